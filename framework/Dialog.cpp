@@ -1,0 +1,75 @@
+#include "framework/Dialog.h"
+
+INT_PTR CDialog::DoModal() {
+  m_modal = true;
+  INT_PTR r = ::DialogBoxParamA(GetResourceInstance(), MAKEINTRESOURCEA(m_templateId), m_parent,
+                                &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this));
+  m_modal = false;
+  return r;
+}
+
+bool CDialog::Create(UINT templateId, HWND parent) {
+  if (templateId != 0) m_templateId = templateId;
+  if (parent != nullptr) m_parent = parent;
+  m_modal = false;
+  return ::CreateDialogParamA(GetResourceInstance(), MAKEINTRESOURCEA(m_templateId), m_parent,
+                              &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+  if (m_hWnd == nullptr) return;
+  if (m_modal) ::EndDialog(m_hWnd, result);
+  else ::DestroyWindow(m_hWnd);
+}
+
+bool CDialog::OnCommand(WORD id, WORD code, HWND ctrl) {
+  (void)code; (void)ctrl;
+  if (id == IDOK) { OnOK(); return true; }
+  if (id == IDCANCEL) { OnCancel(); return true; }
+  return false;
+}
+
+INT_PTR CDialog::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  switch (msg) {
+    case WM_INITDIALOG:
+      return OnInitDialog() ? TRUE : FALSE;
+    case WM_COMMAND:
+      return OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
+    case WM_NOTIFY:
+      if (OnNotify(wp, reinterpret_cast<NMHDR*>(lp), &result)) {
+        ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_TIMER:
+      return OnTimer(wp) ? TRUE : FALSE;
+    case WM_CLOSE:
+      OnClose();
+      return TRUE;
+    case WM_DESTROY:
+      OnDestroy();
+      return FALSE;
+    default:
+      if (OnMessage(msg, wp, lp, &result)) {
+        ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+      }
+      return FALSE;
+  }
+}
+
+INT_PTR CALLBACK CDialog::StaticDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  CDialog* self = static_cast<CDialog*>(FromHandle(hwnd));
+  if (self == nullptr) {
+    if (msg != WM_INITDIALOG) return FALSE;
+    self = reinterpret_cast<CDialog*>(lp);
+    self->Bind(hwnd);
+  }
+  INT_PTR r = self->DialogProc(msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    self->Unbind();
+    self->PostNcDestroy();
+  }
+  return r;
+}
