@@ -28,10 +28,20 @@ public:
 
   void SetExitCode(int code) { m_exitCode = code; }
 
+  // The application's registry profile: values live under
+  // HKEY_CURRENT_USER\Software\<registry key>\<profile name>\<section>.
+  void SetRegistryKey(const char* registryKey, const char* profileName);
+  const std::string& GetRegistryPath() const { return m_registryPath; }
+  UINT GetProfileInt(const char* section, const char* entry, int defaultValue) const;
+  bool WriteProfileInt(const char* section, const char* entry, int value) const;
+  std::string GetProfileString(const char* section, const char* entry, const char* defaultValue = "") const;
+  bool WriteProfileString(const char* section, const char* entry, const char* value) const;
+
   static int Main(HINSTANCE inst, const char* commandLine, int showCmd);
 
 protected:
   int m_exitCode = 0;
+  std::string m_registryPath;  // "Software\\<key>\\<profile>", empty until set
 
 private:
   static LRESULT CALLBACK MessageFilterHook(int code, WPARAM wp, LPARAM lp);
