@@ -1,0 +1,39 @@
+#include "model/Money.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+double CentsToAmount(int cents) { return cents * 0.01; }
+
+int AmountToCents(double amount) { return static_cast<int>(RoundDecimals(amount * 100.0, 0)); }
+
+double RoundMoney(double value) { return RoundDecimals(value, 2); }
+
+double RoundDecimals(double value, int decimals) {
+  const int kept = decimals > 0 ? decimals : 0;
+  // The step is read back from its decimal text so that it is the same
+  // double the text arithmetic below works with.
+  double step = 1.0;
+  if (kept > 0) {
+    std::string stepText = "0." + std::string(static_cast<size_t>(kept - 1), '0') + "1";
+    step = strtod(stepText.c_str(), nullptr);
+  }
+  if (!std::isfinite(value)) value = 0.0;
+
+  // Large enough for the six-decimal text of any finite double.
+  char text[400];
+  snprintf(text, sizeof(text), "%f", value);
+  char* point = strchr(text, '.');
+  if (point == nullptr) return value;
+  const size_t digitsAfter = strlen(point + 1);
+  if (digitsAfter <= static_cast<size_t>(kept)) return value;
+
+  const char examined = point[1 + kept];
+  point[kept > 0 ? 1 + kept : 0] = '\0';
+  double result = strtod(text, nullptr);
+  if (examined >= '5') result += value >= 0.0 ? step : -step;
+  return result;
+}

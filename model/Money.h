@@ -1,0 +1,16 @@
+// Money helpers: amounts live in the model as signed 32-bit whole cents of
+// the auction's currency; doubles appear only at the edges (page texts, form
+// values, display). Pure functions; any thread.
+#pragma once
+
+// cents x 0.01, not rounded.
+double CentsToAmount(int cents);
+// The amount in whole cents, rounded half away from zero at the first dropped
+// decimal digit of the amount's six-decimal text (so 19.995 gives 2000).
+int AmountToCents(double amount);
+// Rounds half away from zero to the given number of decimals (0 or less: to a
+// whole number), deciding on the value's six-decimal text rather than its
+// binary form; 6 or more decimals return the value unchanged; an infinite or
+// not-a-number value gives 0.
+double RoundDecimals(double value, int decimals);
+double RoundMoney(double value);

@@ -1,0 +1,166 @@
+#include "model/SyncObjects.h"
+
+#include "model/SafeText.h"
+
+namespace {
+constexpr LONG kSemaphoreMax = 2147483647;
+
+std::string ScopedName(const char* name, const char* scope) {
+  std::string full = name;
+  if (scope != nullptr) full += scope;
+  return full;
+}
+
+void CloseHandleAndClear(HANDLE* h) {
+  if (*h != nullptr) ::CloseHandle(*h);
+  *h = nullptr;
+}
+}  // namespace
+
+CSyncObjects::~CSyncObjects() { CloseSyncObjects(); }
+
+int CSyncObjects::CreateSyncObjects(const char* nameScope) {
+  CloseSyncObjects();
+  m_createError.clear();
+
+  const std::string cookieName = ScopedName("Tarnwick.Cookie.2", nameScope);
+  const std::string requestName = ScopedName("TarnwickRequestSemaphore.2", nameScope);
+  const std::string bidName = ScopedName("TarnwickRequestBidSemaphore.2", nameScope);
+  const std::string alertName = ScopedName("TarnwickAlertSemaphore.2", nameScope);
+  const std::string exitName = ScopedName("Tarnwick.Event.Exit.2", nameScope);
+  const std::string processExitName = ScopedName("Tarnwick.Event.Proccess.Exit.2", nameScope);
+
+  struct Step {
+    HANDLE* handle;
+    const char* what;
+    const std::string* name;  // null for unnamed objects
+    int kind;                 // 0 mutex, 1 semaphore, 2 manual-reset event
+  };
+  const Step steps[] = {
+      {&m_locks[0], "lock #1", nullptr, 0},
+      {&m_locks[4], "lock #5", nullptr, 0},
+      {&m_spareMutex, "spare mutex", nullptr, 0},
+      {&m_cookieMutex, "cookie mutex", &cookieName, 0},
+      {&m_locks[1], "lock #2", nullptr, 0},
+      {&m_requestSemaphore, "request semaphore", &requestName, 1},
+      {&m_bidSemaphore, "bid semaphore", &bidName, 1},
+      {&m_locks[2], "lock #3", nullptr, 0},
+      {&m_alertSemaphore, "alert semaphore", &alertName, 1},
+      {&m_locks[3], "lock #4", nullptr, 0},
+      {&m_exitEvent, "exit event", &exitName, 2},
+      {&m_processExitEvent, "process-exit event", &processExitName, 2},
+  };
+  for (const Step& step : steps) {
+    const char* name = step.name != nullptr ? step.name->c_str() : nullptr;
+    switch (step.kind) {
+      case 0: *step.handle = ::CreateMutexA(nullptr, FALSE, name); break;
+      case 1: *step.handle = ::CreateSemaphoreA(nullptr, 0, kSemaphoreMax, name); break;
+      default: *step.handle = ::CreateEventA(nullptr, TRUE, FALSE, name); break;
+    }
+    if (*step.handle == nullptr) {
+      DWORD error = ::GetLastError();
+      char text[512];
+      SafeFormat(text, sizeof(text), "Cannot create the %s%s%s%s (Windows error %lu)", step.what,
+                 name != nullptr ? " \"" : "", name != nullptr ? name : "",
+                 name != nullptr ? "\"" : "", static_cast<unsigned long>(error));
+      m_createError = text;
+      ::OutputDebugStringA(text);
+      CloseSyncObjects();
+      return error != 0 ? static_cast<int>(error) : -1;
+    }
+  }
+  return 0;
+}
+
+int CSyncObjects::CloseSyncObjects() {
+  for (HANDLE& h : m_locks) CloseHandleAndClear(&h);
+  CloseHandleAndClear(&m_spareMutex);
+  CloseHandleAndClear(&m_cookieMutex);
+  CloseHandleAndClear(&m_requestSemaphore);
+  CloseHandleAndClear(&m_bidSemaphore);
+  CloseHandleAndClear(&m_alertSemaphore);
+  CloseHandleAndClear(&m_exitEvent);
+  CloseHandleAndClear(&m_processExitEvent);
+  return 0;
+}
+
+HANDLE CSyncObjects::LockHandle(int n) const {
+  if (n < kLockData || n > kLockSettings) n = kLockData;
+  return m_locks[n - 1];
+}
+
+int CSyncObjects::LockMutex(int n) {
+  HANDLE h = LockHandle(n);
+  if (h == nullptr) return 0;
+  DWORD r = ::WaitForSingleObject(h, kLockWaitMs);
+  if (r == WAIT_OBJECT_0) return 1;
+  // An abandoned mutex is owned by us now; hand it straight back so that the
+  // lock does not stay held by a thread that answers "not obtained".
+  if (r == WAIT_ABANDONED) ::ReleaseMutex(h);
+  return 0;
+}
+
+int CSyncObjects::UnlockMutex(int n) {
+  HANDLE h = LockHandle(n);
+  return h != nullptr && ::ReleaseMutex(h) ? 1 : 0;
+}
+
+void CSyncObjects::SetExitEvent() { if (m_exitEvent) ::SetEvent(m_exitEvent); }
+void CSyncObjects::ResetExitEvent() { if (m_exitEvent) ::ResetEvent(m_exitEvent); }
+int CSyncObjects::WaitExitEvent(DWORD timeoutMs) {
+  return ::WaitForSingleObject(m_exitEvent, timeoutMs) == WAIT_TIMEOUT ? 0 : 1;
+}
+
+void CSyncObjects::SetProcessExitEvent() { if (m_processExitEvent) ::SetEvent(m_processExitEvent); }
+void CSyncObjects::ResetProcessExitEvent() { if (m_processExitEvent) ::ResetEvent(m_processExitEvent); }
+int CSyncObjects::WaitProcessExitEvent(DWORD timeoutMs) {
+  return ::WaitForSingleObject(m_processExitEvent, timeoutMs) == WAIT_TIMEOUT ? 0 : 1;
+}
+
+void CSyncObjects::SignalRequest(int bidClass) {
+  if (bidClass != 0 && m_bidSemaphore) ::ReleaseSemaphore(m_bidSemaphore, 1, nullptr);
+  if (m_requestSemaphore) ::ReleaseSemaphore(m_requestSemaphore, 1, nullptr);
+}
+
+int CSyncObjects::WaitForRequest(int bidClass, DWORD timeoutMs) {
+  return WaitExitOr(bidClass != 0 ? m_bidSemaphore : m_requestSemaphore, timeoutMs);
+}
+
+void CSyncObjects::SignalAlert() { if (m_alertSemaphore) ::ReleaseSemaphore(m_alertSemaphore, 1, nullptr); }
+int CSyncObjects::WaitForAlert(DWORD timeoutMs) { return WaitExitOr(m_alertSemaphore, timeoutMs); }
+
+int CSyncObjects::WaitExitOr(HANDLE handle, DWORD timeoutMs) {
+  HANDLE handles[2] = {m_exitEvent, handle};
+  DWORD r = ::WaitForMultipleObjects(2, handles, FALSE, timeoutMs);
+  if (r == WAIT_OBJECT_0) return kWaitExit;
+  if (r == WAIT_OBJECT_0 + 1) return kWaitSignalled;
+  if (r == WAIT_ABANDONED_0 + 1) return kWaitAbandoned;
+  return static_cast<int>(r);
+}
+
+CSyncObjects& GetSyncObjects() {
+  static CSyncObjects objects;
+  return objects;
+}
+
+int AcquireLock(int n) { return GetSyncObjects().LockMutex(n); }
+int ReleaseLock(int n) { return GetSyncObjects().UnlockMutex(n); }
+int LockRequestQueue() { return AcquireLock(kLockRequestQueue); }
+int UnlockRequestQueue() { return ReleaseLock(kLockRequestQueue); }
+int LockAlertQueue() { return AcquireLock(kLockAlerts); }
+int UnlockAlertQueue() { return ReleaseLock(kLockAlerts); }
+
+void SignalProgramExit() { GetSyncObjects().SetExitEvent(); }
+void ClearProgramExit() { GetSyncObjects().ResetExitEvent(); }
+int WaitForProgramExit(DWORD timeoutMs) { return GetSyncObjects().WaitExitEvent(timeoutMs); }
+
+void SignalProcessExit() { GetSyncObjects().SetProcessExitEvent(); }
+void ClearProcessExit() { GetSyncObjects().ResetProcessExitEvent(); }
+int WaitForProcessExit(DWORD timeoutMs) { return GetSyncObjects().WaitProcessExitEvent(timeoutMs); }
+
+void SignalRequestQueued(int bidClass) { GetSyncObjects().SignalRequest(bidClass); }
+int WaitForQueuedRequest(int bidClass) { return GetSyncObjects().WaitForRequest(bidClass); }
+void SignalAlertQueued() { GetSyncObjects().SignalAlert(); }
+int WaitForQueuedAlert() { return GetSyncObjects().WaitForAlert(); }
+
+HANDLE* GetCookieMutex() { return GetSyncObjects().GetCookieMutexHandle(); }

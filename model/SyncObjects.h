@@ -1,0 +1,129 @@
+// CSyncObjects: the process-wide kernel objects every thread coordinates
+// with: the five numbered locks, the spare mutex, the named cookie mutex, the
+// request, bid and alert semaphores and the exit and process-exit events.
+// One global instance (GetSyncObjects), created once during start-up before
+// any thread but the UI thread exists, closed at exit. Every method and
+// wrapper may be called from any thread; the kernel objects are the
+// synchronisation.
+//
+// Lock discipline: take a numbered lock with AcquireLock(n) and go on only
+// when it answers 1; pair every success with one ReleaseLock(n) on every
+// path. The locks are recursive for the thread that holds them. A wait gives
+// up after 5000 ms and answers 0; the caller then skips its work.
+#pragma once
+#include <string>
+#include "framework/Object.h"
+#include "framework/Win.h"
+
+// Lock numbers; any other number selects the data lock.
+enum : int {
+  kLockData = 1,          // auctions, every CLockable record, the eBay clock
+  kLockRequestQueue = 2,  // the request queue
+  kLockAlerts = 3,        // the alert queue and the timing statistics
+  kLockEventLog = 4,      // the event log
+  kLockSettings = 5,      // favourites, scheduled imports, "changed" flags, rates
+};
+
+// Results of CSyncObjects::WaitExitOr / WaitForQueuedRequest.
+enum : int {
+  kWaitExit = -1,          // the exit event is set: stop
+  kWaitSignalled = 0,      // the awaited object was signalled
+  kWaitAbandoned = 128,    // the awaited object was an abandoned mutex
+  kWaitTimedOut = 258,     // nothing happened within the wait
+};
+
+class CSyncObjects : public CObject {
+public:
+  static constexpr DWORD kLockWaitMs = 5000;
+  static constexpr DWORD kWorkerWaitMs = 10000;
+
+  CSyncObjects() = default;
+  ~CSyncObjects() override;
+  CSyncObjects(const CSyncObjects&) = delete;
+  CSyncObjects& operator=(const CSyncObjects&) = delete;
+
+  // Closes what exists, then creates the twelve objects. Returns 0, or the
+  // Windows error of the first object that could not be made; then every
+  // object made so far is closed again and GetCreateError() names the
+  // object, so that the start-up can stop with that message instead of
+  // running on with locks that always fail.
+  // nameScope, when given, is appended to every object name: tests pass a
+  // text of their own so that test processes running side by side do not
+  // share named objects. The program passes none.
+  virtual int CreateSyncObjects(const char* nameScope = nullptr);
+  virtual int CloseSyncObjects();
+  bool IsCreated() const { return m_locks[0] != nullptr; }
+  const std::string& GetCreateError() const { return m_createError; }
+
+  // 1 only when lock n was obtained normally within 5000 ms.
+  int LockMutex(int n);
+  int UnlockMutex(int n);
+
+  void SetExitEvent();
+  void ResetExitEvent();
+  // 1 unless the wait timed out (so 1 when set, or when the wait failed).
+  int WaitExitEvent(DWORD timeoutMs);
+
+  void SetProcessExitEvent();
+  void ResetProcessExitEvent();
+  int WaitProcessExitEvent(DWORD timeoutMs);
+  HANDLE GetProcessExitEvent() const { return m_processExitEvent; }
+
+  // Releases the request semaphore once, and first the bid semaphore once
+  // when bidClass is non-zero.
+  void SignalRequest(int bidClass);
+  int WaitForRequest(int bidClass, DWORD timeoutMs = kWorkerWaitMs);
+  void SignalAlert();
+  int WaitForAlert(DWORD timeoutMs = kWorkerWaitMs);
+
+  // Waits for the exit event or the handle: kWaitExit, kWaitSignalled,
+  // kWaitAbandoned, kWaitTimedOut, or the raw wait result otherwise (a failed
+  // wait, as on objects that were never created, gives WAIT_FAILED, which
+  // reads as kWaitExit: a thread without its objects stops).
+  int WaitExitOr(HANDLE handle, DWORD timeoutMs = kWorkerWaitMs);
+
+  // The address of the cookie mutex's handle; the HTTP layer waits on it.
+  HANDLE* GetCookieMutexHandle() { return &m_cookieMutex; }
+
+private:
+  HANDLE LockHandle(int n) const;
+
+  HANDLE m_locks[5] = {};  // numbered locks #1..#5
+  HANDLE m_spareMutex = nullptr;
+  HANDLE m_cookieMutex = nullptr;
+  HANDLE m_requestSemaphore = nullptr;
+  HANDLE m_bidSemaphore = nullptr;
+  HANDLE m_alertSemaphore = nullptr;
+  HANDLE m_exitEvent = nullptr;
+  HANDLE m_processExitEvent = nullptr;
+  std::string m_createError;
+};
+
+// The process-wide instance; it exists before any other global object.
+CSyncObjects& GetSyncObjects();
+
+int AcquireLock(int n);
+int ReleaseLock(int n);
+int LockRequestQueue();
+int UnlockRequestQueue();
+int LockAlertQueue();
+int UnlockAlertQueue();
+
+void SignalProgramExit();
+void ClearProgramExit();
+// 1 when the exit event is set (or the wait failed), 0 on time-out;
+// WaitForProgramExit(0) is the cheap test whether the program is stopping.
+int WaitForProgramExit(DWORD timeoutMs);
+
+void SignalProcessExit();
+void ClearProcessExit();
+int WaitForProcessExit(DWORD timeoutMs);
+
+void SignalRequestQueued(int bidClass);
+// kWaitExit: stop; kWaitSignalled: a request may be waiting; kWaitTimedOut:
+// ten seconds passed.
+int WaitForQueuedRequest(int bidClass);
+void SignalAlertQueued();
+int WaitForQueuedAlert();
+
+HANDLE* GetCookieMutex();

@@ -1,0 +1,22 @@
+#include "model/UiReceiver.h"
+
+void* CUiReceiver::TakeMessage(int code, CUiMessage* message, int flags) {
+  (void)code;
+  if (message == nullptr) return nullptr;
+  message->AddFlags(flags != 0 ? flags : DefaultFlags);
+  LastPooled = message->Pooled;
+  message->Pooled = 0;
+  return message->Data;
+}
+
+LRESULT CUiReceiver::HandleUiMessage(WPARAM wp, LPARAM lp) {
+  const int code = static_cast<int>(wp);
+  CUiMessage* message = reinterpret_cast<CUiMessage*>(lp);
+  if (message == nullptr) return 0;
+  void* data = TakeMessage(code, message, 0);
+  // Kept locally: a handler that pumps messages may take another one.
+  const int pooled = LastPooled;
+  LRESULT answer = OnUiMessage(code, data, message);
+  if (pooled) ReleaseUiMessage(message);
+  return answer;
+}

@@ -1,0 +1,62 @@
+// CTime keeps seconds since 1970 and reads and builds local calendar fields;
+// CTimeSpan splits a span into days, hours, minutes and seconds.
+#include <gtest/gtest.h>
+
+#include "framework/Time.h"
+
+TEST(Time, LocalFieldsRoundTrip) {
+  CTime t(2024, 2, 29, 23, 59, 58);
+  EXPECT_EQ(t.GetYear(), 2024);
+  EXPECT_EQ(t.GetMonth(), 2);
+  EXPECT_EQ(t.GetDay(), 29);
+  EXPECT_EQ(t.GetHour(), 23);
+  EXPECT_EQ(t.GetMinute(), 59);
+  EXPECT_EQ(t.GetSecond(), 58);
+  EXPECT_EQ(t.GetDayOfWeek(), 5);  // a Thursday
+  EXPECT_EQ(t.Format("%Y.%m.%d %H:%M:%S"), "2024.02.29 23:59:58");
+
+  SYSTEMTIME st;
+  ASSERT_TRUE(t.GetAsSystemTime(&st));
+  EXPECT_EQ(CTime(st), t);
+}
+
+TEST(Time, ArithmeticAndComparison) {
+  CTime t(2024, 12, 31, 23, 59, 30);
+  CTime later = t + CTimeSpan(0, 0, 0, 45);
+  EXPECT_EQ(later.Format("%Y.%m.%d %H:%M:%S"), "2025.01.01 00:00:15");
+  EXPECT_EQ((later - t).GetTotalSeconds(), 45);
+  EXPECT_LT(t, later);
+  EXPECT_EQ(later - CTimeSpan(45), t);
+  EXPECT_EQ(CTime(0).FormatGmt("%Y-%m-%d %H:%M:%S"), "1970-01-01 00:00:00");
+}
+
+TEST(Time, NegativeTimeHasNoFields) {
+  CTime bad(-1);
+  EXPECT_EQ(bad.GetYear(), 0);
+  EXPECT_EQ(bad.Format("%Y"), "");
+}
+
+TEST(TimeSpan, PartsAndFormat) {
+  struct Case {
+    int64_t seconds;
+    int64_t days;
+    int hours, minutes, secs;
+    const char* formatted;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, "0 00:00:00"},
+      {90061, 1, 1, 1, 1, "1 01:01:01"},
+      {3599, 0, 0, 59, 59, "0 00:59:59"},
+      {-61, 0, 0, -1, -1, "0 00:-1:-1"},
+  };
+  for (const Case& c : cases) {
+    CTimeSpan s(c.seconds);
+    EXPECT_EQ(s.GetDays(), c.days) << c.seconds;
+    EXPECT_EQ(s.GetHours(), c.hours) << c.seconds;
+    EXPECT_EQ(s.GetMinutes(), c.minutes) << c.seconds;
+    EXPECT_EQ(s.GetSeconds(), c.secs) << c.seconds;
+    EXPECT_EQ(s.Format("%D %H:%M:%S"), c.formatted) << c.seconds;
+  }
+  EXPECT_EQ(CTimeSpan(2, 3, 4, 5).GetTotalSeconds(), 2 * 86400 + 3 * 3600 + 4 * 60 + 5);
+  EXPECT_EQ(CTimeSpan(5).Format("%S%% %X"), "05% %X");
+}

@@ -1,0 +1,166 @@
+// The numbered locks, the semaphores and the exit events.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "model/SyncObjects.h"
+
+namespace {
+// Each test process gets objects of its own, so tests running side by side
+// do not share the named objects.
+class SyncObjectsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string scope = ".test" + std::to_string(::GetCurrentProcessId());
+    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+  }
+  void TearDown() override { GetSyncObjects().CloseSyncObjects(); }
+};
+
+// Holds lock n on a thread of its own until Release().
+class LockHolder {
+public:
+  explicit LockHolder(int n) : m_thread([this, n] {
+      m_held = AcquireLock(n);
+      m_ready = true;
+      while (!m_release) ::Sleep(5);
+      if (m_held) ReleaseLock(n);
+    }) {
+    while (!m_ready) ::Sleep(5);
+  }
+  ~LockHolder() { Release(); }
+  void Release() {
+    m_release = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  bool Held() const { return m_held == 1; }
+
+private:
+  std::atomic<int> m_held{0};
+  std::atomic<bool> m_ready{false}, m_release{false};
+  std::thread m_thread;
+};
+}  // namespace
+
+TEST_F(SyncObjectsTest, LocksAreRecursiveForTheirThread) {
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(AcquireLock(n), 1) << n;
+    EXPECT_EQ(AcquireLock(n), 1) << n;
+    EXPECT_EQ(ReleaseLock(n), 1) << n;
+    EXPECT_EQ(ReleaseLock(n), 1) << n;
+  }
+  EXPECT_EQ(ReleaseLock(1), 0);  // not held
+}
+
+TEST_F(SyncObjectsTest, OtherNumbersSelectTheDataLock) {
+  EXPECT_EQ(AcquireLock(7), 1);
+  EXPECT_EQ(ReleaseLock(1), 1);  // lock 7 was lock #1
+  EXPECT_EQ(AcquireLock(0), 1);
+  EXPECT_EQ(ReleaseLock(1), 1);
+}
+
+TEST_F(SyncObjectsTest, LockHeldElsewhereGivesUpAfterFiveSeconds) {
+  LockHolder holder(kLockEventLog);
+  ASSERT_TRUE(holder.Held());
+  DWORD start = ::GetTickCount();
+  EXPECT_EQ(AcquireLock(kLockEventLog), 0);
+  DWORD waited = ::GetTickCount() - start;
+  EXPECT_GE(waited, 4900u);
+  EXPECT_LT(waited, 8000u);
+  EXPECT_EQ(AcquireLock(kLockData), 1);  // other locks are unaffected
+  ReleaseLock(kLockData);
+  holder.Release();
+  EXPECT_EQ(AcquireLock(kLockEventLog), 1);
+  ReleaseLock(kLockEventLog);
+}
+
+TEST_F(SyncObjectsTest, AbandonedLockIsNotLeftHeld) {
+  std::thread([] { AcquireLock(kLockSettings); }).join();  // ends holding it
+  EXPECT_EQ(AcquireLock(kLockSettings), 0);                 // abandoned: not obtained
+  std::atomic<int> otherThread{-1};
+  std::thread([&] {
+    otherThread = AcquireLock(kLockSettings);
+    if (otherThread == 1) ReleaseLock(kLockSettings);
+  }).join();
+  EXPECT_EQ(otherThread, 1);
+}
+
+TEST_F(SyncObjectsTest, ProgramExitEvent) {
+  EXPECT_EQ(WaitForProgramExit(0), 0);
+  SignalProgramExit();
+  EXPECT_EQ(WaitForProgramExit(0), 1);
+  ClearProgramExit();
+  EXPECT_EQ(WaitForProgramExit(0), 0);
+}
+
+TEST_F(SyncObjectsTest, ProcessExitEvent) {
+  EXPECT_EQ(WaitForProcessExit(0), 0);
+  SignalProcessExit();
+  EXPECT_EQ(WaitForProcessExit(0), 1);
+  EXPECT_NE(GetSyncObjects().GetProcessExitEvent(), nullptr);
+  ClearProcessExit();
+  EXPECT_EQ(WaitForProcessExit(0), 0);
+}
+
+TEST_F(SyncObjectsTest, RequestSignalsWakeWorkersAndTheBidThread) {
+  CSyncObjects& sync = GetSyncObjects();
+  SignalRequestQueued(0);
+  EXPECT_EQ(sync.WaitForRequest(1, 0), kWaitTimedOut);  // not for the bid thread
+  EXPECT_EQ(sync.WaitForRequest(0, 0), kWaitSignalled);
+  EXPECT_EQ(sync.WaitForRequest(0, 0), kWaitTimedOut);  // one release, one waiter
+
+  SignalRequestQueued(1);  // a bid-class request wakes either kind
+  EXPECT_EQ(sync.WaitForRequest(1, 0), kWaitSignalled);
+  EXPECT_EQ(sync.WaitForRequest(0, 0), kWaitSignalled);
+
+  SignalAlertQueued();
+  EXPECT_EQ(sync.WaitForAlert(0), kWaitSignalled);
+  EXPECT_EQ(sync.WaitForAlert(0), kWaitTimedOut);
+}
+
+TEST_F(SyncObjectsTest, ExitEndsRequestWaitsEvenWithRequestsQueued) {
+  SignalRequestQueued(1);
+  SignalProgramExit();
+  EXPECT_EQ(WaitForQueuedRequest(0), kWaitExit);
+  EXPECT_EQ(WaitForQueuedRequest(1), kWaitExit);
+  EXPECT_EQ(WaitForQueuedAlert(), kWaitExit);
+}
+
+TEST_F(SyncObjectsTest, CookieMutexIsNamedAcrossHandles) {
+  HANDLE* cookie = GetCookieMutex();
+  ASSERT_NE(*cookie, nullptr);
+  std::string name = "Tarnwick.Cookie.2.test" + std::to_string(::GetCurrentProcessId());
+  HANDLE other = ::OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  ASSERT_NE(other, nullptr);
+  ::CloseHandle(other);
+}
+
+TEST(SyncObjectsLifecycle, ClosedObjectsRefuseEverything) {
+  CSyncObjects sync;
+  EXPECT_FALSE(sync.IsCreated());
+  EXPECT_EQ(sync.LockMutex(1), 0);
+  EXPECT_EQ(sync.UnlockMutex(1), 0);
+  EXPECT_EQ(sync.WaitForRequest(0, 0), kWaitExit);  // a failed wait stops a worker
+  ASSERT_EQ(sync.CreateSyncObjects(".lifecycle"), 0);
+  EXPECT_TRUE(sync.IsCreated());
+  EXPECT_EQ(sync.LockMutex(3), 1);
+  EXPECT_EQ(sync.UnlockMutex(3), 1);
+  sync.CloseSyncObjects();
+  EXPECT_EQ(sync.LockMutex(3), 0);
+}
+
+TEST(SyncObjectsLifecycle, CreationFailureIsReportedWithTheObjectName) {
+  // A name already taken by an object of another kind cannot be created.
+  std::string scope = ".clash" + std::to_string(::GetCurrentProcessId());
+  std::string clash = "TarnwickRequestSemaphore.2" + scope;
+  HANDLE squatter = ::CreateEventA(nullptr, TRUE, FALSE, clash.c_str());
+  ASSERT_NE(squatter, nullptr);
+  CSyncObjects sync;
+  EXPECT_NE(sync.CreateSyncObjects(scope.c_str()), 0);
+  EXPECT_FALSE(sync.IsCreated());
+  EXPECT_NE(sync.GetCreateError().find("request semaphore"), std::string::npos) << sync.GetCreateError();
+  EXPECT_NE(sync.GetCreateError().find(clash), std::string::npos);
+  ::CloseHandle(squatter);
+}
