@@ -1,0 +1,12 @@
+// Blanks out credentials in texts that are kept for diagnosis (page dumps,
+// describe texts, log lines): the values of form and query fields that carry
+// a password, plainly or enciphered. Pure function; any thread.
+#pragma once
+#include <string>
+
+// The value of every credential field ("pass", "password", "passwd", "pwd",
+// the web snipe fields "ep", "req" and "row<n>") in a form body or address,
+// replaced by "*****". Field names are matched in any case at the text start
+// or after '?', '&' or a line end; a value ends at '&', a line end or
+// the text end.
+std::string RedactCredentials(const std::string& text);

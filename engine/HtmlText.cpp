@@ -1,0 +1,292 @@
+#include "engine/HtmlText.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr size_t npos = std::string::npos;
+
+void StoreIf(int* target, int value) {
+  if (target) *target = value;
+}
+
+int Pos(size_t p) { return p == npos ? -1 : static_cast<int>(p); }
+
+size_t Offset(int startOffset) { return startOffset < 0 ? 0 : static_cast<size_t>(startOffset); }
+
+// All decimal digits and at least six of them: the shape of an eBay item number.
+bool LooksLikeItemNumber(const char* text) {
+  size_t n = std::strlen(text);
+  if (n < 6) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
+void CopyCut(char* out, int size, const std::string& page, size_t from, size_t count) {
+  if (size <= 0) return;
+  size_t n = count < static_cast<size_t>(size - 1) ? count : static_cast<size_t>(size - 1);
+  std::memcpy(out, page.data() + from, n);
+  out[n] = '\0';
+}
+
+// One try of ExtractBetween at a known start marker position.
+int BetweenAt(const std::string& page, char* out, size_t startPos, const char* startMarker,
+              const char* endMarker, int size, int* endPos) {
+  size_t begin = startPos + std::strlen(startMarker);
+  size_t end = page.find(endMarker, begin);
+  StoreIf(endPos, Pos(end));
+  if (end == npos) return kHtmlNotFound;
+  if (end - begin > static_cast<size_t>(size < 0 ? 0 : size)) return kHtmlNotFound;
+  CopyCut(out, size, page, begin, end - begin);
+  return 0;
+}
+
+int ReadElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                int* endPos, int startOffset, int includeTags, int* markerPos, bool matchName) {
+  out.clear();
+  size_t found = page.find(marker, Offset(startOffset));
+  if (found == npos) return kHtmlNotFound;
+  StoreIf(markerPos, static_cast<int>(found));
+
+  size_t open = found;
+  if (marker[0] != '<')
+    while (open > 0 && page[open] != '<') --open;
+
+  size_t nameEnd = page.find(' ', open);
+  if (nameEnd == npos) nameEnd = page.size();
+  if (nameEnd - open > 255) nameEnd = open + 255;
+  std::string tagName = page.substr(open, nameEnd - open);
+  if (tagName.empty()) return kHtmlNotFound;
+
+  size_t endTagLen = std::strlen(endTag);
+  if (matchName) {
+    size_t compare = endTagLen >= 3 ? endTagLen - 3 : 0;
+    const char* endName = endTagLen >= 2 ? endTag + 2 : endTag + endTagLen;
+    if (tagName.compare(1, compare, endName, compare) != 0) {
+      StoreIf(endPos, static_cast<int>(open));
+      return kHtmlNotFound;
+    }
+  }
+
+  size_t contentBegin = open + std::strlen(marker);
+  size_t close = page.find(endTag, contentBegin);
+  if (close == npos) return kHtmlNotFound;
+  size_t nested = page.find(tagName, contentBegin);
+  while (nested != npos && nested < close) {
+    close = page.find(endTag, close + endTagLen);
+    if (close == npos) return kHtmlNotFound;
+    nested = page.find(tagName, nested + tagName.size());
+  }
+
+  if (includeTags) {
+    out = page.substr(open, close + endTagLen - open);
+    StoreIf(endPos, static_cast<int>(close + endTagLen));
+  } else {
+    out = page.substr(contentBegin, close - contentBegin);
+    StoreIf(endPos, static_cast<int>(close));
+  }
+  return 0;
+}
+
+int FindOfKind(const std::string& page, std::string& out, const char* marker, const char* endTag,
+               int* endPos, int startOffset, int includeTags, int* markerPos, bool matchName) {
+  std::string kind;
+  for (const char* p = endTag; *p; ++p)
+    if (*p != '/' && *p != '>') kind += *p;
+  int result = kHtmlNotFound;
+  size_t from = Offset(startOffset);
+  size_t markerLen = std::strlen(marker);
+  for (;;) {
+    size_t found = page.find(marker, from);
+    if (found == npos) break;
+    result = ReadElement(page, out, marker, endTag, endPos, static_cast<int>(found), includeTags,
+                         markerPos, matchName);
+    if (result == 0 && out.compare(0, kind.size(), kind) == 0) return 0;
+    if (result == 0) result = kHtmlNotFound;
+    from = found + (markerLen ? markerLen : 1);
+  }
+  out.clear();
+  return result;
+}
+
+std::string Lower(const char* text) {
+  std::string s = text;
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+int ExtractBetween(const std::string& page, char* out, const char* startMarker,
+                   const char* endMarker, int size, int* endPos, int startOffset) {
+  if (size > 0) out[0] = '\0';
+  size_t start = page.find(startMarker, Offset(startOffset));
+  if (start == npos) return kHtmlNotFound;
+  return BetweenAt(page, out, start, startMarker, endMarker, size, endPos);
+}
+
+int ExtractBetweenFitting(const std::string& page, char* out, const char* startMarker,
+                          const char* endMarker, int size, int* endPos, int startOffset) {
+  if (size > 0) out[0] = '\0';
+  size_t markerLen = std::strlen(startMarker);
+  size_t start = page.find(startMarker, Offset(startOffset));
+  while (start != npos) {
+    if (BetweenAt(page, out, start, startMarker, endMarker, size, endPos) == 0) return 0;
+    start = page.find(startMarker, start + (markerLen ? markerLen : 1));
+  }
+  if (size > 0) out[0] = '\0';
+  return kHtmlNotFound;
+}
+
+int ExtractBetweenFrom(const std::string& page, std::string& out, const char* startMarker,
+                       const char* endMarker, int* endPos, int startOffset, int /*unused*/,
+                       int backStep) {
+  out.clear();
+  size_t start = page.find(startMarker, Offset(startOffset));
+  if (start == npos) return kHtmlNotFound;
+  size_t markerLen = std::strlen(startMarker);
+  size_t end = page.find(endMarker, start + markerLen);
+  StoreIf(endPos, Pos(end));
+  if (end == npos) return kHtmlNotFound;
+  size_t begin = start + markerLen;
+  if (backStep != 0) {
+    long long b = backStep, len = static_cast<long long>(markerLen), p = static_cast<long long>(start);
+    if (b + 2 * len < p + len && p - len - b >= 0) begin = static_cast<size_t>(p - len - b);
+  }
+  out = page.substr(begin, end > begin ? end - begin : 0);
+  return 0;
+}
+
+int ExtractElement(const std::string& page, std::string& out, const char* marker,
+                   const char* endTag, int* endPos, int startOffset, int includeTags,
+                   int* markerPos) {
+  return ReadElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
+}
+
+int ExtractMatchingElement(const std::string& page, std::string& out, const char* marker,
+                           const char* endTag, int* endPos, int startOffset, int includeTags,
+                           int* markerPos) {
+  return ReadElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
+}
+
+int FindMatchingElement(const std::string& page, std::string& out, const char* marker,
+                        const char* endTag, int* endPos, int startOffset, int includeTags,
+                        int* markerPos) {
+  return FindOfKind(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
+}
+
+int FindElement(const std::string& page, std::string& out, const char* marker,
+                const char* endTag, int* endPos, int startOffset, int includeTags,
+                int* markerPos) {
+  return FindOfKind(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
+}
+
+int ExtractTagAround(const std::string& page, std::string& out, const char* marker) {
+  out.clear();
+  size_t found = page.find(marker);
+  if (found == npos) return kHtmlNotFound;
+  size_t open = page.rfind('<', found);
+  size_t close = page.find('>', found);
+  if (open == npos || close == npos) return kHtmlNotFound;
+  out = page.substr(open, close - open);
+  return 0;
+}
+
+int FirstTextNode(const std::string& markup, std::string& out) {
+  out.clear();
+  int opens = 0, closes = 0;
+  size_t begin = npos;
+  for (size_t i = 0; i < markup.size(); ++i) {
+    char c = markup[i];
+    if (c == '<') ++opens;
+    else if (c == '>') ++closes;
+    if (begin == npos) {
+      if (opens == closes && opens != 0 && i + 1 < markup.size() && markup[i + 1] != '<')
+        begin = i + 1;
+    } else if (c == '<') {
+      out = markup.substr(begin, i - begin);
+      break;
+    }
+  }
+  return static_cast<int>(out.size());
+}
+
+int NormalizeEbayUrl(const char* url, char* out, int size) {
+  if (size > 0) out[0] = '\0';
+  std::string text = url ? url : "";
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (text.find("/SCH/") != npos && text.find("/ITM/") == npos) return kHtmlNotFound;
+
+  for (const char* key : {"QITEMZ", "&ITEM=", "?ITEM="})
+    if (DigitsAfterKey(text.c_str(), out, size, key) == 0) return 0;
+  for (const char* end : {"?CMD=", "?"})
+    if (ExtractBetween(text, out, "-/", end, size, nullptr, 0) == 0 && LooksLikeItemNumber(out))
+      return 0;
+  if (DigitsAfterKey(text.c_str(), out, size, "-/") == 0) return 0;
+  if (ExtractBetween(text, out, "ITM/", "?", size, nullptr, 0) == 0 && LooksLikeItemNumber(out))
+    return 0;
+  if (size > 0) out[0] = '\0';
+  return kHtmlNotFound;
+}
+
+int DigitsAfterKey(const char* text, char* out, int size, const char* key, int* pos) {
+  if (size > 0) out[0] = '\0';
+  std::string lowerText = Lower(text);
+  std::string lowerKey = Lower(key);
+  if (lowerKey.size() > 63) lowerKey.resize(63);
+  size_t found = lowerText.find(lowerKey, pos && *pos > 0 ? static_cast<size_t>(*pos) : 0);
+  if (found == npos) return kHtmlNotFound;
+  size_t at = found + lowerKey.size();
+  StoreIf(pos, static_cast<int>(at));
+  int n = 0;
+  while (n < size - 1 && at < lowerText.size() &&
+         std::isdigit(static_cast<unsigned char>(lowerText[at])))
+    out[n++] = lowerText[at++];
+  if (size > 0) out[n] = '\0';
+  return size > 0 && LooksLikeItemNumber(out) ? 0 : kHtmlNotFound;
+}
+
+double ParseLeadingNumber(const char* text) {
+  auto numeric = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+';
+  };
+  const char* p = text;
+  while (*p && !numeric(*p)) ++p;
+  char run[64];
+  int n = 0;
+  while (*p && numeric(*p) && n < 63) run[n++] = *p++;
+  run[n] = '\0';
+  return n ? std::strtod(run, nullptr) : 0.0;
+}
+
+char* CleanTextBuffer(char* buffer) {
+  unsigned char* write = reinterpret_cast<unsigned char*>(buffer);
+  for (const unsigned char* read = write; *read; ++read) {
+    unsigned char c = *read;
+    if (c == 0xA0 || c == 0xC2) *write++ = ' ';
+    else if (c >= 1 && c <= 30) continue;
+    else *write++ = c;
+  }
+  *write = '\0';
+  return buffer;
+}
+
+std::string& CleanPageText(std::string& page) {
+  if (page.empty()) return page;
+  // A page may hold zero bytes; the buffer rule stops at the first one, as
+  // the page readers always have.
+  page.resize(std::strlen(CleanTextBuffer(page.data())));
+  return page;
+}
+
+void TrimPageText(std::string& text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (c != '\n' && c != '\r' && c != '\t') kept += c;
+  size_t first = kept.find_first_not_of(' ');
+  if (first == npos) { text.clear(); return; }
+  size_t last = kept.find_last_not_of(' ');
+  text = kept.substr(first, last - first + 1);
+}

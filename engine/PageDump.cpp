@@ -1,0 +1,98 @@
+#include "engine/PageDump.h"
+
+#include <cstdio>
+
+#include "engine/CredentialRedaction.h"
+#include "engine/ZipWriter.h"
+#include "framework/Win.h"
+
+void CPageDump::SetTarget(const std::string& tempFolder, const std::string& programVersion) {
+  m_tempFolder = tempFolder;
+  m_version = programVersion;
+}
+
+void CPageDump::Reset(int requestType) {
+  m_streams.clear();
+  m_extra.clear();
+  m_name.clear();
+  m_error = 0;
+  m_type = requestType;
+}
+
+CDumpStream* CPageDump::AddStream() {
+  m_streams.push_back(std::make_unique<CDumpStream>());
+  m_streams.back()->number = static_cast<int>(m_streams.size()) - 1;
+  return m_streams.back().get();
+}
+
+CDumpStream* CPageDump::LastStream() { return m_streams.empty() ? nullptr : m_streams.back().get(); }
+
+std::string CPageDump::ArchivePath() const {
+  // The name is made of item numbers and type names that may come from a
+  // page or the user: characters that would leave the folder or are not
+  // allowed in file names become '_'.
+  std::string safeName = m_name;
+  for (char& c : safeName)
+    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|' || static_cast<unsigned char>(c) < 32)
+      c = '_';
+  if (safeName.find_first_not_of('.') == std::string::npos) safeName.clear();
+  char path[MAX_PATH + 64];
+  if (!safeName.empty())
+    std::snprintf(path, sizeof(path), "%s\\%s.zip", m_tempFolder.c_str(), safeName.c_str());
+  else
+    std::snprintf(path, sizeof(path), "%s\\%ld.zip", m_tempFolder.c_str(),
+                  static_cast<long>(::GetTickCount()));
+  return path;
+}
+
+int CPageDump::SavePageDump(const char* name) {
+  if (name && *name) m_name = name;
+  char top[256];
+  std::snprintf(top, sizeof(top), "Request:%d\tError:%d\t\r\nver:%s\r\n", m_type, m_error,
+                m_version.c_str());
+  std::string header = top + RedactCredentials(m_extra);
+
+  CZipWriter zip;
+  if (!zip.Open(ArchivePath())) return 0;
+  if (!header.empty()) zip.AddText("Header.txt", header);
+  for (size_t i = 0; i < m_streams.size(); ++i) {
+    const CDumpStream& s = *m_streams[i];
+    if (!s.header.empty()) zip.AddNumberedText("Header.txt", static_cast<int>(i), RedactCredentials(s.header));
+    if (!s.content.empty()) zip.AddNumberedText("Stream1.html", static_cast<int>(i), s.content);
+  }
+  zip.Close();
+  return 1;
+}
+
+std::string CPageDump::TypeName(int requestType, std::string* letter) {
+  const char* name = nullptr;
+  const char* code = "?";
+  switch (requestType) {
+    case 701: name = "GET_DATETIME"; code = "d"; break;
+    case 702: case 703: case 725: case 731: name = "GET_REFRESH_ITEM"; code = "r"; break;
+    case 712: name = "EBAY_SIGN_IN"; code = "s"; break;
+    case 713: name = "BID_ITEM"; code = "b"; break;
+    case 722: name = "BUY_IT_NOW_ITEM"; code = "u"; break;
+    case 727: name = "PRE_BID"; code = "p"; break;
+    case 743: name = "ADD_WATCH_LIST"; code = "w"; break;
+    default: break;
+  }
+  if (letter) *letter = code;
+  return name ? name : std::to_string(requestType);
+}
+
+std::string CPageDump::MakeDumpName(const std::string& dumpName, int workerIndex,
+                                    const std::string& itemNumber, int requestType, long result) {
+  char text[256];
+  if (!dumpName.empty()) {
+    std::snprintf(text, sizeof(text), "%s%d", dumpName.c_str(), workerIndex);
+  } else {
+    std::string letter;
+    std::string typeName = TypeName(requestType, &letter);
+    std::snprintf(text, sizeof(text), "%s_%s_%ld_%ld",
+                  itemNumber.empty() ? typeName.c_str() : itemNumber.c_str(), letter.c_str(), result,
+                  static_cast<long>(workerIndex));
+  }
+  return text;
+}

@@ -1,0 +1,199 @@
+#include "model/ProfileStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "framework/Win.h"
+
+namespace {
+
+// Value names (a key with "_Size" or an index) are formed into this many bytes.
+const size_t kValueNameSize = 128;
+// Only this many characters of a section name pick the file.
+const size_t kSectionNameChars = 127;
+// A plain INI value holds at most this many characters.
+const size_t kPlainValueChars = 254;
+// Larger "_Size" values are taken as damage, not as a text to allocate for.
+const int kMaxStoredTextLength = 1 << 20;
+
+std::recursive_mutex& StoreMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
+
+// The file of a section; empty when no folder is set or the path is too long.
+std::string FileOf(const char* section) {
+  char path[MAX_PATH];
+  if (!GetProfileFileName(section, path, sizeof(path))) return std::string();
+  return path;
+}
+
+bool FormValueName(char (&name)[kValueNameSize], const char* format, const char* stem, int number) {
+  int n = std::snprintf(name, sizeof(name), format, stem ? stem : "", number);
+  return n > 0 && (size_t)n < sizeof(name);
+}
+
+bool FormSizeName(char (&name)[kValueNameSize], const char* key) {
+  int n = std::snprintf(name, sizeof(name), "%s_Size", key ? key : "");
+  return n > 0 && (size_t)n < sizeof(name);
+}
+
+// Windows' integer reading: optional blanks and sign, then the leading digits.
+int ParseProfileInt(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  unsigned long long value = 0;
+  while (*text >= '0' && *text <= '9') value = value * 10 + (unsigned)(*text++ - '0'), value &= 0xFFFFFFFFull;
+  unsigned int u = (unsigned int)value;
+  return (int)(negative ? 0u - u : u);
+}
+
+// A plain INI line cannot carry a line break: the text would end there and the
+// rest would be read as further keys.
+bool NeedsStructForm(const char* text, size_t len) {
+  return len > kPlainValueChars || std::strpbrk(text, "\r\n") != nullptr;
+}
+
+}  // namespace
+
+void SetProfileFolder(const char* folder) {
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string f = folder ? folder : "";
+  while (!f.empty() && (f.back() == '\\' || f.back() == '/')) f.pop_back();
+  Folder() = f;
+}
+
+std::string GetProfileFolder() {
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  return Folder();
+}
+
+int GetProfileFileName(const char* section, char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  out[0] = '\0';
+  std::string folder = GetProfileFolder();
+  if (folder.empty() || !section) return 0;
+  std::string first(section, strnlen(section, kSectionNameChars));
+  size_t slash = first.find('\\');
+  if (slash != std::string::npos) first.resize(slash);
+  int n = std::snprintf(out, size, "%s\\%s.ini", folder.c_str(), first.c_str());
+  if (n < 0 || (size_t)n >= size) {
+    out[0] = '\0';
+    return 0;
+  }
+  return 1;
+}
+
+int GetProfileIntEx(const char* section, const char* key, int defaultValue) {
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string file = FileOf(section);
+  if (file.empty()) return defaultValue;
+  char text[64];
+  DWORD len = ::GetPrivateProfileStringA(section, key, "", text, sizeof(text), file.c_str());
+  if (len == 0) return defaultValue;
+  return ParseProfileInt(text);
+}
+
+int WriteProfileIntEx(const char* section, const char* key, int value) {
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string file = FileOf(section);
+  if (file.empty()) return 0;
+  char text[16];
+  std::snprintf(text, sizeof(text), "%d", value);
+  return ::WritePrivateProfileStringA(section, key, text, file.c_str()) ? 1 : 0;
+}
+
+std::string GetProfileStringEx(const char* section, const char* key, const char* defaultValue) {
+  const std::string fallback = defaultValue ? defaultValue : "";
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string file = FileOf(section);
+  if (file.empty()) return fallback;
+  char sizeName[kValueNameSize];
+  if (!FormSizeName(sizeName, key)) return fallback;
+  int length = GetProfileIntEx(section, sizeName, 0);
+  if (length != 0) {
+    if (length < 0 || length > kMaxStoredTextLength) return fallback;
+    std::vector<char> data((size_t)length);
+    if (!::GetPrivateProfileStructA(section, key, data.data(), (UINT)length, file.c_str())) return fallback;
+    std::string text(data.data(), strnlen(data.data(), data.size()));
+    return text.empty() ? fallback : text;
+  }
+  char text[kPlainValueChars + 1];
+  ::GetPrivateProfileStringA(section, key, fallback.c_str(), text, sizeof(text), file.c_str());
+  return text;
+}
+
+int WriteProfileStringEx(const char* section, const char* key, const char* text) {
+  if (!text) text = "";
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string file = FileOf(section);
+  char sizeName[kValueNameSize];
+  if (file.empty() || !FormSizeName(sizeName, key)) return 0;
+  size_t len = std::strlen(text);
+  if (NeedsStructForm(text, len)) {
+    if (len > (size_t)kMaxStoredTextLength) return 0;
+    // The value first: a "_Size" that already says long must never meet a
+    // plain line it cannot read.
+    if (!::WritePrivateProfileStructA(section, key, (LPVOID)text, (UINT)len, file.c_str())) return 0;
+    return WriteProfileIntEx(section, sizeName, (int)len);
+  }
+  if (GetProfileIntEx(section, sizeName, 0) != 0 && !WriteProfileIntEx(section, sizeName, 0)) return 0;
+  return ::WritePrivateProfileStringA(section, key, text, file.c_str()) ? 1 : 0;
+}
+
+int GetProfileStructEx(const char* section, const char* key, void* buffer, size_t size) {
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string file = FileOf(section);
+  if (file.empty() || !buffer) return 0;
+  return ::GetPrivateProfileStructA(section, key, buffer, (UINT)size, file.c_str()) ? 1 : 0;
+}
+
+int WriteProfileStructEx(const char* section, const char* key, const void* buffer, size_t size) {
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string file = FileOf(section);
+  if (file.empty() || !buffer) return 0;
+  return ::WritePrivateProfileStructA(section, key, (LPVOID)buffer, (UINT)size, file.c_str()) ? 1 : 0;
+}
+
+int WriteProfileStringIdx(const char* section, const char* stem, int index, const char* text) {
+  char name[kValueNameSize];
+  if (!FormValueName(name, "%s%d", stem, index)) return 0;
+  return WriteProfileStringEx(section, name, text);
+}
+
+int WriteProfileIntIdx(const char* section, const char* stem, int index, int value) {
+  char name[kValueNameSize];
+  if (!FormValueName(name, "%s%d", stem, index)) return 0;
+  return WriteProfileIntEx(section, name, value);
+}
+
+std::string GetProfileStringIdx(const char* section, const char* stem, int index, const char* defaultValue) {
+  char name[kValueNameSize];
+  if (!FormValueName(name, "%s%d", stem, index)) return defaultValue ? defaultValue : "";
+  return GetProfileStringEx(section, name, defaultValue);
+}
+
+char* GetProfileStringIdxBuf(const char* section, const char* stem, int index, char* buffer, size_t size,
+                             const char* defaultValue) {
+  if (!buffer || size == 0) return buffer;
+  std::string text = GetProfileStringIdx(section, stem, index, defaultValue);
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return buffer;
+}
+
+int GetProfileIntIdx(const char* section, const char* stem, int index, int defaultValue) {
+  char name[kValueNameSize];
+  if (!FormValueName(name, "%s%d", stem, index)) return defaultValue;
+  return GetProfileIntEx(section, name, defaultValue);
+}

@@ -1,0 +1,59 @@
+// The INI profile store: every option, list and counter of the program is read
+// and written here by section and key. The file is picked from the section:
+// one "<first component>.ini" in the Settings folder per first component of
+// the section name ("Options\Users" lives in Options.ini, "Favorites" in
+// Favorites.ini). Values go through the Windows private-profile functions.
+//
+// Texts of 255 characters or more (and texts holding a line break, which a
+// plain INI line cannot carry) are written in the Windows struct form (hex
+// bytes and a checksum) with their length in the companion "<key>_Size".
+//
+// Any thread may call the store. Each call, including the read-modify-write of
+// a text and its "_Size" companion, runs under the store's own lock, so writes
+// from several threads to one file lose nothing. Callers still hold their
+// numbered lock (5 settings, 3 statistics) for their own data.
+//
+// Until SetProfileFolder has named the Settings folder, reads give their
+// defaults and writes fail: nothing is ever written beside the program or at
+// a drive's root.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Names the Settings folder (no trailing backslash). The settings object calls
+// this once it has created its data folders; tests point it at a TempFolder.
+// An empty or null folder switches the store off again.
+void SetProfileFolder(const char* folder);
+std::string GetProfileFolder();
+
+// The INI file of a section, "<folder>\<first component>.ini", into out
+// (bounded, terminated). Returns 1, or 0 with an empty out when no folder is
+// set or the path does not fit.
+int GetProfileFileName(const char* section, char* out, size_t size);
+
+// Signed decimal integer; the default when the value is absent or empty.
+int GetProfileIntEx(const char* section, const char* key, int defaultValue);
+// Returns 1 when written, 0 on failure.
+int WriteProfileIntEx(const char* section, const char* key, int value);
+
+// Text of any length (see above); the default when absent, or when a long
+// text's struct value cannot be read (checksum or size mismatch) or is empty.
+// Plain values give at most 254 characters.
+std::string GetProfileStringEx(const char* section, const char* key, const char* defaultValue);
+// Returns 1 when written, 0 on failure.
+int WriteProfileStringEx(const char* section, const char* key, const char* text);
+
+// Raw bytes in the Windows struct form. Get returns 1 with the bytes in buffer,
+// 0 when absent or when Windows rejects the size or checksum.
+int GetProfileStructEx(const char* section, const char* key, void* buffer, size_t size);
+int WriteProfileStructEx(const char* section, const char* key, const void* buffer, size_t size);
+
+// List elements: one value per field and index, named stem followed by the
+// decimal index ("UserName" and 0 give "UserName0").
+int WriteProfileStringIdx(const char* section, const char* stem, int index, const char* text);
+int WriteProfileIntIdx(const char* section, const char* stem, int index, int value);
+std::string GetProfileStringIdx(const char* section, const char* stem, int index, const char* defaultValue);
+// Copies at most size - 1 characters of the text into buffer; returns buffer.
+char* GetProfileStringIdxBuf(const char* section, const char* stem, int index, char* buffer, size_t size,
+                             const char* defaultValue);
+int GetProfileIntIdx(const char* section, const char* stem, int index, int defaultValue);

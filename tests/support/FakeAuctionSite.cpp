@@ -1,0 +1,336 @@
+#include "tests/support/FakeAuctionSite.h"
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "framework/Win.h"
+
+struct FakeAuctionSite::Connection {
+  SOCKET socket = INVALID_SOCKET;
+  SSL* ssl = nullptr;
+  bool https = false;
+  std::string peer;
+  std::atomic<bool> done{false};
+
+  int Receive(char* buffer, int size) {
+    return ssl ? SSL_read(ssl, buffer, size) : ::recv(socket, buffer, size, 0);
+  }
+  bool SendAll(const std::string& data) {
+    size_t sent = 0;
+    while (sent < data.size()) {
+      int chunk = static_cast<int>(data.size() - sent);
+      int n = ssl ? SSL_write(ssl, data.data() + sent, chunk) : ::send(socket, data.data() + sent, chunk, 0);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+};
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return std::string();
+  size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+std::map<std::string, std::string> ParseCookieHeader(const std::string& header) {
+  std::map<std::string, std::string> cookies;
+  size_t pos = 0;
+  while (pos < header.size()) {
+    size_t semi = header.find(';', pos);
+    if (semi == std::string::npos) semi = header.size();
+    std::string pair = Trim(header.substr(pos, semi - pos));
+    size_t eq = pair.find('=');
+    if (!pair.empty()) cookies[pair.substr(0, eq)] = eq == std::string::npos ? "" : pair.substr(eq + 1);
+    pos = semi + 1;
+  }
+  return cookies;
+}
+
+bool PathMatches(const std::string& pattern, const std::string& path) {
+  if (!pattern.empty() && pattern.back() == '*')
+    return path.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+  return pattern == path;
+}
+
+void CloseHard(SOCKET s) {
+  linger l = {1, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof(l));
+  ::closesocket(s);
+}
+}  // namespace
+
+std::vector<std::string> FakeAuctionSite::DefaultHostNames() {
+  std::vector<std::string> names;
+  const char* domains[] = {"ebay.com",    "ebay.co.uk", "ebay.de",     "ebay.fr",    "ebay.it",
+                           "ebay.es",     "ebay.at",    "ebay.ch",     "ebay.ie",    "ebay.nl",
+                           "ebay.be",     "ebay.ca",    "ebay.com.au", "ebay.in",    "ebay.com.sg",
+                           "ebay.com.my", "ebay.ph",    "ebay.pl",     "ebay.com.hk", "tarnwick.test"};
+  for (const char* d : domains) {
+    names.push_back(d);
+    names.push_back(std::string("*.") + d);
+  }
+  return names;
+}
+
+FakeAuctionSite::FakeAuctionSite() : FakeAuctionSite(DefaultHostNames()) {}
+
+FakeAuctionSite::FakeAuctionSite(std::vector<std::string> hostNames)
+    : m_hostNames(std::move(hostNames)) {}
+
+FakeAuctionSite::~FakeAuctionSite() { Stop(); }
+
+bool FakeAuctionSite::Start() {
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  if (!m_authority.Create("Tarnwick Fake Site", m_hostNames)) return false;
+  m_folder = std::make_unique<TempFolder>();
+  m_caFile = m_folder->File("fake-site-ca.pem");
+  if (!WriteWholeFile(m_caFile, m_authority.CaPem())) return false;
+  m_stopping = false;
+  if (!Listen(&m_httpSocket, &m_httpPort) || !Listen(&m_httpsSocket, &m_httpsPort)) {
+    Stop();
+    return false;
+  }
+  m_acceptThreads.emplace_back([this] { AcceptLoop(m_httpSocket, false); });
+  m_acceptThreads.emplace_back([this] { AcceptLoop(m_httpsSocket, true); });
+  return true;
+}
+
+void FakeAuctionSite::Stop() {
+  m_stopping = true;
+  for (uintptr_t* s : {&m_httpSocket, &m_httpsSocket}) {
+    if (*s != ~uintptr_t(0)) ::closesocket(static_cast<SOCKET>(*s));
+    *s = ~uintptr_t(0);
+  }
+  for (std::thread& t : m_acceptThreads) t.join();
+  m_acceptThreads.clear();
+  std::list<Worker> workers;
+  {
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    m_stopSignal.notify_all();
+    for (Worker& w : m_workers)
+      if (!w.connection->done) ::shutdown(w.connection->socket, SD_BOTH);
+    workers.swap(m_workers);
+  }
+  for (Worker& w : workers) w.thread.join();
+}
+
+bool FakeAuctionSite::Listen(uintptr_t* socketOut, int* port) {
+  SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return false;
+  sockaddr_in addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof(addr);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(s, 32) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::closesocket(s);
+    return false;
+  }
+  *socketOut = s;
+  *port = ntohs(addr.sin_port);
+  return true;
+}
+
+std::vector<std::string> FakeAuctionSite::ConnectToEntries() const {
+  return {":80:127.0.0.1:" + std::to_string(m_httpPort),
+          ":443:127.0.0.1:" + std::to_string(m_httpsPort)};
+}
+
+void FakeAuctionSite::On(const std::string& host, const std::string& path, Handler handler) {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  m_routes.push_back({Lower(host), path, std::move(handler)});
+}
+
+void FakeAuctionSite::SetFallback(Handler handler) {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  m_fallback = std::move(handler);
+}
+
+void FakeAuctionSite::SetFault(FakeFault fault, int parameter, const std::string& pathPrefix,
+                               int times) {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  m_fault = fault;
+  m_faultParameter = parameter;
+  m_faultPrefix = pathPrefix;
+  m_faultTimes = times;
+}
+
+void FakeAuctionSite::ClearFault() { SetFault(FakeFault::None); }
+
+std::vector<FakeRequest> FakeAuctionSite::Requests() const {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  return m_requests;
+}
+
+void FakeAuctionSite::ClearRequests() {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  m_requests.clear();
+}
+
+void FakeAuctionSite::ReapFinishedWorkers() {
+  std::lock_guard<std::mutex> lock(m_connectionMutex);
+  for (auto it = m_workers.begin(); it != m_workers.end();) {
+    if (it->connection->done) {
+      it->thread.join();
+      it = m_workers.erase(it);
+    } else ++it;
+  }
+}
+
+void FakeAuctionSite::AcceptLoop(uintptr_t listenSocket, bool https) {
+  for (;;) {
+    sockaddr_in peer = {};
+    int len = sizeof(peer);
+    SOCKET s = ::accept(static_cast<SOCKET>(listenSocket), reinterpret_cast<sockaddr*>(&peer), &len);
+    if (s == INVALID_SOCKET || m_stopping) {
+      if (s != INVALID_SOCKET) ::closesocket(s);
+      return;
+    }
+    ReapFinishedWorkers();
+    auto c = std::make_shared<Connection>();
+    c->socket = s;
+    c->https = https;
+    char address[64] = "";
+    ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof(address));
+    c->peer = std::string(address) + ":" + std::to_string(ntohs(peer.sin_port));
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    m_workers.push_back({c, std::thread([this, c] {
+                           Serve(*c);
+                           c->done = true;
+                         })});
+  }
+}
+
+bool FakeAuctionSite::WaitStopped(int milliseconds) {
+  std::unique_lock<std::mutex> lock(m_connectionMutex);
+  return m_stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                               [this] { return m_stopping.load(); });
+}
+
+void FakeAuctionSite::Serve(Connection& c) {
+  DWORD timeoutMs = 15000;
+  ::setsockopt(c.socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs),
+               sizeof(timeoutMs));
+  if (c.https) {
+    c.ssl = SSL_new(m_authority.ServerContext());
+    SSL_set_fd(c.ssl, static_cast<int>(c.socket));
+    if (SSL_accept(c.ssl) != 1) {
+      SSL_free(c.ssl);
+      ::closesocket(c.socket);
+      return;
+    }
+  }
+  FakeRequest request;
+  bool hard = false;
+  if (ReadRequest(c, request)) {
+    {
+      std::lock_guard<std::mutex> lock(m_siteMutex);
+      m_requests.push_back(request);
+    }
+    int parameter = 0;
+    FakeFault fault = TakeFault(request.path, &parameter);
+    if (fault == FakeFault::Slow && WaitStopped(parameter)) fault = FakeFault::Reset;
+    if (fault == FakeFault::Reset) {
+      hard = true;
+    } else if (fault == FakeFault::Garbage) {
+      c.SendAll(std::string("\x01\x7f garbage \xff\xfe\r\n\r\nnot http at all\r\n", 36));
+    } else {
+      FakeResponse response;
+      if (fault == FakeFault::ServerError) {
+        response = FakeResponse::Html("<html><body>Internal error</body></html>");
+        response.status = parameter ? parameter : 500;
+        response.reason = "Server Error";
+      } else {
+        response = Dispatch(request);
+      }
+      std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
+      for (const auto& h : response.headers) out += h.first + ": " + h.second + "\r\n";
+      out += "Content-Length: " + std::to_string(response.body.size()) +
+             "\r\nConnection: close\r\n\r\n" + response.body;
+      c.SendAll(out);
+    }
+  }
+  if (c.ssl) {
+    if (!hard) SSL_shutdown(c.ssl);
+    SSL_free(c.ssl);
+  }
+  if (hard) {
+    CloseHard(c.socket);
+  } else {
+    ::shutdown(c.socket, SD_SEND);
+    ::closesocket(c.socket);
+  }
+}
+
+bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {
+  std::string data;
+  char buffer[8192];
+  size_t headerEnd;
+  while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
+    if (data.size() > 256 * 1024) return false;
+    int n = c.Receive(buffer, sizeof(buffer));
+    if (n <= 0) return false;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  request.arrival = std::chrono::system_clock::now();
+  request.https = c.https;
+  request.peer = c.peer;
+  size_t lineEnd = data.find("\r\n");
+  std::string line = data.substr(0, lineEnd);
+  size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
+  if (sp1 == std::string::npos || sp2 <= sp1) return false;
+  request.method = line.substr(0, sp1);
+  request.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  size_t q = request.target.find('?');
+  request.path = request.target.substr(0, q);
+  request.query = q == std::string::npos ? "" : request.target.substr(q + 1);
+  for (size_t pos = lineEnd + 2; pos < headerEnd;) {
+    size_t e = data.find("\r\n", pos);
+    std::string header = data.substr(pos, e - pos);
+    size_t colon = header.find(':');
+    if (colon != std::string::npos)
+      request.headers.push_back({header.substr(0, colon), Trim(header.substr(colon + 1))});
+    pos = e + 2;
+  }
+  std::string host = Lower(request.Header("Host"));
+  request.host = host.substr(0, host.find(':'));
+  request.cookies = ParseCookieHeader(request.Header("Cookie"));
+  size_t length = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
+  request.body = data.substr(headerEnd + 4);
+  while (request.body.size() < length) {
+    int n = c.Receive(buffer, sizeof(buffer));
+    if (n <= 0) break;
+    request.body.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+FakeFault FakeAuctionSite::TakeFault(const std::string& path, int* parameter) {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  if (m_fault == FakeFault::None || m_faultTimes == 0) return FakeFault::None;
+  if (path.compare(0, m_faultPrefix.size(), m_faultPrefix) != 0) return FakeFault::None;
+  if (m_faultTimes > 0) --m_faultTimes;
+  *parameter = m_faultParameter;
+  return m_fault;
+}
+
+FakeResponse FakeAuctionSite::Dispatch(const FakeRequest& request) {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
+    if ((it->host.empty() || it->host == request.host) && PathMatches(it->path, request.path))
+      return it->handler(request, m_state);
+  if (m_fallback) return m_fallback(request, m_state);
+  return FakeResponse::NotFound();
+}

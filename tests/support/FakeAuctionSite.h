@@ -1,0 +1,128 @@
+// A fake eBay for tests: an HTTP and an HTTPS server on 127.0.0.1 that a test
+// starts and stops in its own process. The transport reaches it through its
+// connect-to setting, so real host names stay in every address, header and
+// TLS name check (the TLS certificate is signed by a CA made at start-up and
+// trusted only through CaFile()). Pages are pluggable handlers chosen by host
+// and path; the handler looks at the query itself. The site keeps
+// per-scenario state, can be switched into error answers and records every
+// request. Each connection is served on its own thread and closed after one
+// answer; handlers run one at a time under the site lock.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/FakeExchange.h"
+#include "tests/support/FakeSiteState.h"
+#include "tests/support/TestCertificateAuthority.h"
+#include "tests/support/TestPaths.h"
+
+enum class FakeFault {
+  None,
+  Slow,         // wait parameter ms, then answer as usual
+  Reset,        // close the connection at once with a reset, no answer
+  ServerError,  // answer with status parameter (500 when 0)
+  Garbage,      // answer with bytes that are not HTTP, then close
+};
+
+class FakeAuctionSite {
+public:
+  using Handler = std::function<FakeResponse(const FakeRequest&, FakeSiteState&)>;
+
+  // Host names the certificate covers unless others are given: eBay's
+  // country domains, their subdomains, and the web snipe test host.
+  static std::vector<std::string> DefaultHostNames();
+
+  FakeAuctionSite();
+  explicit FakeAuctionSite(std::vector<std::string> hostNames);
+  ~FakeAuctionSite();
+  FakeAuctionSite(const FakeAuctionSite&) = delete;
+  FakeAuctionSite& operator=(const FakeAuctionSite&) = delete;
+
+  // Makes the certificates, writes the CA file and listens on two free
+  // loopback ports. False when any of that fails.
+  bool Start();
+  void Stop();
+
+  int HttpPort() const { return m_httpPort; }
+  int HttpsPort() const { return m_httpsPort; }
+  // Windows path of the PEM file holding the test CA certificate.
+  const std::string& CaFile() const { return m_caFile; }
+  // libcurl connect-to entries sending every host's port 80 to the HTTP
+  // server and port 443 to the HTTPS server.
+  std::vector<std::string> ConnectToEntries() const;
+
+  // Pages. host "" matches any host; path is matched exactly, or as a
+  // prefix when it ends in '*'. Later registrations win over earlier ones.
+  void On(const std::string& host, const std::string& path, Handler handler);
+  // Answer when no page matches (404 unless set).
+  void SetFallback(Handler handler);
+
+  // Error answers for requests whose path starts with pathPrefix (all when
+  // empty), for the next `times` requests (-1: until cleared).
+  void SetFault(FakeFault fault, int parameter = 0, const std::string& pathPrefix = "",
+                int times = -1);
+  void ClearFault();
+
+  // Runs f with the state under the site lock.
+  template <class F>
+  auto WithState(F f) {
+    std::lock_guard<std::mutex> lock(m_siteMutex);
+    return f(m_state);
+  }
+
+  std::vector<FakeRequest> Requests() const;
+  void ClearRequests();
+
+private:
+  struct Route {
+    std::string host;
+    std::string path;
+    Handler handler;
+  };
+  struct Connection;
+
+  bool Listen(uintptr_t* socket, int* port);
+  void AcceptLoop(uintptr_t listenSocket, bool https);
+  void Serve(Connection& connection);
+  void ReapFinishedWorkers();
+  bool ReadRequest(Connection& c, FakeRequest& request);
+  FakeResponse Dispatch(const FakeRequest& request);
+  FakeFault TakeFault(const std::string& path, int* parameter);
+  bool WaitStopped(int milliseconds);
+
+  std::vector<std::string> m_hostNames;
+  TestCertificateAuthority m_authority;
+  std::unique_ptr<TempFolder> m_folder;
+  std::string m_caFile;
+  uintptr_t m_httpSocket = ~uintptr_t(0);
+  uintptr_t m_httpsSocket = ~uintptr_t(0);
+  int m_httpPort = 0;
+  int m_httpsPort = 0;
+  std::atomic<bool> m_stopping{false};
+  std::vector<std::thread> m_acceptThreads;
+
+  struct Worker {
+    std::shared_ptr<Connection> connection;
+    std::thread thread;
+  };
+  std::mutex m_connectionMutex;  // the workers and the stop signal
+  std::condition_variable m_stopSignal;
+  std::list<Worker> m_workers;
+
+  mutable std::mutex m_siteMutex;  // routes, state, faults, record
+  std::vector<Route> m_routes;
+  Handler m_fallback;
+  FakeSiteState m_state;
+  FakeFault m_fault = FakeFault::None;
+  int m_faultParameter = 0;
+  std::string m_faultPrefix;
+  int m_faultTimes = -1;
+  std::vector<FakeRequest> m_requests;
+};

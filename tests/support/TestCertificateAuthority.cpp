@@ -1,0 +1,98 @@
+#include "tests/support/TestCertificateAuthority.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+struct KeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
+struct CertFree { void operator()(X509* c) const { X509_free(c); } };
+using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
+using CertPtr = std::unique_ptr<X509, CertFree>;
+
+std::atomic<long> g_serial{1000};
+
+bool AddExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+  if (!ext) return false;
+  bool ok = X509_add_ext(cert, ext, -1) == 1;
+  X509_EXTENSION_free(ext);
+  return ok;
+}
+
+CertPtr MakeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer) {
+  CertPtr cert(X509_new());
+  if (!cert) return nullptr;
+  X509_set_version(cert.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), g_serial++);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 24 * 3600);
+  X509_set_pubkey(cert.get(), key);
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Tarnwick Tests"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
+  return cert;
+}
+}  // namespace
+
+TestCertificateAuthority::~TestCertificateAuthority() {
+  if (m_serverContext) SSL_CTX_free(m_serverContext);
+}
+
+bool TestCertificateAuthority::Create(const std::string& commonName,
+                                      const std::vector<std::string>& hostNames) {
+  KeyPtr caKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  KeyPtr serverKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  if (!caKey || !serverKey) return false;
+
+  CertPtr ca = MakeCertificate(caKey.get(), commonName + " CA", nullptr);
+  if (!ca) return false;
+  if (!AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE") ||
+      !AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign") ||
+      !AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash") ||
+      X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0)
+    return false;
+
+  std::string altNames;
+  for (const std::string& host : hostNames) altNames += (altNames.empty() ? "DNS:" : ",DNS:") + host;
+  CertPtr server = MakeCertificate(serverKey.get(), hostNames.empty() ? commonName : hostNames[0],
+                                   ca.get());
+  if (!server) return false;
+  if (!AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE") ||
+      !AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature") ||
+      !AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth") ||
+      !AddExtension(server.get(), ca.get(), NID_subject_key_identifier, "hash") ||
+      !AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always") ||
+      (!altNames.empty() && !AddExtension(server.get(), ca.get(), NID_subject_alt_name, altNames)) ||
+      X509_sign(server.get(), caKey.get(), EVP_sha256()) == 0)
+    return false;
+
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(bio, ca.get());
+  char* data = nullptr;
+  long len = BIO_get_mem_data(bio, &data);
+  m_caPem.assign(data, static_cast<size_t>(len));
+  BIO_free(bio);
+
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  if (!ctx) return false;
+  if (SSL_CTX_use_certificate(ctx, server.get()) != 1 ||
+      SSL_CTX_use_PrivateKey(ctx, serverKey.get()) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+    SSL_CTX_free(ctx);
+    return false;
+  }
+  if (m_serverContext) SSL_CTX_free(m_serverContext);
+  m_serverContext = ctx;
+  return true;
+}

@@ -1,0 +1,30 @@
+// A certificate authority made at test time: an EC key and self-signed CA
+// certificate, and a server certificate it signs for a list of host names
+// (wildcards allowed). The fake auction site serves TLS with it; the
+// transport under test trusts it only through an extra CA file. Build once
+// per site; any thread may read it afterwards.
+#pragma once
+#include <string>
+#include <vector>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+class TestCertificateAuthority {
+public:
+  TestCertificateAuthority() = default;
+  ~TestCertificateAuthority();
+  TestCertificateAuthority(const TestCertificateAuthority&) = delete;
+  TestCertificateAuthority& operator=(const TestCertificateAuthority&) = delete;
+
+  // Makes the CA and the server certificate; false when OpenSSL fails.
+  bool Create(const std::string& commonName, const std::vector<std::string>& hostNames);
+
+  // The CA certificate in PEM form (what an extra CA file holds).
+  const std::string& CaPem() const { return m_caPem; }
+  // A TLS server context with the server certificate and key; owned here.
+  SSL_CTX* ServerContext() const { return m_serverContext; }
+
+private:
+  std::string m_caPem;
+  SSL_CTX* m_serverContext = nullptr;
+};

@@ -1,0 +1,33 @@
+// Runs the fake auction site by hand: prints its ports, the CA file to trust
+// and the connect-to entries, answers a status page listing the requests it
+// has seen, and stops on Enter. Built from the test support library.
+#include <cstdio>
+#include <string>
+
+#include "tests/support/FakeAuctionSite.h"
+
+int main() {
+  FakeAuctionSite site;
+  site.SetFallback([](const FakeRequest& r, FakeSiteState&) {
+    FakeResponse resp = FakeResponse::Html("<html><body><p>Fake site: " + r.method + " " + r.host +
+                                           r.target + "</p></body></html>");
+    resp.status = 404;
+    resp.reason = "Not Found";
+    return resp;
+  });
+  if (!site.Start()) {
+    std::fprintf(stderr, "fakesite: could not start\n");
+    return 1;
+  }
+  std::printf("HTTP port  %d\nHTTPS port %d\nCA file    %s\n", site.HttpPort(), site.HttpsPort(),
+              site.CaFile().c_str());
+  for (const std::string& e : site.ConnectToEntries()) std::printf("connect-to %s\n", e.c_str());
+  std::printf("Press Enter to stop.\n");
+  std::fflush(stdout);
+  std::getchar();
+  for (const FakeRequest& r : site.Requests())
+    std::printf("%s %s%s %s\n", r.method.c_str(), r.https ? "https://" : "http://", r.host.c_str(),
+                r.target.c_str());
+  site.Stop();
+  return 0;
+}
