@@ -1,4 +1,4 @@
-// CRequest: one piece of work for the worker threads: what to do (Type), on
+// CRequest: one unit of work for the worker threads: what to do (Type), on
 // what (Item), for whom (Window gets the completion Message), how urgently
 // (Priority, lower first) and what to queue when it is done (Next). Created
 // and owned by the request queue (CRequestQueue) from the moment it is
