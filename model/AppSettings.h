@@ -54,8 +54,6 @@ public:
     int (*SaveAlertOptions)(const char* section) = nullptr;  // the alert engine's "Options\Alerts"
     void (*ClearColumnsChanged)() = nullptr;                 // grid columns saved
     void (*ClearImportsChanged)() = nullptr;                 // import definitions saved
-    void (*LoadStatistics)() = nullptr;
-    void (*SaveStatistics)() = nullptr;
   };
 
   // Where the settings read and write outside their data folder (under

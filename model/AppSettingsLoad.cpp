@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/Statistics.h"
 #include "model/AppSettings.h"
 #include "model/Autostart.h"
 #include "model/CurrencyRates.h"
@@ -233,7 +234,7 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
     LoadCurrencyRates();
     if (locked) ReleaseLock(kLockSettings);
   }
-  if (Collaborators.LoadStatistics) Collaborators.LoadStatistics();
+  GetStatistics().Load();
 
   LoadOptionTable();
   if (UseProxy == -1) TakeSystemProxy();
@@ -271,7 +272,7 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
     SaveImportLists(0, kSaveFavorites | kSaveScheduled, savePasswords);
     SaveBlockedSellers();
     SaveBlockedAuctions();
-    if (Collaborators.SaveStatistics) Collaborators.SaveStatistics();
+    GetStatistics().Save();
   }
   SaveOptionTable();
   WriteAutostart(m_keys.RunKey.c_str(), Autostart, m_programPath.c_str());
