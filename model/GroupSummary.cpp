@@ -5,6 +5,7 @@
 #include "model/AuctionItem.h"
 #include "model/AuctionModelHooks.h"
 #include "model/BidGroupList.h"
+#include "model/ObjectList.h"
 #include "model/SafeText.h"
 
 namespace {
