@@ -1,0 +1,259 @@
+// CAppSettings: the program's one settings object. It creates the data
+// folders when it is made, loads every option, the eBay accounts, the site
+// table, the saved import lists, the blocked sellers and auctions and the grid
+// colours when the core starts (LoadSettings), and writes them back when the
+// options change and at exit (SaveSettings). It also hands the options that
+// other services need to them: the INI store's folder, the event log's folder
+// and file size, and the clock, money and browser options (ServiceOptions).
+//
+// Threads: every thread reads the options (the AppOptions fields) and the
+// account and site lists without locking. Changes to options, the favourites,
+// the scheduled imports, the blocked lists and the currency rates, and
+// SaveSettings itself, run under lock #5 (kLockSettings). The account list
+// takes no lock of its own: it changes only on the user-interface thread
+// while no worker runs a request for it.
+//
+// The global object is GetAppSettings(). It is made on first use; the
+// program's start-up uses it before anything else runs. Tests never use the
+// real profile: they make objects of their own with CAppSettings(dataRoot),
+// and a test program that needs the global object calls
+// SetAppDataRootForTests before its first use.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "framework/Time.h"
+#include "framework/Win.h"
+#include "model/AppOptions.h"
+#include "model/GridColors.h"
+#include "model/LockableList.h"
+
+class CEbayAccount;
+class CEbaySite;
+class CBlockedSeller;
+class CImportSource;
+class CImportTask;
+class CItemFlag;
+struct CurrencyRow;
+
+// What an auction record tells the settings about its eBay account.
+struct ItemLogin {
+  const char* BidUserId = "";   // the account the auction is bid from, empty for the default
+  const char* BidPassword = ""; // a password kept with the auction, empty when none
+};
+
+class CAppSettings : public CLockableList, public AppOptions {
+public:
+  // Bits of SaveImportLists' mask.
+  enum : int { kSaveFavorites = 1, kSaveScheduled = 2 };
+
+  // Services of other parts of the program that loading and saving call
+  // when they are set; the program's start-up sets them. Null ones are
+  // skipped.
+  struct Hooks {
+    int (*SaveAlertOptions)(const char* section) = nullptr;  // the alert engine's "Options\Alerts"
+    void (*ClearColumnsChanged)() = nullptr;                 // grid columns saved
+    void (*ClearImportsChanged)() = nullptr;                 // import definitions saved
+    void (*LoadStatistics)() = nullptr;
+    void (*SaveStatistics)() = nullptr;
+  };
+
+  // Where the settings read and write outside their data folder (under
+  // HKEY_CURRENT_USER); tests point them at keys of their own.
+  struct SystemKeys {
+    std::string RunKey;               // the autostart value's key
+    std::string InternetSettingsKey;  // the system proxy
+  };
+
+  // The data root in the user's application-data folder.
+  CAppSettings();
+  // The data root given (tests). Creates it and its folders as well.
+  explicit CAppSettings(const char* dataRoot);
+  ~CAppSettings() override;
+
+  // The base's Init slot: LoadSettings.
+  int Init(CWinApp* app, HWND owner) override { return LoadSettings(app, owner); }
+  // Loads everything; app may be null (then "Version" goes only to the INI
+  // store). Also points the INI store at the Settings folder and the event
+  // log at the data root with "LogMaxFileSize". Returns 0.
+  virtual int LoadSettings(CWinApp* app, HWND owner);
+  // Writes everything back under lock #5; returns 0 at once (writing
+  // nothing) when the lock is not had, else 1.
+  virtual int SaveSettings(int savePasswords, int saveLists);
+
+  // Adds an object whose LoadOptions and SaveOptions run at the end of
+  // LoadSettings and SaveSettings (the grid's column set). The caller keeps
+  // ownership and removes it (RemoveOptionsObject) before destroying it.
+  void AddOptionsObject(CLockableList* object) { Add(object); }
+  void RemoveOptionsObject(CLockableList* object) { Remove(object); }
+
+  // Folders (no trailing backslash).
+  const std::string& GetDataRoot() const { return m_dataRoot; }
+  const std::string& GetBackupFolder() const { return m_backupFolder; }
+  const std::string& GetCommFolder() const { return m_commFolder; }
+  const std::string& GetTempFolder() const { return m_tempFolder; }
+  const std::string& GetDataFolder() const { return m_dataFolder; }
+  const std::string& GetSettingsFolder() const { return m_settingsFolder; }
+  const std::string& GetProgramPath() const { return m_programPath; }
+
+  // Sites and currencies.
+  // -1: the current site ("PreferredSite"); an index outside the table: the
+  // first site; null only while the table is empty.
+  const CEbaySite* GetSite(int index) const;
+  const CurrencyRow* GetSiteCurrency(int index) const;
+  // cents of fromRow in toRow (the current site's currency when null).
+  int ConvertAmount(int cents, const CurrencyRow* fromRow, const CurrencyRow* toRow = nullptr) const;
+  // "%s%.2f" of the converted amount with toRow's display symbol; 0 (text
+  // unchanged) when both rows are the same, else 1.
+  int FormatConvertedAmount(std::string& text, int cents, const CurrencyRow* fromRow,
+                            const CurrencyRow* toRow = nullptr) const;
+  // Stores the id and its currency row (none for 0 or less).
+  void SetDisplayCurrency(int id);
+  const CurrencyRow* GetDisplayCurrencyRow() const { return m_displayCurrency; }
+  // GMTOffset from the current site unless CustomGMTOffset; publishes the
+  // current site.
+  void ApplyCurrentSite();
+  // Copies the options that the clock, money, date and browser helpers read
+  // into ServiceOptions. LoadSettings does it; the options dialog calls it
+  // after it changed options.
+  void PublishServiceOptions();
+
+  // Addresses (kinds of ItemUrlKind): on the auction's account's own site
+  // when that account has one, else on the current site.
+  std::string& BuildItemUrl(int kind, std::string& text, const char* itemNumber, const char* seller,
+                            const char* bidUserId) const;
+  // A non-empty text unchanged; an empty one becomes the current site's home host.
+  std::string& GetSiteHomeHost(std::string& text) const;
+
+  // Flags: none for id 0 or an unknown id.
+  const CItemFlag* FindItemFlag(int id) const;
+
+  // The system proxy; 1 when one was found.
+  int GetIeProxy(std::string& name, int& port, int& type) const;
+
+  // The grid font for a window (see the source); owned by the settings.
+  HFONT GetGridFont(HWND window);
+
+  // Accounts.
+  CEbayAccount* GetDefaultAccount(int orFirst) const;
+  // Account names are compared without regard to case.
+  CEbayAccount* FindAccount(const char* name, int orDefault, const char* otherName) const;
+  CEbayAccount* FindAccountForItem(const ItemLogin* item) const;
+  // The user and password to sign in with for an auction (item null: the
+  // default or first account when orDefault). Returns the account the
+  // values came from, null when they came from the auction or none was found.
+  CEbayAccount* GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
+                                   int orDefault) const;
+  std::string GetDefaultUserName() const;
+  std::string GetDefaultPassword() const;
+  int AnyAccountHasShipping() const;
+
+  // Saved lists.
+  CBlockedSeller* FindBlockedSeller(const char* name) const;
+  CImportSource* FindFavorite(int type, int id) const;
+  // Under lock #5: removes the entry (and, for an entry of a type other than
+  // 0, the favourites inside it) from the list and marks them deleted in the
+  // stored list. Nothing for an entry not in the list.
+  void DeleteFavorite(CImportSource* entry);
+  // Sorts the favourites: folders first, then by name without regard to case.
+  void SortFavorites();
+  // Writes the favourites and/or the scheduled imports (mask), each list as
+  // a whole new file. With lock set it takes lock #5 (0 when not had).
+  int SaveImportLists(int lock, int mask, int savePasswords);
+  int IsBlockedAuction(const char* itemNumber) const;
+
+  // The mail options of "Options\Alerts", the password enciphered. The
+  // alert options call it after they changed them. 1 when all were written.
+  int SaveMailSettings();
+
+  // The picture file of an auction: "<Data folder>\<item number>"; empty
+  // (returns 0) when the auction has no picture address or the item number
+  // is not one.
+  int GetItemPictureFile(char* buffer, size_t size, const char* itemNumber, const char* pictureUrl) const;
+
+  // Autostart with Windows (the Run value), read by LoadSettings and written
+  // by SaveSettings.
+  int Autostart = 0;
+
+  Hooks Collaborators;
+  void SetSystemKeys(const SystemKeys& keys) { m_keys = keys; }
+
+  // Lists (owned). Accounts and sites are read by all threads.
+  CObjectList Accounts;
+  CObjectList Sites;
+  CObjectList Favorites;       // CImportSource
+  CObjectList Scheduled;       // CImportTask
+  CObjectList ItemFlags;       // CItemFlag
+  CObjectList BlockedSellers;  // CBlockedSeller
+  std::vector<std::string> BlockedAuctions;
+
+  // Grid look.
+  GridStateColor GridColors[kGridStateCount];
+  COLORREF GridBgColor = kDefaultGridBgColor;
+  LOGFONTA UserGridFont = {};  // "Fonts"; used when it names a face
+  LOGFONTA GridFont = {};      // the font in use
+
+  // Texts made from options.
+  char TimeFormat[64] = "%H:%M:%S";  // time of day (strftime)
+  char DatePattern[64] = "";         // DateFormat as a strftime pattern
+  char BrowserProgram[260] = "";
+
+  CTime StartTime;         // set when made; the housekeeping thread stamps it again
+  CTime SecondTime;        // "not set"
+  int PreBidLead = 45;     // seconds before the bid that the pre-bid goes in
+  int ShutdownWhenDone = 0;  // shut the computer down when all bids have ended; not stored
+
+  // The blocked auctions file, "<Settings>\BlockedAuctions.txt".
+  std::string GetBlockedAuctionsPath() const;
+  int LoadBlockedAuctions();
+  int SaveBlockedAuctions() const;
+
+private:
+  void Construct(const char* dataRoot);
+  void LoadOptionTable();
+  void SaveOptionTable();
+  void LoadGridLook();
+  void SaveGridLook();
+  void LoadEventLogView();
+  void SaveEventLogView();
+  void LoadAccounts();
+  void SaveAccounts(int savePasswords);
+  void LoadImportLists();
+  int SaveFavoritesFile(int savePasswords);
+  int SaveScheduledFile();
+  void LoadBlockedSellers();
+  int SaveBlockedSellers();
+  void LoadTimeFormats();
+  void TakeSystemProxy();
+  void MarkFavoriteDeleted(const CImportSource* entry);
+  CEbaySite* SiteAt(int index) const;
+
+  std::string m_backupFolder;
+  std::string m_programPath;
+  std::string m_dataRoot;
+  std::string m_commFolder;
+  std::string m_tempFolder;
+  std::string m_dataFolder;
+  std::string m_settingsFolder;
+  SystemKeys m_keys;
+  const CurrencyRow* m_displayCurrency = nullptr;
+  HFONT m_gridFont = nullptr;
+};
+
+// The global settings object.
+CAppSettings& GetAppSettings();
+// Test programs only: the data root the global object is made with instead
+// of the user's application-data folder. Must come before the first
+// GetAppSettings(); returns 0 (and changes nothing) once the object exists.
+int SetAppDataRootForTests(const char* folder);
+
+// The data root of the user's profile: "<application data>\Tarnwick Free",
+// or the program drive's root followed by "Tarnwick Free".
+std::string GetDefaultDataRoot();
+
+// Short-cuts on the global object.
+const char* GetAppTempFolder();
+const char* GetAppDataFolderPath();
+const char* GetAppSettingsFolder();
+// Copies at most 259 characters of the data root into a 260-byte buffer.
+void GetAppDataRoot(char* buffer);

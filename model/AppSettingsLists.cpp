@@ -1,0 +1,335 @@
+// The settings object's lists: eBay accounts ("Options\Users"), favourite
+// and scheduled imports ("Favorites", "Scheduled"), blocked sellers
+// ("BlockedSellers") and blocked auctions ("BlockedAuctions.txt"), with the
+// look-ups the rest of the program uses.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "model/AppSettings.h"
+#include "model/BlockedSeller.h"
+#include "model/EbayAccount.h"
+#include "model/ImportTask.h"
+#include "model/ProfileSectionFile.h"
+#include "model/ProfileStore.h"
+#include "model/SafeText.h"
+#include "model/StoredField.h"
+
+namespace {
+
+constexpr const char* kUsersSection = "Options\\Users";
+constexpr const char* kFavoritesSection = "Favorites";
+constexpr const char* kScheduledSection = "Scheduled";
+constexpr const char* kBlockedSellersSection = "BlockedSellers";
+constexpr const char* kBlockedAuctionsFile = "BlockedAuctions.txt";
+constexpr size_t kAccountTextChars = CEbayAccount::kTextSize - 1;
+constexpr size_t kBlockedAuctionReadChars = 63;
+constexpr size_t kBlockedAuctionWriteChars = 258;
+
+std::string Lowered(const char* text) {
+  std::string lowered = text ? text : "";
+  if (!lowered.empty()) ::CharLowerBuffA(lowered.data(), static_cast<DWORD>(lowered.size()));
+  return lowered;
+}
+
+// eBay user ids do not depend on letter case.
+bool SameAccountName(const char* a, const char* b) { return Lowered(a) == Lowered(b); }
+
+CEbayAccount* AccountAt(const CObjectList& list, int index) {
+  return static_cast<CEbayAccount*>(list.GetAt(index));
+}
+
+}  // namespace
+
+// ---- accounts
+
+void CAppSettings::LoadAccounts() {
+  Accounts.RemoveAll();
+  int count = GetProfileIntEx(kUsersSection, "UsersCount", 0);
+  int defaultIndex = GetProfileIntEx(kUsersSection, "DefaultUser", -1);
+  for (int n = 0; n < count; ++n) {
+    auto* account = new CEbayAccount;
+    std::string name = DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserName", n, ""), kAccountTextChars);
+    account->SetUserName(Lowered(name.c_str()).c_str());
+    account->SetPassword(
+        DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserPass", n, ""), kAccountTextChars).c_str());
+    account->IsDefault = n == defaultIndex ? 1 : 0;
+    account->OwnSettings = GetProfileIntIdx(kUsersSection, "UsersShipping", n, 0);
+    account->Country = GetProfileIntIdx(kUsersSection, "UsersCountry", n, -1);
+    account->PreferredSite = GetProfileIntIdx(kUsersSection, "PreferredSite", n, -1);
+    account->SetPostalCode(GetProfileStringIdx(kUsersSection, "UsersZip", n, "").c_str());
+    Accounts.Add(account);
+  }
+}
+
+void CAppSettings::SaveAccounts(int savePasswords) {
+  WriteProfileIntEx(kUsersSection, "DefaultUser", -1);
+  WriteProfileIntEx(kUsersSection, "UsersCount", Accounts.GetSize());
+  for (int n = 0; n < Accounts.GetSize(); ++n) {
+    const CEbayAccount* account = AccountAt(Accounts, n);
+    WriteProfileStringIdx(kUsersSection, "UserName", n, EncipherStoredField(account->UserName).c_str());
+    if (savePasswords)
+      WriteProfileStringIdx(kUsersSection, "UserPass", n, EncipherStoredField(account->Password).c_str());
+    if (account->IsDefault) WriteProfileIntEx(kUsersSection, "DefaultUser", n);
+    WriteProfileIntIdx(kUsersSection, "UsersShipping", n, account->OwnSettings);
+    WriteProfileIntIdx(kUsersSection, "UsersCountry", n, account->Country);
+    WriteProfileIntIdx(kUsersSection, "PreferredSite", n, account->PreferredSite);
+    WriteProfileStringIdx(kUsersSection, "UsersZip", n, account->PostalCode);
+  }
+}
+
+CEbayAccount* CAppSettings::GetDefaultAccount(int orFirst) const {
+  if (Accounts.IsEmpty()) return nullptr;
+  for (int n = 0; n < Accounts.GetSize(); ++n)
+    if (AccountAt(Accounts, n)->IsDefault) return AccountAt(Accounts, n);
+  return orFirst ? AccountAt(Accounts, 0) : nullptr;
+}
+
+CEbayAccount* CAppSettings::FindAccount(const char* name, int orDefault, const char* otherName) const {
+  CEbayAccount* byName = nullptr;
+  CEbayAccount* byOtherName = nullptr;
+  CEbayAccount* lastDefault = nullptr;
+  for (int n = 0; n < Accounts.GetSize(); ++n) {
+    CEbayAccount* account = AccountAt(Accounts, n);
+    if (name && SameAccountName(account->UserName, name)) byName = account;
+    if (otherName && SameAccountName(account->UserName, otherName)) byOtherName = account;
+    if (account->IsDefault) lastDefault = account;
+  }
+  if (byName) return byName;
+  if (!orDefault) return nullptr;
+  if (byOtherName) return byOtherName;
+  if (lastDefault) return lastDefault;
+  return Accounts.IsEmpty() ? nullptr : AccountAt(Accounts, 0);
+}
+
+CEbayAccount* CAppSettings::FindAccountForItem(const ItemLogin* item) const {
+  if (!item || !item->BidUserId || !*item->BidUserId) return nullptr;
+  return FindAccount(item->BidUserId, 0, nullptr);
+}
+
+CEbayAccount* CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
+                                               int orDefault) const {
+  user.clear();
+  password.clear();
+  const char* name = "";
+  if (item) {
+    name = item->BidUserId ? item->BidUserId : "";
+    user = name;
+    if (*name && item->BidPassword && *item->BidPassword) {
+      password = item->BidPassword;
+      return nullptr;
+    }
+  } else if (!orDefault) {
+    return nullptr;
+  }
+  CEbayAccount* account = FindAccount(name, orDefault, "");
+  if (account) {
+    user = account->UserName;
+    password = account->Password;
+  }
+  return account;
+}
+
+std::string CAppSettings::GetDefaultUserName() const {
+  const CEbayAccount* account = GetDefaultAccount(1);
+  return account ? account->UserName : "default.user";
+}
+
+std::string CAppSettings::GetDefaultPassword() const {
+  const CEbayAccount* account = GetDefaultAccount(1);
+  return account ? account->Password : "";
+}
+
+int CAppSettings::AnyAccountHasShipping() const {
+  for (int n = 0; n < Accounts.GetSize(); ++n) {
+    const CEbayAccount* account = AccountAt(Accounts, n);
+    if (account->OwnSettings && account->Country != 0) return 1;
+  }
+  return 0;
+}
+
+// ---- favourites and scheduled imports
+
+void CAppSettings::LoadImportLists() {
+  Scheduled.RemoveAll();
+  Favorites.RemoveAll();
+  int count = GetProfileIntEx(kScheduledSection, "Size", 0);
+  for (int n = 0; n < count; ++n) {
+    auto* task = new CImportTask;
+    task->LoadFromProfile(kScheduledSection, n);
+    task->Sheduled = 1;
+    Scheduled.Add(task);
+  }
+  ImportMute = GetProfileIntEx(kScheduledSection, "ImportMute", 0);
+  count = GetProfileIntEx(kFavoritesSection, "Size", 0);
+  for (int n = 0; n < count; ++n) {
+    // A deleted favourite is marked with ID 0 until the list is saved again.
+    if (GetProfileIntIdx(kFavoritesSection, "ID", n, 0) == 0) continue;
+    auto* source = new CImportSource;
+    source->LoadSource(kFavoritesSection, n);
+    Favorites.Add(source);
+  }
+}
+
+int CAppSettings::SaveFavoritesFile(int savePasswords) {
+  CProfileSectionFile file(kFavoritesSection);
+  if (!file.IsOpen()) return 0;
+  if (!savePasswords) {
+    // The stored passwords stay with their favourites, found by type and id:
+    // the list may have been sorted or shortened since it was stored.
+    std::map<std::pair<int, int>, int> stored;
+    int count = GetProfileIntEx(kFavoritesSection, "Size", 0);
+    for (int n = 0; n < count; ++n) {
+      int id = GetProfileIntIdx(kFavoritesSection, "ID", n, 0);
+      if (id != 0) stored.emplace(std::make_pair(GetProfileIntIdx(kFavoritesSection, "Type", n, 0), id), n);
+    }
+    for (int n = 0; n < Favorites.GetSize(); ++n) {
+      auto* source = static_cast<const CImportSource*>(Favorites.GetAt(n));
+      auto found = stored.find(std::make_pair(source->Type, source->ID));
+      if (found != stored.end()) file.MapOldIndex(n, found->second);
+    }
+  }
+  file.WriteInt("Size", Favorites.GetSize());
+  for (int n = 0; n < Favorites.GetSize(); ++n)
+    static_cast<const CImportSource*>(Favorites.GetAt(n))->SaveSource(file, n, savePasswords);
+  return file.Commit();
+}
+
+int CAppSettings::SaveScheduledFile() {
+  CProfileSectionFile file(kScheduledSection);
+  if (!file.IsOpen()) return 0;
+  file.WriteInt("ImportMute", ImportMute);
+  file.WriteInt("Size", Scheduled.GetSize());
+  for (int n = 0; n < Scheduled.GetSize(); ++n)
+    static_cast<const CImportTask*>(Scheduled.GetAt(n))->SaveToProfile(file, n, 1);
+  return file.Commit();
+}
+
+int CAppSettings::SaveImportLists(int lock, int mask, int savePasswords) {
+  if (lock && !AcquireLock(kLockSettings)) return 0;
+  if (Collaborators.ClearImportsChanged) Collaborators.ClearImportsChanged();
+  int ok = 1;
+  if (mask & kSaveScheduled) ok &= SaveScheduledFile();
+  if (mask & kSaveFavorites) ok &= SaveFavoritesFile(savePasswords);
+  if (lock) ReleaseLock(kLockSettings);
+  return ok;
+}
+
+CImportSource* CAppSettings::FindFavorite(int type, int id) const {
+  for (CObject* object : Favorites) {
+    auto* source = static_cast<CImportSource*>(object);
+    if (source->Type == type && source->ID == id) return source;
+  }
+  return nullptr;
+}
+
+// Marks the stored copy of a favourite deleted ("ID" 0). The stored entry is
+// found by its type and id, not by its place in the list: the list may have
+// been sorted or shortened since it was stored.
+void CAppSettings::MarkFavoriteDeleted(const CImportSource* entry) {
+  int count = GetProfileIntEx(kFavoritesSection, "Size", 0);
+  for (int n = 0; n < count; ++n) {
+    if (GetProfileIntIdx(kFavoritesSection, "ID", n, 0) == entry->ID &&
+        GetProfileIntIdx(kFavoritesSection, "Type", n, 0) == entry->Type)
+      WriteProfileIntIdx(kFavoritesSection, "ID", n, 0);
+  }
+}
+
+void CAppSettings::DeleteFavorite(CImportSource* entry) {
+  if (!entry || !AcquireLock(kLockSettings)) return;
+  if (Favorites.IndexOf(entry) >= 0) {
+    MarkFavoriteDeleted(entry);
+    if (entry->Type != 0) {
+      for (int n = Favorites.GetSize() - 1; n >= 0; --n) {
+        auto* child = static_cast<CImportSource*>(Favorites.GetAt(n));
+        if (child == entry || child->Parent != entry->ID) continue;
+        MarkFavoriteDeleted(child);
+        Favorites.Remove(child);
+      }
+    }
+    // Removing it from the owning list destroys it.
+    Favorites.Remove(entry);
+  }
+  ReleaseLock(kLockSettings);
+}
+
+void CAppSettings::SortFavorites() {
+  Favorites.Sort([](CObject* first, CObject* second) {
+    auto* a = static_cast<CImportSource*>(first);
+    auto* b = static_cast<CImportSource*>(second);
+    if ((a->Folder != 0) != (b->Folder != 0)) return a->Folder ? -1 : 1;
+    return ::lstrcmpiA(a->Name.c_str(), b->Name.c_str());
+  });
+}
+
+// ---- blocked sellers and auctions
+
+void CAppSettings::LoadBlockedSellers() {
+  BlockedSellers.RemoveAll();
+  int count = GetProfileIntEx(kBlockedSellersSection, "Size", 0);
+  for (int n = 0; n < count; ++n)
+    BlockedSellers.Add(new CBlockedSeller(GetProfileStringIdx(kBlockedSellersSection, "Name", n, "").c_str()));
+}
+
+int CAppSettings::SaveBlockedSellers() {
+  CProfileSectionFile file(kBlockedSellersSection);
+  if (!file.IsOpen()) return 0;
+  file.WriteInt("Size", BlockedSellers.GetSize());
+  for (int n = 0; n < BlockedSellers.GetSize(); ++n)
+    file.WriteStringIdx("Name", n, static_cast<const CBlockedSeller*>(BlockedSellers.GetAt(n))->Name.c_str());
+  return file.Commit();
+}
+
+CBlockedSeller* CAppSettings::FindBlockedSeller(const char* name) const {
+  if (!name || !*name) return nullptr;
+  for (CObject* object : BlockedSellers) {
+    auto* seller = static_cast<CBlockedSeller*>(object);
+    if (seller->Name == name) return seller;
+  }
+  return nullptr;
+}
+
+std::string CAppSettings::GetBlockedAuctionsPath() const {
+  char path[MAX_PATH];
+  SafeFormat(path, sizeof(path), "%s\\%s", m_settingsFolder.c_str(), kBlockedAuctionsFile);
+  return path;
+}
+
+int CAppSettings::LoadBlockedAuctions() {
+  BlockedAuctions.clear();
+  FILE* file = std::fopen(GetBlockedAuctionsPath().c_str(), "rb");
+  if (!file) return 0;
+  std::string line;
+  auto take = [&] {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.size() > kBlockedAuctionReadChars) line.resize(kBlockedAuctionReadChars);
+    BlockedAuctions.push_back(line);
+    line.clear();
+  };
+  int c;
+  while ((c = std::fgetc(file)) != EOF) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') take();
+  }
+  if (!line.empty()) take();
+  std::fclose(file);
+  return 1;
+}
+
+int CAppSettings::SaveBlockedAuctions() const {
+  std::string data;
+  for (const std::string& entry : BlockedAuctions) {
+    data.append(entry, 0, kBlockedAuctionWriteChars);
+    // The file has always been a Windows text file.
+    data.append("\r\n");
+  }
+  return ReplaceFileAtomically(GetBlockedAuctionsPath(), data);
+}
+
+int CAppSettings::IsBlockedAuction(const char* itemNumber) const {
+  if (!itemNumber || !*itemNumber) return 0;
+  for (const std::string& entry : BlockedAuctions)
+    if (entry == itemNumber) return 1;
+  return 0;
+}

@@ -1,0 +1,282 @@
+// Loading and saving of the settings object: the option table, the grid's
+// colours and font, the event log view, the mail options and the order in
+// which LoadSettings and SaveSettings run.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/AppSettings.h"
+#include "model/Autostart.h"
+#include "model/CurrencyRates.h"
+#include "model/DateText.h"
+#include "model/EventLog.h"
+#include "model/FileVersionInfo.h"
+#include "model/ItemFlag.h"
+#include "model/LogCategory.h"
+#include "model/OptionTable.h"
+#include "model/OsVersionInfo.h"
+#include "model/ProfileStore.h"
+#include "model/SafeText.h"
+#include "model/SiteTable.h"
+#include "model/StoredField.h"
+#include "model/StoredTextCipher.h"
+#include "model/SystemProxy.h"
+#include "framework/App.h"
+
+namespace {
+
+constexpr const char* kGridSection = "Views\\Grid";
+constexpr const char* kEventLogSection = "Options\\EventLog";
+constexpr const char* kAlertsSection = "Options\\Alerts";
+constexpr int kEventLogViewCount = 6;
+constexpr int kMaxWorkingThreads = 6;
+constexpr int kMinRefreshBeforeBid = 15;
+constexpr int kMaxRefreshBeforeBid = 60;
+
+static_assert(sizeof(LOGFONTA) == 60, "the grid font is stored as a 60-byte record");
+
+// A colour is written as a whole decimal number and read back with atol; an
+// empty value gives the default.
+COLORREF ReadColor(const char* key, COLORREF defaultColor) {
+  std::string text = GetProfileStringEx(kGridSection, key, "");
+  if (text.empty()) return defaultColor;
+  return static_cast<COLORREF>(std::atol(text.c_str()));
+}
+
+int WriteColor(const char* key, COLORREF color) {
+  char text[32];
+  SafeFormat(text, sizeof(text), "%.0f", static_cast<double>(color));
+  return WriteProfileStringEx(kGridSection, key, text);
+}
+
+// The mail password was once kept as it was typed; it is now kept
+// enciphered. A value is taken as enciphered when it is hex text of whole
+// cipher blocks that deciphers to printable text; anything else is an older
+// plain value.
+std::string ReadSecretText(const char* section, const char* key, size_t maxChars) {
+  std::string stored = GetProfileStringEx(section, key, "");
+  bool hex = !stored.empty() && stored.size() % 16 == 0;
+  for (char c : stored) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+  if (hex) {
+    char raw[1024];
+    DecryptStoredText(stored.c_str(), raw, sizeof(raw));
+    bool printable = raw[0] != '\0';
+    for (const char* p = raw; *p; ++p) printable = printable && static_cast<unsigned char>(*p) >= 0x20;
+    if (printable) return DecipherStoredField(stored, maxChars);
+  }
+  if (stored.size() > maxChars) stored.resize(maxChars);
+  return stored;
+}
+
+}  // namespace
+
+void CAppSettings::LoadTimeFormats() {
+  char dateFormat[256] = "";
+  char localeTime[256] = "";
+  GetLocaleDateTimeFormats(dateFormat, sizeof(dateFormat), localeTime, sizeof(localeTime));
+  Time24Fmt = GetProfileIntEx("Options\\General", "Time24Fmt", -1);
+  // -1 follows the computer's own choice and stays -1.
+  int hourMode = Time24Fmt;
+  ConvertLocaleTimeFormat(localeTime, TimeFormat, sizeof(TimeFormat), &hourMode);
+}
+
+void CAppSettings::LoadOptionTable() {
+  int count = 0;
+  const OptionRow* rows = GetOptionTable(&count);
+  int hideMainIconDefault = IsVistaOrLater(nullptr) ? 0 : 1;
+  for (int i = 0; i < count; ++i) {
+    const OptionRow& row = rows[i];
+    switch (row.Kind) {
+      case kOptionInt: {
+        int defaultValue = std::strcmp(row.Key, "HideMainIcon") == 0 ? hideMainIconDefault : row.DefaultInt;
+        OptionInt(*this, row) = GetProfileIntEx(row.Section, row.Key, defaultValue);
+        break;
+      }
+      case kOptionText:
+        SafeFormat(OptionText(*this, row), row.Size, "%s",
+                   GetProfileStringEx(row.Section, row.Key, row.DefaultText).c_str());
+        break;
+      case kOptionSecret:
+        SafeFormat(OptionText(*this, row), row.Size, "%s",
+                   ReadSecretText(row.Section, row.Key, row.Size - 1).c_str());
+        break;
+    }
+  }
+  AutoRefreshMinutes = AutoRefresh / 60;
+  AutoRefreshSeconds = AutoRefresh % 60;
+  if (WorkingThreads > kMaxWorkingThreads) WorkingThreads = kMaxWorkingThreads;
+  if (RefreshBeforeBid < kMinRefreshBeforeBid || RefreshBeforeBid > kMaxRefreshBeforeBid)
+    RefreshBeforeBid = kMaxRefreshBeforeBid;
+  SetDisplayCurrency(DisplayCurrency);
+  ApplyCurrentSite();
+  ConvertDateFormat(DateFormat, DatePattern, sizeof(DatePattern));
+  std::string home = HomePage;
+  SafeFormat(HomePage, sizeof(HomePage), "%s", GetSiteHomeHost(home).c_str());
+}
+
+void CAppSettings::SaveOptionTable() {
+  AutoRefresh = AutoRefreshMinutes * 60 + AutoRefreshSeconds;
+  int count = 0;
+  const OptionRow* rows = GetOptionTable(&count);
+  for (int i = 0; i < count; ++i) {
+    const OptionRow& row = rows[i];
+    if (row.Flags & (kOptionReadOnly | kOptionMail)) continue;
+    if (row.Kind == kOptionInt)
+      WriteProfileIntEx(row.Section, row.Key, OptionInt(*this, row));
+    else
+      WriteProfileStringEx(row.Section, row.Key, OptionText(*this, row));
+  }
+}
+
+int CAppSettings::SaveMailSettings() {
+  int ok = 1;
+  int count = 0;
+  const OptionRow* rows = GetOptionTable(&count);
+  for (int i = 0; i < count; ++i) {
+    const OptionRow& row = rows[i];
+    if (!(row.Flags & kOptionMail)) continue;
+    if (row.Kind == kOptionInt)
+      ok &= WriteProfileIntEx(row.Section, row.Key, OptionInt(*this, row));
+    else if (row.Kind == kOptionSecret)
+      ok &= WriteProfileStringEx(row.Section, row.Key, EncipherStoredField(OptionText(*this, row)).c_str());
+    else
+      ok &= WriteProfileStringEx(row.Section, row.Key, OptionText(*this, row));
+  }
+  return ok;
+}
+
+void CAppSettings::LoadGridLook() {
+  char key[32];
+  for (int i = 0; i < kGridStateCount; ++i) {
+    const GridStateColor& defaults = DefaultGridColors()[i];
+    SafeFormat(key, sizeof(key), "TextColor#%d", defaults.State);
+    GridColors[i].Text = ReadColor(key, defaults.Text);
+    SafeFormat(key, sizeof(key), "BgColor#%d", defaults.State);
+    GridColors[i].Background = ReadColor(key, defaults.Background);
+  }
+  GridBgColor = ReadColor("GridBgColor", kDefaultGridBgColor);
+  LOGFONTA font = {};
+  if (GetProfileStructEx(kGridSection, "Fonts", &font, sizeof(font)) && font.lfFaceName[0]) {
+    font.lfFaceName[sizeof(font.lfFaceName) - 1] = '\0';
+    UserGridFont = font;
+  }
+}
+
+void CAppSettings::SaveGridLook() {
+  char key[32];
+  for (int i = 0; i < kGridStateCount; ++i) {
+    SafeFormat(key, sizeof(key), "TextColor#%d", GridColors[i].State);
+    WriteColor(key, GridColors[i].Text);
+    SafeFormat(key, sizeof(key), "BgColor#%d", GridColors[i].State);
+    WriteColor(key, GridColors[i].Background);
+  }
+  WriteColor("GridBgColor", GridBgColor);
+  WriteProfileStructEx(kGridSection, "Fonts", &UserGridFont, sizeof(UserGridFont));
+}
+
+void CAppSettings::LoadEventLogView() {
+  int defaults = DefaultShownLogCategories();
+  int mask = 0;
+  char key[32];
+  for (int i = 0; i < kEventLogViewCount; ++i) {
+    SafeFormat(key, sizeof(key), "EventLogUse#%d", i);
+    if (GetProfileIntEx(kEventLogSection, key, (defaults >> i) & 1)) mask |= 1 << i;
+  }
+  EventLogShown = mask;
+}
+
+void CAppSettings::SaveEventLogView() {
+  char key[32];
+  for (int i = 0; i < kEventLogViewCount; ++i) {
+    SafeFormat(key, sizeof(key), "EventLogUse#%d", i);
+    WriteProfileIntEx(kEventLogSection, key, (EventLogShown >> i) & 1);
+  }
+}
+
+void CAppSettings::TakeSystemProxy() {
+  std::string name;
+  int port = 0;
+  int type = 0;
+  UseProxy = GetIeProxy(name, port, type) ? 1 : 0;
+  SafeFormat(ProxyName, sizeof(ProxyName), "%s", name.c_str());
+  ProxyPort = port;
+  ProxyType = type;
+  const char* section = "Options\\Internet";
+  WriteProfileIntEx(section, "UseProxy", UseProxy);
+  WriteProfileStringEx(section, "ProxyName", ProxyName);
+  WriteProfileIntEx(section, "ProxyPort", ProxyPort);
+  WriteProfileIntEx(section, "ProxyType", ProxyType);
+  WriteProfileIntEx(section, "IEAutoLogin", IEAutoLogin);
+}
+
+int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
+  CLockableList::Init(app, owner);
+  // The INI store and the stored-text cipher come first: everything below
+  // reads through them.
+  SetProfileFolder(m_settingsFolder.c_str());
+  LoadStoredTextKey();
+
+  LoadTimeFormats();
+
+  LoadAccounts();
+  Sites.RemoveAll();
+  FillSiteTable(Sites);
+  LoadGridLook();
+  LoadEventLogView();
+  LoadImportLists();
+  LoadBlockedSellers();
+  LoadBlockedAuctions();
+  {
+    // Start-up runs before any worker; the lock is taken when it exists.
+    int locked = AcquireLock(kLockSettings);
+    LoadCurrencyRates();
+    if (locked) ReleaseLock(kLockSettings);
+  }
+  if (Collaborators.LoadStatistics) Collaborators.LoadStatistics();
+
+  LoadOptionTable();
+  if (UseProxy == -1) TakeSystemProxy();
+
+  Autostart = ReadAutostart(m_keys.RunKey.c_str());
+  FillItemFlags(ItemFlags);
+
+  std::string version;
+  GetProgramVersion("FILEVERSION", version);
+  WriteProfileStringEx("Options", "Version", version.c_str());
+  if (app) app->WriteProfileString("Options", "Version", version.c_str());
+
+  for (int i = 0; i < GetSize(); ++i)
+    if (auto* object = dynamic_cast<CLockableList*>(GetAt(i))) object->LoadOptions();
+
+  // The services that read options get theirs.
+  PublishServiceOptions();
+  CEventLog& log = GetEventLog();
+  log.SetLogFolder(m_dataRoot.c_str());
+  log.SetMaxFileSizeKb(LogMaxFileSize);
+  log.SetShownCategories(EventLogShown);
+  return 0;
+}
+
+int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
+  if (!AcquireLock(kLockSettings)) return 0;
+  SetProfileFolder(m_settingsFolder.c_str());
+  if (Collaborators.ClearColumnsChanged) Collaborators.ClearColumnsChanged();
+  if (Collaborators.SaveAlertOptions) Collaborators.SaveAlertOptions(kAlertsSection);
+  SaveAccounts(savePasswords);
+  SaveGridLook();
+  SaveEventLogView();
+  SaveCurrencyRates();
+  if (saveLists) {
+    SaveImportLists(0, kSaveFavorites | kSaveScheduled, savePasswords);
+    SaveBlockedSellers();
+    SaveBlockedAuctions();
+    if (Collaborators.SaveStatistics) Collaborators.SaveStatistics();
+  }
+  SaveOptionTable();
+  WriteAutostart(m_keys.RunKey.c_str(), Autostart, m_programPath.c_str());
+  for (int i = 0; i < GetSize(); ++i)
+    if (auto* object = dynamic_cast<CLockableList*>(GetAt(i))) object->SaveOptions();
+  ReleaseLock(kLockSettings);
+  return 1;
+}

@@ -1,0 +1,26 @@
+// CEbayAccount: one of the user's eBay accounts, with the site and shipping
+// settings it may carry of its own. The settings object owns the list; it is
+// loaded at start-up and changed only by the options dialog, and the worker
+// threads read it without a lock (see CAppSettings).
+#pragma once
+#include "framework/Object.h"
+
+class CEbayAccount : public CObject {
+public:
+  static constexpr int kTextSize = 512;
+  static constexpr int kPostalCodeSize = 10;
+
+  // Copies at most kTextSize - 1 characters.
+  void SetUserName(const char* name);
+  void SetPassword(const char* password);
+  // Keeps at most 9 characters.
+  void SetPostalCode(const char* code);
+
+  char UserName[kTextSize] = "";  // eBay user id, lower-cased when loaded
+  char Password[kTextSize] = "";
+  int OwnSettings = 0;    // "UsersShipping": own site and shipping settings
+  int PreferredSite = -1; // site index, -1 none
+  int Country = -1;       // "UsersCountry", -1 none
+  char PostalCode[kPostalCodeSize] = "";  // "UsersZip"
+  int IsDefault = 0;      // 1 for the default account
+};

@@ -1,0 +1,27 @@
+#include "model/ImportTask.h"
+
+void CImportTask::ResetCounters() {
+  AllAuctions = LoadedAuctions = DeletedAuctions = DublicateAuctions = FixedAuctions = AddedAuctions = 0;
+}
+
+void CImportTask::AppendLog(const char* text) {
+  if (!Log) return;
+  Log->append(text ? text : "");
+  Log->append("\r\n");
+}
+
+int CImportTask::AddText(const char* text) {
+  if (static_cast<int>(Texts.size()) >= kMaxTexts) return 0;
+  Texts.emplace_back(text ? text : "");
+  return 1;
+}
+
+void CImportTask::ResetRun(int all) {
+  Log = nullptr;
+  PageRequest = nullptr;
+  RunWord = 0;
+  if (!all) return;
+  ItemTotal = 0;
+  PageTotal = 0;
+  Items.RemoveAll();
+}

@@ -1,0 +1,46 @@
+// CImportTask: an import job — the run-time entry of a scheduled import in
+// the settings object's scheduled list, and the job that an import run takes
+// from the import pages and hands back with its counters. Owned by whoever
+// made it (the scheduled list, or the page for the length of one run); one
+// run uses it at a time.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "framework/Win.h"
+#include "model/ImportDefinition.h"
+#include "model/ObjectList.h"
+
+class CImportTask : public CImportDefinition {
+public:
+  static constexpr int kMaxTexts = 5;
+
+  CImportTask() : Items(true) {}
+
+  // Zeroes the six result counters.
+  void ResetCounters();
+  // Appends the text and CR LF to the run log, when the task has one.
+  void AppendLog(const char* text);
+  // Keeps at most five texts: 1 when the text was taken, else 0.
+  int AddText(const char* text);
+  // Clears the log link, the page state and the run word; with all also the
+  // item totals and the found items.
+  void ResetRun(int all);
+
+  std::string Address;     // the address the run builds; used instead of Url when set
+  int AllAuctions = 0;     // rows seen on all pages
+  int LoadedAuctions = 0;  // rows already in the auction list
+  int DeletedAuctions = 0; // rows in the deleted-items list
+  int DublicateAuctions = 0;
+  int FixedAuctions = 0;   // rows left out as fixed-price offers
+  int AddedAuctions = 0;   // auctions added at the end
+  int ItemTotal = 0;       // items the list says it holds
+  int PageTotal = 0;       // pages the list says it holds
+  CObjectList Items;       // found rows (owned)
+  HWND ProgressText = nullptr;  // where the run writes its progress
+  HWND TargetWindow = nullptr;  // receives the new auctions; the grid when none
+  std::string* Log = nullptr;   // the run log, owned by the run
+  void* PageRequest = nullptr;  // the run's page state, owned by the run
+  std::vector<std::string> Texts;
+  int RunWord = 0;
+};

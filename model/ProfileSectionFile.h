@@ -1,0 +1,55 @@
+// CProfileSectionFile: rewrites one INI section as a whole new file and puts
+// it in place of the old one in a single step, so that a list saved while the
+// program dies is either the old list or the new one, never a mix. Used for
+// the sections that have a file of their own ("Favorites", "Scheduled",
+// "BlockedSellers"): whatever else the old file held is dropped.
+//
+// Values are written in the INI store's own forms (a long text or one with a
+// line break in the struct form with its "<key>_Size"), so the store reads
+// the new file as if it had written it. The caller holds the lock that guards
+// the list (lock #5 for the settings' lists); one thread uses an object.
+#pragma once
+#include <map>
+#include <string>
+
+#include "model/ProfileSink.h"
+
+class CProfileSectionFile : public CProfileSink {
+public:
+  // Prepares a new file beside the section's INI file. IsOpen() is false
+  // when the INI store has no folder.
+  explicit CProfileSectionFile(const char* section);
+  // Removes the new file unless Commit has put it in place.
+  ~CProfileSectionFile() override;
+  CProfileSectionFile(const CProfileSectionFile&) = delete;
+  CProfileSectionFile& operator=(const CProfileSectionFile&) = delete;
+
+  bool IsOpen() const { return !m_target.empty(); }
+
+  int WriteInt(const char* key, int value) override;
+  int WriteString(const char* key, const char* text) override;
+  // Copies into element `index` of the new file the value of the element
+  // that MapOldIndex names for it in the old file; nothing when none.
+  int KeepStringIdx(const char* stem, int index) override;
+  // The list element `newIndex` was element `oldIndex` of the stored list.
+  void MapOldIndex(int newIndex, int oldIndex) { m_oldIndex[newIndex] = oldIndex; }
+
+  // Replaces the section's file with the new one. Returns 1, or 0 when any
+  // write failed or the file could not be replaced (the old file then stays
+  // as it was).
+  int Commit();
+
+  const std::string& GetTargetPath() const { return m_target; }
+
+private:
+  std::string m_section;
+  std::string m_target;
+  std::string m_temp;
+  std::map<int, int> m_oldIndex;
+  bool m_failed = false;
+  bool m_committed = false;
+};
+
+// Writes data into a new file beside path and then puts it in place of path
+// in one step. Returns 1, or 0 (path unchanged) on failure.
+int ReplaceFileAtomically(const std::string& path, const std::string& data);
