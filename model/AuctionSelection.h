@@ -25,6 +25,11 @@ public:
   int Won = 0;
   int Lost = 0;
   int Refreshable = 0;
+
+  // Counts the selected auctions by state, then sets the marks. Call under
+  // lock #1 or on the UI thread while the auctions do not change.
+  void CountStates();
+
   // Marks set from the counts.
   int SeveralOpen = 0;
   int AnyOpen = 0;

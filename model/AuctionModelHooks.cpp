@@ -1,0 +1,6 @@
+#include "model/AuctionModelHooks.h"
+
+AuctionModelHooks& GetAuctionModelHooks() {
+  static AuctionModelHooks hooks;
+  return hooks;
+}

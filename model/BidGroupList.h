@@ -1,0 +1,37 @@
+// CBidGroupList: the global list of bid groups (it owns them), saved in the
+// auction file, with the numbers of grouped and ungrouped auctions. One
+// instance (GetBidGroupList). The list and its groups are used under the
+// caller's lock #1 or on the UI thread; UpdateAuctionCounts takes lock #5
+// itself.
+#pragma once
+#include "model/BidGroup.h"
+#include "model/LockableList.h"
+
+class CBidGroupList : public CLockableList {
+public:
+  CBidGroupList() { SetOwnsObjects(true); }
+  ~CBidGroupList() override = default;
+
+  // After the auction file is loaded: ids made unique again.
+  int OnOptionsLoaded() override { return Renumber(); }
+
+  CBidGroup* GetGroup(int index) const { return static_cast<CBidGroup*>(GetAt(index)); }
+  // A new reset group with the highest id plus 1 (1 in an empty list),
+  // appended.
+  CBidGroup* AddGroup();
+  // The first group with that id, or null.
+  CBidGroup* FindGroup(int id) const;
+  int GetHighestId() const;
+  // For every pair of groups i < j with equal ids, group j gets the next free
+  // id. Returns 1.
+  int Renumber();
+  // Under lock #5: counts the collection's auctions into their groups and
+  // into GroupedCount and UngroupedCount, then sorts the groups by name
+  // ignoring case. 0 when the lock was not obtained, else 1.
+  int UpdateAuctionCounts();
+
+  int GroupedCount = 0;
+  int UngroupedCount = 0;
+};
+
+CBidGroupList& GetBidGroupList();

@@ -1,0 +1,60 @@
+#include "model/FileCleanup.h"
+
+#include <functional>
+
+#include "framework/Win.h"
+#include "model/SafeText.h"
+
+namespace {
+
+constexpr const char kCookieJarExtension[] = ".AN2user";
+constexpr int64_t kDumpKeepDays = 18;
+
+CTime FileTimeToTime(const FILETIME& time) {
+  ULARGE_INTEGER value;
+  value.LowPart = time.dwLowDateTime;
+  value.HighPart = time.dwHighDateTime;
+  // 100-ns units since 1601 to seconds since 1970.
+  return CTime(static_cast<int64_t>(value.QuadPart / 10000000ULL) - 11644473600LL);
+}
+
+// Deletes each plain file of folder\pattern that remove() accepts.
+int DeleteMatching(const char* folder, const char* pattern,
+                   const std::function<bool(const WIN32_FIND_DATAA&)>& remove) {
+  if (folder == nullptr || folder[0] == '\0') return 0;
+  char search[MAX_PATH];
+  if (SafeFormat(search, sizeof(search), "%s\\%s", folder, pattern) >= static_cast<int>(sizeof(search)))
+    return 0;
+  WIN32_FIND_DATAA found;
+  HANDLE find = ::FindFirstFileA(search, &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int deleted = 0;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!remove(found)) continue;
+    char path[MAX_PATH];
+    if (SafeFormat(path, sizeof(path), "%s\\%s", folder, found.cFileName) >= static_cast<int>(sizeof(path)))
+      continue;
+    if (::DeleteFileA(path)) ++deleted;
+  } while (::FindNextFileA(find, &found));
+  ::FindClose(find);
+  return deleted;
+}
+
+}  // namespace
+
+int DeleteCookieJars(const char* commFolder) {
+  char pattern[32];
+  SafeFormat(pattern, sizeof(pattern), "*%s", kCookieJarExtension);
+  return DeleteMatching(commFolder, pattern, [](const WIN32_FIND_DATAA&) { return true; });
+}
+
+int DeleteOldFiles(const char* folder, const char* pattern, const CTime& now) {
+  return DeleteMatching(folder, pattern, [&now](const WIN32_FIND_DATAA& found) {
+    return (now - FileTimeToTime(found.ftLastWriteTime)).GetDays() >= kDumpKeepDays;
+  });
+}
+
+int DeleteOldDumps(const char* tempFolder, const CTime& now) {
+  return DeleteOldFiles(tempFolder, "*.html", now) + DeleteOldFiles(tempFolder, "*.zip", now);
+}

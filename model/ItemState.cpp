@@ -1,0 +1,160 @@
+#include "model/ItemState.h"
+
+#include <cstring>
+
+#include "model/AuctionItem.h"
+#include "model/AuctionModelHooks.h"
+#include "model/EbayClock.h"
+#include "model/LockSwitch.h"
+#include "model/PlaceholderTimes.h"
+#include "model/ResultCodes.h"
+
+namespace {
+
+// An auction whose end lies more than this far behind eBay's clock is over,
+// whatever its last page said.
+constexpr long long kEndedGraceSeconds = 10;
+// The longest user id that stands in for the high bidder after a win.
+constexpr size_t kOwnBidderLength = 63;
+
+bool MaxBidFallsShort(CAuctionItem* auction) {
+  return (auction->MaxBid == auction->CurrentPrice && auction->BidCount != 0) ||
+         auction->MaxBid < auction->CurrentPrice;
+}
+
+int OpenState(CAuctionItem* auction) {
+  if (IsOwnUserId(auction, auction->HighBidder, 1)) {
+    auction->ItemFlags |= kItemOwnHighBidder;
+    // The user bid on eBay's page himself: count it as a bid placed at once.
+    if (auction->SnipeKind == kSnipeNone) auction->SnipeKind = kSnipeBidNow;
+    return kStateHighBidder;
+  }
+  if (auction->SnipeKind == kSnipeNone || auction->SnipeKind == kSnipeBuyItNow)
+    return (auction->ItemFlags & kItemOwnHighBidder) ? kStateOutbid : kStateOpen;
+  if (MaxBidFallsShort(auction) || !auction->MaxBidReachesMinimum()) return kStateOutbid;
+  if (auction->SnipeKind == kSnipeAtBidTime) {
+    long long left = 0;
+    if (GetEbayClock().GetTimeLeftSeconds(auction->GetBidTime(), &left) && left <= 0) return kStateOutbid;
+    return kStatePending;
+  }
+  return auction->SnipeKind == kSnipeBidNow ? kStatePending : kStateOutbid;
+}
+
+int ApplyBidResult(CAuctionItem* auction, int state) {
+  switch (auction->BidResultBits) {
+    case kBidResultBought:
+    case kBidResultLeading:
+    case kBidResultHighBidder:
+      state = IsOpenState(state) ? kStateHighBidder : kStateWon;
+      break;
+    case kBidResultWon:
+      state = kStateWon;
+      break;
+    case kBidResultOutbid:
+      if ((auction->SnipeKind & kSnipeAtBidTime) && !MaxBidFallsShort(auction) &&
+          auction->MaxBidReachesMinimum()) {
+        if (auction->MaxBid > auction->CurrentPrice) state = kStatePending;
+      } else {
+        state = kStateOutbid;
+      }
+      break;
+    case kBidResultSoldToOther:
+      state = kStateLost;
+      break;
+    case kBidResultOfferDeclined:
+      state = IsOpenState(state) ? kStateOutbid : kStateLost;
+      break;
+    default:
+      break;
+  }
+  auction->BidResultBits = 0;
+  return state;
+}
+
+void SettleBidder(CAuctionItem* auction, int state) {
+  if ((state == kStateLost || state == kStateOutbid || state == kStatePending) && auction->BidCount != 0 &&
+      (auction->HighBidder[0] == '\0' || _stricmp(auction->HighBidder, auction->BidUserId) == 0))
+    auction->SetHighBidderEx("****", 0);
+  if (state == kStateLost || state == kStateOutbid) auction->BoughtCount = 0;
+  if (state == kStateHighBidder || state == kStateWon) {
+    const char* own = auction->BidUserId;
+    const AuctionModelHooks& hooks = GetAuctionModelHooks();
+    if (own[0] == '\0' && hooks.GetDefaultUserName != nullptr) own = hooks.GetDefaultUserName();
+    if (own == nullptr) own = "";
+    if (_stricmp(auction->HighBidder, own) != 0) {
+      size_t length = strnlen(own, kOwnBidderLength);
+      memcpy(auction->HighBidder, own, length);
+      auction->HighBidder[length] = '\0';
+    }
+    if (auction->BidQuantity == 0) auction->BidQuantity = 1;
+    if (auction->MaxBid == 0) auction->MaxBid = auction->CurrentPrice;
+    if (auction->BoughtCount == 0) auction->BoughtCount = 1;
+  }
+}
+
+}  // namespace
+
+bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount) {
+  if (userId == nullptr || userId[0] == '\0') return false;
+  if (strcmp(userId, auction->BidUserId) == 0) return true;
+  const AuctionModelHooks& hooks = GetAuctionModelHooks();
+  return anyAccount && hooks.IsAccountUserName != nullptr && hooks.IsAccountUserName(userId);
+}
+
+int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,
+                    int applyBidResult) {
+  int oldState = 0;
+  int state = 0;
+  int groupId = 0;
+  {
+    CLockSwitch guard(auction, lock);
+    if (!guard.Held()) return 0;
+    oldState = auction->State;
+    // A deleted auction keeps its deleted bits whatever eBay says.
+    const int deletedBits = oldState & kStateDeletedBits;
+    int base = PlainState(stateHint != 0 ? stateHint : oldState);
+    state = base;
+
+    if (IsOpenState(base)) state = OpenState(auction);
+
+    long long left = 0;
+    if (IsTimeSet(auction->EndTime) && GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) &&
+        left < -kEndedGraceSeconds)
+      base = state = kStateClosed;
+    if (applyBidResult == kBidResultEnded) base = state = kStateClosed;
+
+    if (IsClosedState(base)) {
+      if (IsOwnUserId(auction, auction->HighBidder, 1))
+        state = kStateWon;
+      else if (((auction->ItemFlags & kItemOwnHighBidder) || auction->SnipeKind != kSnipeNone) &&
+               !auction->IsFixedPrice())
+        state = kStateLost;
+    }
+
+    if (applyBidResult) state = ApplyBidResult(auction, state);
+
+    if (IsOwnUserId(auction, auction->Seller, 1))
+      state = IsClosedState(state) ? kStateSellingClosed : kStateSellingOpen;
+
+    auction->SetState(state | deletedBits, 0, alerts);
+
+    const AuctionModelHooks& hooks = GetAuctionModelHooks();
+    if ((auction->ItemFlags & kItemHighBidderUnknown) && !(auction->ItemFlags & kItemUnknownBidderNoticed) &&
+        (auction->GroupId != 0 ||
+         (hooks.IsConditionTarget != nullptr && hooks.IsConditionTarget(auction)))) {
+      auction->ItemFlags |= kItemUnknownBidderNoticed;
+      if (auction->SnipeKind != kSnipeNone) auction->SetNotice(kResultUnknownHighBidder, 3, 0);
+    }
+
+    SettleBidder(auction, state);
+    groupId = auction->GroupId;
+  }
+
+  const AuctionModelHooks& hooks = GetAuctionModelHooks();
+  if (state == kStateWon && groupId != 0 && hooks.CheckGroupWinLimit != nullptr)
+    hooks.CheckGroupWinLimit(groupId, source);
+  if ((state == kStateWon || state == kStateLost) && state != PlainState(oldState) &&
+      hooks.TriggerConditionalBids != nullptr)
+    hooks.TriggerConditionalBids(auction, source);
+  return state;
+}

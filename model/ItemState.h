@@ -1,0 +1,23 @@
+// The state an auction moves to after a refresh or a bid: won, lost, outbid,
+// high bidder, pending snipe, ended. Runs on any thread; DeriveItemState
+// takes lock #1 itself when asked (the bid pass and the workers that already
+// hold it pass 0).
+#pragma once
+
+class CAuctionItem;
+
+// 1 when userId is not empty and equals the auction's bidding account or,
+// with anyAccount, the user name of any configured eBay account
+// (case-sensitive).
+bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount);
+
+// Decides the auction's state from stateHint (the current state when 0), its
+// high bidder, seller, snipe, the eBay clock and, with applyBidResult, the
+// bid result eBay gave (BidResultBits, cleared afterwards; 4096 closes the
+// auction). Stores it with SetState (alerts as asked), marks the unknown
+// high bidder notice, settles the high bidder and counts, and after the lock
+// is released checks the group's win limit and triggers the conditional bids
+// that depend on a won or lost auction. The deleted bits of the state are
+// kept. Returns the new state code (without the deleted bits).
+int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,
+                    int applyBidResult);
