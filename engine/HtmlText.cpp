@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/ItemNumber.h"
+
 namespace {
 constexpr size_t npos = std::string::npos;
 
@@ -14,15 +16,6 @@ void StoreIf(int* target, int value) {
 int Pos(size_t p) { return p == npos ? -1 : static_cast<int>(p); }
 
 size_t Offset(int startOffset) { return startOffset < 0 ? 0 : static_cast<size_t>(startOffset); }
-
-// All decimal digits and at least six of them: the shape of an eBay item number.
-bool LooksLikeItemNumber(const char* text) {
-  size_t n = std::strlen(text);
-  if (n < 6) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-  return true;
-}
 
 void CopyCut(char* out, int size, const std::string& page, size_t from, size_t count) {
   if (size <= 0) return;
@@ -221,10 +214,10 @@ int NormalizeEbayUrl(const char* url, char* out, int size) {
   for (const char* key : {"QITEMZ", "&ITEM=", "?ITEM="})
     if (DigitsAfterKey(text.c_str(), out, size, key) == 0) return 0;
   for (const char* end : {"?CMD=", "?"})
-    if (ExtractBetween(text, out, "-/", end, size, nullptr, 0) == 0 && LooksLikeItemNumber(out))
+    if (ExtractBetween(text, out, "-/", end, size, nullptr, 0) == 0 && IsItemNumber(out))
       return 0;
   if (DigitsAfterKey(text.c_str(), out, size, "-/") == 0) return 0;
-  if (ExtractBetween(text, out, "ITM/", "?", size, nullptr, 0) == 0 && LooksLikeItemNumber(out))
+  if (ExtractBetween(text, out, "ITM/", "?", size, nullptr, 0) == 0 && IsItemNumber(out))
     return 0;
   if (size > 0) out[0] = '\0';
   return kHtmlNotFound;
@@ -244,7 +237,7 @@ int DigitsAfterKey(const char* text, char* out, int size, const char* key, int* 
          std::isdigit(static_cast<unsigned char>(lowerText[at])))
     out[n++] = lowerText[at++];
   if (size > 0) out[n] = '\0';
-  return size > 0 && LooksLikeItemNumber(out) ? 0 : kHtmlNotFound;
+  return size > 0 && IsItemNumber(out) ? 0 : kHtmlNotFound;
 }
 
 double ParseLeadingNumber(const char* text) {

@@ -5,9 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TARNWICK_BUILD_DIR:-$root/build}
 tests=OFF
+# The test build compiles the benchmarks too, so they never rot unnoticed.
 [ "${1:-}" = "--tests" ] && tests=ON
 
 deps_file=$("$root/scripts/setup.sh" | tail -n1)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-      -DTARNWICK_DEPS_FILE="$deps_file" -DTARNWICK_TESTS=$tests >/dev/null
+      -DTARNWICK_DEPS_FILE="$deps_file" -DTARNWICK_TESTS=$tests -DTARNWICK_BENCH=$tests >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -6,25 +6,10 @@
 #include "framework/Dialog.h"
 #include "framework/MessageWindow.h"
 #include "resources/resource.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 constexpr UINT kAsk = WM_APP + 50;
-
-// Pumps the calling thread's messages until pred() holds or the time is up.
-template <class Pred>
-bool PumpUntil(Pred pred, DWORD timeoutMs = 10000) {
-  DWORD start = ::GetTickCount();
-  while (!pred()) {
-    if (::GetTickCount() - start > timeoutMs) return false;
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
 }  // namespace
 
 TEST(MessageWindow, WorkerSendWaitsForHandlerOnOwningThread) {

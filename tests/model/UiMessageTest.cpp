@@ -11,23 +11,9 @@
 #include "model/ReceiverDialog.h"
 #include "model/UiMessage.h"
 #include "resources/resource.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
-// Pumps the calling thread's messages until pred() holds or the time is up.
-template <class Pred>
-bool PumpUntil(Pred pred, DWORD timeoutMs = 10000) {
-  DWORD start = ::GetTickCount();
-  while (!pred()) {
-    if (::GetTickCount() - start > timeoutMs) return false;
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
 
 class TestReceiver : public CReceiverDialog {
 public:

@@ -1,0 +1,155 @@
+#include "model/EbayClock.h"
+
+#include "model/EbaySite.h"
+#include "model/PlaceholderTimes.h"
+#include "model/SafeText.h"
+#include "model/ServiceOptions.h"
+#include "model/TimeLeftText.h"
+
+namespace {
+const char kClockTimeFormat[] = "%Y.%m.%d %H:%M:%S";
+
+CTimeSpan Hours(int hours) { return CTimeSpan(0, hours, 0, 0); }
+
+int SiteInDst(const CEbaySite* site, const CTime& time) {
+  return site != nullptr && site->IsInDst(time, nullptr, time) ? 1 : 0;
+}
+}  // namespace
+
+CEbayClock::CEbayClock() { Reset(); }
+
+CEbayClock::~CEbayClock() = default;
+
+void CEbayClock::Reset() {
+  SyncLocalTime = TimeNotSet;
+  SyncEbayTime = TimeNotSet;
+  LastResyncCheck = TimeNotSet;
+  SyncFlag = 0;
+  TimeDifference = 0;
+  PacificDaylight = 0;
+  LastDifference = 0;
+  Reserved1 = 0;
+  Reserved2 = 0;
+}
+
+void CEbayClock::SetNowSource(std::function<CTime()> now) { m_now = std::move(now); }
+
+CTime CEbayClock::Now() const { return m_now ? m_now() : CurrentTime(); }
+
+bool CEbayClock::IsSynchronised() const { return IsTimeSet(SyncEbayTime); }
+
+CTime& CEbayClock::GetEbayTime(CTime& result) const {
+  if (!IsSynchronised()) {
+    result = SyncEbayTime;
+    return result;
+  }
+  result = SyncEbayTime + (Now() - SyncLocalTime);
+  return result;
+}
+
+CTime& CEbayClock::GetSiteTime(CTime& result) const {
+  if (!IsSynchronised()) {
+    result = TimeNotSet;
+    return result;
+  }
+  const ServiceOptions& options = GetServiceOptions();
+  CTime ebay;
+  GetEbayTime(ebay);
+  if (options.GmtOffset == -8) {
+    result = ebay;
+    return result;
+  }
+  int d = SiteInDst(options.CurrentSite, ebay);
+  result = ebay + Hours(PacificHours() + d + options.GmtOffset);
+  return result;
+}
+
+CTime& CEbayClock::ToDisplayTime(CTime& result, const CTime& time) const {
+  if (!IsSynchronised()) {
+    result = time;
+    return result;
+  }
+  const ServiceOptions& options = GetServiceOptions();
+  if (options.DisplayEndDateInLocalTime) {
+    result = time + (SyncLocalTime - SyncEbayTime);
+    return result;
+  }
+  result = time + Hours(PacificHours() + options.GmtOffset);
+  if (SiteInDst(options.CurrentSite, result)) result += Hours(1);
+  return result;
+}
+
+int CEbayClock::GetTimeLeftSeconds(const CTime& time, long long* seconds) const {
+  if (!IsSynchronised()) {
+    *seconds = 0;
+    return 0;
+  }
+  CTime ebay;
+  GetEbayTime(ebay);
+  *seconds = (time - ebay).GetTotalSeconds();
+  return 1;
+}
+
+int CEbayClock::GetTimeLeft(const CTime& time, long long* seconds) const {
+  if (!IsSynchronised() || !IsTimeSet(time)) return kResultTimeLeftUnknown;
+  GetTimeLeftSeconds(time, seconds);
+  // An auction counts as ended once its end is a whole minute behind.
+  return *seconds <= -60 ? kResultAuctionEnded : 0;
+}
+
+char* CEbayClock::GetTimeLeftText(char* buffer, int size, const CTime& endTime, int endedText,
+                                  int shortForm) const {
+  if (size <= 0) return buffer;
+  buffer[0] = '\0';
+  if (endTime == TimeItemRemoved.Get()) {
+    SafeFormat(buffer, size, "%s", "Item Removed");
+    return buffer;
+  }
+  if (endTime == TimeFarFuture.Get()) return buffer;
+  long long seconds = 0;
+  int answer = GetTimeLeft(endTime, &seconds);
+  if (answer == 0)
+    FormatTimeLeft(buffer, size, seconds, shortForm);
+  else if (answer == kResultAuctionEnded && endedText)
+    SafeFormat(buffer, size, "%s", "Item Ended");
+  return buffer;
+}
+
+bool CEbayClock::ShouldResync(long long secondsToNextBid) {
+  CTime now = Now();
+  long long minutesSince = (now - LastResyncCheck).GetTotalMinutes();
+  long long due = secondsToNextBid / 60 > 5 ? 60LL * GetServiceOptions().ResyncHours : 10;
+  if (minutesSince < due) return false;
+  LastResyncCheck = now;
+  return true;
+}
+
+CTime& CEbayClock::UkTimeToEbayTime(CTime& result, const CTime& time) const {
+  const ServiceOptions& options = GetServiceOptions();
+  int hours = 8;
+  if (options.UsSite != nullptr && options.UkSite != nullptr) {
+    CTime now = Now();
+    int us = SiteInDst(options.UsSite, now), uk = SiteInDst(options.UkSite, now);
+    if (us && !uk) hours = 7;
+    if (uk && !us) hours = 9;
+  }
+  result = time - Hours(hours);
+  return result;
+}
+
+std::string& CEbayClock::FormatClockTimes(std::string& result) const {
+  CTime ebay, site;
+  GetEbayTime(ebay);
+  GetSiteTime(site);
+  char line[256];
+  SafeFormat(line, sizeof(line), "eBayUS:%s\teBay:%s\tCurrTime:%s\r\n",
+             ebay.Format(kClockTimeFormat).c_str(), site.Format(kClockTimeFormat).c_str(),
+             Now().Format(kClockTimeFormat).c_str());
+  result = line;
+  return result;
+}
+
+CEbayClock& GetEbayClock() {
+  static CEbayClock clock;
+  return clock;
+}

@@ -1,0 +1,6 @@
+#include "model/ServiceOptions.h"
+
+ServiceOptions& GetServiceOptions() {
+  static ServiceOptions options;
+  return options;
+}

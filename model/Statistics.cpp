@@ -1,0 +1,230 @@
+#include "model/Statistics.h"
+
+#include <cstring>
+
+#include "model/PlaceholderTimes.h"
+#include "model/ProfileStore.h"
+#include "model/SafeText.h"
+#include "model/SyncObjects.h"
+
+namespace {
+
+const char kSection[] = "Statistics";
+const char* const kRingNames[CStatistics::RingCount] = {
+    "RefreshTime", "SignInTime", "BidTime", "SynhroTime", "EventCycle", "EventCycleAuctions",
+};
+const char kSlotDayName[] = "CurrTime";
+const char* const kDayCounterNames[CStatistics::DayCounterCount] = {
+    "DayRefreshCount", "DaySignInCount", "DayBidTime", "DaySynhoTime",
+};
+const int kDaysInYear = 366;
+
+// Holds lock #3 for a scope when asked to; ok() tells whether work may go on.
+class AlertsLock {
+public:
+  explicit AlertsLock(int take) : m_held(take && AcquireLock(kLockAlerts) == 1), m_ok(!take || m_held) {}
+  ~AlertsLock() {
+    if (m_held) ReleaseLock(kLockAlerts);
+  }
+  AlertsLock(const AlertsLock&) = delete;
+  AlertsLock& operator=(const AlertsLock&) = delete;
+  bool ok() const { return m_ok; }
+
+private:
+  bool m_held;
+  bool m_ok;
+};
+
+}  // namespace
+
+int DayOfYear(const CTime& time) {
+  struct tm fields = {};
+  return time.GetLocalTm(&fields) ? fields.tm_yday : 0;
+}
+
+int CStatistics::RingOf(int type) {
+  switch (type) {
+  case kStatClockSync: return ClockSyncRing;
+  case kStatRefresh:
+  case kStatRefreshOther: return RefreshRing;
+  case kStatSignIn: return SignInRing;
+  case kStatBid: return BidRing;
+  case kStatEventCycle: return EventCycleRing;
+  case kStatEventCycleAuctions: return EventCycleAuctionsRing;
+  default: return -1;
+  }
+}
+
+int CStatistics::DayCounterOf(int type) {
+  switch (type) {
+  case kStatClockSync: return DayClockSync;
+  case kStatRefresh:
+  case kStatRefreshOther: return DayRefresh;
+  case kStatSignIn: return DaySignIn;
+  case kStatBid: return DayBid;
+  default: return -1;
+  }
+}
+
+void CStatistics::Clear(bool alsoDays) {
+  std::memset(m_samples, 0, sizeof(m_samples));
+  std::memset(m_positions, 0, sizeof(m_positions));
+  std::memset(m_counts, 0, sizeof(m_counts));
+  m_clockDifference = 0;
+  if (alsoDays) {
+    std::memset(m_slotDays, 0, sizeof(m_slotDays));
+    std::memset(m_dayCounts, 0, sizeof(m_dayCounts));
+  }
+}
+
+int CStatistics::Reset(int lock, int alsoDays) {
+  AlertsLock hold(lock);
+  if (!hold.ok()) return 0;
+  Clear(alsoDays != 0);
+  return 1;
+}
+
+// Today's slot is the one already holding today; else a slot that has never
+// counted anything; else the slot of the day longest ago (counted backwards
+// from today, so the turn of the year does not confuse it), cleared for today.
+int CStatistics::TodaySlot(int today) {
+  for (int s = 0; s < kDaySlots; ++s)
+    if (m_slotDays[s] == today) return s;
+  int pick = -1, oldest = -1;
+  for (int s = 0; s < kDaySlots; ++s) {
+    bool unused = true;
+    for (int c = 0; c < DayCounterCount; ++c) unused = unused && m_dayCounts[c][s] == 0;
+    if (unused) {
+      pick = s;
+      break;
+    }
+    int age = ((today - m_slotDays[s]) % kDaysInYear + kDaysInYear) % kDaysInYear;
+    if (age > oldest) {
+      oldest = age;
+      pick = s;
+    }
+  }
+  for (int c = 0; c < DayCounterCount; ++c) m_dayCounts[c][pick] = 0;
+  m_slotDays[pick] = today;
+  return pick;
+}
+
+void CStatistics::AddSample(int type, int64_t durationMs, int lock, int clockDifference) {
+  AddSampleAt(type, durationMs, lock, clockDifference, CurrentTime());
+}
+
+void CStatistics::AddSampleAt(int type, int64_t durationMs, int lock, int clockDifference, const CTime& now) {
+  const int ring = RingOf(type), counter = DayCounterOf(type);
+  if (ring < 0 || counter < 0) return;
+  AlertsLock hold(lock);
+  if (!hold.ok()) return;
+  if (type == kStatClockSync) m_clockDifference = clockDifference;
+  if (durationMs < 0) durationMs = 0;
+  if (durationMs > INT32_MAX) durationMs = INT32_MAX;
+  int& position = m_positions[ring];
+  m_samples[ring][position] = (int32_t)durationMs;
+  position = (position + 1) % kRingSize;
+  ++m_counts[ring];
+  ++m_dayCounts[counter][TodaySlot(DayOfYear(now))];
+}
+
+char* CStatistics::Format(int type, char* out, size_t size) const {
+  if (!out || size == 0) return out;
+  out[0] = '\0';
+  const int ring = RingOf(type);
+  if (ring < 0) return out;
+  int32_t samples[kRingSize];
+  int difference = 0;
+  {
+    AlertsLock hold(1);
+    if (!hold.ok()) return out;
+    std::memcpy(samples, m_samples[ring], sizeof(samples));
+    difference = m_clockDifference;
+  }
+  int64_t sum = 0;
+  int used = 0;
+  for (int32_t s : samples) {
+    if (s == 0) continue;
+    sum += s;
+    ++used;
+  }
+  if (used == 0) return out;
+  char suffix[64] = "";
+  if (type == kStatClockSync && difference != 0) SafeFormat(suffix, sizeof(suffix), " - %ds difference.", difference);
+  SafeFormat(out, size, "%.2f sec. per last %d time(s)%s", (double)sum / used / 1000.0, used, suffix);
+  return out;
+}
+
+int CStatistics::GetRequestCount(int type) const {
+  const int ring = RingOf(type);
+  return ring < 0 ? 0 : m_counts[ring];
+}
+
+int CStatistics::GetDayCount(int slot, DayCounter counter) const {
+  if (slot < 0 || slot >= kDaySlots || counter < 0 || counter >= DayCounterCount) return 0;
+  return m_dayCounts[counter][slot];
+}
+
+int CStatistics::GetSlotDay(int slot) const {
+  return slot < 0 || slot >= kDaySlots ? 0 : m_slotDays[slot];
+}
+
+int CStatistics::Load() {
+  CStatistics read;
+  for (int r = 0; r < RingCount; ++r) {
+    int position = GetProfileIntEx(kSection, kRingNames[r], 0);
+    read.m_positions[r] = position >= 0 && position < kRingSize ? position : 0;
+    for (int i = 0; i < kRingSize; ++i) {
+      int sample = GetProfileIntIdx(kSection, kRingNames[r], i, 0);
+      read.m_samples[r][i] = sample > 0 ? sample : 0;
+    }
+  }
+  for (int s = 0; s < kDaySlots; ++s) {
+    int day = GetProfileIntIdx(kSection, kSlotDayName, s, 0);
+    read.m_slotDays[s] = day >= 0 && day < kDaysInYear ? day : 0;
+    for (int c = 0; c < DayCounterCount; ++c) {
+      int count = GetProfileIntIdx(kSection, kDayCounterNames[c], s, 0);
+      read.m_dayCounts[c][s] = count > 0 ? count : 0;
+    }
+  }
+  AlertsLock hold(1);
+  if (!hold.ok()) return 0;
+  std::memcpy(m_samples, read.m_samples, sizeof(m_samples));
+  std::memcpy(m_positions, read.m_positions, sizeof(m_positions));
+  std::memcpy(m_slotDays, read.m_slotDays, sizeof(m_slotDays));
+  std::memcpy(m_dayCounts, read.m_dayCounts, sizeof(m_dayCounts));
+  return 1;
+}
+
+int CStatistics::Save() const {
+  // A copy taken under the lock is written without it: the alert queue
+  // shares lock #3 and must not wait for the disk.
+  CStatistics copy;
+  {
+    AlertsLock hold(1);
+    if (!hold.ok()) return 0;
+    std::memcpy(copy.m_samples, m_samples, sizeof(m_samples));
+    std::memcpy(copy.m_positions, m_positions, sizeof(m_positions));
+    std::memcpy(copy.m_slotDays, m_slotDays, sizeof(m_slotDays));
+    std::memcpy(copy.m_dayCounts, m_dayCounts, sizeof(m_dayCounts));
+  }
+  int ok = 1;
+  for (int r = 0; r < RingCount; ++r) {
+    ok &= WriteProfileIntEx(kSection, kRingNames[r], copy.m_positions[r]);
+    for (int i = 0; i < kRingSize; ++i) ok &= WriteProfileIntIdx(kSection, kRingNames[r], i, copy.m_samples[r][i]);
+  }
+  for (int s = 0; s < kDaySlots; ++s) ok &= WriteProfileIntIdx(kSection, kSlotDayName, s, copy.m_slotDays[s]);
+  ok &= WriteProfileIntEx(kSection, kSlotDayName, 0);
+  for (int c = 0; c < DayCounterCount; ++c) {
+    for (int s = 0; s < kDaySlots; ++s) ok &= WriteProfileIntIdx(kSection, kDayCounterNames[c], s, copy.m_dayCounts[c][s]);
+    ok &= WriteProfileIntEx(kSection, kDayCounterNames[c], 0);
+  }
+  return ok;
+}
+
+CStatistics& GetStatistics() {
+  static CStatistics statistics;
+  return statistics;
+}
+
+char* FormatStatistics(int type, char* out, size_t size) { return GetStatistics().Format(type, out, size); }

@@ -1,0 +1,55 @@
+// The WinInet path of the browser sign-in against the fake site: its own
+// headers, GET and POST, and one manual step after an address it is sent to.
+#include <gtest/gtest.h>
+
+#include "engine/BrowserSignIn.h"
+#include "tests/support/FakeAuctionSite.h"
+
+TEST(BrowserSignIn, GetAndPostWithTheBrowserHeaders) {
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  site.On("", "/ws2/eBayISAPI.dll", [](const FakeRequest& r, FakeSiteState&) {
+    return FakeResponse::Html("<form>sign in " + r.method + " " + r.body + "</form>");
+  });
+  std::string text;
+  int length = FetchPage("127.0.0.1", site.HttpPort(), "/ws2/eBayISAPI.dll?SignIn", "", text);
+  EXPECT_EQ(length, static_cast<int>(text.size()));
+  EXPECT_EQ(text.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_NE(text.find("\r\n\r\n<form>sign in GET </form>"), std::string::npos);
+
+  EXPECT_GT(FetchPage("127.0.0.1", site.HttpPort(), "/ws2/eBayISAPI.dll?SignInWelcome",
+                      "userid=anna&pass=pw", text), 0);
+  EXPECT_NE(text.find("<form>sign in POST userid=anna&pass=pw</form>"), std::string::npos);
+
+  auto seen = site.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].target, "/ws2/eBayISAPI.dll?SignIn");
+  EXPECT_EQ(seen[1].method, "POST");
+  EXPECT_EQ(seen[1].Header("User-Agent"),
+            "Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.6) Gecko/20070725 Firefox/2.0.0.6");
+  EXPECT_EQ(seen[1].Header("Accept"), "text/*");
+  EXPECT_EQ(seen[1].Header("Accept-Language"), "en-us");
+  EXPECT_EQ(seen[1].Header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST(BrowserSignIn, AnswerThatSendsElsewhereIsFetchedFromThere) {
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  int port = site.HttpPort();
+  site.On("", "/first", [port](const FakeRequest&, FakeSiteState&) {
+    return FakeResponse::Redirect("http://127.0.0.1:" + std::to_string(port) + "/second?x=1");
+  });
+  site.On("", "/second", [](const FakeRequest& r, FakeSiteState&) {
+    return FakeResponse::Html("second " + r.query);
+  });
+  std::string text;
+  FetchPage("127.0.0.1", port, "/first", "", text);
+  EXPECT_NE(text.find("second x=1"), std::string::npos);
+  EXPECT_EQ(text.find("Location: "), std::string::npos);
+}
+
+TEST(BrowserSignIn, NoServerGivesAnEmptyText) {
+  std::string text = "junk";
+  EXPECT_EQ(FetchPage("127.0.0.1", 1, "/x", "", text), 0);
+  EXPECT_EQ(text, "");
+}
