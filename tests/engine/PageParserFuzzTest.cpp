@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/AccountPages.h"
+#include "engine/BidHistory.h"
 #include "engine/BidPages.h"
 #include "engine/EndTimeReaders.h"
 #include "engine/FormCollector.h"
@@ -27,6 +29,8 @@ const char* const kFragments[] = {
     "name=\"uiid\" VALUE=\"", "Attention Buyer", "class=\"endedDate\"", "class=\"u-flL\"", "<span>(",
     ")</span>", "urrent bid:", "-_bidPrice", "id=\"v4-1-msg\"", "The official eBay Time is now:</p><p><b>",
     "</b></p>", ",", "PDT", "<BR>", "US Naval Observatory Master Clock Time", "value=\"", "action=\"",
+    "class=\"titleHeadFont\">", "<table", "<tr bgcolor", "class=\"onheadNav\">", "Bids:",
+    "class=\"contentValueFont\">", "Transaction type", "class=\"ViShipSecBorder\">", "ember Id: </b>",
 };
 
 std::string Mutate(const std::string& page, std::mt19937& random) {
@@ -80,6 +84,11 @@ void RunEveryParser(const std::string& page) {
   std::string itemPage = page;
   ProcessItemPage(itemPage, item);
   ParseUkEndTime(page, item);
+  ParseBidHistoryPage(page, item, 0);
+  ParseBidHistoryPage(page, item, 1);
+  ParseAccountFees(page, item);
+  ParseShippingCost(page, item);
+  ParseCurrencyRates(page);
 }
 
 class PageParserFuzzTest : public ::testing::Test {
