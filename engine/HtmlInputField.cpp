@@ -1,0 +1,9 @@
+#include "engine/HtmlInputField.h"
+
+#include "engine/AttributeReader.h"
+
+int ReadHtmlInputField(const std::string& tagText, CHtmlInputField& field) {
+  return GetHtmlAttribute(tagText, "type", field.type) +
+         GetHtmlAttribute(tagText, "name", field.name) +
+         GetHtmlAttribute(tagText, "value", field.value);
+}

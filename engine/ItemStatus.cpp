@@ -1,0 +1,84 @@
+#include "engine/ItemStatus.h"
+
+#include "engine/HtmlText.h"
+#include "engine/PageTextTools.h"
+
+namespace {
+struct ElementForm {
+  const char* marker;
+  const char* endTag;
+};
+
+// The first element found among the forms, tags included; false when none.
+bool FirstElement(const std::string& page, std::initializer_list<ElementForm> forms, std::string& out) {
+  for (const ElementForm& form : forms) {
+    int end = 0;
+    if (ExtractElement(page, out, form.marker, form.endTag, &end, 0, 1) == 0) return true;
+  }
+  return false;
+}
+
+struct TextCode {
+  const char* text;
+  int code;
+};
+}  // namespace
+
+int ReadItemStatusBanner(const std::string& page) {
+  std::string banner;
+  if (!FirstElement(page,
+                    {{"id=\"v4-1-msg\"", "</div>"}, {"id=\"vi-container", "</div>"},
+                     {"class=\"vi-tm-pbt10", "</div>"}, {"class=\"msgTextAlign", "</span>"}},
+                    banner))
+    return 0;
+  banner = ToLower(banner);
+  static const TextCode kTexts[] = {
+      {"you're the highest bidder", kBitsLeading},
+      {"you bought this item", kBitsLeading},
+      {"has turned down your offer of", kBitsOfferDeclined},
+      {"you've been outbid.", kBitsOutbid},
+      {"ou won this auction.", kBitsWon},
+      {"you didn't win this auction.", kBitsDidNotWin},
+      {"you didn't win this item", kBitsDidNotWin},
+      {"you are the high bidder on this item, but the reserve was not met", kBitsWon},
+      {"accepted your offer of", kBitsWon},
+      {"idding has ended on this", kBitsEnded},
+      {"this buy it now listing has ended", kBitsEnded},
+      {"this listing was ended by the seller", kBitsEnded},
+  };
+  for (const TextCode& t : kTexts)
+    if (Contains(banner, t.text)) return t.code;
+  return 0;
+}
+
+int StatusToBidResult(const std::string& page) {
+  switch (ReadItemStatusBanner(page)) {
+    case 33: case 65: case 129: return 500;
+    case 258: case 514: case 2050: return 510;
+    case 1026: return 563;
+    default: return 580;
+  }
+}
+
+int FindEndedText(const std::string& text) {
+  static const char* const kTexts[] = {
+      "tem has ended", "his listing has ended", "his listing was ended",
+      "This Buy It Now listing has ended", "Bidding has ended for this item",
+      "Bidding has ended on this item", "you didn't win the item.", "You won the item",
+      "pics/viewitem/imgEndedCvi_96x96.png", "class=\"vi-end-lb\" alt=\"Item Ended\""};
+  for (const char* t : kTexts) {
+    size_t at = text.find(t);
+    if (at != std::string::npos) return static_cast<int>(at);
+  }
+  return -1;
+}
+
+bool IsItemEnded(const std::string& page) {
+  std::string box;
+  if (!FirstElement(page,
+                    {{"id=\"blueStripComp", "</div>"}, {"class=\"msg yellow", "</div>"},
+                     {"class=\"msgPad", "</div>"}},
+                    box))
+    return false;
+  return FindEndedText(box) >= 0 || Contains(box, "ou can find more items just like it below");
+}

@@ -1,0 +1,69 @@
+#include "engine/PageTextTools.h"
+
+#include <cctype>
+#include <cstring>
+
+bool Contains(const std::string& text, const char* what) {
+  return text.find(what) != std::string::npos;
+}
+
+std::string& ReplaceAll(std::string& text, const char* what, const char* with) {
+  size_t whatLen = std::strlen(what);
+  if (whatLen == 0) return text;
+  size_t withLen = std::strlen(with);
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + withLen))
+    text.replace(at, whatLen, with);
+  return text;
+}
+
+std::string& RemoveAll(std::string& text, const char* what) { return ReplaceAll(text, what, ""); }
+
+std::string& RemoveLineBreaks(std::string& text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (c != '\n' && c != '\r') kept += c;
+  text.swap(kept);
+  return text;
+}
+
+std::string ToLower(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) { return ToLower(a) == ToLower(b); }
+
+void CopyToBuffer(char* out, int size, const std::string& text) {
+  if (size <= 0) return;
+  size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+int ReadDigits(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  if (at == text.size()) return -1;
+  int value = 0, digits = 0;
+  for (; at < text.size() && digits < 9; ++at) {
+    char c = text[at];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      value = value * 10 + (c - '0');
+      ++digits;
+    } else if (c != ',') {
+      break;
+    }
+  }
+  return value;
+}
+
+bool IsAllDigits(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  size_t last = text.find_last_not_of(' ');
+  for (size_t i = first; i <= last; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}

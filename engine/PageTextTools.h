@@ -1,0 +1,22 @@
+// String chores shared by the page readers: replacing and removing texts,
+// letter case, bounded copies into the records' fixed buffers and numbers
+// read from page texts. Pure functions; any thread.
+#pragma once
+#include <string>
+
+bool Contains(const std::string& text, const char* what);
+// Every occurrence, left to right, without rescanning what was put in.
+std::string& ReplaceAll(std::string& text, const char* what, const char* with);
+std::string& RemoveAll(std::string& text, const char* what);
+// Removes "\n" and "\r".
+std::string& RemoveLineBreaks(std::string& text);
+std::string ToLower(const std::string& text);
+// Case-insensitive equality of two whole texts.
+bool EqualsNoCase(const std::string& a, const std::string& b);
+// Copies at most size - 1 bytes and terminates.
+void CopyToBuffer(char* out, int size, const std::string& text);
+// The first run of decimal digits (commas inside it skipped), as
+// a number; -1 when there is no digit, the run is cut at 9 digits.
+int ReadDigits(const std::string& text);
+// Whether the text, trimmed of blanks, is made of digits only (at least one).
+bool IsAllDigits(const std::string& text);

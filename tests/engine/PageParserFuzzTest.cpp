@@ -1,0 +1,119 @@
+// Every page parser on thousands of deterministic mutations of the fixture
+// pages (bytes flipped, cut, dropped, markers spliced in, truncations): none
+// may crash, overrun or hang. Counts are fixed and the seed is constant, so
+// a failure repeats.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/AccountPages.h"
+#include "engine/BidHistory.h"
+#include "engine/BidPages.h"
+#include "engine/EndTimeReaders.h"
+#include "engine/FormCollector.h"
+#include "engine/ItemPageParser.h"
+#include "engine/ItemStatus.h"
+#include "engine/MyEbayReaders.h"
+#include "engine/SignInPages.h"
+#include "engine/TimePage.h"
+#include "model/SyncObjects.h"
+#include "tests/support/FakeSitePages.h"
+
+namespace {
+const char* const kFragments[] = {
+    "<", ">", "\"", "</div>", "</span>", "</td>", "</tr>", "</table>", "</form>", "<form", "<input ",
+    "href=", "id=\"itIn\">", "class=\"set_link\">", "<a name=\"", "Anchor", "class=\"c_Title\"",
+    "id=\"Won\"", "bgcolor=", "class=\"error\">", "(Enter", "<span style", "name=\"key\"",
+    "name=\"uiid\" VALUE=\"", "Attention Buyer", "class=\"endedDate\"", "class=\"u-flL\"", "<span>(",
+    ")</span>", "urrent bid:", "-_bidPrice", "id=\"v4-1-msg\"", "The official eBay Time is now:</p><p><b>",
+    "</b></p>", ",", "PDT", "<BR>", "US Naval Observatory Master Clock Time", "value=\"", "action=\"",
+    "class=\"titleHeadFont\">", "<table", "<tr bgcolor", "class=\"onheadNav\">", "Bids:",
+    "class=\"contentValueFont\">", "Transaction type", "class=\"ViShipSecBorder\">", "ember Id: </b>",
+};
+
+std::string Mutate(const std::string& page, std::mt19937& random) {
+  std::string out = page;
+  int edits = 1 + static_cast<int>(random() % 8);
+  for (int e = 0; e < edits; ++e) {
+    size_t at = out.empty() ? 0 : random() % (out.size() + 1);
+    switch (random() % 6) {
+      case 0: if (at < out.size()) out[at] = static_cast<char>(random() % 256); break;
+      case 1: out.erase(at, random() % 64); break;
+      case 2: out.insert(at, kFragments[random() % (sizeof kFragments / sizeof kFragments[0])]); break;
+      case 3: out.resize(at); break;
+      case 4: if (!out.empty()) out.insert(at, out.substr(random() % out.size(), random() % 128)); break;
+      default: out.insert(at, std::string(1 + random() % 3, static_cast<char>(random() % 32))); break;
+    }
+  }
+  return out;
+}
+
+void RunEveryParser(const std::string& page) {
+  CParsedItem item;
+  std::snprintf(item.ItemNumber, sizeof item.ItemNumber, "110011223344");
+  {
+    CObjectList rows(true);
+    ReadWatchingRows(page, rows, 0);
+    ReadBiddingRows(page, rows, 0);
+    ReadWonRows(page, rows, 0);
+    ReadSoldRows(page, rows, 1);
+    ReadSoldRows(page, rows, 0);
+    ReadSavedSearchRows(page, rows, 0);
+  }
+  std::string address, body;
+  int signedIn = 0, code = 0;
+  DetectSignInPage(page, &signedIn, &code, address, body);
+  IsAdultSignInPage(page);
+  BuildSignInPost(page, address, body, "user", "secret");
+  BuildBidPost(page, address, body, "user", "secret");
+  BuildAdultCheckPost(page, address, body);
+  BuildAdultSigninPost(page, address, body);
+  for (int (*classify)(std::string&, CParsedItem&) : {ParseBuyItNowReviewPage, ParseBuyItNowResultPage,
+                                                     ParseBidResultPage}) {
+    std::string copy = page;
+    classify(copy, item);
+  }
+  std::string copy = page;
+  ParseBidReviewPage(copy, item, 1);
+  ReadItemStatusBanner(page);
+  IsItemEnded(page);
+  ClockSyncResult sync;
+  ParseTimePage(page, &sync, 0, 0);
+  std::string itemPage = page;
+  ProcessItemPage(itemPage, item);
+  ParseUkEndTime(page, item);
+  ParseBidHistoryPage(page, item, 0);
+  ParseBidHistoryPage(page, item, 1);
+  ParseAccountFees(page, item);
+  ParseShippingCost(page, item);
+  ParseCurrencyRates(page);
+}
+
+class PageParserFuzzTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string scope = ".fuzz" + std::to_string(::GetCurrentProcessId());
+    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+  }
+  void TearDown() override { GetSyncObjects().CloseSyncObjects(); }
+};
+}  // namespace
+
+TEST_F(PageParserFuzzTest, MutatedFixturesNeverCrashOrHang) {
+  std::vector<std::string> pages;
+  for (const std::string& name : FixturePageNames()) pages.push_back(LoadFixturePage(name));
+  ASSERT_GE(pages.size(), 20u);
+  std::mt19937 random(20261206);
+  const int kMutations = 3000;
+  for (int i = 0; i < kMutations; ++i) {
+    std::string page = Mutate(pages[static_cast<size_t>(i) % pages.size()], random);
+    RunEveryParser(page);
+  }
+  for (const std::string& page : pages)
+    for (size_t cut = 0; cut <= page.size(); cut += 7) RunEveryParser(page.substr(0, cut));
+  RunEveryParser(std::string(100000, '<'));
+  RunEveryParser(std::string("\0\0\0<form", 9));
+  SUCCEED();
+}
