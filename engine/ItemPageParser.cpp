@@ -293,6 +293,10 @@ int ProcessItemPage(std::string& page, CParsedItem& item) {
   }
   int banner = ReadItemStatusBanner(page);
   if (banner) item.BidResultBits = banner;
+  return FinishItemRefresh(item, code, state);
+}
+
+int FinishItemRefresh(CParsedItem& item, int code, int state) {
   if ((state & kStateClosed) && !IsTimeSet(item.EndTime)) GetEbayClock().GetSiteTime(item.EndTime);
   if (code == 0) {
     item.LastRefreshTime = CTime::GetCurrentTime();

@@ -16,6 +16,10 @@ constexpr int kRequestTypeRefresh = 703;
 // that are gone (274 first, 275 once the other page variant was tried), the
 // status banner and the refresh bookkeeping. The page is changed in place.
 int ProcessItemPage(std::string& page, CParsedItem& item);
+// The end of a refresh of either page variant: an ended listing without an
+// end time ends now (site time); code 0 records the refresh, any other code
+// closes an open item that has not been found too often. Returns code.
+int FinishItemRefresh(CParsedItem& item, int code, int state);
 // *state becomes 4096 for an ended listing, else 1 (once past the error and
 // title steps). 0, 204, 205, 219, 220, 263, 268 or 269.
 int ParseItemPage(const std::string& page, CParsedItem& item, int* state);
