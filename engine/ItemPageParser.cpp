@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include <cstdlib>
 
-#include "engine/AttributeReader.h"
 #include "engine/EndTimeReaders.h"
 #include "engine/HtmlText.h"
 #include "engine/ItemFieldReaders.h"
@@ -13,7 +11,6 @@
 #include "engine/ItemStatus.h"
 #include "engine/PageTextTools.h"
 #include "model/EbayClock.h"
-#include "model/MoneyText.h"
 #include "model/TextCodecs.h"
 
 namespace {

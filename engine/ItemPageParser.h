@@ -3,8 +3,9 @@
 // quantity, sold count, bids, seller, location, ships-to, picture, payment
 // flags and the end time. Each field has page forms tried in a fixed order;
 // a field whose forms are all missing keeps its value. Works on a
-// CParsedItem that the refresh copies from and back into the auction under
-// its lock. Pure functions of the page and the eBay clock; worker threads.
+// CParsedItem; the refresh runs it on the auction record through
+// AuctionPageParsers.h. Pure functions of the page and the eBay clock;
+// worker threads.
 #pragma once
 #include <string>
 
