@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/Win.h"
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionPages.h"
 #include "model/AuctionSelection.h"
@@ -23,6 +24,7 @@
 #include "model/StateColors.h"
 #include "model/TextHelpers.h"
 #include "model/WordMatch.h"
+#include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -157,6 +159,7 @@ TEST(StateColorsTest, CopyingPairs) {
 }
 
 CAuctionItem* MakeAuction(int state, const char* seller = "") {
+  UseTestDataRoot();
   CAuctionItem* a = new CAuctionItem();
   a->State = state;
   CopyItemText(a->Seller, seller);
@@ -274,6 +277,7 @@ std::vector<std::string> g_opened;
 class AuctionPagesTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
     saved = GetServiceOptions();
     GetServiceOptions().CurrentSite = nullptr;  // eBay US
     GetServiceOptions().ShowInOwnBrowser = [](const char* address) {
@@ -305,6 +309,22 @@ TEST_F(AuctionPagesTest, OnlyDigitItemNumbersAreOpened) {
   CopyItemText(item.ItemNumber, "");
   EXPECT_EQ(OpenBidHistoryPage(&item, 0), 0);
   EXPECT_TRUE(g_opened.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileCleanupTest, StartUpCleanUpUsesTheSettingsFolders) {
+  UseTestDataRoot();
+  const std::string comm = GetAppSettings().GetCommFolder();
+  const std::string temp = GetAppSettings().GetTempFolder();
+  ASSERT_TRUE(WriteWholeFile(comm + "\\someone.AN2user", "jar"));
+  ASSERT_TRUE(WriteWholeFile(temp + "\\old.zip", "zip"));
+  SetWriteTime(temp + "\\old.zip", CurrentTime() - CTimeSpan(20, 0, 0, 0));
+  EXPECT_EQ(DeleteCookieJars(), 1);
+  EXPECT_EQ(DeleteOldDumps(), 1);
+  EXPECT_EQ(DeleteOldFiles("*.zip"), 0);
 }
 
 }  // namespace
