@@ -16,7 +16,9 @@
 #include "model/Comparators.h"
 #include "model/ConditionText.h"
 #include "model/DistinctSellers.h"
+#include "model/EntryLookup.h"
 #include "model/FileCleanup.h"
+#include "model/ImportSource.h"
 #include "model/PlaceholderTimes.h"
 #include "model/ProfileNumbers.h"
 #include "model/ProfileStore.h"
@@ -325,6 +327,30 @@ TEST(FileCleanupTest, StartUpCleanUpUsesTheSettingsFolders) {
   EXPECT_EQ(DeleteCookieJars(), 1);
   EXPECT_EQ(DeleteOldDumps(), 1);
   EXPECT_EQ(DeleteOldFiles("*.zip"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntryLookupTest, FindsEachEntryOfANameInTurn) {
+  CObjectList list(true);
+  const char* names[] = {"cameras", "Cameras", "lenses", "cameras"};
+  for (const char* name : names) {
+    CImportSource* entry = new CImportSource();
+    entry->Name = name;
+    list.Add(entry);
+  }
+  int index = 0;
+  EXPECT_EQ(FindEntryByName(list, "cameras", &index), list.GetAt(0));
+  EXPECT_EQ(index, 0);
+  ++index;
+  EXPECT_EQ(FindEntryByName(list, "cameras", &index), list.GetAt(3));
+  EXPECT_EQ(index, 3);
+  ++index;
+  EXPECT_EQ(FindEntryByName(list, "cameras", &index), nullptr);
+  index = 0;
+  EXPECT_EQ(FindEntryByName(list, "tripods", &index), nullptr);
 }
 
 }  // namespace
