@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/AuctionModelHooks.h"
+#include "model/AppSettings.h"
 #include "model/Currency.h"
 #include "model/Money.h"
 
@@ -13,9 +13,7 @@ int FlagOf(int word, int bit) { return (word & bit) != 0 ? 1 : 0; }
 void CopyAuctionToParsed(const CAuctionItem& auction, CParsedItem& item) {
   CopyItemText(item.ItemNumber, auction.ItemNumber);
   item.EbayUser = auction.BidUserId;
-  const AuctionModelHooks& hooks = GetAuctionModelHooks();
-  const char* defaultUser = hooks.GetDefaultUserName != nullptr ? hooks.GetDefaultUserName() : nullptr;
-  item.DefaultUser = defaultUser != nullptr ? defaultUser : "";
+  item.DefaultUser = GetAppSettings().GetDefaultUserName();
   item.BidQuantity = auction.BidQuantity;
   item.MaxBid = CentsToAmount(auction.MaxBid);
 

@@ -14,11 +14,13 @@
 #include "model/PlaceholderTimes.h"
 #include "model/SyncObjects.h"
 #include "tests/support/FakeSitePages.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 class AuctionPageParsers : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
     std::string scope = ".pages" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
   }
@@ -192,6 +194,7 @@ TEST_F(AuctionPageParsers, ParseItemPageOnTheRecordReportsThePageState) {
 }
 
 TEST(ParsedItemTransfer, OnlyWhatTheParserChangedIsWrittenBack) {
+  UseTestDataRoot();
   CAuctionItem auction;
   CopyItemText(auction.ItemNumber, "110011223344");
   auction.SetTitle("page title");

@@ -23,6 +23,7 @@
 #include "model/AuctionItem.h"
 #include "model/SyncObjects.h"
 #include "tests/support/FakeSitePages.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 const char* const kFragments[] = {
@@ -114,6 +115,7 @@ void RunEveryParser(const std::string& page) {
 class PageParserFuzzTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
     std::string scope = ".fuzz" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
   }
