@@ -8,18 +8,6 @@ namespace {
 constexpr size_t kLongestFieldText = 4096;
 }  // namespace
 
-std::string FirstTextOf(const std::string& markup) {
-  std::string text;
-  FirstTextNode(markup, text);
-  return text;
-}
-
-bool PageHoldsAny(const std::string& page, std::initializer_list<const char*> texts) {
-  for (const char* t : texts)
-    if (Contains(page, t)) return true;
-  return false;
-}
-
 bool ElementFrom(const std::string& page, const char* marker, const char* endTag, std::string& out,
                  size_t from) {
   if (from > page.size()) return false;

@@ -7,9 +7,6 @@
 #include <initializer_list>
 #include <string>
 
-// FirstTextNode as a value; empty when there is none.
-std::string FirstTextOf(const std::string& markup);
-bool PageHoldsAny(const std::string& page, std::initializer_list<const char*> texts);
 // The element holding marker (tags included), searched from `from`.
 bool ElementFrom(const std::string& page, const char* marker, const char* endTag, std::string& out,
                  size_t from = 0);
