@@ -219,7 +219,8 @@ int ParseBuyItNowResultPage(std::string& page, CParsedItem& item) {
     item.HighBidder = item.BiddingUser();
     item.BoughtQuantity = item.BidQuantity;
   }
-  if (code == 580) item.IsHighBidder = 1;
+  // An answer we cannot read says nothing about who is high bidder: the
+  // refresh that follows finds out.
   item.BuyItNowCommitted = 1;
   return code;
 }
@@ -343,6 +344,5 @@ int ParseBidResultPage(std::string& page, CParsedItem& item) {
     item.State = kStateHighBidder;
   }
   if (code == 500) item.HighBidder = item.BiddingUser();
-  if (code == 580) item.IsHighBidder = 1;
   return code;
 }
