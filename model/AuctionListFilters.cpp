@@ -12,11 +12,12 @@ bool IsPlaceholderEnd(const CTime& end) { return !IsTimeSet(end) || end == TimeF
 
 bool MatchesCode(const CAuctionItem* auction, int code, bool counting, const CTime& now) {
   const int state = PlainState(auction->State);
-  if (code == kFilterEvery || code == kFilterDeleted) return true;
+  // Counting web snipes looks at the bidding states only, whatever the code.
   if (code == kFilterPendingSnipes || counting) {
     if (state != kStatePending && state != kStateOutbid && state != kStateHighBidder) return false;
     return code != kFilterPendingSnipes || auction->SnipeKind == kSnipeAtBidTime;
   }
+  if (code == kFilterEvery || code == kFilterDeleted) return true;
   const int days = GetAppSettings().RecentAuctionDays;
   switch (code) {
     case kFilterOpen:
