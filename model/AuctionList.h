@@ -21,6 +21,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/Time.h"
 #include "framework/Win.h"
@@ -31,6 +32,7 @@ class CBidGroup;
 class CCyclePass;
 class CEbayAccount;
 class CItemEntry;
+struct SnipeView;
 
 // CollectAuctions codes beyond plain state codes.
 enum AuctionFilterCode : int {
@@ -242,10 +244,13 @@ private:
   // does not hold the lock and is not upset by the UI thread adding or
   // deleting (deleted auctions live on for minutes). False without the lock.
   bool SnapshotAuctions(CObjectList& out);
+  // The same with the fields the bid pass reads of each auction.
+  bool SnapshotViews(CObjectList& auctions, std::vector<SnipeView>& views);
   HWND GridWindow(HWND fallback) const { return NoticeWindow != nullptr ? NoticeWindow : fallback; }
   void SendToGrid(int code, const CObjectList& items) const;
-  void WalkAuction(CCyclePass& pass, CAuctionItem* auction, int preBidLead, int refreshBeforeBid);
-  void RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction);
+  void WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view, int preBidLead,
+                   int refreshBeforeBid);
+  void RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view);
   void LogCancel(uint32_t source, CAuctionItem* auction, int reason, CAuctionItem* conditionAuction);
 };
 

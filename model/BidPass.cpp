@@ -2,6 +2,8 @@
 // found due: pre-bids, bids, refreshes before the bid, the condition check
 // of "no bids" conditions, last refreshes of ended auctions and the periodic
 // refresh of every auction.
+#include <vector>
+
 #include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionList.h"
@@ -75,6 +77,8 @@ void AddOnce(CObjectList& list, CObject* auction) {
 }
 
 // What one turn of the walk reads of an auction, read under its lock at once.
+}  // namespace
+
 struct SnipeView {
   int state = 0;
   int snipeKind = 0;
@@ -85,14 +89,19 @@ struct SnipeView {
   int parseResult = 0;
   int ebayFees = 0;
   int endHandled = 0;
+  int flagId = 0;
+  int bidCount = 0;
+  int alertFlags = 0;
+  bool fixedPrice = false;
   CTime endTime;
   CTime nextRefresh;
   CTime bidTime;
 };
 
-bool ReadView(CAuctionItem* auction, SnipeView* view) {
-  CLockSwitch guard(auction, 1);
-  if (!guard.Held()) return false;
+namespace {
+
+// Lock #1 held by the caller.
+void ReadView(CAuctionItem* auction, SnipeView* view) {
   view->state = PlainState(auction->State);
   view->snipeKind = auction->SnipeKind;
   view->itemFlags = auction->ItemFlags;
@@ -105,10 +114,26 @@ bool ReadView(CAuctionItem* auction, SnipeView* view) {
   view->endTime = auction->EndTime;
   view->nextRefresh = auction->NextRefreshTime;
   view->bidTime = auction->GetBidTime();
-  return true;
+  view->flagId = auction->FlagId;
+  view->bidCount = auction->BidCount;
+  view->alertFlags = auction->AlertFlags;
+  view->fixedPrice = auction->IsFixedPrice();
 }
 
 }  // namespace
+
+// One lock #1 for reading every auction's fields instead of one per auction:
+// a kernel mutex per record would cost more than the whole rest of the pass.
+bool CAuctionList::SnapshotViews(CObjectList& auctions, std::vector<SnipeView>& views) {
+  if (!Lock(kLockData)) return false;
+  views.resize(static_cast<size_t>(GetSize()));
+  for (int i = 0; i < GetSize(); ++i) {
+    auctions.Add(GetAt(i));
+    ReadView(GetAuction(i), &views[static_cast<size_t>(i)]);
+  }
+  Unlock(kLockData);
+  return true;
+}
 
 bool CAuctionList::SnapshotAuctions(CObjectList& out) {
   if (!Lock(kLockData)) return false;
@@ -134,9 +159,11 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   if (refreshBeforeBid < 15 || refreshBeforeBid > 60) refreshBeforeBid = kDefaultRefreshBeforeBid;
 
   CObjectList auctions(false);
-  if (SnapshotAuctions(auctions))
-    for (CObject* object : auctions)
-      WalkAuction(pass, static_cast<CAuctionItem*>(object), preBidLead, refreshBeforeBid);
+  std::vector<SnipeView> views;
+  if (SnapshotViews(auctions, views))
+    for (int i = 0; i < auctions.GetSize(); ++i)
+      WalkAuction(pass, static_cast<CAuctionItem*>(auctions.GetAt(i)), views[static_cast<size_t>(i)],
+                  preBidLead, refreshBeforeBid);
 
   const uint32_t source = static_cast<uint32_t>(pass.Source);
   QueueBids(source, pass.ListWindow, pass.BidList, 0, 1);
@@ -149,10 +176,8 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   return pass.NextBidSeconds / 60;
 }
 
-void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, int preBidLead,
-                               int refreshBeforeBid) {
-  SnipeView view;
-  if (!ReadView(auction, &view)) return;
+void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view,
+                               int preBidLead, int refreshBeforeBid) {
   const bool clockSet = IsTimeSet(pass.EbayNow);
   const long long sinceEnd = (pass.EbayNow - view.endTime).GetTotalSeconds();
 
@@ -215,30 +240,18 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, int preB
   }
 
   // 6.
-  RaiseEndingSoonAlert(pass, auction);
+  RaiseEndingSoonAlert(pass, auction, view);
 }
 
-void CAuctionList::RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction) {
+void CAuctionList::RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction,
+                                        const SnipeView& view) {
   const AuctionListServices& services = GetAuctionListServices();
   if (pass.PassCount <= 20 || services.GetAlertSetting == nullptr) return;
-  CEbayClock& clock = GetEbayClock();
-  long long s = 0;
-  if (!clock.Lock()) return;
-  const int known = clock.GetTimeLeftSeconds(auction->GetEndTime(), &s);
-  clock.Unlock();
-  if (!known || s <= 0) return;
-  int snipeKind = 0, flagId = 0, bidCount = 0, alertFlags = 0;
-  bool fixedPrice = false;
-  {
-    CLockSwitch guard(auction, 1);
-    if (!guard.Held()) return;
-    snipeKind = auction->SnipeKind;
-    flagId = auction->FlagId;
-    bidCount = auction->BidCount;
-    alertFlags = auction->AlertFlags;
-    fixedPrice = auction->IsFixedPrice();
-  }
-  if (alertFlags != 0) return;
+  if (!IsTimeSet(pass.EbayNow) || view.alertFlags != 0) return;
+  const long long s = (view.endTime - pass.EbayNow).GetTotalSeconds();
+  if (s <= 0) return;
+  const int snipeKind = view.snipeKind, flagId = view.flagId, bidCount = view.bidCount;
+  const bool fixedPrice = view.fixedPrice;
   auto m = [&pass](int kind) { return static_cast<long long>(pass.AlertMinutesOf(kind)) * 60; };
   auto on = [&](int kind) { return services.GetAlertSetting(kind, auction) != 0; };
   int kind = 0;
