@@ -8,6 +8,7 @@
 #include "model/AuctionNotifyCodes.h"
 #include "model/EbayAccount.h"
 #include "model/ItemEntry.h"
+#include "model/ItemNumber.h"
 #include "model/PlaceholderTimes.h"
 #include "model/UiMessage.h"
 #include "model/UiMessageCodes.h"
@@ -152,6 +153,18 @@ int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectL
     NotifyCollectionChanged();
   }
   return 0;
+}
+
+int CAuctionList::AddAuctionByText(const char* text) {
+  if (text == nullptr || !IsItemNumber(text)) return 0;
+  CObjectList entries(true), added(false);
+  auto* entry = new CItemEntry();
+  CopyItemText(entry->ItemNumber, text);
+  entry->Text = text;
+  entries.Add(0, entry);
+  const CEbayAccount* account = GetAppSettings().GetDefaultAccount(1);
+  AddAuctionEntries(128, nullptr, entries, added, account != nullptr ? account->UserName : nullptr, 0);
+  return added.GetSize();
 }
 
 int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& items,

@@ -114,6 +114,12 @@ public:
   }
   // Auctions whose seller equals name, ignoring case; returns the count.
   int FindItemsBySeller(const char* name, CObjectList& out) const;
+  // Fills out (which takes ownership) with one CBlockedSeller record per
+  // exact seller name of the auctions: Value1 the feedback score, Value2 the
+  // positive percent, Value3 the top-rated mark, from the auction with the
+  // highest feedback score. Mode 1 copies the settings' blocked sellers
+  // instead. Returns the count. Under the caller's lock #1.
+  int CollectSellers(CObjectList& out, int mode) const;
   // 1 when all auctions refer to the same currency row (or there are none).
   static int HaveSameCurrency(const CObjectList& auctions);
   // The earliest bid time still ahead among open snipes not in exclude;
@@ -133,6 +139,9 @@ public:
   // only open ones, 2048 queue nothing, 4096 no collection-changed notice.
   int AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out,
                   int flags);
+  // Adds the auction whose item number is text, for the default account;
+  // returns the number added (0 for a text that is no item number).
+  int AddAuctionByText(const char* text);
 
   // ---- Bids ----
   // Stores a snipe, or queues a bid at once (kinds 4 and 8). lock: take the

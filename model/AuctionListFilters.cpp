@@ -3,8 +3,10 @@
 #include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionList.h"
+#include "model/BlockedSeller.h"
 #include "model/EbayClock.h"
 #include "model/PlaceholderTimes.h"
+#include "model/SyncObjects.h"
 
 namespace {
 
@@ -71,6 +73,39 @@ int CAuctionList::FindItemsBySeller(const char* name, CObjectList& out) const {
     ++count;
   }
   return count;
+}
+
+int CAuctionList::CollectSellers(CObjectList& out, int mode) const {
+  out.SetOwnsObjects(true);
+  if (mode == 1) {
+    // The settings' list is read under lock #5, like its other readers.
+    int locked = AcquireLock(kLockSettings);
+    for (CObject* object : GetAppSettings().BlockedSellers) {
+      const auto* blocked = static_cast<const CBlockedSeller*>(object);
+      auto* copy = new CBlockedSeller(*blocked);
+      out.Add(copy);
+    }
+    if (locked) ReleaseLock(kLockSettings);
+    return out.GetSize();
+  }
+  for (CObject* object : *this) {
+    const auto* auction = static_cast<const CAuctionItem*>(object);
+    if (auction->Seller[0] == '\0') continue;
+    CBlockedSeller* record = nullptr;
+    for (CObject* known : out)
+      if (static_cast<CBlockedSeller*>(known)->Name == auction->Seller) record = static_cast<CBlockedSeller*>(known);
+    if (record == nullptr) {
+      record = new CBlockedSeller(auction->Seller);
+      record->Value1 = -1;
+      out.Add(record);
+    }
+    if (auction->SellerFeedback > record->Value1) {
+      record->Value1 = auction->SellerFeedback;
+      record->Value2 = auction->SellerPositive;
+      record->Value3 = auction->TopRatedSeller;
+    }
+  }
+  return out.GetSize();
 }
 
 int CAuctionList::HaveSameCurrency(const CObjectList& auctions) {

@@ -2,6 +2,8 @@
 // the clean-ups, the view filters, refresh scheduling and the countdown,
 // setting a snipe.
 #include "model/ItemEntry.h"
+#include "model/AppSettings.h"
+#include "model/BlockedSeller.h"
 #include "tests/model/AuctionListFixture.h"
 
 namespace {
@@ -40,6 +42,56 @@ TEST_F(AuctionListTest, AddingEntriesSkipsKnownNumbersAndQueuesTheNewOnes) {
   EXPECT_EQ(taken[0].type, 703);
   EXPECT_EQ(taken[0].message, 21);
   EXPECT_EQ(taken[0].item, "220000000002");
+}
+
+TEST_F(AuctionListTest, AddingByTextTakesOnlyItemNumbers) {
+  AddAuction("220000000001");
+  EXPECT_EQ(m_list->AddAuctionByText("220000000009"), 1);
+  EXPECT_EQ(m_list->AddAuctionByText("220000000009"), 0);  // already known
+  EXPECT_EQ(m_list->AddAuctionByText("http://www.ebay.com/itm/220000000008"), 0);
+  EXPECT_EQ(m_list->AddAuctionByText("12345"), 0);
+  EXPECT_EQ(m_list->AddAuctionByText(nullptr), 0);
+  EXPECT_EQ(m_list->GetCount(), 2);
+  std::vector<TakenRequest> taken = TakeQueued();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].item, "220000000009");
+}
+
+TEST_F(AuctionListTest, CollectSellersKeepsTheBestKnownFiguresPerName) {
+  struct Row { const char* number; const char* seller; int feedback, positive, topRated; } rows[] = {
+      {"220000000001", "anna", 10, 98, 0},
+      {"220000000002", "anna", 250, 99, 1},
+      {"220000000003", "Anna", 5, 90, 0},  // another name: names are exact
+      {"220000000004", "", 900, 100, 1},   // no seller: skipped
+      {"220000000005", "anna", 40, 97, 0},
+  };
+  for (const Row& r : rows) {
+    CAuctionItem* a = AddAuction(r.number);
+    CopyItemText(a->Seller, r.seller);
+    a->SellerFeedback = r.feedback;
+    a->SellerPositive = r.positive;
+    a->TopRatedSeller = r.topRated;
+  }
+  CObjectList sellers(false);
+  ASSERT_EQ(m_list->CollectSellers(sellers, 0), 2);
+  auto* anna = static_cast<CBlockedSeller*>(sellers.GetAt(0));
+  auto* other = static_cast<CBlockedSeller*>(sellers.GetAt(1));
+  EXPECT_EQ(anna->Name, "anna");
+  EXPECT_EQ(anna->Value1, 250);
+  EXPECT_EQ(anna->Value2, 99);
+  EXPECT_EQ(anna->Value3, 1);
+  EXPECT_EQ(other->Name, "Anna");
+  EXPECT_EQ(other->Value1, 5);
+}
+
+TEST_F(AuctionListTest, CollectSellersModeOneCopiesTheBlockedSellers) {
+  CObjectList& blocked = GetAppSettings().BlockedSellers;
+  blocked.Add(new CBlockedSeller("spammer"));
+  CObjectList sellers(false);
+  EXPECT_EQ(m_list->CollectSellers(sellers, 1), 1);
+  EXPECT_EQ(static_cast<CBlockedSeller*>(sellers.GetAt(0))->Name, "spammer");
+  EXPECT_NE(sellers.GetAt(0), blocked.GetAt(0));  // a copy the caller owns
+  blocked.RemoveAll();
 }
 
 TEST_F(AuctionListTest, DeletingMovesToDeletedItemsOrRemovesForGood) {
