@@ -12,6 +12,8 @@
 #include "model/AuctionItem.h"
 #include "model/AuctionLine.h"
 #include "model/BidGroupList.h"
+#include "model/PlaceholderTimes.h"
+#include "model/ProfileStore.h"
 #include "model/SyncObjects.h"
 #include "tests/support/TestPaths.h"
 
@@ -325,6 +327,26 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
   ASSERT_TRUE(WriteWholeFile(folder.File("Older.twf"), older));
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Older.twf").c_str(), chosen), kMoveTargetOlder);
   EXPECT_EQ(ReadWholeFile(folder.File("Older.twf")), older);
+}
+
+
+TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
+  TempFolder settings;
+  SetProfileFolder(settings.Path().c_str());
+  {
+    auto doc = MakeDoc();
+    doc->file->Init(nullptr, nullptr);
+    EXPECT_EQ(doc->file->GetFileName(), folder.Path() + "\\Tarnwick.twf");
+    EXPECT_EQ(doc->file->SavedTime, CTime(TimeNotSet));
+    doc->file->SetFileName(folder.File("Mine.tw3").c_str());
+    doc->file->LastFileCount = 4;
+    ASSERT_EQ(doc->file->SaveFile(1), 0);
+  }
+  auto doc = MakeDoc();
+  doc->file->Init(nullptr, nullptr);
+  EXPECT_EQ(doc->file->GetFileName(), folder.File("Mine.tw3"));
+  EXPECT_EQ(doc->file->LastFileCount, 4);
+  SetProfileFolder(nullptr);
 }
 
 }  // namespace
