@@ -146,7 +146,11 @@ int CAuctionFile::Load() {
 
 int CAuctionFile::ReadContent(const std::string& content) {
   Version = 0;
-  int loaded = 0;
+  // Records and groups are read aside and joined to the lists under lock #1
+  // at the end, so that the housekeeping thread's bid pass never sees the
+  // lists half grown.
+  CObjectList auctions(true), deleted(true);
+  CBidGroupList groups;
   bool inGroups = false;
   size_t at = 0;
   for (bool first = true; at < content.size(); first = false) {
@@ -157,8 +161,7 @@ int CAuctionFile::ReadContent(const std::string& content) {
     }
     if (line.empty()) continue;
     if (inGroups) {
-      if (Store.Groups == nullptr || ParseGroupLine(line, *Store.Groups) != kLineRead)
-        UnreadGroupLines.emplace_back(line);
+      if (ParseGroupLine(line, groups) != kLineRead) UnreadGroupLines.emplace_back(line);
       continue;
     }
     if (ReadGroupMarker(line, &FileCounter)) {
@@ -167,16 +170,31 @@ int CAuctionFile::ReadContent(const std::string& content) {
     }
     CAuctionItem* auction = new CAuctionItem(0);
     int result = Version == kCurrentVersion ? ParseAuctionLine(line, *auction) : ParseAuctionLineV1(line, *auction);
-    CObjectList* list = (auction->State & kStateDeleted) ? Store.DeletedAuctions : Store.Auctions;
-    if (result != kLineRead || list == nullptr) {
+    if (result != kLineRead) {
       // The line stays as it stands so that the next save loses nothing.
       delete auction;
       UnreadAuctionLines.emplace_back(line);
       continue;
     }
-    list->Add(auction);
-    ++loaded;
+    ((auction->State & kStateDeleted) ? deleted : auctions).Add(auction);
   }
+
+  if (!AcquireLock(kLockData)) {
+    UnreadAuctionLines.clear();
+    UnreadGroupLines.clear();
+    return kAuctionFileBusy;
+  }
+  const int loaded = auctions.GetSize() + deleted.GetSize();
+  auto move = [](CObjectList& from, CObjectList* to) {
+    if (to == nullptr) return;
+    for (CObject* object : from) to->Add(object);
+    from.SetOwnsObjects(false);
+    from.RemoveAll();
+  };
+  move(auctions, Store.Auctions);
+  move(deleted, Store.DeletedAuctions);
+  move(groups, Store.Groups);
+  ReleaseLock(kLockData);
   Modified = loaded;
   return GetUnreadLineCount() != 0 ? kAuctionFileLinesKept : 0;
 }

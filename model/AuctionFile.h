@@ -25,6 +25,8 @@ class CAuctionItem;
 // Load's result when the file was read but some lines could not be: they
 // are kept as they stand and written back by the next save.
 constexpr int kAuctionFileLinesKept = 1;
+// Load's result when the data lock was not obtained: nothing was loaded.
+constexpr int kAuctionFileBusy = 2;
 // Results of MoveAuctionsToPath.
 enum MoveAuctionsResult : int {
   kMoveDone = 0,         // moved, or nothing to move (all already there)
@@ -70,7 +72,8 @@ public:
   // file's content. Returns Load's result.
   int LoadFile(int backupFirst, int tellWindow);
   int OpenFile(const char* path);
-  // 0, 209 when the file cannot be opened, or kAuctionFileLinesKept.
+  // 0, 209 when the file cannot be opened, kAuctionFileLinesKept or
+  // kAuctionFileBusy.
   int Load();
 
   // Saves when modified (or always with force); 1 when there was nothing to
@@ -86,8 +89,8 @@ public:
   // The whole file content Save writes (lines of both lists, then the
   // groups); the caller holds lock #1.
   void FormatFile(std::string& out) const;
-  // Replaces the lists with the content of a file's text. Returns 0 or
-  // kAuctionFileLinesKept.
+  // Adds the content of a file's text to the (emptied) lists. Returns 0,
+  // kAuctionFileLinesKept or kAuctionFileBusy.
   int ReadContent(const std::string& content);
 
   // Copies the current file to a new dated backup and thins the backups.
@@ -104,8 +107,8 @@ public:
 
   // Asks for the target and moves the auctions there (messages shown on
   // owner). MoveAuctionsToPath is the same without the dialogs.
-  int MoveAuctionsToFile(const std::vector<CAuctionItem*>& auctions, HWND owner);
-  int MoveAuctionsToPath(const char* target, const std::vector<CAuctionItem*>& auctions);
+  int MoveAuctionsToFile(const CObjectList& auctions, HWND owner);
+  int MoveAuctionsToPath(const char* target, const CObjectList& auctions);
 
   // The lines Load could not read (auction section, then group section).
   int GetUnreadLineCount() const {

@@ -41,7 +41,7 @@ int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
   return 1;
 }
 
-int CAuctionFile::MoveAuctionsToFile(const std::vector<CAuctionItem*>& auctions, HWND owner) {
+int CAuctionFile::MoveAuctionsToFile(const CObjectList& auctions, HWND owner) {
   std::string target;
   if (!AskFileName(target, 1, owner)) return 1;
   int result = MoveAuctionsToPath(target.c_str(), auctions);
@@ -52,7 +52,7 @@ int CAuctionFile::MoveAuctionsToFile(const std::vector<CAuctionItem*>& auctions,
   return result;
 }
 
-int CAuctionFile::MoveAuctionsToPath(const char* target, const std::vector<CAuctionItem*>& auctions) {
+int CAuctionFile::MoveAuctionsToPath(const char* target, const CObjectList& auctions) {
   if (lstrcmpiA(target, FileName.c_str()) == 0) return kMoveSameFile;
   std::string existing;
   if (!ReadFileWhole(target, existing)) return kMoveFileError;
@@ -76,7 +76,8 @@ int CAuctionFile::MoveAuctionsToPath(const char* target, const std::vector<CAuct
   content.append(kAuctionLineEnd);
   int moving = 0;
   if (!AcquireLock(kLockData)) return kMoveFileError;
-  for (CAuctionItem* auction : auctions) {
+  for (CObject* object : auctions) {
+    auto* auction = static_cast<CAuctionItem*>(object);
     if (auction == nullptr || present.count(auction->ItemNumber) != 0) continue;
     AppendAuctionLine(content, *auction, 1);
     content.append(kAuctionLineEnd);

@@ -302,18 +302,19 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
 
   auto doc = MakeDoc();
   Populate(*doc);
-  std::vector<CAuctionItem*> chosen = {static_cast<CAuctionItem*>(doc->main.GetAt(0)),
-                                       static_cast<CAuctionItem*>(doc->main.GetAt(1))};
+  CObjectList chosen;
+  chosen.Add(doc->main.GetAt(0));
+  chosen.Add(doc->main.GetAt(1));
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("TARNWICK.TW3").c_str(), chosen), kMoveSameFile);
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Missing.tw3").c_str(), chosen), kMoveFileError);
 
-  std::vector<CAuctionItem*> present = {chosen[1]};
+  CObjectList present(chosen.GetAt(1), false);
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), present), kMoveDone);
   EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
 
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), chosen), kMoveDone);
   std::string line;
-  WriteAuctionLine(line, *chosen[0], 1);
+  WriteAuctionLine(line, *static_cast<CAuctionItem*>(chosen.GetAt(0)), 1);
   std::string header = "<!TarnwickHeader!>\r\r\n";
   EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), header + line + "\r\r\n" + before.substr(header.size()));
 
