@@ -18,12 +18,6 @@ std::string Cleaned(const std::string& source) {
   return RemoveLineBreaks(page);
 }
 
-std::string FirstText(const std::string& markup) {
-  std::string text;
-  FirstTextNode(markup, text);
-  return text;
-}
-
 // The "<td" cells of a row, in order.
 std::vector<std::string> Cells(const std::string& row) {
   std::vector<std::string> cells;
@@ -44,7 +38,7 @@ int ParseCurrencyRates(const std::string& source) {
     std::string element;
     int end = 0;
     if (ExtractElement(page, element, marker, "</a>", &end, 0, 1) != 0) continue;
-    std::string text = FirstText(element);
+    std::string text = FirstTextOf(element);
     TrimPageText(text);
     char* stop = nullptr;
     double rate = std::strtod(text.c_str(), &stop);
@@ -64,11 +58,11 @@ int ParseAccountFees(const std::string& source, CParsedItem& item) {
   while (ExtractElement(page, row, "<tr", "</tr>", &position, position, 1) == 0) {
     std::vector<std::string> cells = Cells(row);
     if (cells.size() < 2) continue;
-    std::string number = FirstText(cells[1]);
+    std::string number = FirstTextOf(cells[1]);
     TrimPageText(number);
     if (number != item.ItemNumber) continue;
-    if (cells.size() > 4) total += ParseLeadingNumber(FirstText(cells[4]).c_str());
-    if (cells.size() > 5) total -= ParseLeadingNumber(FirstText(cells[5]).c_str());
+    if (cells.size() > 4) total += ParseLeadingNumber(FirstTextOf(cells[4]).c_str());
+    if (cells.size() > 5) total -= ParseLeadingNumber(FirstTextOf(cells[5]).c_str());
   }
   int cents = AmountToCents(RoundMoney(total));
   if (cents != 0) item.EbayFees = cents;
@@ -85,7 +79,7 @@ int ParseShippingCost(const std::string& source, CParsedItem& item) {
     bool second = ExtractElement(table, row, "<tr", "</tr>", &position, 0, 1) == 0 &&
                   ExtractElement(table, row, "<tr", "</tr>", &position, position, 1) == 0;
     if (second && ExtractElement(row, cell, "<td", "</td>", &end, 0, 1) == 0) {
-      std::string text = FirstText(cell);
+      std::string text = FirstTextOf(cell);
       RemoveAll(text, "\xC2");
       RemoveAll(text, "\t");
       int cents = 0;

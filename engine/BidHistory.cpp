@@ -19,18 +19,6 @@ constexpr int kMaxColumns = 10;
 
 enum Column { kNone, kBidder, kAmount, kStatus, kDate, kQuantity, kQuantityWanted, kExplanation };
 
-std::string FirstText(const std::string& markup) {
-  std::string text;
-  FirstTextNode(markup, text);
-  return text;
-}
-
-bool HoldsAny(const std::string& page, std::initializer_list<const char*> texts) {
-  for (const char* t : texts)
-    if (Contains(page, t)) return true;
-  return false;
-}
-
 std::vector<std::string> Elements(const std::string& text, const char* marker, const char* endTag) {
   std::vector<std::string> out;
   int position = 0;
@@ -55,7 +43,7 @@ void ReadBidder(const std::string& cell, CBidHistoryEntry& entry, bool firstLayo
   if (ExtractBetween(cell, name, "ember Id: </b>", "</a>", sizeof name, nullptr, 0) == 0)
     entry.Bidder = name;
   else
-    entry.Bidder = FirstText(cell);
+    entry.Bidder = FirstTextOf(cell);
   size_t lead = entry.Bidder.find_first_not_of(' ');
   entry.Bidder = lead == std::string::npos ? "" : entry.Bidder.substr(lead);
   if (!Contains(entry.Bidder, "private listing")) UrlDecode(entry.Bidder);
@@ -65,13 +53,13 @@ void ReadBidder(const std::string& cell, CBidHistoryEntry& entry, bool firstLayo
                               "</a>", &end, 0, 1) == 0;
   if (!found && firstLayout) found = ExtractElement(cell, link, kFeedbackPageLink, "</a>", &end, 0, 1) == 0;
   if (found) {
-    std::string score = Trimmed(FirstText(link));
+    std::string score = Trimmed(FirstTextOf(link));
     if (IsAllDigits(score)) entry.Feedback = std::atoi(score.c_str());
   }
 }
 
 void ReadAmount(const std::string& cell, CBidHistoryEntry& entry) {
-  std::string text = FirstText(cell);
+  std::string text = FirstTextOf(cell);
   if (text.empty()) text = cell;
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
@@ -80,7 +68,7 @@ void ReadAmount(const std::string& cell, CBidHistoryEntry& entry) {
   entry.CurrencyId = row ? row->CurrencyId : 0;
 }
 
-int Number(const std::string& cell) { return std::max(0, ReadDigits(FirstText(cell))); }
+int Number(const std::string& cell) { return std::max(0, ReadDigits(FirstTextOf(cell))); }
 
 std::vector<std::string> HeaderCells(const std::string& row) {
   std::vector<std::string> cells = Elements(row, "<th", "</th>");
@@ -96,7 +84,7 @@ void ReadSectionTable(const std::string& table, int kind, CBidHistory& history) 
   std::vector<int> columns;
   for (const std::string& cell : HeaderCells(header)) {
     if (columns.size() >= kMaxColumns) break;
-    std::string name = ToLower(Trimmed(FirstText(cell)));
+    std::string name = ToLower(Trimmed(FirstTextOf(cell)));
     columns.push_back(name == "user id" ? kBidder : name == "price" ? kAmount : name == "status" ? kStatus
                       : name == "date" ? kDate : name == "quantity" ? kQuantity
                       : name == "quantity wanted" ? kQuantityWanted : name == "explanation" ? kExplanation : kNone);
@@ -134,7 +122,7 @@ bool ReadBidTable(const std::string& page, CBidHistory& history) {
     int headerEnd = 0;
     if (ExtractElement(table, header, "<tr bgcolor", "</tr>", &headerEnd, 0, 1) != 0) continue;
     if (!Contains(header, "Date of") ||
-        !HoldsAny(header, {"Bid amount", "Bid Amount", "Price", "Offer Price", "Offer Status"}))
+        !PageHoldsAny(header, {"Bid amount", "Bid Amount", "Price", "Offer Price", "Offer Status"}))
       continue;
     bool wanted = Contains(header, "Quantity wanted");
     bool quantity = Contains(header, "Qty") || Contains(header, "Quantity");
@@ -175,14 +163,14 @@ int ParseBidCountBox(const std::string& page) {
                      &markerPos) != 0 ||
       static_cast<size_t>(markerPos) > bids + 200)
     return -1;
-  std::string text = Trimmed(FirstText(element));
+  std::string text = Trimmed(FirstTextOf(element));
   return IsAllDigits(text) ? std::atoi(text.c_str()) : -1;
 }
 }  // namespace
 
 int ParseBidHistoryTables(const std::string& page, CBidHistory& history, CParsedItem& item, int privateFails) {
   if (IsSignInFormPage(page) ||
-      !HoldsAny(page, {"Buyers History", "Bid History", "Purchase History", "Offer history", "Offer Retraction history"}))
+      !PageHoldsAny(page, {"Buyers History", "Bid History", "Purchase History", "Offer history", "Offer Retraction history"}))
     return 261;
   int position = 0;
   std::string title;
@@ -192,7 +180,7 @@ int ParseBidHistoryTables(const std::string& page, CBidHistory& history, CParsed
         end <= position)
       break;
     position = end;
-    std::string text = Trimmed(FirstText(title));
+    std::string text = Trimmed(FirstTextOf(title));
     int kind = text == "Purchase history" ? kHistoryPurchase : text == "Offer history" ? kHistoryOffer
                : text == "Offer Retraction history" ? kHistoryOfferRetraction : -1;
     if (kind < 0) continue;
@@ -223,8 +211,8 @@ int ParseBidHistory(const std::string& page, CBidHistory& history, CParsedItem& 
     }
   if (!found) return history.BidCount == -1 ? 266 : 0;
   for (const std::string& cell : Elements(table, "class=\"tabHeadDesignFont", "/td>")) {
-    if (HoldsAny(cell, {"Bidder", "Bid Time"})) history.BidderColumn = 1;
-    if (HoldsAny(cell, {"User ID", "Date of Purchase"})) history.BidderColumn = 0;
+    if (PageHoldsAny(cell, {"Bidder", "Bid Time"})) history.BidderColumn = 1;
+    if (PageHoldsAny(cell, {"User ID", "Date of Purchase"})) history.BidderColumn = 0;
     if (Contains(cell, "Qty Wanted")) history.QuantityWantedColumn = 1;
     else if (Contains(cell, "Qty Winning")) history.QuantityWinningColumn = 1;
     else if (Contains(cell, "Qty")) history.QuantityColumn = 1;
@@ -252,7 +240,7 @@ int ParseBidHistory(const std::string& page, CBidHistory& history, CParsedItem& 
       std::vector<char> buffer(amount.begin(), amount.end());
       buffer.push_back('\0');
       CleanTextBuffer(buffer.data());
-      std::string text = FirstText(std::string("<x>") + buffer.data() + "<");
+      std::string text = FirstTextOf(std::string("<x>") + buffer.data() + "<");
       CurrencyRow* currency = ParseAmount(&entry->Amount, text.empty() ? buffer.data() : text.c_str());
       entry->CurrencyId = currency ? currency->CurrencyId : 0;
     }
@@ -325,7 +313,7 @@ int ParseBidHistoryPage(const std::string& page, CParsedItem& item, int privateF
     message = ToLower(message);
     int status = 0;
     if (Contains(message, "you're the high bidder and currently in the lead")) status = 33;
-    else if (HoldsAny(message, {"you bought this item", "you just bought this item"})) status = 17;
+    else if (PageHoldsAny(message, {"you bought this item", "you just bought this item"})) status = 17;
     else if (Contains(message, "you're the first bidder. hope you win")) status = 33;
     static const struct { const char* text; int code; } kDecisive[] = {
         {"you're currently the highest bidder", 33},
@@ -347,7 +335,7 @@ int ParseBidHistoryPage(const std::string& page, CParsedItem& item, int privateF
     DeleteArrayObjects(history.Entries);
     code = ParseBidHistory(page, history, item, privateFails);
   }
-  if (code == 266 && HoldsAny(page, {"No purchases have been made", "No bids have been placed."})) code = 0;
+  if (code == 266 && PageHoldsAny(page, {"No purchases have been made", "No bids have been placed."})) code = 0;
   DeleteArrayObjects(history.Entries);
   return code;
 }

@@ -18,18 +18,12 @@ struct Rule {
   int code;
 };
 
-bool HoldsAny(const std::string& page, std::initializer_list<const char*> texts) {
-  for (const char* t : texts)
-    if (Contains(page, t)) return true;
-  return false;
-}
-
 // 442, 445 or 446 on review pages (add 100 on result pages); 0 when the page
 // shows no buyer requirements.
 int BuyerRequirements(const std::string& page) {
   if (!Contains(page, "Buyer Requirements")) return 0;
   if (Contains(page, "You are registered in a country to which the seller doesn't ship.")) return 442;
-  if (HoldsAny(page, {"You either don't have a PayPal account", "your PayPal account is not linked"}))
+  if (PageHoldsAny(page, {"You either don't have a PayPal account", "your PayPal account is not linked"}))
     return 445;
   return 446;
 }
@@ -100,7 +94,7 @@ int ResultFallback(const std::string& page) {
 }  // namespace
 
 bool IsSignInRequiredPage(const std::string& page) {
-  return HoldsAny(page, {"To continue, register or sign in",
+  return PageHoldsAny(page, {"To continue, register or sign in",
                          "eBay members, sign in to save time for bidding, selling, and other activities",
                          "Your sign in information is not valid", "ign in or register to continue",
                          "ign in to your account", "<form name=\"SignInForm", "<form name=\"signInForm"});
@@ -225,7 +219,8 @@ int ParseBuyItNowResultPage(std::string& page, CParsedItem& item) {
     item.HighBidder = item.BiddingUser();
     item.BoughtQuantity = item.BidQuantity;
   }
-  if (code == 580) item.IsHighBidder = 1;
+  // An answer we cannot read says nothing about who is high bidder: the
+  // refresh that follows finds out.
   item.BuyItNowCommitted = 1;
   return code;
 }
@@ -349,6 +344,5 @@ int ParseBidResultPage(std::string& page, CParsedItem& item) {
     item.State = kStateHighBidder;
   }
   if (code == 500) item.HighBidder = item.BiddingUser();
-  if (code == 580) item.IsHighBidder = 1;
   return code;
 }

@@ -8,12 +8,6 @@
 #include "model/EbayClock.h"
 
 namespace {
-std::string FirstText(const std::string& markup) {
-  std::string text;
-  FirstTextNode(markup, text);
-  return text;
-}
-
 bool BetweenText(const std::string& page, const std::string& start, const char* end, std::string& out) {
   char buffer[256];
   if (ExtractBetween(page, buffer, start.c_str(), end, sizeof buffer, nullptr, 0) != 0) return false;
@@ -32,12 +26,12 @@ bool ReadDetailsTimeLeft(const std::string& page, std::initializer_list<const ch
   std::string element;
   int end = 0;
   if (ExtractElement(page, element, "id=\"DetailsTimeLeft", "</span>", &end, 0, 1) != 0) return false;
-  if (ReadDate(FirstText(element), dayFirst, time)) return true;
+  if (ReadDate(FirstTextOf(element), dayFirst, time)) return true;
   int position = 0;
   for (int i = 0; i < 2; ++i) {
     std::string nobr;
     if (ExtractElement(element, nobr, "<nobr", "</nobr>", &position, position, 1) != 0) break;
-    std::string text = FirstText(nobr);
+    std::string text = FirstTextOf(nobr);
     bool zoned = false;
     for (const char* zone : zones) zoned = zoned || Contains(text, zone);
     if (!zoned) continue;
@@ -75,11 +69,11 @@ int ReadEndDateParts(const std::string& piece, CParsedItem& item) {
     std::string element;
     int end = 0;
     if (ExtractElement(piece, element, "class=\"vi-is1-tes\"", "</span>", &end, 0, 1) == 0)
-      date = FirstText(element);
+      date = FirstTextOf(element);
     else
       BetweenText(piece, "<span>", "</span>", date);
     if (ExtractElement(piece, element, "class=\"vi-is1-t\"", "</span>", &end, 0, 1) == 0)
-      clock = FirstText(element);
+      clock = FirstTextOf(element);
   }
   if (date.empty() || clock.empty()) return kDateNotRead;
   RemoveAll(clock, "<span>");
@@ -120,7 +114,7 @@ int ParseItemEndTime(const std::string& page, CParsedItem& item) {
   std::string element;
   int end = 0;
   if (ExtractElement(page, element, "\"vi-VR-enddate-sec", "</span>", &end, 0, 1) == 0) {
-    std::string text = FirstText(element);
+    std::string text = FirstTextOf(element);
     size_t blank = text.find(' ');
     if (blank != std::string::npos) text[blank] = '-';
     ReplaceAll(text, ", 20", "-");

@@ -1,5 +1,7 @@
 #include "engine/FormCollector.h"
 
+#include "engine/CredentialTarget.h"
+
 #include "engine/AttributeReader.h"
 #include "engine/HtmlInputField.h"
 #include "engine/HtmlText.h"
@@ -32,15 +34,22 @@ int NextForm(const std::string& page, std::string& form, int* position) {
 }
 
 // The address and body treatment shared by the sign-in and bid posts.
-void FinishCredentialPost(std::string& address, std::string& postBody, const char* user,
-                          const char* password) {
+// Adds the credentials, but only for a form that posts to the site's own
+// hosts over HTTPS; anything else is refused as no usable form.
+int FinishCredentialPost(std::string& address, std::string& postBody, const char* user,
+                         const char* password, const char* pageAddress) {
   UrlDecode(address);
   ReplaceAll(address, "&amp;", "&");
+  if (!ResolveFormAddress(address, pageAddress) || !IsSiteHttpsAddress(address)) {
+    postBody.clear();
+    return kFormUntrustedAddress;
+  }
   ReplaceAll(postBody, "keepMeSignInOption=0", "keepMeSignInOption=1");
   ReplaceAll(postBody, "javascriptenabled=1", "javascriptenabled=0");
   std::string encoded;
   postBody += "&userid=" + UrlEncodeTo(user ? user : "", encoded);
   postBody += "&pass=" + UrlEncodeTo(password ? password : "", encoded);
+  return 0;
 }
 }  // namespace
 
@@ -105,22 +114,22 @@ int FindFormByInput(const char* first, const char* second, const std::string& pa
 }
 
 int BuildSignInPost(const std::string& page, std::string& address, std::string& postBody,
-                    const char* user, const char* password) {
+                    const char* user, const char* password, const char* pageAddress) {
   int position = 0;
   int result = CollectFormFields("SignInForm", page, address, postBody, &position);
-  if (result == 0) FinishCredentialPost(address, postBody, user, password);
+  if (result == 0) result = FinishCredentialPost(address, postBody, user, password, pageAddress);
   return result;
 }
 
 int BuildBidPost(const std::string& page, std::string& address, std::string& postBody,
-                 const char* user, const char* password) {
+                 const char* user, const char* password, const char* pageAddress) {
   int result = kFormNotFound;
   for (const char* command : {"MakeBid", "BinConfirm", "PlaceBid"}) {
     int position = 0;
     result = FindFormByInput("MfcISAPICommand", command, page, address, postBody, &position);
     if (result == 0) break;
   }
-  if (result == 0) FinishCredentialPost(address, postBody, user, password);
+  if (result == 0) result = FinishCredentialPost(address, postBody, user, password, pageAddress);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/CookieJar.h"
+#include "model/ResultCodes.h"
 #include "model/SyncObjects.h"
 #include "model/UiMessage.h"
 #include "model/UiMessageCodes.h"
@@ -60,7 +61,11 @@ size_t DownloadWriter(char* data, size_t size, size_t count, void* user) {
 }
 }  // namespace
 
-int InitCurlGlobal() { return curl_global_init(CURL_GLOBAL_ALL); }
+int InitCurlGlobal() {
+  // Result texts of transport failures come from libcurl from now on.
+  SetTransportErrorFormatter(&FormatCommError);
+  return curl_global_init(CURL_GLOBAL_ALL);
+}
 
 void CleanupCurlGlobal() { curl_global_cleanup(); }
 

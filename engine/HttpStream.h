@@ -22,7 +22,8 @@ constexpr int kCommErrorBase = 7000;
 // No easy handle could be made.
 constexpr int kNoHttpHandle = 202;
 
-// curl_global_init once at start-up, curl_global_cleanup at exit.
+// curl_global_init once at start-up (which also gives the result-code table
+// its texts for transport failures), curl_global_cleanup at exit.
 int InitCurlGlobal();
 void CleanupCurlGlobal();
 // "Comunication error %s" with libcurl's text for 7001..7088; else empty.

@@ -3,246 +3,42 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include <cstdlib>
 
-#include "engine/AttributeReader.h"
 #include "engine/EndTimeReaders.h"
 #include "engine/HtmlText.h"
+#include "engine/ItemFieldReaders.h"
+#include "engine/ItemPageText.h"
 #include "engine/ItemStatus.h"
 #include "engine/PageTextTools.h"
 #include "model/EbayClock.h"
-#include "model/MoneyText.h"
 #include "model/TextCodecs.h"
 
 namespace {
 constexpr int kPriceWindow = 764;
 constexpr int kMaxNotFoundBeforeClosing = 20;
-const char* const kMemberPageLink = "http://myworld.ebay.com/";
-const char* const kPayPalPicturePath = "pics.ebaystatic.com/aw/pics/paypal/";
-
-std::string FirstText(const std::string& markup) {
-  std::string text;
-  FirstTextNode(markup, text);
-  return text;
-}
-
-bool HoldsAny(const std::string& page, std::initializer_list<const char*> texts) {
-  for (const char* t : texts)
-    if (Contains(page, t)) return true;
-  return false;
-}
-
-bool Element(const std::string& page, const char* marker, const char* endTag, std::string& out, int from = 0) {
-  int end = 0;
-  return ExtractElement(page, out, marker, endTag, &end, from, 1) == 0;
-}
-
-bool Between(const std::string& page, const std::string& start, const char* end, std::string& out,
-             size_t from = 0) {
-  size_t at = page.find(start, from);
-  if (at == std::string::npos) return false;
-  size_t begin = at + start.size();
-  size_t stop = page.find(end, begin);
-  if (stop == std::string::npos || stop - begin > 4096) return false;
-  out = page.substr(begin, stop - begin);
-  return true;
-}
-
-// Reads a price text into cents and currency; false for a zero amount.
-bool ReadMoney(const std::string& text, int* cents, int* currency) {
-  int value = 0;
-  CurrencyRow* row = ParseMoney(&value, text.c_str());
-  if (value == 0) return false;
-  *cents = value;
-  *currency = row ? row->CurrencyId : 0;
-  return true;
-}
 
 bool PriceFromElement(std::string element, int* cents, int* currency) {
   std::string text;
   if (!ReadPriceText(element, text)) return false;
-  return ReadMoney(text, cents, currency);
+  return ReadMoneyText(text, cents, currency);
 }
 
 bool EndsWith(const std::string& text, const char* tail) {
   std::string t = tail;
   return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
 }
-
-void ReadQuantity(const std::string& page, CParsedItem& item) {
-  std::string element;
-  if (!Element(page, "qtySubTxt", "</span>", element) && !Element(page, "mqtyDiv", "</span>", element)) return;
-  std::string text = FirstText(element);
-  RemoveAll(text, " available");
-  for (const char* gone : {"<nobr>", "lots", "|", "/"}) RemoveAll(text, gone);
-  if (Contains(text, "More than")) {
-    RemoveAll(text, "More than");
-    item.MoreAvailable = 1;
-  }
-  RemoveAll(text, " ");
-  RemoveAll(text, ",");
-  if (text.empty()) {
-    if (Contains(page, "More than 10 available")) {
-      item.Quantity = 10;
-      item.MoreAvailable = 1;
-    }
-    return;
-  }
-  if (IsAllDigits(text)) item.Quantity = std::atoi(text.c_str());
-}
-
-void ReadSoldCount(const std::string& page, CParsedItem& item) {
-  std::string element;
-  if (!Element(page, "dll?ViewBidsLogin", "</a>", element)) return;
-  std::string text = FirstText(element);
-  RemoveAll(text, "sold");
-  TrimPageText(text);
-  if (IsAllDigits(text)) item.SoldCount = std::atoi(text.c_str());
-}
-
-void StoreBidCount(CParsedItem& item, int count) {
-  if (count < 0) return;
-  item.BidCount = count;
-  item.BidCountChanged = 1;
-}
-
-void ReadBidCount(const std::string& page, CParsedItem& item) {
-  std::string element;
-  int end = 0, markerPos = 0;
-  if (ExtractElement(page, element, "class=\"vi-is-bid", "</span>", &end, 0, 1, &markerPos) == 0) {
-    if (Contains(element, "Bidders list")) item.HistoryKind = 3;
-    else if (HoldsAny(element, {"Purchases", "Purchased"})) item.HistoryKind = 2;
-    else if (HoldsAny(element, {"Bids", "bids"})) item.HistoryKind = 1;
-    std::string count;
-    if (Element(element, "id=\"v4-14", "</span>", count)) {
-      StoreBidCount(item, ReadDigits(FirstText(count)));
-      return;
-    }
-    size_t open = page.rfind('<', static_cast<size_t>(markerPos));
-    size_t from = open == std::string::npos || open < 30 ? 0 : open - 30;
-    if (Between(page, ">", "</span>", count, from)) {
-      StoreBidCount(item, ReadDigits(count));
-      return;
-    }
-  }
-  std::string text;
-  if (Between(page, std::string("ViewBids&amp;item=") + item.ItemNumber + "\">", " bid", text))
-    StoreBidCount(item, ReadDigits(text));
-}
-
-void ReadSeller(const std::string& page, CParsedItem& item) {
-  std::string block;
-  if (!Element(page, "class=\"si-content\">", "</div>", block)) block = page;
-  std::string name, element;
-  if (Between(block, kMemberPageLink, "\"", name)) {
-    size_t slash = name.find_first_of("/?");
-    if (slash != std::string::npos) name.resize(slash);
-  }
-  if (name.empty() && Element(block, "class=\"mbg-nw\"", "</span>", element)) name = FirstText(element);
-  if (name.empty() && Element(block, "class=\"mbg", "</span>", element)) name = FirstText(element);
-  if (name.empty() && Between(block, "Seller:", "</a><img src", element)) name = FirstText(element + "<");
-  if (name.empty()) Between(block, "userid=", "&amp;", name);
-  if (name.empty()) Between(page, "&seller=", "\",", name);
-  TrimPageText(name);
-  if (!name.empty()) item.Seller = UrlDecode(name);
-  item.TopRatedSeller = Contains(block, "topratedsellers/index.html\">") ? 1 : 0;
-
-  std::string score;
-  char marker[160];
-  std::snprintf(marker, sizeof marker, "eBayISAPI.dll?ViewFeedback&amp;userid=%s", item.Seller.c_str());
-  if (Element(page, marker, "</a>", element)) score = FirstText(element);
-  for (const char* after : {"eedback Score Of</b> ", ">Feedback Score Of</b> ", ">Feedback score of</b> "})
-    if (score.empty()) Between(page, after, "<", score);
-  if (score.empty() && Element(page, "title=\"Feedback Score:", "</a>", element)) score = FirstText(element);
-  RemoveAll(score, "&#160;");
-  RemoveAll(score, "&nbsp;");
-  int value = ReadDigits(score);
-  if (value > 0) item.SellerFeedback = value;
-
-  std::string positive;
-  if (Between(page, "Positive feedback:", "<span><a", positive)) {
-    double percent = std::atof(FirstText("<x>" + positive + "<").c_str());
-    if (percent == 0) percent = ParseLeadingNumber(positive.c_str());
-    int hundredths = static_cast<int>(percent * 100 + 0.5);
-    if (hundredths > 0) item.SellerPositive = hundredths;
-  }
-}
-
-void ReadLocation(const std::string& page, CParsedItem& item) {
-  std::string text;
-  for (const char* label : {"class=\"titlePurchase\">Item location:", "\">Item location:", "\">Item Location:",
-                            "Item location:</div>", "Item Location:</div>"}) {
-    size_t at = page.find(label);
-    if (at == std::string::npos) continue;
-    int from = static_cast<int>(at + std::string(label).size());
-    std::string td, div;
-    bool haveTd = Element(page, "<td", "</td>", td, from);
-    bool haveDiv = Element(page, "<div", "</div>", div, from);
-    if (haveTd && (!haveDiv || page.find("<td", from) < page.find("<div", from))) text = FirstText(td);
-    else if (haveDiv) text = FirstText(div);
-    break;
-  }
-  std::string element;
-  if (text.empty() && Element(page, "class=\"sh-DlvryDtl\">Item location: ", "</div>", element)) text = FirstText(element);
-  if (text.empty() && Element(page, "class=\"sh-loc\"", "</div>", element)) text = FirstText(element);
-  RemoveAll(text, "Item location: ");
-  RemoveAll(text, "Item Location: ");
-  TrimPageText(text);
-  if (!text.empty()) item.Location = text;
-}
-
-void ReadShipsTo(const std::string& page, CParsedItem& item) {
-  std::string text;
-  for (const char* label : {"class=\"titlePurchase\">Ships to:", "class=\"titlePurchase\">Post to:",
-                            "class=\"titlePurchase\">Posts to:", "\">Ships to:", "\">Posts to:"}) {
-    size_t at = page.find(label);
-    if (at == std::string::npos) continue;
-    std::string td;
-    if (Element(page, "<td", "</td>", td, static_cast<int>(at))) text = FirstText(td);
-    break;
-  }
-  std::string element;
-  if (text.empty() && Between(page, ">Shipping to: ", "</div>", element)) text = FirstText("<x>" + element + "<");
-  TrimPageText(text);
-  if (!text.empty()) item.ShipsTo = text;
-}
-
-void ReadPicture(const std::string& page, CParsedItem& item) {
-  std::string url, element;
-  for (const char* marker : {"class=\"ic-m", "class=\"ic-w300 ic-m"})
-    if (url.empty() && Element(page, marker, "</div>", element)) Between(element, "src=\"", "\"", url);
-  if (url.empty()) {
-    std::string tag;
-    if (ExtractTagAround(page, tag, "property=\"og:image\"") == 0) Between(tag, " content=\"", "\"", url);
-  }
-  if (url.empty()) Between(page, "var selfHostedIMAGEURL = '", "';var", url);
-  if (url.empty()) Between(page, "imgData\":{\"src\":\"", "\",\"", url);
-  if (url.empty()) return;
-  item.PictureUrl = ReplaceAll(url, "&amp;", "&");
-}
-
-void ReadPaymentFlags(const std::string& page, CParsedItem& item) {
-  item.ImmediatePayment =
-      HoldsAny(page, {"immediatepayment-buyer.html\">immediate payment required</a>",
-                      "Immediate payment required for this item"}) ? 1 : 0;
-  std::string element;
-  bool payPal = Contains(page, kPayPalPicturePath) ||
-                (Element(page, "class=\"on_pay\">", "</div>", element) && Contains(element, ">PayPal<")) ||
-                Contains(page, "PayPal account required");
-  item.PayPalAccepted = payPal ? 1 : 0;
-}
 }  // namespace
 
 bool ReadPriceText(std::string& element, std::string& text) {
   ReplaceAll(element, "&#163;", "GBP");
   std::string font;
-  if (Element(element, "<font", "</font>", font)) {
+  if (ElementFrom(element, "<font", "</font>", font)) {
     std::string rest;
-    Between(element, "</font>", "</span>", rest);
+    TextBetween(element, "</font>", "</span>", rest);
     size_t first = rest.find_first_not_of(' ');
-    text = FirstText(font) + " " + (first == std::string::npos ? "" : rest.substr(first));
+    text = FirstTextOf(font) + " " + (first == std::string::npos ? "" : rest.substr(first));
   } else {
-    text = FirstText(element);
+    text = FirstTextOf(element);
     if (text.empty()) text = element;
   }
   return !text.empty();
@@ -266,7 +62,7 @@ int MarkItemUnavailable(CParsedItem& item) {
 int IsItemUnavailable(const std::string& page, CParsedItem& item) {
   char gone[96];
   std::snprintf(gone, sizeof gone, "tem %s is no longer available", item.ItemNumber);
-  if (HoldsAny(page, {"This Listing Is Unavailable", "Item Unavailable -- Seller Currently Away",
+  if (PageHoldsAny(page, {"This Listing Is Unavailable", "Item Unavailable -- Seller Currently Away",
                       "has been removed, or this item is not"}) ||
       (item.ItemNumber[0] && Contains(page, gone)))
     return MarkItemUnavailable(item);
@@ -287,13 +83,13 @@ std::string& CleanItemTitle(std::string& title) {
 int ParseItemTitle(const std::string& page, std::string& title) {
   title.clear();
   std::string element;
-  if (Element(page, "property=\"og:title\"", "</meta>", element)) Between(element, "content=\"", "\">", title);
-  if (title.empty() && Element(page, "id=\"mainContent\"", "</b>", element)) {
+  if (ElementFrom(page, "property=\"og:title\"", "</meta>", element)) TextBetween(element, "content=\"", "\">", title);
+  if (title.empty() && ElementFrom(page, "id=\"mainContent\"", "</b>", element)) {
     std::string h1;
-    if (Element(element, "<h1", "</h1>", h1)) title = FirstText(h1);
+    if (ElementFrom(element, "<h1", "</h1>", h1)) title = FirstTextOf(h1);
   }
-  if (title.empty() && Element(page, "<title>", "</title>", element)) title = FirstText(element);
-  if (title.empty() && Element(page, "class=\"vi-is1-titleH1", "</h1>", element)) title = FirstText(element);
+  if (title.empty() && ElementFrom(page, "<title>", "</title>", element)) title = FirstTextOf(element);
+  if (title.empty() && ElementFrom(page, "class=\"vi-is1-titleH1", "</h1>", element)) title = FirstTextOf(element);
   if (title.empty()) return 205;
   CleanItemTitle(title);
   return 0;
@@ -306,20 +102,20 @@ int ReadListingFormat(const std::string& page, CParsedItem& item) {
     bidLink = !Contains(ToLower(page.substr(makeBid - 200, 400)), "resume bidding");
   } else {
     std::string url;
-    bidLink = Between(page, ",\"bidURL\":", "\",", url) && Contains(url, "eBayISAPI.dll?MakeBid");
+    bidLink = TextBetween(page, ",\"bidURL\":", "\",", url) && Contains(url, "eBayISAPI.dll?MakeBid");
   }
   if (bidLink) {
-    item.ActionFlags |= kActionBid;
+    item.ActionFlags |= kActionBidForm;
     item.ListingKind = kListingAuction;
   } else {
-    item.ActionFlags &= ~kActionBid;
+    item.ActionFlags &= ~kActionBidForm;
   }
 
   std::string element, url;
-  bool binLink = (Element(page, "/ws/eBayISAPI.dll?XOProcessor", "</a>", element) &&
-                  Contains(ToLower(FirstText(element)), "buy it now")) ||
-                 (Between(page, ",\"binUrl\":", "\",", url) && Contains(url, "ws/eBayISAPI.dll?XOProcessor")) ||
-                 HoldsAny(page, {"eBayISAPI.dll?BinController", "eBayISAPI.dll?BinConfirm"});
+  bool binLink = (ElementFrom(page, "/ws/eBayISAPI.dll?XOProcessor", "</a>", element) &&
+                  Contains(ToLower(FirstTextOf(element)), "buy it now")) ||
+                 (TextBetween(page, ",\"binUrl\":", "\",", url) && Contains(url, "ws/eBayISAPI.dll?XOProcessor")) ||
+                 PageHoldsAny(page, {"eBayISAPI.dll?BinController", "eBayISAPI.dll?BinConfirm"});
   if (binLink) {
     item.ActionFlags |= kActionBuyItNow;
     if (!bidLink) item.ListingKind = kListingFixedPrice;
@@ -343,7 +139,7 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
     if (at == std::string::npos) break;
     std::string window = page.substr(at, kPriceWindow), element;
     for (const auto& form : kBidForms) {
-      if (!Element(window, form.marker, form.endTag, element)) continue;
+      if (!ElementFrom(window, form.marker, form.endTag, element)) continue;
       if (PriceFromElement(element, &cents, &currency)) bidPrice = true;
       break;
     }
@@ -352,11 +148,11 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
   // 2. Any bid price element, else the page's data.
   for (size_t at = page.find("-_bidPrice"); !bidPrice && at != std::string::npos; at = page.find("-_bidPrice", at + 1)) {
     std::string element;
-    if (Element(page, "-_bidPrice", "</span>", element, static_cast<int>(at >= 30 ? at - 30 : 0)))
+    if (ElementFrom(page, "-_bidPrice", "</span>", element, at >= 30 ? at - 30 : 0))
       bidPrice = PriceFromElement(element, &cents, &currency);
   }
   std::string text;
-  if (!bidPrice && Between(page, "bidPrice\":\"", "\",", text)) bidPrice = ReadMoney(text, &cents, &currency);
+  if (!bidPrice && TextBetween(page, "bidPrice\":\"", "\",", text)) bidPrice = ReadMoneyText(text, &cents, &currency);
   if (bidPrice) {
     item.Currency = currency;
     item.CurrentPrice = cents;
@@ -367,15 +163,15 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
   bool bin = false;
   std::string element;
   for (const char* marker : {"id=\"mm-saleDscPrc\"", "id=\"mm-saleOrgPrc\""})
-    if (!bin && Element(page, marker, "</span>", element)) bin = PriceFromElement(element, &binCents, &binCurrency);
-  if (!bin && Element(page, "itemprop=\"offers\"", "</span>", element) && !Contains(element, "_bidPrice")) {
+    if (!bin && ElementFrom(page, marker, "</span>", element)) bin = PriceFromElement(element, &binCents, &binCurrency);
+  if (!bin && ElementFrom(page, "itemprop=\"offers\"", "</span>", element) && !Contains(element, "_bidPrice")) {
     std::string inner;
-    if (Between(element, "iscounted price</b>", "</span>", text)) bin = ReadMoney(text, &binCents, &binCurrency);
-    if (!bin && Element(element, "itemprop=\"price\"", "</span>", inner))
+    if (TextBetween(element, "iscounted price</b>", "</span>", text)) bin = ReadMoneyText(text, &binCents, &binCurrency);
+    if (!bin && ElementFrom(element, "itemprop=\"price\"", "</span>", inner))
       bin = PriceFromElement(inner, &binCents, &binCurrency);
   }
-  if (!bin && Between(page, ",\"binPrice\":\"", "\",", text)) bin = ReadMoney(text, &binCents, &binCurrency);
-  if (!bin && Between(page, ",\"price\":\"", "\",", text)) bin = ReadMoney(text, &binCents, &binCurrency);
+  if (!bin && TextBetween(page, ",\"binPrice\":\"", "\",", text)) bin = ReadMoneyText(text, &binCents, &binCurrency);
+  if (!bin && TextBetween(page, ",\"price\":\"", "\",", text)) bin = ReadMoneyText(text, &binCents, &binCurrency);
 
   // 4. Labelled fixed prices.
   if (!bin) {
@@ -395,16 +191,16 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
       for (const char* marker : {"class=\"vi-is1-prcd", "class=\"vi-is-prcd", "class=\"vi-is-prcp",
                                  "class=\"vi-is1-prcp", "id=\"mm-saleDscPrc\"", "id=\"mm-saleOrgPrc\"",
                                  "id=\"prcIsum"}) {
-        if (!Element(window, marker, "</span>", element)) continue;
+        if (!ElementFrom(window, marker, "</span>", element)) continue;
         if (Contains(element, "Discounted price")) {
           std::string bold;
-          if (Element(element, "<b", "</b>", bold)) RemoveAll(element, bold.c_str());
+          if (ElementFrom(element, "<b", "</b>", bold)) RemoveAll(element, bold.c_str());
         }
         bin = PriceFromElement(element, &binCents, &binCurrency);
         break;
       }
-      if (!bin && Element(window, "class=\"mm-dp u-flL", "</div>", element) &&
-          Between(element, "price</span>", "</div>", text))
+      if (!bin && ElementFrom(window, "class=\"mm-dp u-flL", "</div>", element) &&
+          TextBetween(element, "price</span>", "</div>", text))
         bin = PriceFromElement("<tag>" + text + "</tag>", &binCents, &binCurrency);
     }
   }
@@ -419,13 +215,13 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
 }
 
 int ParseItemPage(const std::string& page, CParsedItem& item, int* state) {
-  if (HoldsAny(page, {"Page Not Responding", "This Page Is No Longer Available",
+  if (PageHoldsAny(page, {"Page Not Responding", "This Page Is No Longer Available",
                       "This page may have moved or is no longer available",
                       "Sorry, this page is not available at this time",
                       "Please refresh this page on your browser or try again later"}))
     return 219;
   if (Contains(page, "currently experiencing technical difficulties and are unable to comple")) return 269;
-  if (HoldsAny(page, {"Identity Assurance - Place Your Credit Card on File",
+  if (PageHoldsAny(page, {"Identity Assurance - Place Your Credit Card on File",
                       "Place your credit card on file for identity assurance purposes"}))
     return 268;
   if (Contains(page, "A system connection error has occured. Please try again in a few moments")) return 263;
@@ -445,7 +241,7 @@ int ParseItemPage(const std::string& page, CParsedItem& item, int* state) {
     item.LastRequestType = kRequestTypeRefresh;
     item.ListingKind = item.HistoryKind = kListingLive;
   }
-  item.ReserveNotMet = HoldsAny(page, {">Reserve not met<", ">reserve not met<",
+  item.ReserveNotMet = PageHoldsAny(page, {">Reserve not met<", ">reserve not met<",
                                        ">Reserve <b class=\"g-hdn\">price</b>not met<"}) ? 1 : 0;
   int code = ParseItemPrice(page, item);
   if (code != 0) return code;
@@ -472,7 +268,7 @@ int ParseItemPage(const std::string& page, CParsedItem& item, int* state) {
 int ProcessItemPage(std::string& page, CParsedItem& item) {
   int state = item.State;
   RemoveAll(page, "\r\n2000\r\n");
-  bool classified = HoldsAny(page, {"for Classified Ads", "imgClassifiedAd.gif", "lassified ad</a> listing",
+  bool classified = PageHoldsAny(page, {"for Classified Ads", "imgClassifiedAd.gif", "lassified ad</a> listing",
                                     "lassified ad price"});
   if (classified) {
     item.Subtitle = "Classified Ads";
@@ -485,7 +281,7 @@ int ProcessItemPage(std::string& page, CParsedItem& item) {
     return 219;
   if (classified && code == 205) code = 0;
 
-  if (HoldsAny(page, {"View the original listing</a> on eBay and buy this item on eBay",
+  if (PageHoldsAny(page, {"View the original listing</a> on eBay and buy this item on eBay",
                       "This item is not available for purchase on eBay",
                       "item has been blocked due to legal restrictions in some countries"})) {
     if (item.PageVariant == 1) return 275;
@@ -494,6 +290,10 @@ int ProcessItemPage(std::string& page, CParsedItem& item) {
   }
   int banner = ReadItemStatusBanner(page);
   if (banner) item.BidResultBits = banner;
+  return FinishItemRefresh(item, code, state);
+}
+
+int FinishItemRefresh(CParsedItem& item, int code, int state) {
   if ((state & kStateClosed) && !IsTimeSet(item.EndTime)) GetEbayClock().GetSiteTime(item.EndTime);
   if (code == 0) {
     item.LastRefreshTime = CTime::GetCurrentTime();

@@ -3,8 +3,9 @@
 // quantity, sold count, bids, seller, location, ships-to, picture, payment
 // flags and the end time. Each field has page forms tried in a fixed order;
 // a field whose forms are all missing keeps its value. Works on a
-// CParsedItem that the refresh copies from and back into the auction under
-// its lock. Pure functions of the page and the eBay clock; worker threads.
+// CParsedItem; the refresh runs it on the auction record through
+// AuctionPageParsers.h. Pure functions of the page and the eBay clock;
+// worker threads.
 #pragma once
 #include <string>
 
@@ -16,6 +17,10 @@ constexpr int kRequestTypeRefresh = 703;
 // that are gone (274 first, 275 once the other page variant was tried), the
 // status banner and the refresh bookkeeping. The page is changed in place.
 int ProcessItemPage(std::string& page, CParsedItem& item);
+// The end of a refresh of either page variant: an ended listing without an
+// end time ends now (site time); code 0 records the refresh, any other code
+// closes an open item that has not been found too often. Returns code.
+int FinishItemRefresh(CParsedItem& item, int code, int state);
 // *state becomes 4096 for an ended listing, else 1 (once past the error and
 // title steps). 0, 204, 205, 219, 220, 263, 268 or 269.
 int ParseItemPage(const std::string& page, CParsedItem& item, int* state);

@@ -32,12 +32,6 @@ void CollectRows(std::string& page, CObjectList& rows, Walker next) {
 
 CImportItem* BlockWalker(std::string& page, int* position) { return NextItemBlockRow(page, position); }
 
-std::string FirstText(const std::string& markup) {
-  std::string text;
-  FirstTextNode(markup, text);
-  return text;
-}
-
 // The first text of the element holding marker, searched from `from`.
 std::string CellText(const std::string& page, const char* marker, const char* endTag, int from,
                      std::string* cell = nullptr) {
@@ -45,14 +39,14 @@ std::string CellText(const std::string& page, const char* marker, const char* en
   int end = 0;
   if (ExtractElement(page, element, marker, endTag, &end, from, 1) != 0) return "";
   if (cell) *cell = element;
-  return FirstText(element);
+  return FirstTextOf(element);
 }
 
 // The text of a cell's "<div>", else its first text.
 std::string DivText(const std::string& cell) {
   char text[256];
   if (ExtractBetween(cell, text, "<div>", "</div>", sizeof text, nullptr, 0) == 0) return text;
-  return FirstText(cell);
+  return FirstTextOf(cell);
 }
 
 // Title and item number from the "<a href" link of a title cell; false when
@@ -61,7 +55,7 @@ bool ReadTitleLink(const std::string& titleCell, CImportItem& row) {
   std::string link;
   int end = 0;
   if (ExtractElement(titleCell, link, "<a href", "</a>", &end, 0, 1) != 0) return false;
-  row.Text = FirstText(link);
+  row.Text = FirstTextOf(link);
   DigitsAfterKey(link.c_str(), row.ItemNumber, sizeof row.ItemNumber, "item=");
   return true;
 }
@@ -98,7 +92,7 @@ CImportItem* NextItemBlockRow(const std::string& page, int* position) {
       continue;
     }
     auto* row = new CImportItem;
-    row->Text = FirstText(link);
+    row->Text = FirstTextOf(link);
     if (NormalizeEbayUrl(link.c_str(), row->ItemNumber, sizeof row->ItemNumber) != 0) {
       char number[33];
       if (ExtractBetween(block, number, "id=\"ttl_", "\"", sizeof number, nullptr, 0) == 0 &&
@@ -162,8 +156,8 @@ CImportItem* NextBiddingTableRow(std::string& page, int* position) {
   for (int index = 1; index <= 4; ++index) {
     std::string cell;
     if (ExtractElement(piece, cell, "<td", "</td>", &cellPos, cellPos, 1) != 0) break;
-    if (index == 3) CopyToBuffer(row->Price, sizeof row->Price, FirstText(cell));
-    if (index == 4) row->Text = FirstText(cell);
+    if (index == 3) CopyToBuffer(row->Price, sizeof row->Price, FirstTextOf(cell));
+    if (index == 4) row->Text = FirstTextOf(cell);
   }
   return row;
 }
@@ -185,7 +179,7 @@ CImportItem* NextSavedSearchRow(const std::string& page, int* position) {
     row->Kind = kImportKindSavedSearch;
     row->BidCount = -1;
     CopyToBuffer(row->ItemNumber, sizeof row->ItemNumber, "Saved Search");
-    row->Text = FirstText(link);
+    row->Text = FirstTextOf(link);
     if (ExtractBetweenFrom(link, row->ExtraText, "href=\"", "\">", &end, 0, 0, 0) == 0) return row;
     delete row;
     ++misses;
@@ -225,9 +219,9 @@ int ReadSoldTable(int soldMode, const std::string& source, CObjectList& rows) {
     std::string cell, titleCell;
     auto* item = new CImportItem;
     if (ExtractElement(table, cell, "class=\"c_PurchasedQty\"", "</td>", &end, position, 1) == 0)
-      item->BidCount = ReadDigits(FirstText(cell));
+      item->BidCount = ReadDigits(FirstTextOf(cell));
     if (ExtractElement(table, cell, "class=\"c_SalePrice\"", "</td>", &end, position, 1) == 0)
-      CopyToBuffer(item->Price, sizeof item->Price, FirstText(cell));
+      CopyToBuffer(item->Price, sizeof item->Price, FirstTextOf(cell));
     if (ExtractElement(table, titleCell, "class=\"c_Title\"", "</td>", &end, position, 1) != 0) {
       delete item;
       break;

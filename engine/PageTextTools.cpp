@@ -1,5 +1,7 @@
 #include "engine/PageTextTools.h"
 
+#include "engine/HtmlText.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -66,4 +68,16 @@ bool IsAllDigits(const std::string& text) {
   for (size_t i = first; i <= last; ++i)
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
   return true;
+}
+
+std::string FirstTextOf(const std::string& markup) {
+  std::string text;
+  FirstTextNode(markup, text);
+  return text;
+}
+
+bool PageHoldsAny(const std::string& page, std::initializer_list<const char*> texts) {
+  for (const char* t : texts)
+    if (Contains(page, t)) return true;
+  return false;
 }

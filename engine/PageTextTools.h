@@ -2,6 +2,7 @@
 // letter case, bounded copies into the records' fixed buffers and numbers
 // read from page texts. Pure functions; any thread.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 bool Contains(const std::string& text, const char* what);
@@ -20,3 +21,7 @@ void CopyToBuffer(char* out, int size, const std::string& text);
 int ReadDigits(const std::string& text);
 // Whether the text, trimmed of blanks, is made of digits only (at least one).
 bool IsAllDigits(const std::string& text);
+// FirstTextNode as a value; empty when there is none.
+std::string FirstTextOf(const std::string& markup);
+// Whether the page holds any of the texts.
+bool PageHoldsAny(const std::string& page, std::initializer_list<const char*> texts);

@@ -9,14 +9,8 @@
 #include <string>
 
 #include "framework/Time.h"
+#include "model/AuctionFlags.h"
 #include "model/PlaceholderTimes.h"
-
-// Kinds of listing and action bits the item page reveals.
-enum ListingKind { kListingAuction = 1, kListingFixedPrice = 2, kListingLive = 5, kListingClassified = 6 };
-enum ActionFlag { kActionBid = 1, kActionBuyItNow = 2, kActionBestOffer = 4 };
-enum ItemState { kStateOpen = 1, kStateHighBidder = 9, kStateClosed = 4096 };
-// Shipping cost codes stored in place of an amount.
-enum ShippingCode { kShippingFree = -1, kShippingCalculate = -2, kShippingPickUp = -4 };
 
 class CParsedItem {
 public:

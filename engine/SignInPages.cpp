@@ -4,23 +4,15 @@
 #include "engine/HtmlText.h"
 #include "engine/PageTextTools.h"
 
-namespace {
-bool HoldsAny(const std::string& page, std::initializer_list<const char*> texts) {
-  for (const char* text : texts)
-    if (Contains(page, text)) return true;
-  return false;
-}
-}  // namespace
-
 int DetectSignInPage(const std::string& source, int* signedIn, int* code, std::string& formAddress,
                      std::string& postBody) {
   std::string page = source;
   RemoveLineBreaks(page);
   int result = 0;
-  bool verification = HoldsAny(page, {"enter the verification code", "nter a verification code to continue"});
+  bool verification = PageHoldsAny(page, {"enter the verification code", "nter a verification code to continue"});
   if (Contains(page, "errmsg="))
     result = verification ? kSignInVerificationCode : kSignInRefused;
-  else if (HoldsAny(page, {"Your sign in information is not valid", "To continue, register or sign in",
+  else if (PageHoldsAny(page, {"Your sign in information is not valid", "To continue, register or sign in",
                            "Page Not Responding",
                            "eBay members, sign in to save time for bidding, selling, and other activities",
                            "ign in or register to continue", "ign in to your account",
@@ -45,7 +37,7 @@ int DetectSignInPage(const std::string& source, int* signedIn, int* code, std::s
 }
 
 bool IsSignInFormPage(const std::string& page) {
-  return HoldsAny(page, {"lready an eBay user?", "ign in to your account", "Enter your User ID and Password"});
+  return PageHoldsAny(page, {"lready an eBay user?", "ign in to your account", "Enter your User ID and Password"});
 }
 
 bool IsAdultSignInPage(const std::string& page) {
@@ -54,7 +46,7 @@ bool IsAdultSignInPage(const std::string& page) {
   if (ExtractElement(page, title, "class=\"sectiontitle", "</td>", &end, 0, 1) == 0 &&
       Contains(title, "Adult Login"))
     return true;
-  return HoldsAny(page, {"Sign in to view mature content",
+  return PageHoldsAny(page, {"Sign in to view mature content",
                          "Access to mature content is restricted to members age 18 and older.",
                          "Sign in to your account", "Sign in to view Adult Only content"});
 }

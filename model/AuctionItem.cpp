@@ -7,6 +7,7 @@
 #include "model/Currency.h"
 #include "model/EbayClock.h"
 #include "model/EbaySite.h"
+#include "model/EventLog.h"
 #include "model/LockSwitch.h"
 #include "model/Money.h"
 #include "model/PlaceholderTimes.h"
@@ -15,7 +16,21 @@
 namespace {
 // The text eBay shows in place of a hidden high bidder.
 constexpr const char kPrivateBidder[] = "user id kept private";
+
+const char* ReadItemNumber(const CAuctionItem* auction) { return auction->ItemNumber; }
+
+// The event log names the auction of each entry through this reader. It is
+// handed over while the program's static objects are made, before the core
+// starts and before any thread can log: wherever auction records exist, this
+// file is linked and the reader is in place. (The log's own reader slot is
+// constant-initialised, so the order of the static objects does not matter.)
+const bool g_readerRegistered = [] {
+  RegisterItemNumberReader();
+  return true;
+}();
 }  // namespace
+
+void RegisterItemNumberReader() { CEventLog::SetItemNumberReader(&ReadItemNumber); }
 
 void CopyItemText(char* field, size_t size, const char* text) {
   if (size == 0) return;

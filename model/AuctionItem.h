@@ -8,6 +8,10 @@
 // switch is non-zero (0 means the caller already holds it); everything else,
 // including direct field access, runs under the caller's lock #1. Workers,
 // the bid pass, the auction file and the windows all follow this rule.
+//
+// Making a record reads the settings object (GetAppSettings) for the
+// refresh options, so a test program calls UseTestDataRoot before it makes
+// its first record.
 #pragma once
 #include <string>
 
@@ -225,6 +229,11 @@ public:
   int NoticeFlags;
   CTime NoticeTime;
 };
+
+// Hands the event log the reader of an auction's item number. Runs by itself
+// while the program's static objects are made; tests that replaced the
+// reader call it to put it back.
+void RegisterItemNumberReader();
 
 // Copies text into a record's fixed field: at most size - 1 characters,
 // always terminated; a null text empties the field.

@@ -1,5 +1,6 @@
 // The refresh bookkeeping, results, alerts and notices of CAuctionItem.
 #include "model/AuctionItem.h"
+#include "model/AppSettings.h"
 #include "model/AuctionModelHooks.h"
 #include "model/LockSwitch.h"
 #include "model/MoneyText.h"
@@ -45,14 +46,14 @@ void CAuctionItem::InitRefreshTimes(int stampAdded, int lock) {
   CLockSwitch guard(this, lock);
   if (!guard.Held()) return;
   const AuctionModelHooks& hooks = GetAuctionModelHooks();
+  const CAppSettings& settings = GetAppSettings();
   const CTime now = CurrentTime();
-  LastRefreshTime = hooks.RefreshItemsOnStart ? TimeNotSet.Get() : now - CTimeSpan(80);
-  int interval = hooks.GetRefreshInterval != nullptr ? hooks.GetRefreshInterval(this)
-                                                      : hooks.AutoRefreshSeconds;
+  LastRefreshTime = settings.RefreshItemsOnStart ? TimeNotSet.Get() : now - CTimeSpan(80);
+  int interval = hooks.GetRefreshInterval != nullptr ? hooks.GetRefreshInterval(this) : settings.AutoRefresh;
   NextRefreshTime = now + CTimeSpan(interval);
   // A record read from the file is refreshed at once when the user wants
   // every auction refreshed at start.
-  if (!stampAdded && hooks.RefreshItemsOnStart) NextRefreshTime = TimeNotSet;
+  if (!stampAdded && settings.RefreshItemsOnStart) NextRefreshTime = TimeNotSet;
 }
 
 int CAuctionItem::GetStateBeforeRefresh(int lock) {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/Win.h"
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/Browser.h"
-#include "model/EbayUrls.h"
 #include "model/ItemNumber.h"
 #include "model/ServiceOptions.h"
 
@@ -13,7 +13,7 @@ int OpenAuctionPage(const CAuctionItem* auction, int kind, int newWindow) {
   if (auction == nullptr || !IsItemNumber(auction->ItemNumber)) return 0;
   const ServiceOptions& options = GetServiceOptions();
   std::string address;
-  BuildItemUrl(kind, options.CurrentSite, auction->ItemNumber, auction->Seller, address);
+  GetAppSettings().BuildItemUrl(kind, address, auction->ItemNumber, auction->Seller, auction->BidUserId);
   if (address.empty()) return 0;
   if (newWindow < 0) newWindow = options.OpenInNewPage;
   return OpenInBrowser(address.c_str(), SW_SHOWNORMAL, 0, 0, newWindow ? 0 : 1);

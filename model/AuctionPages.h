@@ -14,7 +14,8 @@ enum AuctionPageKind : int {
   kPagePrinterFriendly = 5,
 };
 
-// Builds the auction's address of that kind on the current site and opens
+// Builds the auction's address of that kind (on its bidding account's own
+// site when that account has one, else on the current site) and opens
 // it: newWindow 0 in the program's own browser window when there is one,
 // positive in the browser, negative as the option "OpenInNewPage" says.
 // Only auctions whose item number is digits alone are opened. Returns the

@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
+#include "model/CountryTable.h"
 #include "model/Currency.h"
 #include "model/DateText.h"
+#include "model/EbayAccount.h"
 #include "model/EbayClock.h"
+#include "model/ItemNumber.h"
 #include "model/MarkupText.h"
 #include "model/Money.h"
 #include "model/MoneyText.h"
@@ -170,4 +174,29 @@ char* FormatTimeRemaining(const CAuctionItem* auction, char* buffer, size_t size
     return buffer;
   }
   return GetEbayClock().GetTimeLeftText(buffer, static_cast<int>(size), auction->EndTime, 1, 1);
+}
+
+char* FormatBuyerLocation(const CAuctionItem* auction, char* buffer, size_t size) {
+  if (size == 0) return buffer;
+  const CAppSettings& settings = GetAppSettings();
+  int country = settings.ShipCountry;
+  const char* zip = settings.ShipZipCode;
+  const CEbayAccount* account =
+      auction->BidUserId[0] != '\0' ? settings.FindAccount(auction->BidUserId, 0, nullptr) : nullptr;
+  if (account != nullptr && account->OwnSettings) {
+    country = account->Country;
+    zip = account->PostalCode;
+  }
+  SafeFormat(buffer, size, "%s %s", GetCountryName(country), zip);
+  return buffer;
+}
+
+int DeletePictureFile(const CAuctionItem* auction) {
+  if (!IsItemNumber(auction->ItemNumber)) return 0;
+  char path[MAX_PATH];
+  const std::string& folder = GetAppSettings().GetDataFolder();
+  if (folder.empty() ||
+      SafeFormat(path, sizeof(path), "%s\\%s", folder.c_str(), auction->ItemNumber) >= static_cast<int>(sizeof(path)))
+    return 0;
+  return ::DeleteFileA(path) ? 1 : 0;
 }

@@ -32,6 +32,10 @@ char* FormatSellerFeedback(const CAuctionItem* auction, char* buffer, size_t siz
 char* FormatShippingCost(const CAuctionItem* auction, char* buffer, size_t size, int ignored, int longForm,
                          int convert);
 
+// "<country> <ZIP code>" the items are shipped to: the bidding account's own
+// shipping setting when it has one, else the settings' default.
+char* FormatBuyerLocation(const CAuctionItem* auction, char* buffer, size_t size);
+
 // The end time in the display time zone with the time of day; empty while
 // the end is not known.
 char* FormatEndDate(const CAuctionItem* auction, char* buffer, size_t size);
@@ -39,3 +43,7 @@ char* FormatEndDate(const CAuctionItem* auction, char* buffer, size_t size);
 // "Item Ended" ("Item Removed" for an item eBay removed) for a closed
 // auction; the time left for an open one.
 char* FormatTimeRemaining(const CAuctionItem* auction, char* buffer, size_t size);
+
+// Deletes the auction's retained picture ("<Data folder>\<item number>").
+// Only item numbers of digits alone name a file. 1 when a file was deleted.
+int DeletePictureFile(const CAuctionItem* auction);

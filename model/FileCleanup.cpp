@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "framework/Win.h"
+#include "model/AppSettings.h"
+#include "model/PlaceholderTimes.h"
 #include "model/SafeText.h"
 
 namespace {
@@ -58,3 +60,11 @@ int DeleteOldFiles(const char* folder, const char* pattern, const CTime& now) {
 int DeleteOldDumps(const char* tempFolder, const CTime& now) {
   return DeleteOldFiles(tempFolder, "*.html", now) + DeleteOldFiles(tempFolder, "*.zip", now);
 }
+
+int DeleteCookieJars() { return DeleteCookieJars(GetAppSettings().GetCommFolder().c_str()); }
+
+int DeleteOldFiles(const char* pattern) {
+  return DeleteOldFiles(GetAppSettings().GetTempFolder().c_str(), pattern, CurrentTime());
+}
+
+int DeleteOldDumps() { return DeleteOldDumps(GetAppSettings().GetTempFolder().c_str(), CurrentTime()); }

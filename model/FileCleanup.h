@@ -13,3 +13,8 @@ int DeleteCookieJars(const char* commFolder);
 int DeleteOldFiles(const char* folder, const char* pattern, const CTime& now);
 // DeleteOldFiles for "*.html" and "*.zip".
 int DeleteOldDumps(const char* tempFolder, const CTime& now);
+
+// The same on the settings object's Comm and Temp folders, now.
+int DeleteCookieJars();
+int DeleteOldFiles(const char* pattern);
+int DeleteOldDumps();

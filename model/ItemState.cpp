@@ -1,9 +1,12 @@
 #include "model/ItemState.h"
 
 #include <cstring>
+#include <string>
 
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionModelHooks.h"
+#include "model/EbayAccount.h"
 #include "model/EbayClock.h"
 #include "model/LockSwitch.h"
 #include "model/PlaceholderTimes.h"
@@ -77,13 +80,11 @@ void SettleBidder(CAuctionItem* auction, int state) {
     auction->SetHighBidderEx("****", 0);
   if (state == kStateLost || state == kStateOutbid) auction->BoughtCount = 0;
   if (state == kStateHighBidder || state == kStateWon) {
-    const char* own = auction->BidUserId;
-    const AuctionModelHooks& hooks = GetAuctionModelHooks();
-    if (own[0] == '\0' && hooks.GetDefaultUserName != nullptr) own = hooks.GetDefaultUserName();
-    if (own == nullptr) own = "";
-    if (_stricmp(auction->HighBidder, own) != 0) {
-      size_t length = strnlen(own, kOwnBidderLength);
-      memcpy(auction->HighBidder, own, length);
+    std::string own = auction->BidUserId;
+    if (own.empty()) own = GetAppSettings().GetDefaultUserName();
+    if (_stricmp(auction->HighBidder, own.c_str()) != 0) {
+      size_t length = strnlen(own.c_str(), kOwnBidderLength);
+      memcpy(auction->HighBidder, own.c_str(), length);
       auction->HighBidder[length] = '\0';
     }
     if (auction->BidQuantity == 0) auction->BidQuantity = 1;
@@ -97,8 +98,11 @@ void SettleBidder(CAuctionItem* auction, int state) {
 bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount) {
   if (userId == nullptr || userId[0] == '\0') return false;
   if (strcmp(userId, auction->BidUserId) == 0) return true;
-  const AuctionModelHooks& hooks = GetAuctionModelHooks();
-  return anyAccount && hooks.IsAccountUserName != nullptr && hooks.IsAccountUserName(userId);
+  if (!anyAccount) return false;
+  const CObjectList& accounts = GetAppSettings().Accounts;
+  for (CObject* object : accounts)
+    if (strcmp(static_cast<const CEbayAccount*>(object)->UserName, userId) == 0) return true;
+  return false;
 }
 
 int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,

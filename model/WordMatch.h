@@ -6,8 +6,8 @@
 #include <vector>
 
 // Trims the text's trailing blanks and upper-cases it in place, then appends
-// each piece between single blanks to words (two blanks in a row give an
-// empty piece). Nothing for an empty text.
+// each run of text between single blanks to words (two blanks in a row give
+// an empty word). Nothing for an empty text.
 void SplitWords(std::vector<std::string>& words, char* text);
 // True when every word occurs in the upper-cased text; true for no words.
 bool MatchAllWords(const std::vector<std::string>& words, const char* text);

@@ -31,6 +31,8 @@ wineserver -p >/dev/null 2>&1 || true
 # Start Wine's helper processes (services, the desktop) now, detached from
 # ctest: started by a test they would hold its output pipe open.
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+# A test program that crashes must fail at once, not wait behind a crash dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"

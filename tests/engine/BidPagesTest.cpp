@@ -233,7 +233,19 @@ TEST(BidPages, BidResultFallbacks) {
     if (c.code == 500) {
       EXPECT_EQ(item.HighBidder, "me");
       EXPECT_EQ(item.State, kStateHighBidder);
+    } else {
+      EXPECT_EQ(item.IsHighBidder, 0);  // an unreadable answer never claims the lead
     }
+  }
+}
+
+TEST(BidPages, UnknownBuyItNowResultDoesNotClaimTheItem) {
+  for (std::string page : {std::string("<p>Nothing at all</p>"), std::string()}) {
+    CParsedItem item;
+    item.DefaultUser = "buyer1";
+    EXPECT_EQ(ParseBuyItNowResultPage(page, item), 580);
+    EXPECT_EQ(item.IsHighBidder, 0);
+    EXPECT_EQ(item.HighBidder, "");
   }
 }
 

@@ -12,8 +12,11 @@
 #include "engine/CookieJar.h"
 #include "engine/DumpStream.h"
 #include "engine/HttpStream.h"
+#include "model/AuctionItem.h"
+#include "model/ResultCodes.h"
 #include "model/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
+#include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -371,6 +374,17 @@ TEST(HttpStream, FormatCommErrorTable) {
     FormatCommError(code, text, sizeof(text));
     EXPECT_STREQ(text, "") << code;
   }
+}
+
+TEST(HttpStream, GlobalSetUpGivesTransportCodesTheirTexts) {
+  UseTestDataRoot();
+  CAuctionItem auction;
+  ASSERT_EQ(InitCurlGlobal(), 0);
+  int severity = -1;
+  std::string text = FormatResultMessage(&auction, &severity, 7028);
+  EXPECT_EQ(text.rfind("Comunication error ", 0), 0u) << text;
+  SetTransportErrorFormatter(nullptr);
+  CleanupCurlGlobal();
 }
 
 TEST_F(HttpStreamTest, ProxyWithoutAHostIsNoProxy) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/EndTimeReaders.h"
+#include "engine/ItemFieldReaders.h"
 #include "engine/ItemPageParser.h"
 #include "tests/support/FakeSitePages.h"
 
@@ -173,4 +174,65 @@ TEST(EndTimeReaders, PageForms) {
   CParsedItem item;
   EXPECT_EQ(ParseItemEndTime(ended, item), 0);
   EXPECT_EQ(item.EndTime.GetTime(), CTime(2026, 12, 10, 8, 0, 0).GetTime());
+}
+
+// The later page forms of the bid count, seller, positive feedback, ships-to
+// and picture, each page carrying one form of each field so that the earlier
+// forms cannot answer first.
+TEST(ItemPageParser, FurtherFieldForms) {
+  struct Case {
+    const char* file;
+    int bids;
+    const char* seller;
+    int positive;
+    const char* shipsTo;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"item_forms_tes.html", 12, "tinrobots", 9870, "United Kingdom", "http://i.ebayimg.com/robot.jpg?x=1&y=2"},
+      {"item_forms_bidt.html", 9, "robotmaker", 9720, "Europe, Asia", ""},
+      {"item_forms_viewbids.html", 14, "dollshop", 9910, "", ""},
+      {"item_forms_after_link.html", 5, "", 9640, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CParsedItem item = ItemNumbered("440044556677");
+    int state = 0;
+    ASSERT_EQ(ParseItemPage(LoadFixturePage(c.file), item, &state), 0);
+    EXPECT_EQ(item.CurrentPrice, 500);
+    EXPECT_EQ(item.BidCount, c.bids);
+    EXPECT_EQ(item.BidCountChanged, 1);
+    EXPECT_EQ(item.Seller, c.seller);
+    EXPECT_EQ(item.SellerPositive, c.positive);
+    EXPECT_EQ(item.ShipsTo, c.shipsTo);
+    EXPECT_EQ(item.PictureUrl, c.picture);
+  }
+}
+
+TEST(ItemPageParser, BidCountFormsInOrder) {
+  struct Case {
+    const char* page;
+    int bids;
+    int kind;
+  };
+  const Case cases[] = {
+      {"<span class=\"vi-is-bid\">Purchases: <span id=\"v4-14\">4</span></span>", 4, 2},
+      {"<span class=\"vi-is-bid\">Bidders list <span id=\"v4-14\">6</span></span>", 6, 3},
+      {"<a href=\"x?ViewBids&amp;item=110011223344\">8 bids</a>", 8, 0},
+      // The link's own text wins over the text after it.
+      {"<a href=\"/ws/eBayISAPI.dll?ViewBids&item=1\">3</a> 9 bids", 3, 0},
+      {"<a href=\"/ws/eBayISAPI.dll?ViewBids&item=1\">history</a> 11 sold", 11, 0},
+      {"<a href=\"/ws/eBayISAPI.dll?ViewBids&item=1\">history</a> no count", -1, 0},
+      {"<span class=\"vi-is-bidt\">Bids</span>", -1, 1},
+      {"bidt\">Bid", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    CParsedItem item = ItemNumbered("110011223344");
+    item.BidCount = -1;
+    ReadBidCount(c.page, item);
+    EXPECT_EQ(item.BidCount, c.bids);
+    EXPECT_EQ(item.BidCountChanged, c.bids >= 0 ? 1 : 0);
+    EXPECT_EQ(item.HistoryKind, c.kind);
+  }
 }

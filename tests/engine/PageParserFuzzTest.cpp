@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/AccountPages.h"
+#include "engine/AuctionPageParsers.h"
 #include "engine/BidHistory.h"
 #include "engine/BidPages.h"
 #include "engine/EndTimeReaders.h"
@@ -18,8 +19,11 @@
 #include "engine/MyEbayReaders.h"
 #include "engine/SignInPages.h"
 #include "engine/TimePage.h"
+#include "engine/WapItemPageParser.h"
+#include "model/AuctionItem.h"
 #include "model/SyncObjects.h"
 #include "tests/support/FakeSitePages.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 const char* const kFragments[] = {
@@ -31,6 +35,10 @@ const char* const kFragments[] = {
     "</b></p>", ",", "PDT", "<BR>", "US Naval Observatory Master Clock Time", "value=\"", "action=\"",
     "class=\"titleHeadFont\">", "<table", "<tr bgcolor", "class=\"onheadNav\">", "Bids:",
     "class=\"contentValueFont\">", "Transaction type", "class=\"ViShipSecBorder\">", "ember Id: </b>",
+    "(item 110011223344 ", ")</title>", "<td>", "</td><td>", "Current bid:", "/Member/Bid.aspx", "<img",
+    "src=\"", " PM", "class=\"vi-is-bidt", "bidt\">Bid", "/eBayISAPI.dll?ViewBids", "qty-test", "<span>bid",
+    "Seller:", ":feedback:", "title=\"", "&#160;Positive feedback", "class=\"s-gray", "<div ",
+    "class=\"s-details\">", "vi-shp-pdg-rt\"", "ItemPreviewBox_img", "class=\"sh-DlvryDtl\">Post to: ",
 };
 
 std::string Mutate(const std::string& page, std::mt19937& random) {
@@ -83,6 +91,19 @@ void RunEveryParser(const std::string& page) {
   ParseTimePage(page, &sync, 0, 0);
   std::string itemPage = page;
   ProcessItemPage(itemPage, item);
+  for (int full : {0, 1}) {
+    std::string wapPage = page;
+    ProcessWapItemPage(wapPage, item, full);
+  }
+  std::string date;
+  int dayFirst = 0;
+  ConvertWapDate(page.substr(0, 64), date, &dayFirst);
+  CAuctionItem auction;
+  CopyItemText(auction.ItemNumber, "110011223344");
+  itemPage = page;
+  ProcessItemPage(itemPage, &auction);
+  itemPage = page;
+  ProcessWapItemPage(itemPage, &auction, 1);
   ParseUkEndTime(page, item);
   ParseBidHistoryPage(page, item, 0);
   ParseBidHistoryPage(page, item, 1);
@@ -94,6 +115,7 @@ void RunEveryParser(const std::string& page) {
 class PageParserFuzzTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
     std::string scope = ".fuzz" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
   }

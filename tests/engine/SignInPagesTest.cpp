@@ -120,7 +120,7 @@ TEST(FormCollector, FormsByNameAndByInput) {
   std::string address, body;
   int position = 0;
   EXPECT_EQ(CollectFormFields("confirm", page, address, body, &position), 0);
-  EXPECT_EQ(address, "http://offer.ebay.com/ws/eBayISAPI.dll");
+  EXPECT_EQ(address, "https://offer.ebay.com/ws/eBayISAPI.dll");
   EXPECT_GT(position, 0);
   position = 0;
   address.clear();
@@ -155,9 +155,41 @@ TEST(FormCollector, BidPostTriesTheThreeCommands) {
   EXPECT_EQ(body.substr(body.size() - 16), "&userid=u&pass=p");
   std::string page = "<form action=\"/b\"><input type=\"hidden\" name=\"MfcISAPICommand\" value=\"PlaceBid\"></form>";
   body.clear();
-  EXPECT_EQ(BuildBidPost(page, address, body, "u", "p"), 0);
+  EXPECT_EQ(BuildBidPost(page, address, body, "u", "p", "https://offer.ebay.de/ws/x?y"), 0);
+  EXPECT_EQ(address, "https://offer.ebay.de/b");
   EXPECT_EQ(body, "&MfcISAPICommand=PlaceBid&userid=u&pass=p");
   EXPECT_EQ(BuildBidPost("<p>none</p>", address, body, "u", "p"), kFormNotFound);
+}
+
+TEST(FormCollector, CredentialsGoOnlyToTheSitesOwnHttpsHosts) {
+  struct Case {
+    const char* action;
+    const char* pageAddress;
+    bool posted;
+  } cases[] = {
+      {"https://signin.ebay.com/ws/eBayISAPI.dll", nullptr, true},
+      {"https://SIGNIN.EBAY.CO.UK/ws/eBayISAPI.dll", nullptr, true},
+      {"https://ebay.de/x", nullptr, true},
+      {"//signin.ebay.com.au/ws", nullptr, true},
+      {"/ws/eBayISAPI.dll", "https://signin.ebay.fr/ws/eBayISAPI.dll?SignIn", true},
+      {"http://signin.ebay.com/ws/eBayISAPI.dll", nullptr, false},  // not encrypted
+      {"https://signin.ebay.com.evil.example/ws", nullptr, false},
+      {"https://notebay.com/ws", nullptr, false},
+      {"https://www.ebay.com@evil.example/ws", nullptr, false},
+      {"https://evil.example/?https://signin.ebay.com", nullptr, false},
+      {"/ws/eBayISAPI.dll", nullptr, false},  // relative, and no page to resolve it
+      {"/ws/eBayISAPI.dll", "http://signin.ebay.com/ws", false},
+      {"javascript:post()", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    std::string page = std::string("<form name=\"SignInForm\" action=\"") + c.action +
+                       "\"><input type=\"hidden\" name=\"a\" value=\"1\"></form>";
+    std::string address, body;
+    int result = BuildSignInPost(page, address, body, "u", "secret", c.pageAddress);
+    EXPECT_EQ(result, c.posted ? 0 : kFormUntrustedAddress);
+    EXPECT_EQ(body.find("secret") != std::string::npos, c.posted);
+  }
 }
 
 TEST(FormCollector, AdultPosts) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/Win.h"
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionModelHooks.h"
 #include "model/Currency.h"
@@ -13,21 +14,29 @@
 #include "model/MoneyText.h"
 #include "model/PlaceholderTimes.h"
 #include "model/SyncObjects.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 
 class AuctionItemTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
+    saved = GetAppSettings().RefreshItemsOnStart;
+    savedPeriod = GetAppSettings().AutoRefresh;
     std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
   }
   void TearDown() override {
+    GetAppSettings().RefreshItemsOnStart = saved;
+    GetAppSettings().AutoRefresh = savedPeriod;
     GetEbayClock().Reset();
     GetEbayClock().SetNowSource(nullptr);
     GetAuctionModelHooks() = AuctionModelHooks();
     GetSyncObjects().CloseSyncObjects();
   }
+  int saved = 1;
+  int savedPeriod = 900;
 };
 
 TEST_F(AuctionItemTest, ResetGivesTheEmptyRecord) {
@@ -48,18 +57,20 @@ TEST_F(AuctionItemTest, ResetGivesTheEmptyRecord) {
 }
 
 TEST_F(AuctionItemTest, StampedRecordIsNewAndDueForRefresh) {
+  GetAppSettings().RefreshItemsOnStart = 1;
   CAuctionItem item(1);
   EXPECT_EQ(item.StatusFlags, kStatusNewlyAdded | kStatusRefreshPending);
   EXPECT_TRUE(IsTimeSet(item.AddedTime));
   EXPECT_TRUE(IsTimeSet(item.NextRefreshTime));
-  EXPECT_EQ(item.LastRefreshTime, TimeNotSet.Get());  // "RefreshItemsOnStart" on by default
+  EXPECT_EQ(item.LastRefreshTime, TimeNotSet.Get());  // "RefreshItemsOnStart" is on
 }
 
 TEST_F(AuctionItemTest, RecordFromTheFileIsRefreshedAtOnceWhenAskedToAtStart) {
+  GetAppSettings().RefreshItemsOnStart = 1;
   CAuctionItem read(0);
   EXPECT_EQ(read.NextRefreshTime, TimeNotSet.Get());
-  GetAuctionModelHooks().RefreshItemsOnStart = 0;
-  GetAuctionModelHooks().AutoRefreshSeconds = 600;
+  GetAppSettings().RefreshItemsOnStart = 0;
+  GetAppSettings().AutoRefresh = 600;
   CAuctionItem later(0);
   EXPECT_NEAR(static_cast<double>((later.NextRefreshTime - CurrentTime()).GetTotalSeconds()), 600, 2);
   EXPECT_NEAR(static_cast<double>(SecondsSince(later.LastRefreshTime)), 80, 2);

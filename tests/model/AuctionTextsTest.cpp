@@ -5,18 +5,26 @@
 #include <string>
 
 #include "framework/Win.h"
+#include "model/AccountCombo.h"
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionTexts.h"
+#include "model/CountryTable.h"
 #include "model/Currency.h"
+#include "model/EbayAccount.h"
+#include "model/EventLog.h"
 #include "model/EbayClock.h"
 #include "model/PlaceholderTimes.h"
 #include "model/ServiceOptions.h"
 #include "model/SyncObjects.h"
+#include "tests/support/TestDataRoot.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 class AuctionTextsTest : public ::testing::Test {
 protected:
+  AuctionTextsTest() { UseTestDataRoot(); }
   void SetUp() override {
     std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
@@ -200,6 +208,85 @@ TEST_F(AuctionTextsTest, EndDateAndTimeRemaining) {
   EXPECT_STREQ(FormatTimeRemaining(&item, text, sizeof(text)), "Item Ended");
   item.ItemFlags = kItemRemovedFromEbay;
   EXPECT_STREQ(FormatTimeRemaining(&item, text, sizeof(text)), "Item Removed");
+}
+
+}  // namespace
+
+namespace {
+
+class SettingsTextsTest : public AuctionTextsTest {
+protected:
+  void TearDown() override {
+    GetAppSettings().Accounts.RemoveAll();
+    AuctionTextsTest::TearDown();
+  }
+};
+
+TEST_F(SettingsTextsTest, BuyerLocationFromTheAccountOrTheSettings) {
+  CAppSettings& settings = GetAppSettings();
+  settings.ShipCountry = 1;
+  strcpy(settings.ShipZipCode, "95125");
+  CEbayAccount* own = new CEbayAccount();
+  own->SetUserName("buyer");
+  own->OwnSettings = 1;
+  own->Country = 3;
+  own->SetPostalCode("SW1A 1AA");
+  CEbayAccount* plain = new CEbayAccount();
+  plain->SetUserName("plain");
+  plain->Country = 3;
+  settings.Accounts.Add(own);
+  settings.Accounts.Add(plain);
+  char text[128];
+  const struct { const char* user; std::string text; } cases[] = {
+      {"buyer", std::string(GetCountryName(3)) + " SW1A 1AA"},
+      {"plain", std::string(GetCountryName(1)) + " 95125"},
+      {"", std::string(GetCountryName(1)) + " 95125"},
+      {"unknown", std::string(GetCountryName(1)) + " 95125"},
+  };
+  for (const auto& c : cases) {
+    CopyItemText(item.BidUserId, c.user);
+    EXPECT_EQ(std::string(FormatBuyerLocation(&item, text, sizeof(text))), c.text) << c.user;
+  }
+}
+
+TEST_F(SettingsTextsTest, PictureFileByItemNumberOnly) {
+  const std::string folder = GetAppSettings().GetDataFolder();
+  ASSERT_TRUE(WriteWholeFile(folder + "\\123456789", "jpeg"));
+  EXPECT_EQ(DeletePictureFile(&item), 1);
+  EXPECT_EQ(::GetFileAttributesA((folder + "\\123456789").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(DeletePictureFile(&item), 0);
+  ASSERT_TRUE(WriteWholeFile(folder + "\\keep.txt", "x"));
+  CopyItemText(item.ItemNumber, "..\\Data\\keep.txt");
+  EXPECT_EQ(DeletePictureFile(&item), 0);
+  EXPECT_EQ(ReadWholeFile(folder + "\\keep.txt"), "x");
+}
+
+TEST_F(SettingsTextsTest, EventLogNamesTheAuction) {
+  char number[32];
+  CEventLog::CopyItemNumber(&item, number, sizeof(number));
+  EXPECT_STREQ(number, "123456789");
+}
+
+TEST_F(SettingsTextsTest, AccountComboSelectsTheGivenOrTheDefaultAccount) {
+  CEbayAccount* first = new CEbayAccount();
+  first->SetUserName("first");
+  CEbayAccount* second = new CEbayAccount();
+  second->SetUserName("second");
+  second->IsDefault = 1;
+  GetAppSettings().Accounts.Add(first);
+  GetAppSettings().Accounts.Add(second);
+  HWND combo = ::CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWNLIST, 0, 0, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  FillAccountCombo(combo, nullptr, 1);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, 0, 0), 0);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+  FillAccountCombo(combo, first, 0);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(first));
+  ::DestroyWindow(combo);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "model/BidGroupList.h"
 #include "model/GroupSummary.h"
 #include "model/SyncObjects.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ CObjectList* g_auctions = nullptr;
 class BidGroupTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
     std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
     auctions.SetOwnsObjects(true);

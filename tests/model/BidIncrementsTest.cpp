@@ -10,6 +10,7 @@
 #include "model/BidIncrements.h"
 #include "model/Currency.h"
 #include "model/SyncObjects.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST(BidIncrementTest, IncrementAtAndAroundEachStepEdge) {
 class MinimumBidTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
     std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
   }

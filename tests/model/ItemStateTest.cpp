@@ -7,14 +7,17 @@
 #include <string>
 
 #include "framework/Win.h"
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionModelHooks.h"
 #include "model/Currency.h"
+#include "model/EbayAccount.h"
 #include "model/EbayClock.h"
 #include "model/ItemState.h"
 #include "model/PlaceholderTimes.h"
 #include "model/ResultCodes.h"
 #include "model/SyncObjects.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 
@@ -30,6 +33,14 @@ bool g_conditionTarget = false;
 class ItemStateTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
+    CEbayAccount* second = new CEbayAccount();
+    second->SetUserName("second_account");
+    CEbayAccount* preferred = new CEbayAccount();
+    preferred->SetUserName("Default_User");
+    preferred->IsDefault = 1;
+    GetAppSettings().Accounts.Add(second);
+    GetAppSettings().Accounts.Add(preferred);
     std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
     GetEbayClock().SetNowSource([] { return kLocalNow; });
@@ -37,13 +48,12 @@ protected:
     g_winChecks = g_winGroup = g_triggers = 0;
     g_conditionTarget = false;
     AuctionModelHooks& hooks = GetAuctionModelHooks();
-    hooks.IsAccountUserName = [](const char* id) { return strcmp(id, "second_account") == 0; };
-    hooks.GetDefaultUserName = [] { return "Default_User"; };
     hooks.CheckGroupWinLimit = [](int group, int) { ++g_winChecks; g_winGroup = group; };
     hooks.TriggerConditionalBids = [](CAuctionItem*, int) { ++g_triggers; };
     hooks.IsConditionTarget = [](const CAuctionItem*) { return g_conditionTarget; };
   }
   void TearDown() override {
+    GetAppSettings().Accounts.RemoveAll();
     GetEbayClock().Reset();
     GetEbayClock().SetNowSource(nullptr);
     GetAuctionModelHooks() = AuctionModelHooks();

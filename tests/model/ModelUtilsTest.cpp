@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "framework/Win.h"
+#include "model/AppSettings.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionPages.h"
 #include "model/AuctionSelection.h"
 #include "model/Comparators.h"
 #include "model/ConditionText.h"
 #include "model/DistinctSellers.h"
+#include "model/EntryLookup.h"
 #include "model/FileCleanup.h"
+#include "model/ImportSource.h"
 #include "model/PlaceholderTimes.h"
 #include "model/ProfileNumbers.h"
 #include "model/ProfileStore.h"
@@ -23,6 +26,7 @@
 #include "model/StateColors.h"
 #include "model/TextHelpers.h"
 #include "model/WordMatch.h"
+#include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -157,6 +161,7 @@ TEST(StateColorsTest, CopyingPairs) {
 }
 
 CAuctionItem* MakeAuction(int state, const char* seller = "") {
+  UseTestDataRoot();
   CAuctionItem* a = new CAuctionItem();
   a->State = state;
   CopyItemText(a->Seller, seller);
@@ -274,6 +279,7 @@ std::vector<std::string> g_opened;
 class AuctionPagesTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestDataRoot();
     saved = GetServiceOptions();
     GetServiceOptions().CurrentSite = nullptr;  // eBay US
     GetServiceOptions().ShowInOwnBrowser = [](const char* address) {
@@ -305,6 +311,46 @@ TEST_F(AuctionPagesTest, OnlyDigitItemNumbersAreOpened) {
   CopyItemText(item.ItemNumber, "");
   EXPECT_EQ(OpenBidHistoryPage(&item, 0), 0);
   EXPECT_TRUE(g_opened.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileCleanupTest, StartUpCleanUpUsesTheSettingsFolders) {
+  UseTestDataRoot();
+  const std::string comm = GetAppSettings().GetCommFolder();
+  const std::string temp = GetAppSettings().GetTempFolder();
+  ASSERT_TRUE(WriteWholeFile(comm + "\\someone.AN2user", "jar"));
+  ASSERT_TRUE(WriteWholeFile(temp + "\\old.zip", "zip"));
+  SetWriteTime(temp + "\\old.zip", CurrentTime() - CTimeSpan(20, 0, 0, 0));
+  EXPECT_EQ(DeleteCookieJars(), 1);
+  EXPECT_EQ(DeleteOldDumps(), 1);
+  EXPECT_EQ(DeleteOldFiles("*.zip"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntryLookupTest, FindsEachEntryOfANameInTurn) {
+  CObjectList list(true);
+  const char* names[] = {"cameras", "Cameras", "lenses", "cameras"};
+  for (const char* name : names) {
+    CImportSource* entry = new CImportSource();
+    entry->Name = name;
+    list.Add(entry);
+  }
+  int index = 0;
+  EXPECT_EQ(FindEntryByName(list, "cameras", &index), list.GetAt(0));
+  EXPECT_EQ(index, 0);
+  ++index;
+  EXPECT_EQ(FindEntryByName(list, "cameras", &index), list.GetAt(3));
+  EXPECT_EQ(index, 3);
+  ++index;
+  EXPECT_EQ(FindEntryByName(list, "cameras", &index), nullptr);
+  index = 0;
+  EXPECT_EQ(FindEntryByName(list, "tripods", &index), nullptr);
 }
 
 }  // namespace

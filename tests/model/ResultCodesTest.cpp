@@ -9,6 +9,7 @@
 #include "model/BidGroupList.h"
 #include "model/ResultCodes.h"
 #include "model/SafeText.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ const MessageCase kCases[] = {
 
 class ResultCodesTest : public ::testing::Test {
 protected:
+  ResultCodesTest() { UseTestDataRoot(); }
   void SetUp() override {
     CopyItemText(auction.ItemNumber, "123456789");
     auction.MaxBid = 1250;

@@ -1,0 +1,60 @@
+// One bid pass over 10,000 auctions: mostly watched auctions, a tenth of
+// them sniped with bid times spread over the next hours, so that the pass
+// walks every auction and queues the few refreshes and pre-bids that fall
+// due. The queued requests are taken out again after every pass.
+#include <cstdio>
+#include <string>
+
+#include "bench/BenchHarness.h"
+#include "engine/AuctionQueueLink.h"
+#include "engine/Request.h"
+#include "engine/RequestQueue.h"
+#include "model/AppSettings.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionList.h"
+#include "model/CyclePass.h"
+#include "model/EbayClock.h"
+#include "model/SyncObjects.h"
+
+int main() {
+  std::string scope = ".bench" + std::to_string(::GetCurrentProcessId());
+  if (GetSyncObjects().CreateSyncObjects(scope.c_str()) != 0) return 1;
+  LinkAuctionsWithRequestQueue();
+  GetRequestQueue().ReleaseDeferredRequests();
+
+  const CTime start(2026, 4, 10, 12, 0, 0);
+  CTime now = start;
+  CEbayClock& clock = GetEbayClock();
+  clock.SetNowSource([&now] { return now; });
+  clock.SyncLocalTime = start;
+  clock.SyncEbayTime = start;
+
+  CAuctionList list;
+  list.InstallModelHooks();
+  for (int i = 0; i < 10000; ++i) {
+    auto* auction = new CAuctionItem(0);
+    std::snprintf(auction->ItemNumber, sizeof(auction->ItemNumber), "3%011d", i);
+    auction->State = kStateOpen;
+    auction->ListingKind = kListingAuction;
+    auction->EndTime = start + CTimeSpan(60 + (i * 7) % 36000);
+    auction->NextRefreshTime = start + CTimeSpan(900);
+    if (i % 10 == 0) {
+      auction->State = kStatePending;
+      auction->SnipeKind = kSnipeAtBidTime;
+      auction->LeadSeconds = 8;
+      auction->MaxBid = 5000;
+    }
+    list.Add(auction);
+  }
+
+  CCyclePass pass;
+  int second = 0;
+  RunBenchmark("BidPass 10000 auctions", 200, [&] {
+    now = start + CTimeSpan(second++);
+    list.CheckAuctionsTick(pass);
+    CRequestQueue& queue = GetRequestQueue();
+    while (CRequest* request = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, request, 0, 0);
+  });
+  GetSyncObjects().CloseSyncObjects();
+  return 0;
+}

@@ -1,0 +1,26 @@
+#include "engine/AuctionPageParsers.h"
+
+#include "engine/ItemPageParser.h"
+#include "engine/WapItemPageParser.h"
+
+int ProcessItemPage(std::string& page, CAuctionItem* item) {
+  return ParseIntoAuction(item, [&page](CParsedItem& parsed) { return ProcessItemPage(page, parsed); });
+}
+
+int ProcessWapItemPage(std::string& page, CAuctionItem* item, int bookkeeping) {
+  return ParseIntoAuction(
+      item, [&page, bookkeeping](CParsedItem& parsed) { return ProcessWapItemPage(page, parsed, bookkeeping); });
+}
+
+int ParseItemPage(const std::string& page, CAuctionItem* item, int* state) {
+  return ParseIntoAuction(item, [&page, state](CParsedItem& parsed) {
+    int pageState = parsed.State;
+    int code = ParseItemPage(page, parsed, &pageState);
+    if (state != nullptr) *state = pageState;
+    return code;
+  });
+}
+
+int ParseWapItemPage(const std::string& page, CAuctionItem* item, int full) {
+  return ParseIntoAuction(item, [&page, full](CParsedItem& parsed) { return ParseWapItemPage(page, parsed, full); });
+}

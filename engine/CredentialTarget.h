@@ -1,0 +1,16 @@
+// Where a form that carries the user's credentials may be posted: only to
+// the auction site's own hosts over HTTPS. A page is outside input, so a form
+// whose action points anywhere else is refused before any password is added.
+// Pure functions; any thread.
+#pragma once
+#include <string>
+
+// Makes the form's action absolute against the address of the page it came
+// from: "//host/..." takes https, "/path" takes the page's scheme and host.
+// Returns false when the action cannot be resolved (relative without a page
+// address, or another scheme).
+bool ResolveFormAddress(std::string& action, const char* pageAddress);
+
+// True when the address is https:// on one of the sites' domains (the domain
+// itself or a host below it), with no user part in its authority.
+bool IsSiteHttpsAddress(const std::string& address);

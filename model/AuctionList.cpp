@@ -1,0 +1,202 @@
+#include "model/AuctionList.h"
+
+#include <cstring>
+
+#include "model/AppSettings.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionModelHooks.h"
+#include "model/AuctionNotifyCodes.h"
+#include "model/EbayAccount.h"
+#include "model/ItemEntry.h"
+#include "model/PlaceholderTimes.h"
+#include "model/UiMessage.h"
+#include "model/UiMessageCodes.h"
+
+namespace {
+
+// The collection the record's hooks look into.
+CAuctionList* g_hooked = nullptr;
+
+const CObjectList* HookedAuctions() { return g_hooked; }
+
+int HookedRefreshInterval(const CAuctionItem* auction) {
+  return g_hooked != nullptr ? g_hooked->GetRefreshInterval(auction) : GetAppSettings().AutoRefresh;
+}
+
+bool HookedIsConditionTarget(const CAuctionItem* auction) {
+  return g_hooked != nullptr && g_hooked->HasConditionalDependents(auction) != 0;
+}
+
+void HookedCheckGroupWinLimit(int groupId, int source) {
+  if (g_hooked != nullptr) g_hooked->EnforceGroupLimit(groupId, static_cast<uint32_t>(source));
+}
+
+void HookedTriggerConditionalBids(CAuctionItem* auction, int source) {
+  if (g_hooked == nullptr) return;
+  CObjectList one(auction, false);
+  g_hooked->TriggerConditionalBids(one, 0, static_cast<uint32_t>(source));
+}
+
+}  // namespace
+
+CAuctionList::CAuctionList() {
+  SetOwnsObjects(true);
+  LastAutoDelete = TimeNotSet;
+  LastPurge = TimeNotSet;
+  LastRemovedSweep = TimeNotSet;
+}
+
+CAuctionList::~CAuctionList() {
+  if (g_hooked == this) {
+    AuctionModelHooks& hooks = GetAuctionModelHooks();
+    hooks.GetAuctions = nullptr;
+    hooks.GetRefreshInterval = nullptr;
+    hooks.IsConditionTarget = nullptr;
+    hooks.CheckGroupWinLimit = nullptr;
+    hooks.TriggerConditionalBids = nullptr;
+    g_hooked = nullptr;
+  }
+  // The deleted auctions are in no owning list; they go with the collection.
+  for (CObject* object : DeletedItems)
+    if (IndexOf(object) < 0 && RemovedItems.IndexOf(object) < 0) delete object;
+  DeletedItems.RemoveAll();
+}
+
+int CAuctionList::Init(CWinApp* app, HWND owner) {
+  CLockableList::Init(app, owner);
+  InstallModelHooks();
+  return 0;
+}
+
+void CAuctionList::InstallModelHooks() {
+  g_hooked = this;
+  AuctionModelHooks& hooks = GetAuctionModelHooks();
+  hooks.GetAuctions = HookedAuctions;
+  hooks.GetRefreshInterval = HookedRefreshInterval;
+  hooks.IsConditionTarget = HookedIsConditionTarget;
+  hooks.CheckGroupWinLimit = HookedCheckGroupWinLimit;
+  hooks.TriggerConditionalBids = HookedTriggerConditionalBids;
+}
+
+CAuctionItem* CAuctionList::GetAuction(int index) const {
+  return static_cast<CAuctionItem*>(GetAt(index));
+}
+
+CTime CAuctionList::Now() const { return CurrentTime(); }
+
+CAuctionItem* CAuctionList::FindAuction(const char* itemNumber, const CObjectList* list) const {
+  if (itemNumber == nullptr) return nullptr;
+  const CObjectList& source = list != nullptr ? *list : *this;
+  for (CObject* object : source) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (strcmp(auction->ItemNumber, itemNumber) == 0) return auction;
+  }
+  return nullptr;
+}
+
+CAuctionItem* CAuctionList::LookupAuction(const char* itemNumber) const {
+  if (itemNumber == nullptr) return nullptr;
+  for (CObject* object : *this) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (::lstrcmpA(auction->ItemNumber, itemNumber) == 0) return auction;
+  }
+  return nullptr;
+}
+
+int CAuctionList::IsNewItem(const char* itemNumber, const CObjectList* array, int checkDeleted,
+                            int* deletedCounter) const {
+  if (FindAuction(itemNumber, array) != nullptr) return 0;
+  if (checkDeleted && FindAuction(itemNumber, &DeletedItems) != nullptr) {
+    if (deletedCounter != nullptr) ++*deletedCounter;
+    return 0;
+  }
+  return 1;
+}
+
+CAuctionItem* CAuctionList::AddAuctionRecord(CItemEntry* entry, const CEbayAccount* account) {
+  if (IsNewItem(entry->ItemNumber, nullptr, 0, nullptr) == 0) {
+    entry->AlreadyLoaded = 1;
+    return nullptr;
+  }
+  auto* auction = new CAuctionItem(1);
+  CopyItemText(auction->ItemNumber, entry->ItemNumber);
+  auction->GroupId = entry->GroupId;
+  auction->FlagId = entry->FlagId;
+  auction->LastRefreshTime = Now();
+  GetRandomJitter(auction, nullptr);
+  if (account != nullptr) {
+    auction->SetBidUserId(account->UserName, 0);
+    CopyItemText(auction->BidPassword, account->Password);
+  }
+  Add(auction);
+  entry->Auction = auction;
+  return auction;
+}
+
+int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
+                                    CObjectList& out, const char* userName, int checkBlocked) {
+  out.RemoveAll();
+  const CEbayAccount* account =
+      userName != nullptr && userName[0] != '\0' ? GetAppSettings().FindAccount(userName, 0, nullptr)
+                                                 : nullptr;
+  if (!Lock(kLockData)) return 0;
+  for (CObject* object : entries) {
+    CAuctionItem* auction = AddAuctionRecord(static_cast<CItemEntry*>(object), account);
+    if (auction == nullptr) continue;
+    auction->CheckBlocked = checkBlocked;
+    out.Add(auction);
+  }
+  Unlock(kLockData);
+  if (!out.IsEmpty()) {
+    QueueItemRequests(source, window, out, 0, 1, 1, 0, 60);
+    NotifyCollectionChanged();
+  }
+  return 0;
+}
+
+int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& items,
+                              CObjectList* out, int flags) {
+  CObjectList added(false);
+  CObjectList& result = out != nullptr ? *out : added;
+  CObjectList collected(false);
+  int count = 0;
+  if (!Lock(kLockData)) return 0;
+  for (CObject* object : items) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (IsNewItem(auction->ItemNumber, nullptr, 0, nullptr) == 0) continue;
+    Add(auction);
+    result.Add(auction);
+    ++count;
+    if ((flags & 2048) == 0 && auction->IsRefreshable() &&
+        ((flags & 64) == 0 || !IsClosedState(auction->State)))
+      collected.Add(auction);
+  }
+  Unlock(kLockData);
+  if (count > 0) {
+    QueueItemRequests(source, window, collected, 0, 1, 1, 0, 60);
+    if ((flags & 4096) == 0) NotifyCollectionChanged();
+  }
+  return 0;
+}
+
+void CAuctionList::SendToGrid(int code, const CObjectList& items) const {
+  if (NoticeWindow == nullptr || items.IsEmpty()) return;
+  ::SendMessageA(NoticeWindow, WM_AUCTION_NOTIFY, static_cast<WPARAM>(code),
+                 reinterpret_cast<LPARAM>(&items));
+}
+
+void CAuctionList::NotifyCollectionChanged() {
+  if (m_owner != nullptr) ::PostMessageA(m_owner, WM_APP_EVENT, kAppCollectionChanged, 0);
+}
+
+void CAuctionList::NotifyViewsReload() {
+  if (m_owner == nullptr) return;
+  int record[6] = {1, 65535, 0, 0, 0, 0};
+  CUiMessage message;
+  SendUiMessageTo(&message, m_owner, kUiReloadAll, record, 0);
+}
+
+CAuctionList& GetAuctionList() {
+  static CAuctionList list;
+  return list;
+}

@@ -1,0 +1,258 @@
+// CAuctionList: the one global collection of auctions (GetAuctionList).
+// Every window, the workers, the bid pass and the auction file find, add,
+// select and delete auctions through it. It also keeps the auctions the user
+// deleted (kept for undo and the file until purged), the auctions being
+// removed for good (deleted five minutes later, once no request can still
+// name them), the web-snipe actions waiting for the main window, the refresh
+// scheduling and the clean-ups. Once a second the housekeeping thread runs
+// the bid pass (CheckAuctionsTick) over it, which queues the pre-bids, bids
+// and refreshes of the snipes, and the rules that cancel a snipe before it
+// is placed live here too: bid-group win limits and conditional bids.
+//
+// Lock #1 (the data lock) guards the list, DeletedItems, RemovedItems and
+// PendingActions; single auctions are read and written through their own
+// locked accessors (also lock #1). Operations that take the lock say so and
+// do nothing when it is not had within its wait. Requests are queued after
+// the lock is let go (lock #2 is taken inside the queue), so the order is
+// always 1 then 2 or 2 then 1, never 1 held across a wait for 2 except in
+// PlacePendingBid when the caller asks for the auction's lock.
+// The UI thread adds and deletes; the housekeeping thread runs the pass and
+// the clean-ups; workers look auctions up.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "framework/Time.h"
+#include "framework/Win.h"
+#include "model/LockableList.h"
+
+class CAuctionItem;
+class CBidGroup;
+class CCyclePass;
+class CEbayAccount;
+class CItemEntry;
+struct SnipeView;
+
+// CollectAuctions codes beyond plain state codes.
+enum AuctionFilterCode : int {
+  kFilterEvery = 65535,
+  kFilterDeleted = 61760,
+  kFilterOpen = 1,
+  kFilterClosed = 4096,
+  kFilterOpenHighBidder = 3,
+  kFilterRecentlyAdded = 61696,
+  kFilterRecentlyEnded = 61824,
+  kFilterNoSnipe = 61698,
+  kFilterSelling = 61704,
+  kFilterPendingSnipes = 61697,
+};
+
+// Reasons with which a snipe is cancelled (also stored as its last result).
+enum SnipeCancelReason : int {
+  kCancelOtherHighBid = 255,
+  kCancelGroupLimit = 256,
+  kCancelCondition = 258,
+  kCancelConditionNotMet = 259,
+  kCancelNotGuaranteed = 281,
+  kCancelUnknownInGroup = 283,
+  kCancelConditionUnknown = 284,
+};
+
+// CheckBid's answers.
+enum BidCheckResult : int {
+  kBidCheckOk = 0,
+  kBidCheckGroupLimit = 1,
+  kBidCheckAboveBuyItNow = 2,
+  kBidCheckBelowMinimum = 3,
+  kBidCheckTooLate = 4,
+  kBidCheckUnknownBidder = 6,
+  kBidCheckNoWebSnipeLogin = 7,
+};
+
+class CAuctionList : public CLockableList {
+public:
+  // Seconds before the bid time at which the pre-bid goes in when the
+  // settings do not say.
+  static constexpr int kPreBidLead = 45;
+  // A deleted or removed auction is kept at least this long, so that no
+  // request still names it when it goes.
+  static constexpr int64_t kKeepDeletedSeconds = 300;
+
+  CAuctionList();
+  ~CAuctionList() override;
+
+  // Keeps owner (the main window) and installs the record and settings
+  // hooks that look into the collection. UI thread, start-up.
+  int Init(CWinApp* app, HWND owner) override;
+  int LoadOptions() override { return 1; }
+  int SaveOptions() override { return 1; }
+  // After the auction file was loaded.
+  int OnOptionsLoaded() override { return ValidateGroupIds(nullptr); }
+  // Points the model's hooks (group refresh periods, conditional bids,
+  // group win limits) at this collection. Init does it; tests call it.
+  void InstallModelHooks();
+
+  CAuctionItem* GetAuction(int index) const;
+
+  // ---- Finding and counting (caller holds lock #1 or is the UI thread) ----
+  // Byte for byte in list (the collection when null).
+  CAuctionItem* FindAuction(const char* itemNumber, const CObjectList* list = nullptr) const;
+  // In the collection, with lstrcmpA.
+  CAuctionItem* LookupAuction(const char* itemNumber) const;
+  // 0 when the number is in array (the collection when null) or, with
+  // checkDeleted, in DeletedItems (then deletedCounter rises); else 1.
+  int IsNewItem(const char* itemNumber, const CObjectList* array, int checkDeleted,
+                int* deletedCounter) const;
+  int GetCount() const { return GetSize(); }
+  // Appends the matching auctions of from (the collection; DeletedItems
+  // for kFilterDeleted) to out with their index as id; returns out's size.
+  int CollectAuctions(CObjectList& out, int code, int groupId, int listingKind,
+                      const CObjectList* from, int* counter1, int* counter2) const;
+  int CollectByState(CObjectList& out, int code, int groupId, int listingKind) const {
+    return CollectAuctions(out, code, groupId, listingKind, nullptr, nullptr, nullptr);
+  }
+  // Auctions whose seller equals name, ignoring case; returns the count.
+  int FindItemsBySeller(const char* name, CObjectList& out) const;
+  // 1 when all auctions refer to the same currency row (or there are none).
+  static int HaveSameCurrency(const CObjectList& auctions);
+  // The earliest bid time still ahead among open snipes not in exclude;
+  // seconds from eBay now to it (never negative, 0 when none).
+  int FindNextBidTime(const CObjectList* exclude, CTime* bidTime, CAuctionItem** auction) const;
+
+  // ---- Adding ----
+  // Under the caller's lock #1. Null when the number is known (the entry is
+  // then marked as already loaded).
+  CAuctionItem* AddAuctionRecord(CItemEntry* entry, const CEbayAccount* account);
+  // Adds every new entry of entries (CItemEntry) and queues their first
+  // refresh; out gets the new records. Returns 0.
+  int AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, CObjectList& out,
+                        const char* userName, int checkBlocked);
+  // Takes ready-made records of items whose numbers are new (the collection
+  // owns them from then on; the caller deletes the others). flags: 64 queue
+  // only open ones, 2048 queue nothing, 4096 no collection-changed notice.
+  int AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out,
+                  int flags);
+
+  // ---- Bids ----
+  // Stores a snipe, or queues a bid at once (kinds 4 and 8). lock: take the
+  // auction's lock for the changes. Returns 0.
+  int PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBid, uint32_t source, int maxBid,
+                      int quantity, int leadSeconds, const char* userId, const char* password,
+                      HWND window, int lock, int quiet, int webSnipe);
+  // The checks a bid dialog makes before PlacePendingBid; a BidCheckResult.
+  // ask: tell and ask the user (message boxes) where the checks do.
+  int CheckBid(CAuctionItem* auction, int kind, int maxBid, int leadSeconds, int ask, int webSnipe,
+               HWND window);
+  // 1 when no other snipe or high bid of the group ends less than 50 s
+  // before the auction's bid time (its end less leadSeconds) or overlaps it;
+  // also 1 for a group without a win limit. Lock #1 held by the caller or
+  // UI thread.
+  int CheckGroupEndConflict(CAuctionItem* auction, const CBidGroup* group, int leadSeconds) const;
+  // Snipe kind and maximum bid 0 and the state derived anew.
+  void ClearSnipes(const CObjectList& auctions, int lock);
+  // Cancels the snipes of items, logs the reason, tells the grid. Returns 1.
+  int CancelPendingBids(uint32_t source, const CObjectList& items, int lock, int reason,
+                        int notifyGrid, int onlyActive, CAuctionItem* conditionAuction);
+
+  // ---- Conditional bids and group limits ----
+  int EvaluateCondition(CAuctionItem* auction, CAuctionItem* conditionAuction, uint32_t source);
+  int CheckConditionAtBid(const CObjectList& items, CAuctionItem* auction, uint32_t source);
+  void EvaluateConditionalBids(uint32_t source);
+  void TriggerConditionalBids(const CObjectList& items, int stopAtOpen, uint32_t source);
+  int HasConditionalDependents(const CAuctionItem* auction) const;
+  int ConfirmConditionalBidCancel(const CObjectList& items, HWND window, int* asked);
+  int CheckGroupLimit(const CObjectList& items, CAuctionItem* auction, uint32_t source);
+  int EnforceGroupLimit(int groupId, uint32_t source);
+
+  // ---- The bid pass (housekeeping thread) ----
+  // Takes the pass's times from the eBay clock, walks the collection and
+  // queues what is due. Returns NextBidSeconds / 60.
+  int CheckAuctionsTick(CCyclePass& pass);
+  // One request per auction (Algorithms in the source); how many the queue
+  // took. Every request goes to the grid window (NoticeWindow).
+  int QueueItemRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                        uint32_t tag, int refreshKind, int type, int priority);
+  // bid 0: pre-bids; bid 1: bids (Buy It Now for snipe kind 8) with the
+  // refresh chained behind. How many the queue took.
+  int QueueBidRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                       uint32_t tag, int bid);
+  int QueueBids(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                uint32_t tag) {
+    return QueueBidRequests(source, window, items, param, tag, 1);
+  }
+
+  // ---- Deleting and clean-ups ----
+  // Empties the collection (deleting the auctions with deleteObjects) and
+  // DeletedItems, and deletes every bid group. Takes lock #1.
+  void ClearAll(int deleteObjects);
+  int RemoveAuction(CAuctionItem* auction);
+  // Returns the number of delete requests queued.
+  int DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                     uint32_t tag, int forGood, int notifyGrid);
+  void DeleteAllDeletedItems();
+  int AutoDeleteClosed(int checkInterval);
+  int PurgeDeletedItems();
+  int SweepRemovedItems();
+  // Auctions of array (the collection when null) whose group is gone get
+  // group 0. Takes lock #1; returns 1, 0 without the lock.
+  int ValidateGroupIds(const CObjectList* array);
+
+  // ---- Refresh scheduling ----
+  int GetRefreshInterval(const CAuctionItem* auction) const;
+  // Sets the auction's NextRefreshTime: now (the current time when null)
+  // plus its interval, jittered when "RandomizeRefreshTime" is on.
+  void GetRandomJitter(CAuctionItem* auction, const CTime* now);
+  void CheckRefreshSettings();
+  void RescheduleRefresh(const CBidGroup* group);
+  int RefreshAll(uint32_t source, const CBidGroup* group, int forced);
+  // Advances the automatic refresh clock one second and writes the
+  // countdown text. UI thread, once a second.
+  char* FormatCountdown(int groupId, char* buffer, size_t size);
+
+  // ---- Web-snipe actions and notices ----
+  void QueuePendingAction(int kind, CAuctionItem* auction, int lock);
+  void RemovePendingActions(const char* itemNumber, int lock);
+  void NotifyCollectionChanged();
+  void NotifyViewsReload();
+
+  // Not owning: auctions the user deleted (state bit 512).
+  CObjectList DeletedItems{false};
+  // Owning: auctions taken out for good, deleted five minutes later.
+  CObjectList RemovedItems{true};
+  // Owning: CPendingAction records.
+  CObjectList PendingActions{true};
+  HWND NoticeWindow = nullptr;  // the auction list (grid) window
+  int CleanupAllowed = 1;
+  int RefreshCounter = 0;
+  int RefreshRound = 0;
+  int AppliedRefreshFixedLess = -1;
+  int AppliedAutoRefresh = -1;
+  int AppliedRandomizeRefresh = -1;
+  const CBidGroup* CountdownGroup = nullptr;
+  CTime LastAutoDelete;
+  CTime LastPurge;
+  CTime LastRemovedSweep;
+
+protected:
+  // The clock the collection stamps its records with (not the bid pass,
+  // which reads the eBay clock's).
+  virtual CTime Now() const;
+
+private:
+  // A copy of the collection's pointers taken under lock #1, so that a walk
+  // does not hold the lock and is not upset by the UI thread adding or
+  // deleting (deleted auctions live on for minutes). False without the lock.
+  bool SnapshotAuctions(CObjectList& out);
+  // The same with the fields the bid pass reads of each auction.
+  bool SnapshotViews(CObjectList& auctions, std::vector<SnipeView>& views);
+  HWND GridWindow(HWND fallback) const { return NoticeWindow != nullptr ? NoticeWindow : fallback; }
+  void SendToGrid(int code, const CObjectList& items) const;
+  void WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view, int preBidLead,
+                   int refreshBeforeBid);
+  void RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view);
+  void LogCancel(uint32_t source, CAuctionItem* auction, int reason, CAuctionItem* conditionAuction);
+};
+
+// The program's collection; built on first use, lives until exit.
+CAuctionList& GetAuctionList();

@@ -1,0 +1,108 @@
+// The collection's filters: the views' selections by state and code, sellers,
+// currencies and the nearest bid time.
+#include "model/AppSettings.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionList.h"
+#include "model/EbayClock.h"
+#include "model/PlaceholderTimes.h"
+
+namespace {
+
+bool IsPlaceholderEnd(const CTime& end) { return !IsTimeSet(end) || end == TimeFarFuture.Get(); }
+
+bool MatchesCode(const CAuctionItem* auction, int code, bool counting, const CTime& now) {
+  const int state = PlainState(auction->State);
+  // Counting web snipes looks at the bidding states only, whatever the code.
+  if (code == kFilterPendingSnipes || counting) {
+    if (state != kStatePending && state != kStateOutbid && state != kStateHighBidder) return false;
+    return code != kFilterPendingSnipes || auction->SnipeKind == kSnipeAtBidTime;
+  }
+  if (code == kFilterEvery || code == kFilterDeleted) return true;
+  const int days = GetAppSettings().RecentAuctionDays;
+  switch (code) {
+    case kFilterOpen:
+      return IsOpenState(state);
+    case kFilterClosed:
+      return IsClosedState(state);
+    case kFilterOpenHighBidder:
+      return IsOpenState(state) && (auction->ItemFlags & kItemOwnHighBidder) != 0;
+    case kFilterRecentlyAdded:
+      return TotalDays(now - auction->AddedTime) < days;
+    case kFilterRecentlyEnded: {
+      CTime end = auction->EndTime;
+      if (IsOpenState(state) && IsPlaceholderEnd(end)) end = now;
+      return TotalDays(now - end) < days;
+    }
+    case kFilterNoSnipe:
+      return IsOpenState(state) && auction->SnipeKind == kSnipeNone;
+    case kFilterSelling:
+      return state == kStateSellingOpen || state == kStateSellingClosed;
+    default:
+      return state == code;
+  }
+}
+
+}  // namespace
+
+int CAuctionList::CollectAuctions(CObjectList& out, int code, int groupId, int listingKind,
+                                  const CObjectList* from, int* counter1, int* counter2) const {
+  const CObjectList& source = from != nullptr ? *from : code == kFilterDeleted ? DeletedItems : *this;
+  const CTime now = Now();
+  for (int i = 0; i < source.GetSize(); ++i) {
+    auto* auction = static_cast<CAuctionItem*>(source.GetAt(i));
+    if (groupId > 0 && auction->GroupId != groupId) continue;
+    if ((listingKind == 1 || listingKind == 2) && auction->ListingKind != listingKind) continue;
+    if (!MatchesCode(auction, code, counter1 != nullptr, now)) continue;
+    out.Add(static_cast<uint32_t>(i), auction);
+    if (counter1 != nullptr && (auction->ItemFlags & kItemWebSnipePending)) {
+      ++*counter1;
+      if (counter2 != nullptr && (auction->ItemFlags & kItemWebSyncNeeded)) ++*counter2;
+    }
+  }
+  return out.GetSize();
+}
+
+int CAuctionList::FindItemsBySeller(const char* name, CObjectList& out) const {
+  int count = 0;
+  for (CObject* object : *this) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (::lstrcmpiA(auction->Seller, name) != 0) continue;
+    out.Add(auction);
+    ++count;
+  }
+  return count;
+}
+
+int CAuctionList::HaveSameCurrency(const CObjectList& auctions) {
+  for (int i = 1; i < auctions.GetSize(); ++i)
+    if (static_cast<CAuctionItem*>(auctions.GetAt(i))->Currency !=
+        static_cast<CAuctionItem*>(auctions.GetAt(0))->Currency)
+      return 0;
+  return 1;
+}
+
+int CAuctionList::FindNextBidTime(const CObjectList* exclude, CTime* bidTime,
+                                  CAuctionItem** auctionOut) const {
+  CTime best = TimeFarFuture;
+  CAuctionItem* found = nullptr;
+  CEbayClock& clock = GetEbayClock();
+  CTime now;
+  if (!clock.Lock()) return 0;
+  clock.EbayNow(now);
+  const bool synchronised = clock.IsSynchronised();
+  for (CObject* object : *this) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (!synchronised) break;
+    if (!IsOpenState(auction->State) || auction->SnipeKind != kSnipeAtBidTime) continue;
+    if (exclude != nullptr && exclude->IndexOf(auction) >= 0) continue;
+    const CTime time = auction->GetBidTime();
+    if (!IsTimeSet(time) || time <= now || time >= best) continue;
+    best = time;
+    found = auction;
+  }
+  clock.Unlock();
+  if (bidTime != nullptr) *bidTime = best;
+  if (auctionOut != nullptr) *auctionOut = found;
+  if (found == nullptr) return 0;
+  return static_cast<int>((best - now).GetTotalSeconds());
+}

@@ -1,0 +1,87 @@
+// Bid-group win limits: the check just before a snipe's bid goes in, and the
+// cancel of a group's other snipes once enough of its auctions were won.
+#include "model/AppSettings.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionList.h"
+#include "model/BidGroupList.h"
+#include "model/RequestQueuePort.h"
+#include "model/UiMessage.h"
+
+namespace {
+// WM_UI_MESSAGE to the list window: a group's snipes were cancelled.
+constexpr int kUiGroupLimitReached = 27;
+}  // namespace
+
+int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auction, uint32_t source) {
+  const int groupId = auction->GroupId;
+  const CBidGroup* group = groupId != 0 ? GetBidGroupList().FindGroup(groupId) : nullptr;
+  if (group == nullptr || group->WinLimit == 0) return 0;
+  const int limit = group->WinLimit;
+  CObjectList one(auction, false);
+
+  CObjectList alreadyDue(false);
+  CollectAuctions(alreadyDue, kFilterEvery, groupId, 0, &items, nullptr, nullptr);
+  const int queued = PortCountBidRequests(groupId, auction) + alreadyDue.GetSize();
+  if (queued >= limit) {
+    CancelPendingBids(source, one, 1, kCancelNotGuaranteed, 1, 0, nullptr);
+    return kCancelNotGuaranteed;
+  }
+
+  const int onUnknown = GetAppSettings().OnUnknownStatus;
+  int won = 0, highBidder = 0, unknown = 0;
+  CAuctionItem* firstUnknown = nullptr;
+  CObjectList auctions(false);
+  if (SnapshotAuctions(auctions)) {
+    for (CObject* object : auctions) {
+      auto* other = static_cast<CAuctionItem*>(object);
+      // The auction about to bid does not count toward its own limit.
+      if (other == auction || other->GroupId != groupId) continue;
+      const int state = PlainState(other->GetState(1));
+      const int flags = other->GetItemFlags(1);
+      // Each auction counts once: a won or leading auction also carries the
+      // own-high-bidder flag.
+      if (state == kStateWon) {
+        ++won;
+      } else if (state == kStateHighBidder) {
+        ++highBidder;
+      } else if ((flags & (kItemHighBidderUnknown | kItemOwnHighBidder)) && onUnknown != 1) {
+        ++unknown;
+        if (firstUnknown == nullptr) firstUnknown = other;
+      }
+    }
+  }
+
+  int result = kCancelGroupLimit;
+  if (won + unknown < limit)
+    result = limit - (won + unknown) > queued + highBidder ? 0 : kCancelOtherHighBid;
+  if (result == 0) return 0;
+  if (unknown > 0) result = kCancelUnknownInGroup;
+  CancelPendingBids(source, one, 1, result, 1, 0, firstUnknown);
+  return result;
+}
+
+int CAuctionList::EnforceGroupLimit(int groupId, uint32_t source) {
+  const CBidGroup* group = groupId != 0 ? GetBidGroupList().FindGroup(groupId) : nullptr;
+  if (group == nullptr) return 0;
+  if (group->WinLimit == 0) return 1;
+  const int onUnknown = GetAppSettings().OnUnknownStatus;
+  int counted = 0;
+  CObjectList snipes(false);
+  CAuctionItem* last = nullptr;
+  CObjectList auctions(false);
+  if (!SnapshotAuctions(auctions)) return 1;
+  for (CObject* object : auctions) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (auction->GroupId != groupId) continue;
+    last = auction;
+    const int state = auction->GetState(1);
+    if (PlainState(state) == kStateWon ||
+        ((auction->GetItemFlags(1) & kItemHighBidderUnknown) && onUnknown == 0))
+      ++counted;
+    if (IsOpenState(state) && auction->SnipeKind == kSnipeAtBidTime) snipes.Add(auction);
+  }
+  if (counted < group->WinLimit || snipes.IsEmpty()) return 1;
+  CancelPendingBids(source, snipes, 1, kCancelGroupLimit, 1, 1, nullptr);
+  PostUiMessageTo(NoticeWindow, kUiGroupLimitReached, last, 0);
+  return 1;
+}

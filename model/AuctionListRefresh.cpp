@@ -1,0 +1,170 @@
+// The collection's refresh scheduling (per-auction times or rounds counted by
+// the countdown) and the web-snipe actions waiting for the main window.
+#include <cstdlib>
+#include <cstring>
+
+#include "model/AppSettings.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionList.h"
+#include "model/BidGroupList.h"
+#include "model/PendingAction.h"
+#include "model/PlaceholderTimes.h"
+#include "model/SafeText.h"
+#include "model/UiMessageCodes.h"
+
+namespace {
+
+// What a group with its own "never" period stands for.
+constexpr int kNeverSeconds = 99999999;
+// Rounds of the groups with their own period are checked this often.
+constexpr int kGroupRoundCounts = 30;
+
+bool RefreshedLess(int listingKind) {
+  return listingKind == kListingFixedPrice || listingKind == kListingLive ||
+         listingKind == kListingClassified;
+}
+
+bool GroupHasOwnPeriod(int groupId) {
+  const CBidGroup* group = groupId != 0 ? GetBidGroupList().FindGroup(groupId) : nullptr;
+  return group != nullptr && group->RefreshSeconds != 0;
+}
+
+}  // namespace
+
+int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
+  const CBidGroup* group =
+      auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
+  if (group != nullptr && group->RefreshSeconds != 0)
+    return group->RefreshSeconds < 0 ? kNeverSeconds : group->RefreshSeconds;
+  return GetAppSettings().AutoRefresh;
+}
+
+void CAuctionList::GetRandomJitter(CAuctionItem* auction, const CTime* now) {
+  const CAppSettings& settings = GetAppSettings();
+  int interval = GetRefreshInterval(auction);
+  if (settings.RandomizeRefreshTime) {
+    const int r = std::rand();
+    const int j = r % 15;
+    interval += (r % 2 == 0) ? j : -j;
+  }
+  if (settings.RefreshFixedLess && RefreshedLess(auction->ListingKind)) interval *= 2;
+  const CTime base = now != nullptr ? *now : Now();
+  auction->SetNextRefreshTime(base + CTimeSpan(interval), 1);
+}
+
+void CAuctionList::CheckRefreshSettings() {
+  const CAppSettings& settings = GetAppSettings();
+  if (settings.RefreshFixedLess != AppliedRefreshFixedLess ||
+      settings.AutoRefresh != AppliedAutoRefresh ||
+      settings.RandomizeRefreshTime != AppliedRandomizeRefresh)
+    RescheduleRefresh(nullptr);
+}
+
+void CAuctionList::RescheduleRefresh(const CBidGroup* group) {
+  const CAppSettings& settings = GetAppSettings();
+  AppliedRefreshFixedLess = settings.RefreshFixedLess;
+  AppliedAutoRefresh = settings.AutoRefresh;
+  AppliedRandomizeRefresh = settings.RandomizeRefreshTime;
+  if (!settings.RandomizeRefreshTime) return;
+  if (!Lock(kLockData)) return;
+  const CTime now = Now();
+  for (CObject* object : *this) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (group != nullptr && auction->GroupId != group->GroupId) continue;
+    if (IsClosedState(auction->State))
+      auction->SetNextRefreshTime(TimeNotSet, 0);
+    else
+      GetRandomJitter(auction, &now);
+  }
+  Unlock(kLockData);
+}
+
+int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced) {
+  if (group == nullptr) ++RefreshRound;
+  const int fixedLess = GetAppSettings().RefreshFixedLess;
+  CObjectList collected(false);
+  if (!Lock(kLockData)) return 0;
+  for (CObject* object : *this) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (group != nullptr && auction->GroupId != group->GroupId) continue;
+    if (IsClosedState(auction->State)) continue;
+    if (!forced) {
+      if (group == nullptr && GroupHasOwnPeriod(auction->GroupId)) continue;
+      if (fixedLess && RefreshRound % 2 == 0 && RefreshedLess(auction->ListingKind)) continue;
+    }
+    collected.Add(auction);
+  }
+  Unlock(kLockData);
+  return QueueItemRequests(source, nullptr, collected, 0, 1, 0, 0, 60);
+}
+
+char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
+  const CAppSettings& settings = GetAppSettings();
+  const int period = settings.AutoRefresh;
+  ++RefreshCounter;
+  // A period of 0 would start a round every second: no automatic rounds then.
+  if (period > 0 && RefreshCounter >= period) {
+    RefreshCounter = 0;
+    if (!settings.RandomizeRefreshTime) RefreshAll(256, nullptr, 0);
+  }
+
+  CBidGroupList& groups = GetBidGroupList();
+  const CBidGroup* group = groupId != 0 ? groups.FindGroup(groupId) : nullptr;
+  CountdownGroup = group;
+  const CTime now = Now();
+  const bool ownPeriod = group != nullptr && group->RefreshSeconds != 0;
+  if (ownPeriod && group->RefreshSeconds < 0) {
+    SafeFormat(buffer, size, "%s", "--:--");
+  } else {
+    const long long remaining =
+        ownPeriod ? (group->CreatedTime + CTimeSpan(group->RefreshSeconds) - now).GetTotalSeconds()
+                  : period - RefreshCounter;
+    if (ownPeriod && remaining <= 0)
+      SafeFormat(buffer, size, "%s", "waiting");
+    else
+      SafeFormat(buffer, size, "%d:%02d", static_cast<int>((remaining % 86400) / 60),
+                 static_cast<int>(remaining % 60));
+  }
+
+  if (RefreshCounter % kGroupRoundCounts == 0) {
+    for (int i = 0; i < groups.GetSize(); ++i) {
+      CBidGroup* each = groups.GetGroup(i);
+      if (each->RefreshSeconds <= 0) continue;
+      if ((now - each->CreatedTime).GetTotalSeconds() <= each->RefreshSeconds) continue;
+      each->SetCreatedTime(now, 1);
+      RefreshAll(256, each, 0);
+    }
+  }
+  return buffer;
+}
+
+void CAuctionList::QueuePendingAction(int kind, CAuctionItem* auction, int lock) {
+  if ((auction->GetItemFlags(lock) & kItemWebSnipePending) == 0) return;
+  if (lock && !Lock(kLockData)) return;
+  if (kind == kActionSendWebSnipe) {
+    RemovePendingActions(auction->ItemNumber, 0);
+  } else {
+    bool known = false;
+    for (CObject* object : PendingActions)
+      if (strcmp(static_cast<CPendingAction*>(object)->ItemNumber, auction->ItemNumber) == 0)
+        known = true;
+    if (!known) {
+      auto* action = new CPendingAction();
+      CopyItemText(action->ItemNumber, auction->ItemNumber);
+      action->Kind = kind;
+      action->Time = CurrentUtcTime();
+      PendingActions.Add(action);
+    }
+  }
+  if (lock) Unlock(kLockData);
+  if (m_owner != nullptr) ::PostMessageA(m_owner, WM_APP_EVENT, kAppWebSnipeActionWaiting, 1);
+}
+
+void CAuctionList::RemovePendingActions(const char* itemNumber, int lock) {
+  if (lock && !Lock(kLockData)) return;
+  for (int i = PendingActions.GetSize() - 1; i >= 0; --i) {
+    auto* action = static_cast<CPendingAction*>(PendingActions.GetAt(i));
+    if (strcmp(action->ItemNumber, itemNumber) == 0) PendingActions.Remove(action);
+  }
+  if (lock) Unlock(kLockData);
+}

@@ -1,0 +1,32 @@
+// What the auction collection and its bid pass need from the windows, the
+// alert engine and the web snipe settings, handed in as plain functions so
+// that the model does not reach into them. The program's start-up sets them
+// on the UI thread before any worker runs; readers on any thread read the
+// pointers without locking. Until set, each answers as a program without
+// those parts would: questions are asked with a plain message box, no group
+// dialog opens, there are no web snipe credentials, and no ending-soon alert
+// is on.
+#pragma once
+#include "framework/Win.h"
+
+class CAuctionItem;
+
+struct AuctionListServices {
+  // A message box on the UI thread (MessageBoxA when null); answers IDOK,
+  // IDCANCEL, IDYES or IDNO.
+  int (*AskUser)(HWND parent, const char* text, const char* caption, UINT type) = nullptr;
+  // The bid group's properties dialog; 1 unless it was cancelled.
+  int (*RunGroupPropertiesDialog)(int groupId, HWND parent) = nullptr;
+  // Whether a web snipe user name and password are both set.
+  bool (*HasWebSnipeCredentials)() = nullptr;
+  // The alert engine: the effective setting of an alert kind for an auction
+  // (0 off), the minutes before the end of an ending-soon kind, and raising
+  // the alert.
+  int (*GetAlertSetting)(int kind, CAuctionItem* auction) = nullptr;
+  int (*GetAlertMinutes)(int kind) = nullptr;
+  void (*FormatAlertText)(int kind, CAuctionItem* auction) = nullptr;
+};
+
+AuctionListServices& GetAuctionListServices();
+// AskUser of the services, or MessageBoxA.
+int AskAuctionListUser(HWND parent, const char* text, const char* caption, UINT type);

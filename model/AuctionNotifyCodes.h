@@ -1,0 +1,13 @@
+// The message the auction collection and the bid pass send to the auction
+// grid window about rows, and its codes. wParam: the code; lParam: the
+// CObjectList of auctions, valid only while the (sent) message is handled.
+#pragma once
+#include "framework/Win.h"
+
+constexpr UINT WM_AUCTION_NOTIFY = WM_APP + 4;
+
+enum AuctionNotifyCode : int {
+  kNotifyRedrawRows = 3,    // redraw the listed rows
+  kNotifyRemoveRows = 9,    // the listed auctions were deleted
+  kNotifyResortRows = 60,   // redraw and re-sort the listed rows
+};

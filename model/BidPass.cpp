@@ -1,0 +1,347 @@
+// The once-a-second bid pass over the collection and the queueing of what it
+// found due: pre-bids, bids, refreshes before the bid, the condition check
+// of "no bids" conditions, last refreshes of ended auctions and the periodic
+// refresh of every auction.
+#include <vector>
+
+#include "model/AppSettings.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionList.h"
+#include "model/AuctionListServices.h"
+#include "model/AuctionNotifyCodes.h"
+#include "model/CyclePass.h"
+#include "model/EbayClock.h"
+#include "model/LockSwitch.h"
+#include "model/PlaceholderTimes.h"
+#include "model/RequestQueuePort.h"
+#include "model/SyncObjects.h"
+#include "model/UiMessage.h"
+#include "model/UiMessageCodes.h"
+
+namespace {
+
+enum : int {
+  kTypeRefresh = 702,
+  kTypeRefreshNew = 703,
+  kTypePicture = 707,
+  kTypeBid = 713,
+  kTypeBuyItNow = 722,
+  kTypeRefreshAfterBid = 725,
+  kTypePreBid = 727,
+  kTypeRefreshClosed = 731,
+  kTypeResort = 742,
+};
+
+constexpr int kBidPriority = 15;
+constexpr int kPreBidPriority = 20;
+constexpr int kConditionPriority = 40;
+constexpr int kFollowUpPriority = 55;
+constexpr int kRefreshPriority = 60;
+constexpr int kResortPriority = 65;
+constexpr int kPicturePriority = 70;
+
+constexpr int kMessageBid = 19;
+constexpr int kMessagePreBid = 41;
+constexpr int kMessageDone = 5;
+constexpr int kMessageRefreshedOne = 21;
+constexpr int kMessageRefreshedMany = 77;
+constexpr int kMessageResort = 78;
+constexpr int kMessagePicture = 54;
+
+// "RefreshBeforeBid" outside its range counts as this.
+constexpr int kDefaultRefreshBeforeBid = 60;
+// The periodic refreshes before a bid run while t / 60 is at least this.
+constexpr int kRefreshBeforeBidMinutes = -5;
+// The picture request of this auction (by index) is the re-sort's anchor.
+constexpr int kResortAnchorIndex = 5;
+// An ended auction gets its last refresh this long after its end.
+constexpr long long kEndedRefreshSeconds = 2;
+constexpr long long kFeesSettleSeconds = 60;
+// The nearest bid is always taken from an auction this close to its bid.
+constexpr long long kNearBidSeconds = 240;
+
+struct AlertBit {
+  int kind;
+  int bit;
+};
+constexpr AlertBit kAlertBits[] = {{6, 256}, {12, 2048}, {8, 512}, {7, 1024}};
+
+int AlertBitOf(int kind) {
+  for (const AlertBit& each : kAlertBits)
+    if (each.kind == kind) return each.bit;
+  return 0;
+}
+
+void AddOnce(CObjectList& list, CObject* auction) {
+  if (list.IndexOf(auction) < 0) list.Add(auction);
+}
+
+// What one turn of the walk reads of an auction, read under its lock at once.
+}  // namespace
+
+struct SnipeView {
+  int state = 0;
+  int snipeKind = 0;
+  int itemFlags = 0;
+  int statusFlags = 0;
+  int conditionType = 0;
+  int activity = 0;
+  int parseResult = 0;
+  int ebayFees = 0;
+  int endHandled = 0;
+  int flagId = 0;
+  int bidCount = 0;
+  int alertFlags = 0;
+  bool fixedPrice = false;
+  CTime endTime;
+  CTime nextRefresh;
+  CTime bidTime;
+};
+
+namespace {
+
+// Lock #1 held by the caller.
+void ReadView(CAuctionItem* auction, SnipeView* view) {
+  view->state = PlainState(auction->State);
+  view->snipeKind = auction->SnipeKind;
+  view->itemFlags = auction->ItemFlags;
+  view->statusFlags = auction->StatusFlags;
+  view->conditionType = auction->ConditionType;
+  view->activity = auction->Activity;
+  view->parseResult = auction->ParseResult;
+  view->ebayFees = auction->EbayFees;
+  view->endHandled = auction->EndHandledFlags;
+  view->endTime = auction->EndTime;
+  view->nextRefresh = auction->NextRefreshTime;
+  view->bidTime = auction->GetBidTime();
+  view->flagId = auction->FlagId;
+  view->bidCount = auction->BidCount;
+  view->alertFlags = auction->AlertFlags;
+  view->fixedPrice = auction->IsFixedPrice();
+}
+
+}  // namespace
+
+// One lock #1 for reading every auction's fields instead of one per auction:
+// a kernel mutex per record would cost more than the whole rest of the pass.
+bool CAuctionList::SnapshotViews(CObjectList& auctions, std::vector<SnipeView>& views) {
+  if (!Lock(kLockData)) return false;
+  views.resize(static_cast<size_t>(GetSize()));
+  for (int i = 0; i < GetSize(); ++i) {
+    auctions.Add(GetAt(i));
+    ReadView(GetAuction(i), &views[static_cast<size_t>(i)]);
+  }
+  Unlock(kLockData);
+  return true;
+}
+
+bool CAuctionList::SnapshotAuctions(CObjectList& out) {
+  if (!Lock(kLockData)) return false;
+  for (CObject* object : *this) out.Add(object);
+  Unlock(kLockData);
+  return true;
+}
+
+int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
+  pass.BeginPass();
+  CEbayClock& clock = GetEbayClock();
+  pass.LocalNow = clock.Now();
+  pass.EbayNow = TimeNotSet;
+  if (clock.Lock()) {
+    clock.EbayNow(pass.EbayNow);
+    pass.LocalNow = clock.Now();
+    clock.Unlock();
+  }
+
+  const CAppSettings& settings = GetAppSettings();
+  const int preBidLead = settings.PreBidLead > 0 ? settings.PreBidLead : kPreBidLead;
+  int refreshBeforeBid = settings.RefreshBeforeBid;
+  if (refreshBeforeBid < 15 || refreshBeforeBid > 60) refreshBeforeBid = kDefaultRefreshBeforeBid;
+
+  CObjectList auctions(false);
+  std::vector<SnipeView> views;
+  if (SnapshotViews(auctions, views))
+    for (int i = 0; i < auctions.GetSize(); ++i)
+      WalkAuction(pass, static_cast<CAuctionItem*>(auctions.GetAt(i)), views[static_cast<size_t>(i)],
+                  preBidLead, refreshBeforeBid);
+
+  const uint32_t source = static_cast<uint32_t>(pass.Source);
+  QueueBids(source, pass.ListWindow, pass.BidList, 0, 1);
+  QueueBidRequests(source, pass.ListWindow, pass.PreBidList, 0, 1, 0);
+  QueueItemRequests(source, pass.ListWindow, pass.ConditionCheckList, 0, 1, 0, kTypeRefreshClosed,
+                    kConditionPriority);
+  QueueItemRequests(source, pass.ListWindow, pass.RefreshList, 0, 1, 0, 0, kRefreshPriority);
+  QueueItemRequests(source, pass.ListWindow, pass.EndedList, 0, 1, 0, kTypeRefreshClosed,
+                    kRefreshPriority);
+  return pass.NextBidSeconds / 60;
+}
+
+void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view,
+                               int preBidLead, int refreshBeforeBid) {
+  const bool clockSet = IsTimeSet(pass.EbayNow);
+  const long long sinceEnd = (pass.EbayNow - view.endTime).GetTotalSeconds();
+
+  // 1. A closed auction with fees gets one last look once eBay has settled it.
+  if (IsClosedState(view.state) && view.ebayFees != 0 && (view.endHandled & kEndHandledByPass) == 0) {
+    if (view.activity == kActivityIdle && view.parseResult == 0 && clockSet &&
+        sinceEnd > kFeesSettleSeconds) {
+      auction->SetEndHandledFlags(view.endHandled | kEndHandledByPass, 1);
+      AddOnce(pass.EndedList, auction);
+    }
+  }
+  // 2.
+  if (!IsOpenState(view.state)) return;
+
+  // 3. The refresh that tells how an ended auction went.
+  bool ended = false;
+  if (IsTimeSet(view.endTime) && clockSet && sinceEnd > kEndedRefreshSeconds &&
+      view.activity == kActivityIdle && view.parseResult == 0) {
+    auction->SetLastRefreshTime(pass.LocalNow, 1);
+    AddOnce(pass.EndedList, auction);
+    ended = true;
+  }
+  // 4. The periodic refresh of the per-auction mode.
+  if (!ended && clockSet && GetAppSettings().RandomizeRefreshTime && pass.LocalNow > view.nextRefresh) {
+    GetRandomJitter(auction, &pass.LocalNow);
+    AddOnce(pass.RefreshList, auction);
+  }
+
+  // 5. Snipe timing.
+  if (view.snipeKind == kSnipeAtBidTime && IsTimeSet(view.bidTime) && clockSet) {
+    ++pass.SnipeCount;
+    const long long t = (pass.EbayNow - view.bidTime).GetTotalSeconds();
+    const long long r = refreshBeforeBid;
+
+    if (t < 0 && t / 60 >= kRefreshBeforeBidMinutes && t / r < 0 && t % r == 0) {
+      auction->SetNextRefreshTime(pass.LocalNow + CTimeSpan(GetRefreshInterval(auction)), 1);
+      AddOnce(pass.RefreshList, auction);
+    }
+    if (view.conditionType == 3 && (view.statusFlags & kStatusConditionChecked) == 0 && t >= -10 &&
+        t < -5) {
+      auction->ModifyStatusFlags(kStatusConditionChecked, 0, 1);
+      AddOnce(pass.ConditionCheckList, auction);
+    }
+    const bool webPending = (view.itemFlags & kItemWebSnipePending) != 0;
+    if (t >= -preBidLead && t < -preBidLead + 5 && !webPending &&
+        PortIsBidAlreadyQueued(auction, kTypePreBid) == 0)
+      AddOnce(pass.PreBidList, auction);
+    if (t >= -59 && t <= 59 && !webPending && t >= -1 && t <= 5 &&
+        PortIsBidAlreadyQueued(auction, kTypeBid) == 0) {
+      if (CheckGroupLimit(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) return;
+      if (CheckConditionAtBid(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) {
+        PostUiMessageTo(pass.ListWindow, kUiConditionCancelled, auction, 0);
+        return;
+      }
+      AddOnce(pass.BidList, auction);
+    }
+    const long long u = -t;
+    if ((u > 0 && u < pass.NextBidSeconds) || (u > -kNearBidSeconds && u < kNearBidSeconds))
+      pass.NextBidSeconds = static_cast<int>(u);
+  }
+
+  // 6.
+  RaiseEndingSoonAlert(pass, auction, view);
+}
+
+void CAuctionList::RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction,
+                                        const SnipeView& view) {
+  const AuctionListServices& services = GetAuctionListServices();
+  if (pass.PassCount <= 20 || services.GetAlertSetting == nullptr) return;
+  if (!IsTimeSet(pass.EbayNow) || view.alertFlags != 0) return;
+  const long long s = (view.endTime - pass.EbayNow).GetTotalSeconds();
+  if (s <= 0) return;
+  const int snipeKind = view.snipeKind, flagId = view.flagId, bidCount = view.bidCount;
+  const bool fixedPrice = view.fixedPrice;
+  auto m = [&pass](int kind) { return static_cast<long long>(pass.AlertMinutesOf(kind)) * 60; };
+  auto on = [&](int kind) { return services.GetAlertSetting(kind, auction) != 0; };
+  int kind = 0;
+  if (m(6) != 0 && s < m(6) && snipeKind != 0 && on(6))
+    kind = 6;
+  else if (s < m(12) && flagId != 0 && on(12))
+    kind = 12;
+  else if (s < m(8) && bidCount == 0 && !fixedPrice && on(8))
+    kind = 8;
+  else if (s < m(7) && on(7))
+    kind = 7;
+  if (kind == 0 || !on(kind)) return;
+  auction->ModifyAlertFlags(AlertBitOf(kind), 0, 1);
+  if (services.FormatAlertText != nullptr) services.FormatAlertText(kind, auction);
+}
+
+int CAuctionList::QueueBidRequests(uint32_t source, HWND window, const CObjectList& items,
+                                   uint32_t param, uint32_t tag, int bid) {
+  const HWND grid = GridWindow(window);
+  int count = 0;
+  for (CObject* object : items) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    CRequest* next = nullptr;
+    int type = kTypePreBid;
+    if (bid) {
+      next = PortMakeFollowUp(kTypeRefreshAfterBid, auction, grid, kFollowUpPriority, kMessageDone);
+      CLockSwitch guard(auction, 1);
+      type = auction->SnipeKind == kSnipeBuyItNow ? kTypeBuyItNow : kTypeBid;
+    }
+    if (PortAddRequest(source, type, auction, grid, bid ? kBidPriority : kPreBidPriority, -1, next,
+                       bid ? kMessageBid : kMessagePreBid, param, tag, 1, 0) != nullptr)
+      ++count;
+  }
+  SendToGrid(kNotifyResortRows, items);
+  return count;
+}
+
+int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectList& items,
+                                    uint32_t param, uint32_t tag, int refreshKind, int type,
+                                    int priority) {
+  if (items.IsEmpty()) return 0;
+  const HWND grid = GridWindow(window);
+  int message = kMessageDone;
+  CRequest* resort = nullptr;
+  if (refreshKind) {
+    message = items.GetSize() == 1 ? kMessageRefreshedOne : kMessageRefreshedMany;
+    if (message == kMessageRefreshedMany)
+      resort = PortMakeFollowUp(kTypeResort, nullptr, grid, kResortPriority, kMessageResort);
+  }
+  // The re-sort is hung behind a request already queued, which a worker may
+  // take and finish the moment lock #2 is free: the queue stays locked from
+  // the first request to the hanging.
+  if (resort != nullptr && !LockRequestQueue()) {
+    PortDeleteFollowUp(resort);
+    resort = nullptr;
+  }
+  const CAppSettings& settings = GetAppSettings();
+  const bool pictures = refreshKind != 0 && settings.ImportPicture != 0;
+  const int requestType = type != 0 ? type : refreshKind ? kTypeRefreshNew : kTypeRefresh;
+  CRequest* anchor = nullptr;
+  CRequest* last = nullptr;
+  int count = 0;
+  for (int i = 0; i < items.GetSize(); ++i) {
+    auto* auction = static_cast<CAuctionItem*>(items.GetAt(i));
+    CRequest* picture = nullptr;
+    if (pictures) {
+      char path[261] = "";
+      if (settings.GetItemPictureFile(path, sizeof(path), auction->ItemNumber, auction->PictureUrl) &&
+          ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        picture = PortMakeFollowUp(kTypePicture, auction, grid, kPicturePriority, kMessagePicture);
+    }
+    CRequest* result = PortAddRequest(source, requestType, auction, grid, priority, -1, picture,
+                                      message, param, tag, 1, 0);
+    if (result != nullptr) {
+      ++count;
+      last = result;
+    }
+    // A refresh merged into one already queued takes no follow-up: the
+    // picture request is gone then.
+    CRequest* kept = picture != nullptr && PortGetNext(result) == picture ? picture : nullptr;
+    if (i <= kResortAnchorIndex || anchor == nullptr) anchor = kept;
+  }
+  if (resort != nullptr) {
+    CRequest* target = anchor != nullptr ? anchor : last;
+    if (target != nullptr)
+      PortAppendFollowUp(target, resort);
+    else
+      PortDeleteFollowUp(resort);
+    UnlockRequestQueue();
+  }
+  SendToGrid(kNotifyResortRows, items);
+  return count;
+}

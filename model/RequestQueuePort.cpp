@@ -1,0 +1,48 @@
+#include "model/RequestQueuePort.h"
+
+RequestQueuePort& GetRequestQueuePort() {
+  static RequestQueuePort port;
+  return port;
+}
+
+CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
+                         int id, CRequest* next, int message, uint32_t param, uint32_t tag,
+                         int lock, uint32_t extra) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  if (port.AddRequest == nullptr) return nullptr;
+  return port.AddRequest(source, type, item, window, priority, id, next, message, param, tag, lock,
+                         extra);
+}
+
+CRequest* PortMakeFollowUp(int type, CObject* item, HWND window, int priority, int message) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  // Without a queue to take it, a follow-up would only leak.
+  if (port.MakeFollowUp == nullptr || port.AddRequest == nullptr) return nullptr;
+  return port.MakeFollowUp(type, item, window, priority, message);
+}
+
+void PortDeleteFollowUp(CRequest* request) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  if (request != nullptr && port.DeleteFollowUp != nullptr) port.DeleteFollowUp(request);
+}
+
+CRequest* PortGetNext(const CRequest* request) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  return request != nullptr && port.GetNext != nullptr ? port.GetNext(request) : nullptr;
+}
+
+void PortAppendFollowUp(CRequest* request, CRequest* next) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  if (request != nullptr && next != nullptr && port.AppendFollowUp != nullptr)
+    port.AppendFollowUp(request, next);
+}
+
+int PortIsBidAlreadyQueued(CObject* item, int type) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  return port.IsBidAlreadyQueued != nullptr ? port.IsBidAlreadyQueued(item, type) : 0;
+}
+
+int PortCountBidRequests(int groupId, const CObject* excludeItem) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  return port.CountBidRequests != nullptr ? port.CountBidRequests(groupId, excludeItem) : 0;
+}

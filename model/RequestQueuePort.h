@@ -1,0 +1,52 @@
+// RequestQueuePort: the request queue as the auction model sees it. The
+// model queues refreshes, pre-bids, bids and deletes, but the queue lives in
+// the engine, which builds on the model; so the engine installs these
+// functions at start-up (LinkAuctionsWithRequestQueue in
+// engine/AuctionQueueLink.h), before any thread but the UI thread runs, and
+// test programs do the same. Until they are installed nothing is queued:
+// AddRequest answers null and no follow-up is made.
+//
+// The model never looks inside a CRequest; it only hands the pointers back.
+// Every function takes lock #2 itself, except AppendFollowUp, whose caller
+// holds it (a queued request may be taken and finished by a worker as soon
+// as lock #2 is let go). Any thread.
+#pragma once
+#include <cstdint>
+
+#include "framework/Object.h"
+#include "framework/Win.h"
+
+class CRequest;
+
+struct RequestQueuePort {
+  // CRequestQueue::AddRequest of the global queue: the queue takes next in
+  // every case (it follows the new request or is deleted).
+  CRequest* (*AddRequest)(uint32_t source, int type, CObject* item, HWND window, int priority,
+                          int id, CRequest* next, int message, uint32_t param, uint32_t tag,
+                          int lock, uint32_t extra) = nullptr;
+  // A free-standing request to chain behind another (any worker).
+  CRequest* (*MakeFollowUp)(int type, CObject* item, HWND window, int priority,
+                            int message) = nullptr;
+  // Deletes a follow-up that was never handed to AddRequest.
+  void (*DeleteFollowUp)(CRequest* request) = nullptr;
+  // The request's follow-up, or null.
+  CRequest* (*GetNext)(const CRequest* request) = nullptr;
+  // Puts next at the end of request's chain of follow-ups (lock #2 held).
+  void (*AppendFollowUp)(CRequest* request, CRequest* next) = nullptr;
+  int (*IsBidAlreadyQueued)(CObject* item, int type) = nullptr;
+  int (*CountBidRequests)(int groupId, const CObject* excludeItem) = nullptr;
+};
+
+RequestQueuePort& GetRequestQueuePort();
+
+// The port's functions with their "not installed" answers: null, 0, no
+// follow-up.
+CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
+                         int id, CRequest* next, int message, uint32_t param, uint32_t tag,
+                         int lock, uint32_t extra = 0);
+CRequest* PortMakeFollowUp(int type, CObject* item, HWND window, int priority, int message);
+void PortDeleteFollowUp(CRequest* request);
+CRequest* PortGetNext(const CRequest* request);
+void PortAppendFollowUp(CRequest* request, CRequest* next);
+int PortIsBidAlreadyQueued(CObject* item, int type);
+int PortCountBidRequests(int groupId, const CObject* excludeItem);

@@ -1,0 +1,201 @@
+// The auction collection: known and deleted numbers, adding, deleting and
+// the clean-ups, the view filters, refresh scheduling and the countdown,
+// setting a snipe.
+#include "model/ItemEntry.h"
+#include "tests/model/AuctionListFixture.h"
+
+namespace {
+
+class AuctionListTest : public AuctionListFixture {};
+
+TEST_F(AuctionListTest, NumberInDeletedItemsIsNotNewAndCountsTheHit) {
+  CAuctionItem* auction = AddAuction("210000000001");
+  CObjectList items(auction, false);
+  EXPECT_EQ(m_list->DeleteAuctions(0, nullptr, items, 0, 0, 0, 0), 1);
+  int hits = 0;
+  EXPECT_EQ(m_list->IsNewItem("210000000001", nullptr, 0, &hits), 1);
+  EXPECT_EQ(m_list->IsNewItem("210000000001", nullptr, 1, &hits), 0);
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(m_list->IsNewItem("210000000009", nullptr, 1, &hits), 1);
+  EXPECT_EQ(hits, 1);
+}
+
+TEST_F(AuctionListTest, AddingEntriesSkipsKnownNumbersAndQueuesTheNewOnes) {
+  AddAuction("220000000001");
+  CObjectList entries(true);
+  for (const char* number : {"220000000001", "220000000002"}) {
+    auto* entry = new CItemEntry();
+    CopyItemText(entry->ItemNumber, number);
+    entry->GroupId = 0;
+    entries.Add(entry);
+  }
+  CObjectList added;
+  EXPECT_EQ(m_list->AddAuctionEntries(128, nullptr, entries, added, nullptr, 1), 0);
+  ASSERT_EQ(added.GetSize(), 1);
+  EXPECT_EQ(static_cast<CItemEntry*>(entries.GetAt(0))->AlreadyLoaded, 1);
+  EXPECT_EQ(static_cast<CItemEntry*>(entries.GetAt(1))->Auction, added.GetAt(0));
+  EXPECT_EQ(m_list->GetCount(), 2);
+  std::vector<TakenRequest> taken = TakeQueued();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].type, 703);
+  EXPECT_EQ(taken[0].message, 21);
+  EXPECT_EQ(taken[0].item, "220000000002");
+}
+
+TEST_F(AuctionListTest, DeletingMovesToDeletedItemsOrRemovesForGood) {
+  CAuctionItem* first = AddAuction("230000000001");
+  CAuctionItem* second = AddAuction("230000000002");
+  CObjectList one(first, false);
+  EXPECT_EQ(m_list->DeleteAuctions(0, nullptr, one, 0, 0, 0, 0), 1);
+  std::vector<TakenRequest> taken = TakeQueued();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].type, 717);
+  EXPECT_EQ(taken[0].priority, 20);
+  EXPECT_EQ(m_list->IndexOf(first), -1);
+  EXPECT_EQ(m_list->DeletedItems.IndexOf(first), 0);
+  EXPECT_NE(first->State & kStateDeleted, 0);
+  m_list->DeleteAuctions(0, nullptr, one, 0, 0, 1, 0);
+  EXPECT_EQ(m_list->DeletedItems.IndexOf(first), -1);
+  EXPECT_EQ(m_list->RemovedItems.IndexOf(first), 0);
+  EXPECT_EQ(first->State & (kStateDeleted | kStateRemoved), kStateRemoved);
+  EXPECT_EQ(TakeQueued().size(), 1u);
+  EXPECT_EQ(m_list->GetCount(), 1);
+  EXPECT_EQ(m_list->GetAuction(0), second);
+}
+
+TEST_F(AuctionListTest, CleanUpsKeepWhatWasDeletedLessThanFiveMinutesAgo) {
+  GetAppSettings().DeletedItemsDays = 30;
+  CAuctionItem* recent = AddAuction("240000000001");
+  CAuctionItem* old = AddAuction("240000000002");
+  CObjectList items;
+  items.Add(recent);
+  items.Add(old);
+  m_list->DeleteAuctions(0, nullptr, items, 0, 0, 0, 0);
+  TakeQueued();
+  const CTime now = CurrentTime();
+  recent->EndTime = old->EndTime = now - CTimeSpan(40, 0, 0, 0);
+  recent->DeletedTime = now - CTimeSpan(240);
+  old->DeletedTime = now - CTimeSpan(400);
+  EXPECT_EQ(m_list->PurgeDeletedItems(), 1);
+  ASSERT_EQ(m_list->DeletedItems.GetSize(), 1);
+  EXPECT_EQ(m_list->DeletedItems.GetAt(0), recent);
+
+  m_list->DeleteAuctions(0, nullptr, CObjectList(recent, false), 0, 0, 1, 0);
+  TakeQueued();
+  recent->DeletedTime = now - CTimeSpan(240);
+  EXPECT_EQ(m_list->SweepRemovedItems(), 0);
+  recent->DeletedTime = now - CTimeSpan(301);
+  EXPECT_EQ(m_list->SweepRemovedItems(), 1);
+  EXPECT_TRUE(m_list->RemovedItems.IsEmpty());
+}
+
+TEST_F(AuctionListTest, FiltersByCode) {
+  AddAuction("250000000001", kStateOpen);
+  AddAuction("250000000002", kStatePending, 10)->ItemFlags |= kItemWebSnipePending | kItemWebSyncNeeded;
+  AddAuction("250000000003", kStateHighBidder)->ItemFlags |= kItemOwnHighBidder;
+  AddAuction("250000000004", kStateWon);
+  AddAuction("250000000005", kStateLost);
+  AddAuction("250000000006", kStateSellingOpen);
+  struct FilterCase {
+    int code;
+    int count;
+  };
+  const FilterCase cases[] = {{kFilterEvery, 6},        {kFilterOpen, 4},       {kFilterClosed, 2},
+                              {kFilterOpenHighBidder, 1}, {kFilterNoSnipe, 3},  {kFilterSelling, 1},
+                              {kFilterPendingSnipes, 1}, {kStateLost, 1},      {kFilterDeleted, 0}};
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    CObjectList out;
+    EXPECT_EQ(m_list->CollectByState(out, c.code, 0, 0), c.count);
+  }
+  CObjectList out;
+  int web = 0, sync = 0;
+  EXPECT_EQ(m_list->CollectAuctions(out, kFilterEvery, 0, 0, nullptr, &web, &sync), 2);
+  EXPECT_EQ(web, 1);
+  EXPECT_EQ(sync, 1);
+}
+
+TEST_F(AuctionListTest, RefreshIntervalAndJitter) {
+  CAuctionItem* auction = AddAuction("260000000001");
+  const CTime now = CurrentTime();
+  m_list->GetRandomJitter(auction, &now);
+  EXPECT_EQ((auction->NextRefreshTime - now).GetTotalSeconds(), 900);
+  GetAppSettings().RefreshFixedLess = 1;
+  auction->ListingKind = kListingFixedPrice;
+  m_list->GetRandomJitter(auction, &now);
+  EXPECT_EQ((auction->NextRefreshTime - now).GetTotalSeconds(), 1800);
+  CBidGroup* never = AddGroup(0);
+  never->RefreshSeconds = -1;
+  auction->GroupId = never->GroupId;
+  EXPECT_EQ(m_list->GetRefreshInterval(auction), 99999999);
+}
+
+TEST_F(AuctionListTest, CountdownTexts) {
+  char text[32];
+  m_list->RefreshCounter = 899;
+  m_list->FormatCountdown(0, text, sizeof(text));  // the round
+  m_list->FormatCountdown(0, text, sizeof(text));
+  EXPECT_STREQ(text, "14:59");
+  CBidGroup* never = AddGroup(0);
+  never->RefreshSeconds = -1;
+  EXPECT_STREQ(m_list->FormatCountdown(never->GroupId, text, sizeof(text)), "--:--");
+  CBidGroup* overdue = AddGroup(0);
+  overdue->RefreshSeconds = 600;
+  overdue->CreatedTime = CurrentTime() - CTimeSpan(700);
+  EXPECT_STREQ(m_list->FormatCountdown(overdue->GroupId, text, sizeof(text)), "waiting");
+  overdue->CreatedTime = CurrentTime() - CTimeSpan(100);
+  EXPECT_STREQ(m_list->FormatCountdown(overdue->GroupId, text, sizeof(text)), "8:20");
+}
+
+TEST_F(AuctionListTest, CountdownRoundRefreshesOpenAuctionsOnly) {
+  AddAuction("270000000001", kStateOpen);
+  AddAuction("270000000002", kStateWon);
+  char text[32];
+  m_list->RefreshCounter = 899;
+  m_list->FormatCountdown(0, text, sizeof(text));
+  std::vector<TakenRequest> taken = TakeQueued();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].type, 702);
+  EXPECT_EQ(taken[0].item, "270000000001");
+}
+
+TEST_F(AuctionListTest, SnipeCloseToItsBidTimeGetsItsPreBidAtOnce) {
+  CAuctionItem* auction = AddAuction("280000000001");
+  auction->EndTime = kBidTime + CTimeSpan(10);
+  SetSecond(-30);
+  m_list->PlacePendingBid(auction, kSnipeAtBidTime, 1, 0, 5000, 1, 10, "buyer", "secret", nullptr, 1, 0, 0);
+  EXPECT_EQ(auction->SnipeKind, kSnipeAtBidTime);
+  EXPECT_EQ(auction->MaxBid, 5000);
+  EXPECT_EQ(auction->State, kStatePending);
+  std::vector<TakenRequest> taken = TakeQueued();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].type, 727);
+}
+
+TEST_F(AuctionListTest, SnipeFarFromItsBidTimeQueuesNothingYet) {
+  CAuctionItem* auction = AddAuction("280000000002");
+  auction->EndTime = kBidTime + CTimeSpan(10);
+  SetSecond(-600);
+  m_list->PlacePendingBid(auction, kSnipeAtBidTime, 1, 0, 5000, 1, 10, "buyer", "", nullptr, 1, 0, 0);
+  EXPECT_TRUE(TakeQueued().empty());
+}
+
+TEST_F(AuctionListTest, BidNowIsQueuedAtOnceWithItsRefreshBehind) {
+  CAuctionItem* auction = AddAuction("280000000003");
+  m_list->PlacePendingBid(auction, kSnipeBidNow, 1, 0, 5000, 1, 0, "buyer", "", nullptr, 1, 0, 0);
+  std::vector<TakenRequest> taken = TakeQueued();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].type, 713);
+  EXPECT_EQ(taken[0].nextType, 725);
+}
+
+TEST_F(AuctionListTest, GroupsThatAreGoneAreDropped) {
+  CBidGroup* group = AddGroup(0);
+  CAuctionItem* kept = AddAuction("290000000001", kStateOpen, 0, group->GroupId);
+  CAuctionItem* orphan = AddAuction("290000000002", kStateOpen, 0, group->GroupId + 7);
+  EXPECT_EQ(m_list->ValidateGroupIds(nullptr), 1);
+  EXPECT_EQ(kept->GroupId, group->GroupId);
+  EXPECT_EQ(orphan->GroupId, 0);
+}
+
+}  // namespace
