@@ -1,30 +1,20 @@
 #include "model/AuctionFileStore.h"
 
+#include "model/AuctionList.h"
 #include "model/BidGroupList.h"
-#include "model/ObjectList.h"
-
-namespace {
-// Until the auction collection keeps them, the file's lists live here.
-CObjectList& MainList() {
-  static CObjectList list(true);
-  return list;
-}
-CObjectList& DeletedList() {
-  static CObjectList list(true);
-  return list;
-}
-}  // namespace
 
 AuctionFileStore GetCollectionStore() {
   AuctionFileStore store;
-  store.Auctions = &MainList();
-  store.DeletedAuctions = &DeletedList();
+  CAuctionList& auctions = GetAuctionList();
+  store.Auctions = &auctions;
+  store.DeletedAuctions = &auctions.DeletedItems;
   store.Groups = &GetBidGroupList();
-  store.ClearAll = [] {
-    MainList().DeleteAllObjects();
-    DeletedList().DeleteAllObjects();
-    GetBidGroupList().DeleteAllObjects();
+  store.ClearAll = [] { GetAuctionList().ClearAll(1); };
+  // The groups first: auctions whose group is gone afterwards lose it.
+  store.AfterLoad = [] {
+    GetBidGroupList().OnOptionsLoaded();
+    GetAuctionList().OnOptionsLoaded();
   };
-  store.AfterLoad = [] { GetBidGroupList().OnOptionsLoaded(); };
+  store.TellWindow = [] { GetAuctionList().NotifyViewsReload(); };
   return store;
 }

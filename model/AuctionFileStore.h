@@ -22,5 +22,6 @@ struct AuctionFileStore {
   std::function<void()> TellWindow;
 };
 
-// The store of the program's auction file.
+// The store of the program's auction file: the collection (GetAuctionList),
+// its DeletedItems and the global bid group list.
 AuctionFileStore GetCollectionStore();

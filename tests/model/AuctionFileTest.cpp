@@ -11,6 +11,7 @@
 #include "model/AuctionFile.h"
 #include "model/AuctionItem.h"
 #include "model/AuctionLine.h"
+#include "model/AuctionList.h"
 #include "model/BidGroupList.h"
 #include "model/PlaceholderTimes.h"
 #include "model/ProfileStore.h"
@@ -348,6 +349,37 @@ TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
   EXPECT_EQ(doc->file->GetFileName(), folder.File("Mine.tw3"));
   EXPECT_EQ(doc->file->LastFileCount, 4);
   SetProfileFolder(nullptr);
+}
+
+
+TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
+  CAuctionList& list = GetAuctionList();
+  list.ClearAll(1);
+  CAuctionItem* grouped = Auction("4001", "In group 1");
+  grouped->GroupId = 1;
+  CAuctionItem* orphan = Auction("4002", "In a group that is gone");
+  orphan->GroupId = 8;
+  list.Add(grouped);
+  list.Add(orphan);
+  list.DeletedItems.Add(Auction("4003", "Deleted", 1 | 512));
+  GetBidGroupList().AddGroup()->Name = "Only";
+
+  CAuctionFile file(folder.Path(), folder.File("BackUp"), GetCollectionStore());
+  file.SetFileName(folder.File("Program.tw3").c_str());
+  ASSERT_EQ(file.SaveFile(1), 0);
+  const std::string saved = ReadWholeFile(file.GetFileName());
+
+  ASSERT_EQ(file.LoadFile(0, 1), 0);
+  ASSERT_EQ(list.GetSize(), 2);
+  ASSERT_EQ(list.DeletedItems.GetSize(), 1);
+  EXPECT_EQ(GetBidGroupList().GetSize(), 1);
+  EXPECT_EQ(static_cast<CAuctionItem*>(list.GetAt(0))->GroupId, 1);
+  EXPECT_EQ(static_cast<CAuctionItem*>(list.GetAt(1))->GroupId, 0);
+  EXPECT_STREQ(static_cast<CAuctionItem*>(list.DeletedItems.GetAt(0))->ItemNumber, "4003");
+
+  file.NewFile(folder.File("Empty.tw3").c_str());
+  EXPECT_EQ(list.GetSize() + list.DeletedItems.GetSize() + GetBidGroupList().GetSize(), 0);
+  EXPECT_FALSE(saved.empty());
 }
 
 }  // namespace
