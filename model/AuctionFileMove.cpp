@@ -9,7 +9,7 @@
 #include "model/AuctionLine.h"
 
 namespace {
-std::string FirstPiece(std::string_view line) {
+std::string FirstField(std::string_view line) {
   size_t tab = line.find('\t');
   return std::string(line.substr(0, tab));
 }
@@ -62,7 +62,7 @@ int CAuctionFile::MoveAuctionsToPath(const char* target, const CObjectList& auct
   while (at < existing.size()) {
     size_t end = existing.find('\n', at);
     if (end == std::string::npos) end = existing.size();
-    present.insert(FirstPiece(std::string_view(existing).substr(at, end - at)));
+    present.insert(FirstField(std::string_view(existing).substr(at, end - at)));
     at = end + 1;
   }
   size_t firstEnd = existing.find('\n');

@@ -69,18 +69,18 @@ bool IsTextField(int index) {
 }  // namespace
 
 std::vector<std::string_view> SplitLineFields(std::string_view line) {
-  std::vector<std::string_view> pieces;
-  pieces.reserve(kAuctionFieldCountV1 + 1);
+  std::vector<std::string_view> parts;
+  parts.reserve(kAuctionFieldCountV1 + 1);
   size_t at = 0;
   while (at < line.size()) {
     while (at < line.size() && (line[at] == '\t' || line[at] == '\n')) ++at;
     if (at >= line.size() || line[at] == '\r') break;
     size_t end = line.find_first_of("\t\n", at);
     if (end == std::string_view::npos) end = line.size();
-    pieces.push_back(line.substr(at, end - at));
+    parts.push_back(line.substr(at, end - at));
     at = end;
   }
-  return pieces;
+  return parts;
 }
 
 void AppendAuctionLine(std::string& out, const CAuctionItem& a, int withCredentials) {

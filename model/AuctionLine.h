@@ -34,7 +34,7 @@ enum AuctionLineResult : int {
 };
 
 // Splits a line at tabs and line feeds, a run of separators counting as one,
-// and stops at the first piece that begins with a carriage return (so the
+// and stops at the first part that begins with a carriage return (so the
 // line end and anything after it are not fields).
 std::vector<std::string_view> SplitLineFields(std::string_view line);
 

@@ -186,7 +186,7 @@ TEST_F(AuctionLineTest, LongLineIsReadWhole) {
 TEST_F(AuctionLineTest, SplitterCollapsesRunsAndStopsAtLineEnd) {
   struct Case {
     std::string line;
-    std::vector<std::string> pieces;
+    std::vector<std::string> parts;
   } cases[] = {
       {"a\tb\t", {"a", "b"}},
       {"a\t\t\tb\t\r\r\n", {"a", "b"}},
@@ -196,8 +196,8 @@ TEST_F(AuctionLineTest, SplitterCollapsesRunsAndStopsAtLineEnd) {
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> got = SplitLineFields(c.line);
-    std::vector<std::string> pieces(got.begin(), got.end());
-    EXPECT_EQ(pieces, c.pieces) << c.line;
+    std::vector<std::string> parts(got.begin(), got.end());
+    EXPECT_EQ(parts, c.parts) << c.line;
   }
 }
 
