@@ -1,0 +1,58 @@
+#include "model/AtomicFileWriter.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kCannotCreate = 209;
+constexpr DWORD kChunkSize = 1 << 16;
+
+bool WriteChunk(HANDLE file, const char* data, DWORD size) {
+  DWORD written = 0;
+  return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+}  // namespace
+
+int WriteFileReplacing(const std::string& path, std::string_view data, const FileChunkWriter* writer) {
+  const std::string temporary = path + ".new";
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kCannotCreate;
+  bool ok = true;
+  for (size_t at = 0; ok && at < data.size();) {
+    DWORD size = static_cast<DWORD>(std::min<size_t>(kChunkSize, data.size() - at));
+    ok = (writer != nullptr && *writer) ? (*writer)(file, data.data() + at, size)
+                                        : WriteChunk(file, data.data() + at, size);
+    at += size;
+  }
+  // The content must be on the disk before it replaces the old file.
+  if (ok) ok = FlushFileBuffers(file) != 0;
+  if (!CloseHandle(file)) ok = false;
+  if (ok) ok = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) {
+    DeleteFileA(temporary.c_str());
+    return kCannotCreate;
+  }
+  return 0;
+}
+
+bool ReadFileWhole(const std::string& path, std::string& data) {
+  data.clear();
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < (1LL << 31);
+  if (ok) {
+    data.resize(static_cast<size_t>(size.QuadPart));
+    size_t at = 0;
+    while (ok && at < data.size()) {
+      DWORD got = 0;
+      DWORD want = static_cast<DWORD>(std::min<size_t>(kChunkSize * 16, data.size() - at));
+      ok = ReadFile(file, &data[at], want, &got, nullptr) != 0 && got > 0;
+      at += got;
+    }
+  }
+  CloseHandle(file);
+  if (!ok) data.clear();
+  return ok;
+}

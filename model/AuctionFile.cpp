@@ -1,0 +1,292 @@
+#include "model/AuctionFile.h"
+
+#include <cstring>
+
+#include "model/AppSettings.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionLine.h"
+#include "model/BidGroupList.h"
+#include "model/PlaceholderTimes.h"
+#include "model/ProfileStore.h"
+#include "model/SafeText.h"
+
+namespace {
+constexpr char kSection[] = "Options\\General";
+constexpr char kAppTitle[] = "Tarnwick";
+constexpr int kCannotOpen = 209;
+
+// Shows the wait cursor for the life of the object.
+class CWaitCursor {
+public:
+  CWaitCursor() : m_previous(::SetCursor(::LoadCursorA(nullptr, IDC_WAIT))) {}
+  ~CWaitCursor() { ::SetCursor(m_previous); }
+
+private:
+  HCURSOR m_previous;
+};
+
+// The line at data[at] up to its line feed, without the line end; at moves
+// past it. Any line end (LF, CR LF, CR CR LF) is taken.
+std::string_view NextLine(const std::string& data, size_t& at) {
+  size_t end = data.find('\n', at);
+  size_t next = end == std::string::npos ? data.size() : end + 1;
+  if (end == std::string::npos) end = data.size();
+  std::string_view line(data.data() + at, end - at);
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  at = next;
+  return line;
+}
+
+bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+}  // namespace
+
+CAuctionFile::CAuctionFile()
+    : CAuctionFile(GetAppSettings().GetDataRoot(), GetAppSettings().GetBackupFolder(), GetCollectionStore()) {}
+
+CAuctionFile::CAuctionFile(const std::string& dataRoot, const std::string& backupFolder,
+                           const AuctionFileStore& store)
+    : DataRoot(dataRoot), BackupFolder(backupFolder), Store(store) {
+  FileName = DataRoot + "\\Tarnwick.tw3";
+  size_t slash = FileName.rfind('\\');
+  Folder = FileName.substr(0, slash);
+  SavedTime = TimeNotSet;
+  BackupTime = CurrentTime();
+}
+
+int CAuctionFile::Init(CWinApp* app, HWND owner) {
+  CLockableList::Init(app, owner);
+  std::string last = GetProfileStringEx(kSection, "LastFileName", "");
+  LastFileCount = GetProfileIntEx(kSection, "LastFileCount", 1);
+  if (last.empty()) {
+    SetFileName((DataRoot + "\\Tarnwick.twf").c_str());
+    SavedTime = TimeNotSet;
+  } else {
+    SetFileName(last.c_str());
+  }
+  return 0;
+}
+
+void CAuctionFile::SetFileName(const char* path) {
+  FileName = path != nullptr ? path : "";
+  size_t slash = FileName.rfind('\\');
+  Folder = slash == std::string::npos ? std::string() : FileName.substr(0, slash);
+  if (m_owner != nullptr && ::IsWindow(m_owner)) {
+    char title[MAX_PATH + 64];
+    SafeFormat(title, sizeof(title), "%s - %s", kAppTitle, FileName.c_str());
+    ::SetWindowTextA(m_owner, title);
+  }
+}
+
+const char* CAuctionFile::GetFolder() {
+  size_t slash = FileName.rfind('\\');
+  CopyItemText(PathBuffer, slash == std::string::npos ? "" : FileName.substr(0, slash).c_str());
+  return PathBuffer;
+}
+
+const char* CAuctionFile::GetFileTitle() {
+  size_t slash = FileName.rfind('\\');
+  CopyItemText(PathBuffer, slash == std::string::npos ? "" : FileName.c_str() + slash + 1);
+  return PathBuffer;
+}
+
+const char* CAuctionFile::GetBaseName() {
+  GetFileTitle();
+  char* dot = std::strrchr(PathBuffer, '.');
+  if (dot == nullptr)
+    PathBuffer[0] = '\0';
+  else
+    *dot = '\0';
+  return PathBuffer;
+}
+
+void CAuctionFile::SetModified() {
+  if (!AcquireLock(kLockData)) return;
+  if (Modified == 0) Modified = 1;
+  ReleaseLock(kLockData);
+}
+
+void CAuctionFile::ClearAuctions() {
+  if (Store.ClearAll) Store.ClearAll();
+  UnreadAuctionLines.clear();
+  UnreadGroupLines.clear();
+  Modified = 0;
+}
+
+int CAuctionFile::NewFile(const char* path) {
+  SetFileName(path);
+  FileCounter = 1;
+  SavedTime = CurrentTime();
+  ClearAuctions();
+  if (Store.TellWindow) Store.TellWindow();
+  return 0;
+}
+
+int CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
+  if (backupFirst) BackupAuctionFile();
+  ClearAuctions();
+  int result = Load();
+  if (Store.AfterLoad) Store.AfterLoad();
+  if (tellWindow && Store.TellWindow) Store.TellWindow();
+  return result;
+}
+
+int CAuctionFile::OpenFile(const char* path) {
+  SetFileName(path);
+  return LoadFile(1, 1);
+}
+
+int CAuctionFile::Load() {
+  CWaitCursor wait;
+  FileCounter = 1;
+  SavedTime = CurrentTime();
+  std::string content;
+  if (!ReadFileWhole(FileName, content)) return kCannotOpen;
+  return ReadContent(content);
+}
+
+int CAuctionFile::ReadContent(const std::string& content) {
+  Version = 0;
+  // Records and groups are read aside and joined to the lists under lock #1
+  // at the end, so that the housekeeping thread's bid pass never sees the
+  // lists half grown.
+  CObjectList auctions(true), deleted(true);
+  CBidGroupList groups;
+  bool inGroups = false;
+  size_t at = 0;
+  for (bool first = true; at < content.size(); first = false) {
+    std::string_view line = NextLine(content, at);
+    if (first && StartsWith(line, kAuctionFileHeader)) {
+      Version = kCurrentVersion;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (inGroups) {
+      if (ParseGroupLine(line, groups) != kLineRead) UnreadGroupLines.emplace_back(line);
+      continue;
+    }
+    if (ReadGroupMarker(line, &FileCounter)) {
+      inGroups = true;
+      continue;
+    }
+    CAuctionItem* auction = new CAuctionItem(0);
+    int result = Version == kCurrentVersion ? ParseAuctionLine(line, *auction) : ParseAuctionLineV1(line, *auction);
+    if (result != kLineRead) {
+      // The line stays as it stands so that the next save loses nothing.
+      delete auction;
+      UnreadAuctionLines.emplace_back(line);
+      continue;
+    }
+    ((auction->State & kStateDeleted) ? deleted : auctions).Add(auction);
+  }
+
+  if (!AcquireLock(kLockData)) {
+    UnreadAuctionLines.clear();
+    UnreadGroupLines.clear();
+    return kAuctionFileBusy;
+  }
+  const int loaded = auctions.GetSize() + deleted.GetSize();
+  auto move = [](CObjectList& from, CObjectList* to) {
+    if (to == nullptr) return;
+    for (CObject* object : from) to->Add(object);
+    from.SetOwnsObjects(false);
+    from.RemoveAll();
+  };
+  move(auctions, Store.Auctions);
+  move(deleted, Store.DeletedAuctions);
+  move(groups, Store.Groups);
+  ReleaseLock(kLockData);
+  Modified = loaded;
+  return GetUnreadLineCount() != 0 ? kAuctionFileLinesKept : 0;
+}
+
+int CAuctionFile::SaveFile(int force) {
+  SavedTime = CurrentTime();
+  if (force)
+    Modified = 1;
+  else if (Modified == 0)
+    return 1;
+  if (Version != kCurrentVersion && FileName.size() >= 4 &&
+      lstrcmpiA(FileName.c_str() + FileName.size() - 4, ".twf") == 0) {
+    std::string renamed = FileName;
+    renamed.back() = '3';
+    SetFileName(renamed.c_str());
+  }
+  WriteProfileIntEx(kSection, "LastFileCount", LastFileCount);
+  WriteProfileStringEx(kSection, "LastFileName", FileName.c_str());
+  Version = kCurrentVersion;
+  return Save();
+}
+
+void CAuctionFile::FormatFile(std::string& out) const {
+  auto end = [&out] { out.append(kAuctionLineEnd); };
+  out.append(kAuctionFileHeader);
+  end();
+  for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions}) {
+    if (list == nullptr) continue;
+    for (CObject* object : *list) {
+      AppendAuctionLine(out, *static_cast<const CAuctionItem*>(object), 1);
+      end();
+    }
+  }
+  for (const std::string& line : UnreadAuctionLines) {
+    out.append(line);
+    end();
+  }
+  AppendGroupMarker(out, FileCounter);
+  end();
+  if (Store.Groups != nullptr) {
+    for (CObject* object : *Store.Groups) {
+      AppendGroupLine(out, *static_cast<const CBidGroup*>(object));
+      end();
+    }
+  }
+  for (const std::string& line : UnreadGroupLines) {
+    out.append(line);
+    end();
+  }
+}
+
+int CAuctionFile::Save() {
+  CWaitCursor wait;
+  if (!AcquireLock(kLockData)) return 0;
+  SavedTime = CurrentTime();
+  std::string content;
+  content.reserve(1 << 16);
+  FormatFile(content);
+  int result = WriteFileReplacing(FileName, content, &ChunkWriter);
+  ReleaseLock(kLockData);
+  return result;
+}
+
+int CAuctionFile::SaveFileAs(const char* path) {
+  SetFileName(path);
+  return SaveFile(0);
+}
+
+int CAuctionFile::BackupAuctionFile() {
+  BackupTime = CurrentTime();
+  const std::string base = GetBaseName();
+  const std::string target = MakeBackupPath(BackupFolder, base, BackupTime);
+  if (!AcquireLock(kLockData)) return 0;
+  ::CopyFileA(FileName.c_str(), target.c_str(), FALSE);
+  ReleaseLock(kLockData);
+  return ThinBackupFiles(BackupFolder, base, BackupTime);
+}
+
+int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {
+  return ::ListBackups(BackupFolder, GetBaseName(), all, list);
+}
+
+int CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
+  const std::string current = FileName;
+  ClearAuctions();
+  SetFileName(entry.GetPath(BackupFolder).c_str());
+  int result = LoadFile(0, 1);
+  SetFileName(current.c_str());
+  return result;
+}
+
+CAuctionFile& GetAuctionFile() {
+  static CAuctionFile file;
+  return file;
+}

@@ -1,0 +1,139 @@
+// CAuctionFile: the auction document: the current file name, the loading of
+// the auction file into the auction lists and the bid group list, saving
+// them back (atomically: a failed save leaves the previous file whole), the
+// dated backups and their thinning, restoring a backup, and moving auctions
+// into another auction file. The line format is AuctionLine.h; the backups
+// are AuctionBackups.h.
+//
+// One program-wide instance (GetAuctionFile). Load, new, open, restore and
+// move run on the UI thread (or at start-up) while no request runs for the
+// auctions they replace; SaveFile may also run on the housekeeping thread.
+// Save and the copy of a backup hold lock #1 so that no worker changes an
+// auction while it is written; SetModified takes lock #1.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "framework/Time.h"
+#include "model/AtomicFileWriter.h"
+#include "model/AuctionBackups.h"
+#include "model/AuctionFileStore.h"
+#include "model/LockableList.h"
+
+class CAuctionItem;
+
+// Load's result when the file was read but some lines could not be: they
+// are kept as they stand and written back by the next save.
+constexpr int kAuctionFileLinesKept = 1;
+// Load's result when the data lock was not obtained: nothing was loaded.
+constexpr int kAuctionFileBusy = 2;
+// Results of MoveAuctionsToPath.
+enum MoveAuctionsResult : int {
+  kMoveDone = 0,         // moved, or nothing to move (all already there)
+  kMoveSameFile = 1,     // the target is the current file
+  kMoveFileError = 2,    // the target could not be read or replaced
+  kMoveTargetOlder = 3,  // the target has the older layout: open and save it first
+};
+
+class CAuctionFile : public CLockableList {
+public:
+  static constexpr int kCurrentVersion = 2000;
+
+  // The program's file: "<data root>\Tarnwick.tw3", backups in the
+  // settings' BackUp folder, the auction collection as its store.
+  CAuctionFile();
+  // A file of its own (tests, tools): the data root, the backup folder and
+  // the lists to use.
+  CAuctionFile(const std::string& dataRoot, const std::string& backupFolder, const AuctionFileStore& store);
+  ~CAuctionFile() override = default;
+
+  // Reads "LastFileName" and "LastFileCount" ("Options\General"); without a
+  // last name the file is "<data root>\Tarnwick.twf".
+  int Init(CWinApp* app, HWND owner) override;
+
+  // Stores the name and its folder and shows the path in the main window's
+  // title.
+  void SetFileName(const char* path);
+  const std::string& GetFileName() const { return FileName; }
+  // The part before the last backslash, the part after it, and that title
+  // without its last extension; each empty when there is no backslash (no
+  // dot for the base name). Answers live in PathBuffer until the next call.
+  const char* GetFolder();
+  const char* GetFileTitle();
+  const char* GetBaseName();
+
+  void SetModified();
+  // Empties the auction lists and the groups; nothing is modified then.
+  void ClearAuctions();
+
+  // A new empty file of that name.
+  int NewFile(const char* path);
+  // Optionally backs the current file up, then replaces the lists with the
+  // file's content. Returns Load's result.
+  int LoadFile(int backupFirst, int tellWindow);
+  int OpenFile(const char* path);
+  // 0, 209 when the file cannot be opened, kAuctionFileLinesKept or
+  // kAuctionFileBusy.
+  int Load();
+
+  // Saves when modified (or always with force); 1 when there was nothing to
+  // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
+  int SaveFile(int force);
+  // Writes the file under lock #1: 0; 209 when it cannot be written (the old
+  // file stays whole); 0 without writing when the lock is not had.
+  int Save();
+  int SaveFileAs(const char* path);
+  // The file dialog; 1 with the chosen path, 0 on Cancel.
+  int AskFileName(std::string& result, int open, HWND owner);
+
+  // The whole file content Save writes (lines of both lists, then the
+  // groups); the caller holds lock #1.
+  void FormatFile(std::string& out) const;
+  // Adds the content of a file's text to the (emptied) lists. Returns 0,
+  // kAuctionFileLinesKept or kAuctionFileBusy.
+  int ReadContent(const std::string& content);
+
+  // Copies the current file to a new dated backup and thins the backups.
+  // 1 after thinning; 0 with fewer than 7 backups or without the lock.
+  int BackupAuctionFile();
+  // The backups of this file (all: every backup in the folder), newest
+  // first.
+  int ListBackups(std::vector<CBackupEntry>& list, int all);
+  const std::string& GetBackupFolder() const { return BackupFolder; }
+  // Loads the backup in place of the current content while keeping the
+  // current file name, so that the next save writes it to the current
+  // file. Returns Load's result.
+  int RestoreBackup(const CBackupEntry& entry);
+
+  // Asks for the target and moves the auctions there (messages shown on
+  // owner). MoveAuctionsToPath is the same without the dialogs.
+  int MoveAuctionsToFile(const CObjectList& auctions, HWND owner);
+  int MoveAuctionsToPath(const char* target, const CObjectList& auctions);
+
+  // The lines Load could not read (auction section, then group section).
+  int GetUnreadLineCount() const {
+    return static_cast<int>(UnreadAuctionLines.size() + UnreadGroupLines.size());
+  }
+  // Tests hand in a writer that fails part way.
+  void SetChunkWriter(const FileChunkWriter& writer) { ChunkWriter = writer; }
+
+  std::string FileName;
+  std::string Folder;
+  CTime SavedTime;
+  CTime BackupTime;
+  int LastFileCount = 1;
+  int FileCounter = 1;
+  int Modified = 0;
+  int Version = 0;
+  char PathBuffer[MAX_PATH] = {};
+
+private:
+  std::string DataRoot;
+  std::string BackupFolder;
+  AuctionFileStore Store;
+  FileChunkWriter ChunkWriter;
+  std::vector<std::string> UnreadAuctionLines;
+  std::vector<std::string> UnreadGroupLines;
+};
+
+CAuctionFile& GetAuctionFile();

@@ -1,0 +1,90 @@
+// Moving auctions into another auction file, and the file dialog.
+#include "framework/Win.h"
+#include <commdlg.h>
+
+#include <set>
+
+#include "model/AuctionFile.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionLine.h"
+
+namespace {
+std::string FirstField(std::string_view line) {
+  size_t tab = line.find('\t');
+  return std::string(line.substr(0, tab));
+}
+}  // namespace
+
+int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
+  char path[MAX_PATH] = {};
+  const std::string folder = Folder;
+  if (open)
+    CopyItemText(path, "*.tw3");
+  else
+    CopyItemText(path, FileName.c_str());
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = "Tarnwick 3 Files (*.tw3)\0*.tw3\0Tarnwick Files (*.twf)\0*.twf\0\0";
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = sizeof(path);
+  dialog.lpstrDefExt = "*.tw3";
+  if (open) {
+    dialog.lpstrInitialDir = folder.c_str();
+    dialog.Flags = OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&dialog)) return 0;
+  } else {
+    dialog.Flags = OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameA(&dialog)) return 0;
+  }
+  result = path;
+  return 1;
+}
+
+int CAuctionFile::MoveAuctionsToFile(const CObjectList& auctions, HWND owner) {
+  std::string target;
+  if (!AskFileName(target, 1, owner)) return 1;
+  int result = MoveAuctionsToPath(target.c_str(), auctions);
+  if (result == kMoveSameFile)
+    ::MessageBoxA(owner, "Cannot move auctions in the same file", "Tarnwick", MB_OK | MB_ICONWARNING);
+  else if (result == kMoveFileError || result == kMoveTargetOlder)
+    ::MessageBoxA(owner, "Error open file", "Tarnwick", MB_OK | MB_ICONWARNING);
+  return result;
+}
+
+int CAuctionFile::MoveAuctionsToPath(const char* target, const CObjectList& auctions) {
+  if (lstrcmpiA(target, FileName.c_str()) == 0) return kMoveSameFile;
+  std::string existing;
+  if (!ReadFileWhole(target, existing)) return kMoveFileError;
+
+  std::set<std::string> present;
+  size_t at = 0;
+  while (at < existing.size()) {
+    size_t end = existing.find('\n', at);
+    if (end == std::string::npos) end = existing.size();
+    present.insert(FirstField(std::string_view(existing).substr(at, end - at)));
+    at = end + 1;
+  }
+  size_t firstEnd = existing.find('\n');
+  size_t restAt = firstEnd == std::string::npos ? existing.size() : firstEnd + 1;
+  // Only the header line is replaced: a file without it has the older layout,
+  // and putting current lines before its lines would make it unreadable.
+  if (!existing.empty() && existing.compare(0, sizeof(kAuctionFileHeader) - 1, kAuctionFileHeader) != 0)
+    return kMoveTargetOlder;
+
+  std::string content(kAuctionFileHeader);
+  content.append(kAuctionLineEnd);
+  int moving = 0;
+  if (!AcquireLock(kLockData)) return kMoveFileError;
+  for (CObject* object : auctions) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (auction == nullptr || present.count(auction->ItemNumber) != 0) continue;
+    AppendAuctionLine(content, *auction, 1);
+    content.append(kAuctionLineEnd);
+    ++moving;
+  }
+  ReleaseLock(kLockData);
+  if (moving == 0) return kMoveDone;
+  content.append(existing, restAt, std::string::npos);
+  return WriteFileReplacing(target, content, &ChunkWriter) == 0 ? kMoveDone : kMoveFileError;
+}

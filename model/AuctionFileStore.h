@@ -1,0 +1,27 @@
+// AuctionFileStore: what the auction file reads into and writes from: the
+// main and deleted lists of auctions and the bid group list, with the
+// operations that empty them and that run after a load. The program's
+// auction file is bound to the auction collection and the global group list
+// (GetCollectionStore); tests hand in lists of their own. Used under lock #1
+// like the collection itself.
+#pragma once
+#include <functional>
+
+class CObjectList;
+class CBidGroupList;
+
+struct AuctionFileStore {
+  CObjectList* Auctions = nullptr;         // the main list (CAuctionItem records)
+  CObjectList* DeletedAuctions = nullptr;  // auctions whose state has the deleted bit
+  CBidGroupList* Groups = nullptr;
+  // Empties both auction lists (deleting the records) and the group list.
+  std::function<void()> ClearAll;
+  // After a load: the post-load hooks of the group list and the collection.
+  std::function<void()> AfterLoad;
+  // Tells the auction views to reload themselves.
+  std::function<void()> TellWindow;
+};
+
+// The store of the program's auction file: the collection (GetAuctionList),
+// its DeletedItems and the global bid group list.
+AuctionFileStore GetCollectionStore();

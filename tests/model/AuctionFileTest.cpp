@@ -1,0 +1,385 @@
+// The auction file: byte-exact round trips, the older layout, unreadable
+// lines kept, the atomic save, backups and restore, and moving auctions into
+// another file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Win.h"
+#include "model/AuctionFile.h"
+#include "model/AuctionItem.h"
+#include "model/AuctionLine.h"
+#include "model/AuctionList.h"
+#include "model/BidGroupList.h"
+#include "model/PlaceholderTimes.h"
+#include "model/ProfileStore.h"
+#include "model/SyncObjects.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+class AuctionFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
+    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+    ASSERT_TRUE(CreateDirectoryA(folder.File("BackUp").c_str(), nullptr));
+  }
+  void TearDown() override { GetSyncObjects().CloseSyncObjects(); }
+
+  // A file object with lists of its own.
+  struct Doc {
+    CObjectList main{true};
+    CObjectList deleted{true};
+    CBidGroupList groups;
+    std::unique_ptr<CAuctionFile> file;
+    int told = 0;
+  };
+  std::unique_ptr<Doc> MakeDoc(const std::string& name = "Tarnwick.tw3") {
+    auto doc = std::make_unique<Doc>();
+    AuctionFileStore store;
+    Doc* d = doc.get();
+    store.Auctions = &d->main;
+    store.DeletedAuctions = &d->deleted;
+    store.Groups = &d->groups;
+    store.ClearAll = [d] {
+      d->main.RemoveAll();
+      d->deleted.RemoveAll();
+      d->groups.RemoveAll();
+    };
+    store.AfterLoad = [d] { d->groups.OnOptionsLoaded(); };
+    store.TellWindow = [d] { ++d->told; };
+    d->file = std::make_unique<CAuctionFile>(folder.Path(), folder.File("BackUp"), store);
+    d->file->SetFileName(folder.File(name).c_str());
+    return doc;
+  }
+
+  static CAuctionItem* Auction(const char* number, const char* title, int state = 1) {
+    CAuctionItem* a = new CAuctionItem(0);
+    CopyItemText(a->ItemNumber, number);
+    CopyItemText(a->Title, title);
+    a->State = state;
+    a->CurrentPrice = 1000;
+    a->EndTime = CTime(1700000000);
+    CopyItemText(a->BidUserId, "me");
+    CopyItemText(a->BidPassword, "secret");
+    return a;
+  }
+
+  // Two open auctions (one with TAB, CR and LF in its title and an empty
+  // subtitle), one deleted auction and two groups.
+  void Populate(Doc& d) {
+    d.main.Add(Auction("1001", "Tab\there\r\nand lines"));
+    d.main.Add(Auction("1002", "Plain"));
+    d.deleted.Add(Auction("1003", "Gone", 1 | 512));
+    CBidGroup* g = d.groups.AddGroup();
+    g->Name = "Cameras\tand more";
+    g->RefreshSeconds = 120;
+    CBidGroup* empty = d.groups.AddGroup();
+    empty->Name = "";
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(AuctionFileTest, RoundTripIsByteExact) {
+  auto first = MakeDoc();
+  Populate(*first);
+  ASSERT_EQ(first->file->SaveFile(1), 0);
+  std::string bytes = ReadWholeFile(first->file->GetFileName());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.rfind("<!TarnwickHeader!>\r\r\n1001\t", 0), 0u);
+  EXPECT_NE(bytes.find("\r\r\n<!BeginTarnwickGroup!>0000000001\r\r\n1\t0\tCameras!@&and more\t120\t-1\t"),
+            std::string::npos);
+  EXPECT_NE(bytes.find("\r\r\n2\t0\t*\t-1\t-1\t"), std::string::npos);
+  EXPECT_EQ(bytes.find("secret"), std::string::npos);
+  // Every line ends in CR CR LF.
+  size_t lines = 0;
+  for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1), ++lines)
+    EXPECT_EQ(bytes.compare(at - 2, 2, "\r\r"), 0);
+  EXPECT_EQ(lines, 7u);
+
+  auto second = MakeDoc();
+  ASSERT_EQ(second->file->OpenFile(first->file->GetFileName().c_str()), 0);
+  ASSERT_EQ(second->main.GetSize(), 2);
+  ASSERT_EQ(second->deleted.GetSize(), 1);
+  ASSERT_EQ(second->groups.GetSize(), 2);
+  auto* a = static_cast<CAuctionItem*>(second->main.GetAt(0));
+  EXPECT_STREQ(a->Title, "Tab\there\r\nand lines");
+  EXPECT_STREQ(a->Subtitle, "");
+  EXPECT_STREQ(a->BidPassword, "secret");
+  EXPECT_EQ(second->groups.GetGroup(0)->Name, "Cameras\tand more");
+  EXPECT_EQ(second->groups.GetGroup(1)->Name, "");
+  EXPECT_EQ(second->file->Modified, 3);
+  EXPECT_EQ(second->file->Version, 2000);
+  EXPECT_EQ(second->told, 1);
+
+  second->file->SetFileName(folder.File("Copy.tw3").c_str());
+  ASSERT_EQ(second->file->SaveFile(0), 0);
+  EXPECT_EQ(ReadWholeFile(folder.File("Copy.tw3")), bytes);
+}
+
+TEST_F(AuctionFileTest, EmptyListSavesHeaderMarkerAndGroups) {
+  auto doc = MakeDoc();
+  doc->groups.AddGroup()->Name = "Solo";
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  std::string bytes = ReadWholeFile(doc->file->GetFileName());
+  EXPECT_EQ(bytes.rfind("<!TarnwickHeader!>\r\r\n<!BeginTarnwickGroup!>0000000001\r\r\n1\t0\tSolo\t-1\t-1\t", 0), 0u);
+  ASSERT_EQ(doc->file->LoadFile(0, 0), 0);
+  EXPECT_EQ(doc->main.GetSize(), 0);
+  EXPECT_EQ(doc->groups.GetSize(), 1);
+  EXPECT_EQ(doc->file->Modified, 0);
+  EXPECT_EQ(doc->file->SaveFile(0), 1);  // nothing to save
+}
+
+TEST_F(AuctionFileTest, ReaderTakesEveryLineEnd) {
+  auto source = MakeDoc();
+  Populate(*source);
+  std::string body;
+  source->file->FormatFile(body);
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string text;
+    for (size_t at = 0; at < body.size();) {
+      size_t stop = body.find("\r\r\n", at);
+      text += body.substr(at, stop - at) + end;
+      at = stop + 3;
+    }
+    ASSERT_TRUE(WriteWholeFile(folder.File("ends.tw3"), text));
+    auto doc = MakeDoc("ends.tw3");
+    EXPECT_EQ(doc->file->LoadFile(0, 0), 0);
+    EXPECT_EQ(doc->main.GetSize(), 2);
+    EXPECT_EQ(doc->deleted.GetSize(), 1);
+    EXPECT_EQ(doc->groups.GetSize(), 2);
+  }
+}
+
+TEST_F(AuctionFileTest, OlderFileIsReadAndSavedUnderTheNewExtension) {
+  std::vector<std::string> f(57, "0");
+  f[0] = "7007";
+  f[1] = "Old";
+  f[2] = "3.50";
+  f[5] = "1";
+  f[12] = "*";
+  std::string line;
+  for (const std::string& field : f) line += field + "\t";
+  std::string header = "<!TarnwickHeader!>\r\n";
+  // The header only counts on the first line.
+  ASSERT_TRUE(WriteWholeFile(folder.File("Old.twf"), line + "\r\n" + header + "<!BeginTarnwickGroup!>0000000005\r\n"));
+  auto doc = MakeDoc("Old.twf");
+  EXPECT_EQ(doc->file->LoadFile(0, 0), kAuctionFileLinesKept);
+  EXPECT_EQ(doc->file->Version, 0);
+  EXPECT_EQ(doc->file->FileCounter, 5);
+  ASSERT_EQ(doc->main.GetSize(), 1);
+  auto* a = static_cast<CAuctionItem*>(doc->main.GetAt(0));
+  EXPECT_STREQ(a->ItemNumber, "7007");
+  EXPECT_EQ(a->CurrentPrice, 350);
+  EXPECT_EQ(doc->file->GetUnreadLineCount(), 1);
+
+  ASSERT_EQ(doc->file->SaveFile(0), 0);
+  EXPECT_EQ(doc->file->GetFileName(), folder.File("Old.tw3"));
+  EXPECT_EQ(doc->file->Version, 2000);
+  std::string bytes = ReadWholeFile(folder.File("Old.tw3"));
+  EXPECT_EQ(bytes.rfind("<!TarnwickHeader!>\r\r\n7007\t", 0), 0u);
+  // The line that could not be read is kept.
+  EXPECT_NE(bytes.find("\r\r\n<!TarnwickHeader!>\r\r\n<!BeginTarnwickGroup!>0000000005\r\r\n"), std::string::npos);
+}
+
+TEST_F(AuctionFileTest, UnreadableLinesAreKeptAndWrittenBack) {
+  auto source = MakeDoc();
+  Populate(*source);
+  std::string body;
+  source->file->FormatFile(body);
+  std::string badAuction = "2002\t1\tshort line\t";
+  std::string badGroup = "9\t1\tname\tsoon\t-1\tx\t";
+  body.insert(body.find("<!BeginTarnwickGroup!>"), badAuction + "\r\r\n");
+  body += badGroup + "\r\r\n";
+  ASSERT_TRUE(WriteWholeFile(folder.File("Tarnwick.tw3"), body));
+
+  auto doc = MakeDoc();
+  EXPECT_EQ(doc->file->LoadFile(0, 0), kAuctionFileLinesKept);
+  EXPECT_EQ(doc->main.GetSize(), 2);
+  EXPECT_EQ(doc->deleted.GetSize(), 1);
+  EXPECT_EQ(doc->groups.GetSize(), 2);
+  EXPECT_EQ(doc->file->GetUnreadLineCount(), 2);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(ReadWholeFile(folder.File("Tarnwick.tw3")), body);
+}
+
+TEST_F(AuctionFileTest, InterruptedSaveLeavesThePreviousFile) {
+  auto doc = MakeDoc();
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string before = ReadWholeFile(doc->file->GetFileName());
+
+  for (int k = 0; k < 300; ++k) {
+    std::string number = std::to_string(5000 + k);
+    doc->main.Add(Auction(number.c_str(), "More"));
+  }
+  std::string content;
+  doc->file->FormatFile(content);
+  const size_t half = content.size() / 2;
+  size_t written = 0;
+  doc->file->SetChunkWriter([&](HANDLE file, const char* data, DWORD size) {
+    DWORD take = static_cast<DWORD>(std::min<size_t>(size, half - written));
+    DWORD done = 0;
+    WriteFile(file, data, take, &done, nullptr);
+    written += done;
+    return take == size;
+  });
+  EXPECT_EQ(doc->file->SaveFile(1), 209);
+  EXPECT_EQ(written, half);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), before);
+  EXPECT_EQ(GetFileAttributesA((doc->file->GetFileName() + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  doc->file->SetChunkWriter(nullptr);
+  EXPECT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), content);
+}
+
+TEST_F(AuctionFileTest, FileNameParts) {
+  auto doc = MakeDoc();
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* title;
+    const char* base;
+  } cases[] = {
+      {"C:\\a\\b\\List.v2.tw3", "C:\\a\\b", "List.v2.tw3", "List.v2"},
+      {"C:\\a\\NoExt", "C:\\a", "NoExt", ""},
+      {"Bare.tw3", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    doc->file->SetFileName(c.path);
+    EXPECT_STREQ(doc->file->GetFolder(), c.folder) << c.path;
+    EXPECT_STREQ(doc->file->GetFileTitle(), c.title) << c.path;
+    EXPECT_STREQ(doc->file->GetBaseName(), c.base) << c.path;
+  }
+}
+
+TEST_F(AuctionFileTest, NewFileEmptiesTheLists) {
+  auto doc = MakeDoc();
+  Populate(*doc);
+  doc->file->FileCounter = 9;
+  doc->file->NewFile(folder.File("Fresh.tw3").c_str());
+  EXPECT_EQ(doc->main.GetSize() + doc->deleted.GetSize() + doc->groups.GetSize(), 0);
+  EXPECT_EQ(doc->file->FileCounter, 1);
+  EXPECT_EQ(doc->file->Modified, 0);
+  EXPECT_EQ(doc->told, 1);
+  EXPECT_EQ(doc->file->GetFileName(), folder.File("Fresh.tw3"));
+  EXPECT_EQ(doc->file->Load(), 209);  // never saved
+}
+
+TEST_F(AuctionFileTest, BackupAndRestore) {
+  auto doc = MakeDoc();
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string saved = ReadWholeFile(doc->file->GetFileName());
+  EXPECT_EQ(doc->file->BackupAuctionFile(), 0);  // fewer than 7
+  std::vector<CBackupEntry> list;
+  ASSERT_EQ(doc->file->ListBackups(list, 0), 1);
+  EXPECT_TRUE(IsBackupOf(list[0].FileName, "Tarnwick"));
+  EXPECT_EQ(ReadWholeFile(list[0].GetPath(doc->file->GetBackupFolder())), saved);
+
+  doc->main.RemoveAll();
+  doc->main.Add(Auction("9999", "Changed"));
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+
+  EXPECT_EQ(doc->file->RestoreBackup(list[0]), 0);
+  EXPECT_EQ(doc->file->GetFileName(), folder.File("Tarnwick.tw3"));
+  ASSERT_EQ(doc->main.GetSize(), 2);
+  EXPECT_STREQ(static_cast<CAuctionItem*>(doc->main.GetAt(1))->ItemNumber, "1002");
+  ASSERT_EQ(doc->file->SaveFile(0), 0);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
+}
+
+TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
+  auto target = MakeDoc("Target.tw3");
+  target->main.Add(Auction("1002", "Already there"));
+  target->groups.AddGroup()->Name = "Theirs";
+  ASSERT_EQ(target->file->SaveFile(1), 0);
+  const std::string before = ReadWholeFile(folder.File("Target.tw3"));
+
+  auto doc = MakeDoc();
+  Populate(*doc);
+  CObjectList chosen;
+  chosen.Add(doc->main.GetAt(0));
+  chosen.Add(doc->main.GetAt(1));
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("TARNWICK.TW3").c_str(), chosen), kMoveSameFile);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Missing.tw3").c_str(), chosen), kMoveFileError);
+
+  CObjectList present(chosen.GetAt(1), false);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), present), kMoveDone);
+  EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
+
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), chosen), kMoveDone);
+  std::string line;
+  WriteAuctionLine(line, *static_cast<CAuctionItem*>(chosen.GetAt(0)), 1);
+  std::string header = "<!TarnwickHeader!>\r\r\n";
+  EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), header + line + "\r\r\n" + before.substr(header.size()));
+
+  auto check = MakeDoc("Target.tw3");
+  EXPECT_EQ(check->file->LoadFile(0, 0), 0);
+  EXPECT_EQ(check->main.GetSize(), 2);
+  EXPECT_EQ(check->groups.GetSize(), 1);
+
+  // An older-layout target would end up with lines of both layouts.
+  std::string older = "7007\tOld\t\r\n";
+  ASSERT_TRUE(WriteWholeFile(folder.File("Older.twf"), older));
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Older.twf").c_str(), chosen), kMoveTargetOlder);
+  EXPECT_EQ(ReadWholeFile(folder.File("Older.twf")), older);
+}
+
+
+TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
+  TempFolder settings;
+  SetProfileFolder(settings.Path().c_str());
+  {
+    auto doc = MakeDoc();
+    doc->file->Init(nullptr, nullptr);
+    EXPECT_EQ(doc->file->GetFileName(), folder.Path() + "\\Tarnwick.twf");
+    EXPECT_EQ(doc->file->SavedTime, CTime(TimeNotSet));
+    doc->file->SetFileName(folder.File("Mine.tw3").c_str());
+    doc->file->LastFileCount = 4;
+    ASSERT_EQ(doc->file->SaveFile(1), 0);
+  }
+  auto doc = MakeDoc();
+  doc->file->Init(nullptr, nullptr);
+  EXPECT_EQ(doc->file->GetFileName(), folder.File("Mine.tw3"));
+  EXPECT_EQ(doc->file->LastFileCount, 4);
+  SetProfileFolder(nullptr);
+}
+
+
+TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
+  CAuctionList& list = GetAuctionList();
+  list.ClearAll(1);
+  CAuctionItem* grouped = Auction("4001", "In group 1");
+  grouped->GroupId = 1;
+  CAuctionItem* orphan = Auction("4002", "In a group that is gone");
+  orphan->GroupId = 8;
+  list.Add(grouped);
+  list.Add(orphan);
+  list.DeletedItems.Add(Auction("4003", "Deleted", 1 | 512));
+  GetBidGroupList().AddGroup()->Name = "Only";
+
+  CAuctionFile file(folder.Path(), folder.File("BackUp"), GetCollectionStore());
+  file.SetFileName(folder.File("Program.tw3").c_str());
+  ASSERT_EQ(file.SaveFile(1), 0);
+  const std::string saved = ReadWholeFile(file.GetFileName());
+
+  ASSERT_EQ(file.LoadFile(0, 1), 0);
+  ASSERT_EQ(list.GetSize(), 2);
+  ASSERT_EQ(list.DeletedItems.GetSize(), 1);
+  EXPECT_EQ(GetBidGroupList().GetSize(), 1);
+  EXPECT_EQ(static_cast<CAuctionItem*>(list.GetAt(0))->GroupId, 1);
+  EXPECT_EQ(static_cast<CAuctionItem*>(list.GetAt(1))->GroupId, 0);
+  EXPECT_STREQ(static_cast<CAuctionItem*>(list.DeletedItems.GetAt(0))->ItemNumber, "4003");
+
+  file.NewFile(folder.File("Empty.tw3").c_str());
+  EXPECT_EQ(list.GetSize() + list.DeletedItems.GetSize() + GetBidGroupList().GetSize(), 0);
+  EXPECT_FALSE(saved.empty());
+}
+
+}  // namespace
