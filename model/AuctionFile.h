@@ -33,6 +33,7 @@ enum MoveAuctionsResult : int {
   kMoveSameFile = 1,     // the target is the current file
   kMoveFileError = 2,    // the target could not be read or replaced
   kMoveTargetOlder = 3,  // the target has the older layout: open and save it first
+  kMoveCancelled = 4,    // the user chose no target
 };
 
 class CAuctionFile : public CLockableList {
@@ -106,7 +107,9 @@ public:
   int RestoreBackup(const CBackupEntry& entry);
 
   // Asks for the target and moves the auctions there (messages shown on
-  // owner). MoveAuctionsToPath is the same without the dialogs.
+  // owner). MoveAuctionsToPath is the same without the dialogs. Only
+  // kMoveDone means the auctions are in the target: callers delete them from
+  // this file on that answer alone.
   int MoveAuctionsToFile(const CObjectList& auctions, HWND owner);
   int MoveAuctionsToPath(const char* target, const CObjectList& auctions);
 

@@ -43,7 +43,7 @@ int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
 
 int CAuctionFile::MoveAuctionsToFile(const CObjectList& auctions, HWND owner) {
   std::string target;
-  if (!AskFileName(target, 1, owner)) return 1;
+  if (!AskFileName(target, 1, owner)) return kMoveCancelled;
   int result = MoveAuctionsToPath(target.c_str(), auctions);
   if (result == kMoveSameFile)
     ::MessageBoxA(owner, "Cannot move auctions in the same file", "Tarnwick", MB_OK | MB_ICONWARNING);
