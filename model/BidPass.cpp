@@ -330,8 +330,12 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
       last = result;
     }
     // A refresh merged into one already queued takes no follow-up: the
-    // picture request is gone then.
-    CRequest* kept = picture != nullptr && PortGetNext(result) == picture ? picture : nullptr;
+    // picture request is gone then. The request is read only while lock #2
+    // is still held (a re-sort is to be hung): otherwise a worker may have
+    // taken and finished it already.
+    CRequest* kept = resort != nullptr && picture != nullptr && PortGetNext(result) == picture
+                         ? picture
+                         : nullptr;
     if (i <= kResortAnchorIndex || anchor == nullptr) anchor = kept;
   }
   if (resort != nullptr) {

@@ -1,10 +1,44 @@
 // The once-a-second bid pass on a simulated eBay clock stepped second by
 // second: when pre-bids, bids and the refreshes around them are queued, the
 // conditions and group limits checked at the bid, and the ending-soon alert.
+#include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "model/CyclePass.h"
+#include "model/RequestQueuePort.h"
 #include "tests/model/AuctionListFixture.h"
+
+namespace {
+// A worker that takes and finishes every request the moment the caller lets
+// lock #2 go; the requests it finished are remembered so that reading one
+// afterwards shows up instead of reading freed memory.
+std::vector<uintptr_t> g_finished;
+bool g_readFinished = false;
+CRequest* (*g_queueAdd)(uint32_t, int, CObject*, HWND, int, int, CRequest*, int, uint32_t,
+                        uint32_t, int, uint32_t) = nullptr;
+CRequest* (*g_queueNext)(const CRequest*) = nullptr;
+
+CRequest* AddAndFinishAtOnce(uint32_t source, int type, CObject* item, HWND window, int priority,
+                             int id, CRequest* next, int message, uint32_t param, uint32_t tag,
+                             int lock, uint32_t extra) {
+  CRequest* result =
+      g_queueAdd(source, type, item, window, priority, id, next, message, param, tag, lock, extra);
+  CRequestQueue& queue = GetRequestQueue();
+  while (CRequest* taken = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, taken, 0, 0);
+  if (result != nullptr) g_finished.push_back(reinterpret_cast<uintptr_t>(result));
+  return result;
+}
+
+CRequest* NextOfLiveRequest(const CRequest* request) {
+  if (std::find(g_finished.begin(), g_finished.end(), reinterpret_cast<uintptr_t>(request)) !=
+      g_finished.end()) {
+    g_readFinished = true;
+    return nullptr;
+  }
+  return g_queueNext(request);
+}
+}  // namespace
 
 namespace {
 
@@ -215,3 +249,23 @@ TEST_F(BidPassTest, SeveralRefreshedAuctionsGetTheResortBehindTheLast) {
 }
 
 }  // namespace
+
+TEST_F(BidPassTest, ASingleRefreshIsNotReadAfterTheQueueIsLetGo) {
+  GetAppSettings().ImportPicture = 1;
+  CAuctionItem* auction = AddAuction("110000000017");
+  CopyItemText(auction->PictureUrl, "http://pics.example/110000000017.jpg");
+  RequestQueuePort& port = GetRequestQueuePort();
+  g_queueAdd = port.AddRequest;
+  g_queueNext = port.GetNext;
+  g_finished.clear();
+  g_readFinished = false;
+  port.AddRequest = AddAndFinishAtOnce;
+  port.GetNext = NextOfLiveRequest;
+  CObjectList items;
+  items.Add(auction);
+  const int queued = m_list->QueueItemRequests(128, nullptr, items, 0, 1, 1, 0, 60);
+  port.AddRequest = g_queueAdd;
+  port.GetNext = g_queueNext;
+  EXPECT_EQ(queued, 1);
+  EXPECT_FALSE(g_readFinished);
+}
