@@ -1,5 +1,7 @@
 #include "engine/BrowserSignIn.h"
 
+#include "engine/CredentialTarget.h"
+
 #include "framework/Win.h"
 // After the Windows headers, which it needs.
 #include <wininet.h>
@@ -97,7 +99,10 @@ int FetchPage(const std::string& server, int port, const std::string& path,
       host = host.substr(0, host.find(':'));  // the port stays the one asked for
       rest = slash == std::string::npos ? "/" : location.substr(slash);
     }
-    RawRequest(host, port, rest, postBody, headers, body);
+    // The posted body carries the password: it goes again only to the
+    // server asked first or to one of the sites' own hosts.
+    if (postBody.empty() || host == server || IsSiteHost(host))
+      RawRequest(host, port, rest, postBody, headers, body);
   }
   text = headers + body;
   return static_cast<int>(text.size());

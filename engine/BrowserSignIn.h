@@ -12,7 +12,9 @@ bool RawRequest(const std::string& server, int port, const std::string& path,
                 const std::string& postBody, std::string& headersOut, std::string& bodyOut);
 
 // RawRequest, and when the answer names a "Location: ", that address is
-// fetched once more (same port and body) from its own host. text = headers
+// fetched once more (same port and body) from its own host; a posted body
+// (it carries the password) is sent again only to the same server or to one
+// of the sites' own hosts, else the first answer is kept. text = headers
 // followed by body; returns the length of text.
 int FetchPage(const std::string& server, int port, const std::string& path,
               const std::string& postBody, std::string& text);

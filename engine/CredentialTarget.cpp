@@ -56,7 +56,11 @@ bool IsSiteHttpsAddress(const std::string& address) {
   // "https://www.ebay.com@evil.example/" would go to evil.example.
   if (authority.find('@') != std::string::npos || authority.find('\\') != std::string::npos)
     return false;
-  std::string host = authority.substr(0, authority.find(':'));
+  return IsSiteHost(authority.substr(0, authority.find(':')));
+}
+
+bool IsSiteHost(const std::string& hostText) {
+  std::string host = ToLower(hostText);
   for (const std::string& domain : SiteDomains()) {
     if (host == domain) return true;
     if (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&

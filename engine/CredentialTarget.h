@@ -11,6 +11,10 @@
 // address, or another scheme).
 bool ResolveFormAddress(std::string& action, const char* pageAddress);
 
+// True when host (no scheme, no port) is one of the sites' domains or a host
+// below one, letter case ignored.
+bool IsSiteHost(const std::string& host);
+
 // True when the address is https:// on one of the sites' domains (the domain
 // itself or a host below it), with no user part in its authority.
 bool IsSiteHttpsAddress(const std::string& address);

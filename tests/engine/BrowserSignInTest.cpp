@@ -48,6 +48,25 @@ TEST(BrowserSignIn, AnswerThatSendsElsewhereIsFetchedFromThere) {
   EXPECT_EQ(text.find("Location: "), std::string::npos);
 }
 
+TEST(BrowserSignIn, PostedPasswordIsNotSentOnToAnotherHost) {
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  int port = site.HttpPort();
+  // An answer naming another address (one WinInet does not follow itself):
+  // the manual step must not carry the password to a host that is neither
+  // this server nor one of the site's.
+  site.On("", "/signin", [port](const FakeRequest&, FakeSiteState&) {
+    return FakeResponse::Html("moved").AddHeader("Location", "http://localhost:" + std::to_string(port) + "/collect");
+  });
+  site.On("", "/collect", [](const FakeRequest& r, FakeSiteState&) { return FakeResponse::Html("got " + r.body); });
+  std::string text;
+  FetchPage("127.0.0.1", port, "/signin", "userid=anna&pass=pw", text);
+  EXPECT_EQ(text.find("got "), std::string::npos);
+  auto seen = site.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].target, "/signin");
+}
+
 TEST(BrowserSignIn, NoServerGivesAnEmptyText) {
   std::string text = "junk";
   EXPECT_EQ(FetchPage("127.0.0.1", 1, "/x", "", text), 0);
