@@ -114,6 +114,7 @@ void CAuctionFile::ClearAuctions() {
 
 int CAuctionFile::NewFile(const char* path) {
   SetFileName(path);
+  UnloadedFile.clear();
   FileCounter = 1;
   SavedTime = CurrentTime();
   ClearAuctions();
@@ -140,8 +141,18 @@ int CAuctionFile::Load() {
   FileCounter = 1;
   SavedTime = CurrentTime();
   std::string content;
-  if (!ReadFileWhole(FileName, content)) return kCannotOpen;
-  return ReadContent(content);
+  if (!ReadFileWhole(FileName, content)) {
+    // A file that is missing is a new file; one that is there but cannot be
+    // read must not be replaced by the empty lists.
+    if (::GetFileAttributesA(FileName.c_str()) != INVALID_FILE_ATTRIBUTES) UnloadedFile = FileName;
+    return kCannotOpen;
+  }
+  const int result = ReadContent(content);
+  if (result == kAuctionFileBusy)
+    UnloadedFile = FileName;
+  else
+    UnloadedFile.clear();
+  return result;
 }
 
 int CAuctionFile::ReadContent(const std::string& content) {
@@ -247,6 +258,7 @@ void CAuctionFile::FormatFile(std::string& out) const {
 }
 
 int CAuctionFile::Save() {
+  if (!UnloadedFile.empty() && lstrcmpiA(UnloadedFile.c_str(), FileName.c_str()) == 0) return kCannotOpen;
   CWaitCursor wait;
   if (!AcquireLock(kLockData)) return 0;
   SavedTime = CurrentTime();
@@ -283,6 +295,9 @@ int CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
   SetFileName(entry.GetPath(BackupFolder).c_str());
   int result = LoadFile(0, 1);
   SetFileName(current.c_str());
+  // A backup that could not be read leaves the lists empty: they no longer
+  // hold the current file's content, which must not be replaced by them.
+  if (result == kCannotOpen || result == kAuctionFileBusy) UnloadedFile = current;
   return result;
 }
 

@@ -81,7 +81,11 @@ public:
   // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
   int SaveFile(int force);
   // Writes the file under lock #1: 0; 209 when it cannot be written (the old
-  // file stays whole); 0 without writing when the lock is not had.
+  // file stays whole); 0 without writing when the lock is not had. After a
+  // load that found the file but could not take its content (209 for a file
+  // that exists, kAuctionFileBusy), the lists are empty: Save then answers
+  // 209 and leaves that file alone until a load succeeds or another file is
+  // chosen, so that no save (the autosave is forced) wipes the user's file.
   int Save();
   int SaveFileAs(const char* path);
   // The file dialog; 1 with the chosen path, 0 on Cancel.
@@ -137,6 +141,8 @@ private:
   FileChunkWriter ChunkWriter;
   std::vector<std::string> UnreadAuctionLines;
   std::vector<std::string> UnreadGroupLines;
+  // The file whose content the last load could not take; empty when none.
+  std::string UnloadedFile;
 };
 
 CAuctionFile& GetAuctionFile();

@@ -171,6 +171,10 @@ public:
   void TriggerConditionalBids(const CObjectList& items, int stopAtOpen, uint32_t source);
   int HasConditionalDependents(const CAuctionItem* auction) const;
   int ConfirmConditionalBidCancel(const CObjectList& items, HWND window, int* asked);
+  // The bid-group check just before a bid: 0 to bid, the reason with which
+  // the snipe was cancelled, or kGroupLimitUnknown when lock #1 was not had
+  // to count the group (no bid now; the snipe is left as it is).
+  static constexpr int kGroupLimitUnknown = -1;
   int CheckGroupLimit(const CObjectList& items, CAuctionItem* auction, uint32_t source);
   int EnforceGroupLimit(int groupId, uint32_t source);
 

@@ -30,26 +30,29 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
   const int onUnknown = GetAppSettings().OnUnknownStatus;
   int won = 0, highBidder = 0, unknown = 0;
   CAuctionItem* firstUnknown = nullptr;
-  CObjectList auctions(false);
-  if (SnapshotAuctions(auctions)) {
-    for (CObject* object : auctions) {
-      auto* other = static_cast<CAuctionItem*>(object);
-      // The auction about to bid does not count toward its own limit.
-      if (other == auction || other->GroupId != groupId) continue;
-      const int state = PlainState(other->GetState(1));
-      const int flags = other->GetItemFlags(1);
-      // Each auction counts once: a won or leading auction also carries the
-      // own-high-bidder flag.
-      if (state == kStateWon) {
-        ++won;
-      } else if (state == kStateHighBidder) {
-        ++highBidder;
-      } else if ((flags & (kItemHighBidderUnknown | kItemOwnHighBidder)) && onUnknown != 1) {
-        ++unknown;
-        if (firstUnknown == nullptr) firstUnknown = other;
-      }
+  // Counted under one hold of lock #1: without it the limit cannot be known,
+  // and no bid goes in on this pass (the snipe stays, and a later pass in
+  // its window checks again) rather than one that may be over the user's
+  // win limit.
+  if (!Lock(kLockData)) return kGroupLimitUnknown;
+  for (CObject* object : *this) {
+    auto* other = static_cast<CAuctionItem*>(object);
+    // The auction about to bid does not count toward its own limit.
+    if (other == auction || other->GroupId != groupId) continue;
+    const int state = PlainState(other->State);
+    const int flags = other->ItemFlags;
+    // Each auction counts once: a won or leading auction also carries the
+    // own-high-bidder flag.
+    if (state == kStateWon) {
+      ++won;
+    } else if (state == kStateHighBidder) {
+      ++highBidder;
+    } else if ((flags & (kItemHighBidderUnknown | kItemOwnHighBidder)) && onUnknown != 1) {
+      ++unknown;
+      if (firstUnknown == nullptr) firstUnknown = other;
     }
   }
+  Unlock(kLockData);
 
   int result = kCancelGroupLimit;
   if (won + unknown < limit)

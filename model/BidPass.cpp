@@ -120,6 +120,17 @@ void ReadView(CAuctionItem* auction, SnipeView* view) {
   view->fixedPrice = auction->IsFixedPrice();
 }
 
+// Whether the auction still waits to bid at bidTime: the walk's snapshot is
+// taken before the pass cancels anything, and a cancel made earlier in the
+// same walk (a condition that depends on a cancelled snipe) or by another
+// thread since must keep its pre-bid and bid from being queued.
+bool StillSnipedAt(CAuctionItem* auction, const CTime& bidTime) {
+  CLockSwitch guard(auction, 1);
+  if (!guard.Held()) return false;
+  return auction->SnipeKind == kSnipeAtBidTime && (auction->ItemFlags & kItemWebSnipePending) == 0 &&
+         auction->GetBidTime() == bidTime;
+}
+
 }  // namespace
 
 // One lock #1 for reading every auction's fields instead of one per auction:
@@ -223,10 +234,10 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
     }
     const bool webPending = (view.itemFlags & kItemWebSnipePending) != 0;
     if (t >= -preBidLead && t < -preBidLead + 5 && !webPending &&
-        PortIsBidAlreadyQueued(auction, kTypePreBid) == 0)
+        PortIsBidAlreadyQueued(auction, kTypePreBid) == 0 && StillSnipedAt(auction, view.bidTime))
       AddOnce(pass.PreBidList, auction);
     if (t >= -59 && t <= 59 && !webPending && t >= -1 && t <= 5 &&
-        PortIsBidAlreadyQueued(auction, kTypeBid) == 0) {
+        PortIsBidAlreadyQueued(auction, kTypeBid) == 0 && StillSnipedAt(auction, view.bidTime)) {
       if (CheckGroupLimit(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) return;
       if (CheckConditionAtBid(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) {
         PostUiMessageTo(pass.ListWindow, kUiConditionCancelled, auction, 0);

@@ -294,6 +294,46 @@ TEST_F(AuctionFileTest, BackupAndRestore) {
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
 }
 
+// A file that is there but cannot be read (held open by another program)
+// leaves the lists empty; the following saves, the forced autosave among
+// them, must not replace it with those empty lists.
+TEST_F(AuctionFileTest, FileThatCouldNotBeReadIsNotOverwrittenByTheEmptyLists) {
+  auto doc = MakeDoc();
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string saved = ReadWholeFile(doc->file->GetFileName());
+
+  HANDLE held = CreateFileA(doc->file->GetFileName().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(doc->file->LoadFile(0, 0), 209);
+  CloseHandle(held);
+  EXPECT_EQ(doc->main.GetSize(), 0);
+  EXPECT_EQ(doc->file->SaveFile(1), 209);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
+
+  // Once it is read, it is saved as usual again.
+  EXPECT_EQ(doc->file->LoadFile(0, 0), 0);
+  EXPECT_EQ(doc->main.GetSize(), 2);
+  EXPECT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
+}
+
+// A backup that has gone in the meantime restores nothing and leaves the
+// current file as it was.
+TEST_F(AuctionFileTest, FailedRestoreLeavesTheCurrentFileAlone) {
+  auto doc = MakeDoc();
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string saved = ReadWholeFile(doc->file->GetFileName());
+  CBackupEntry gone;
+  gone.FileName = "Tarnwick_202001010000.tw3";
+  EXPECT_EQ(doc->file->RestoreBackup(gone), 209);
+  EXPECT_EQ(doc->file->GetFileName(), folder.File("Tarnwick.tw3"));
+  EXPECT_EQ(doc->file->SaveFile(1), 209);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
+}
+
 TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
   auto target = MakeDoc("Target.tw3");
   target->main.Add(Auction("1002", "Already there"));

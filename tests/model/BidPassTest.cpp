@@ -168,6 +168,24 @@ TEST_F(BidPassTest, GroupLimitReachedCancelsOtherSnipesAtTheirBidTime) {
   EXPECT_EQ(PlainState(auction->State), kStateOpen);
 }
 
+// A snipe cancelled earlier in the same pass (here: its condition auction's
+// own snipe was cancelled at the same bid time) gets no bid.
+TEST_F(BidPassTest, SnipeCancelledEarlierInThePassGetsNoBid) {
+  AddAuction("110000000020");
+  CAuctionItem* first = AddAuction("110000000021", kStatePending, 10);
+  first->ConditionType = 1;
+  CopyItemText(first->ConditionItem, "110000000020");
+  CAuctionItem* dependent = AddAuction("110000000022", kStatePending, 10);
+  dependent->ConditionType = 1;
+  CopyItemText(dependent->ConditionItem, "110000000021");
+
+  auto byseconds = RunSeconds(-1, 5);
+  EXPECT_TRUE(byseconds.empty());
+  EXPECT_EQ(first->SnipeKind, kSnipeNone);
+  EXPECT_EQ(dependent->SnipeKind, kSnipeNone);
+  EXPECT_EQ(dependent->LastResult, 259);
+}
+
 TEST_F(BidPassTest, NearestBidSecondsAndTheSnipeCount) {
   AddAuction("110000000011", kStatePending, 10);
   SetSecond(-600);

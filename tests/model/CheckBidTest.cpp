@@ -195,6 +195,22 @@ TEST_F(CheckBidTest, BidQueuedForAnotherGroupAuctionCountsTowardTheLimit) {
   EXPECT_EQ(m_list->CheckGroupLimit(none, auction, 0), kCancelNotGuaranteed);
 }
 
+// When lock #1 cannot be had the group cannot be counted: no bid goes in on
+// this pass (here a won auction already fills the limit) and the snipe is
+// left for a later pass to check.
+TEST_F(CheckBidTest, GroupThatCannotBeCountedGetsNoBid) {
+  CBidGroup* group = AddGroup(1);
+  CAuctionItem* auction = AddAuction("130000000021", kStatePending, 10, group->GroupId);
+  AddAuction("130000000022", kStateWon, 0, group->GroupId);
+  CObjectList none;
+  GetSyncObjects().CloseSyncObjects();  // every lock wait now fails
+  const int result = m_list->CheckGroupLimit(none, auction, 0);
+  std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
+  ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+  EXPECT_EQ(result, CAuctionList::kGroupLimitUnknown);
+  EXPECT_EQ(auction->SnipeKind, kSnipeAtBidTime);
+}
+
 const char* LastLogText() {
   CEventLog& log = GetEventLog();
   if (!AcquireLock(kLockEventLog)) return "";
