@@ -207,6 +207,7 @@ TEST_F(AppSettingsListsTest, FavoritesAndScheduledRoundTrip) {
     fav->Url = std::string(300, 'u');  // long texts go in the struct form
     auto* task = new CImportTask;
     task->Name = "nightly";
+    task->Url = "\"blue vase\"";  // an exact-phrase search keeps its quotes
     task->Type = 0x200;
     task->TimeHour = 3;
     task->TimeMin = 15;
@@ -236,6 +237,7 @@ TEST_F(AppSettingsListsTest, FavoritesAndScheduledRoundTrip) {
   ASSERT_EQ(loaded->Scheduled.GetSize(), 1);
   auto* task = static_cast<CImportTask*>(loaded->Scheduled.GetAt(0));
   EXPECT_EQ(task->Name, "nightly");
+  EXPECT_EQ(task->Url, "\"blue vase\"");
   EXPECT_EQ(task->Type, 0x200);
   EXPECT_EQ(task->TimeHour, 3);
   EXPECT_EQ(task->TimeMin, 15);
