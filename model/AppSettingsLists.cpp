@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "model/AppSettings.h"
 #include "model/BlockedSeller.h"
@@ -64,13 +65,31 @@ void CAppSettings::LoadAccounts() {
 }
 
 void CAppSettings::SaveAccounts(int savePasswords) {
+  // Without passwords each account keeps the password stored with its own
+  // user name: the list may have lost or reordered accounts since it was
+  // stored, and a password stored at the same place may be another account's.
+  std::vector<std::string> keptPasswords;
+  if (!savePasswords) {
+    int stored = GetProfileIntEx(kUsersSection, "UsersCount", 0);
+    std::map<std::string, std::string> byName;
+    for (int m = 0; m < stored; ++m) {
+      std::string name =
+          Lowered(DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserName", m, ""), kAccountTextChars).c_str());
+      byName.emplace(name, GetProfileStringIdx(kUsersSection, "UserPass", m, ""));
+    }
+    for (int n = 0; n < Accounts.GetSize(); ++n) {
+      auto found = byName.find(Lowered(AccountAt(Accounts, n)->UserName));
+      keptPasswords.push_back(found != byName.end() ? found->second : EncipherStoredField(""));
+    }
+  }
   WriteProfileIntEx(kUsersSection, "DefaultUser", -1);
   WriteProfileIntEx(kUsersSection, "UsersCount", Accounts.GetSize());
   for (int n = 0; n < Accounts.GetSize(); ++n) {
     const CEbayAccount* account = AccountAt(Accounts, n);
     WriteProfileStringIdx(kUsersSection, "UserName", n, EncipherStoredField(account->UserName).c_str());
-    if (savePasswords)
-      WriteProfileStringIdx(kUsersSection, "UserPass", n, EncipherStoredField(account->Password).c_str());
+    WriteProfileStringIdx(kUsersSection, "UserPass", n,
+                          savePasswords ? EncipherStoredField(account->Password).c_str()
+                                        : keptPasswords[static_cast<size_t>(n)].c_str());
     if (account->IsDefault) WriteProfileIntEx(kUsersSection, "DefaultUser", n);
     WriteProfileIntIdx(kUsersSection, "UsersShipping", n, account->OwnSettings);
     WriteProfileIntIdx(kUsersSection, "UsersCountry", n, account->Country);

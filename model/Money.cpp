@@ -1,5 +1,6 @@
 #include "model/Money.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,15 @@
 
 double CentsToAmount(int cents) { return cents * 0.01; }
 
-int AmountToCents(double amount) { return static_cast<int>(RoundDecimals(amount * 100.0, 0)); }
+int AmountToCents(double amount) {
+  const double cents = RoundDecimals(amount * 100.0, 0);
+  // Converting a double outside int's range is undefined (on x86 it gives
+  // INT_MIN, a huge negative amount): an amount too large for the model is
+  // held at the largest one of its sign instead.
+  if (cents >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (cents <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(cents);
+}
 
 double RoundMoney(double value) { return RoundDecimals(value, 2); }
 

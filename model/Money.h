@@ -6,7 +6,8 @@
 // cents x 0.01, not rounded.
 double CentsToAmount(int cents);
 // The amount in whole cents, rounded half away from zero at the first dropped
-// decimal digit of the amount's six-decimal text (so 19.995 gives 2000).
+// decimal digit of the amount's six-decimal text (so 19.995 gives 2000). An
+// amount beyond the range of int cents gives INT_MAX or INT_MIN.
 int AmountToCents(double amount);
 // Rounds half away from zero to the given number of decimals (0 or less: to a
 // whole number), deciding on the value's six-decimal text rather than its

@@ -51,7 +51,7 @@ int CProfileSectionFile::WriteString(const char* key, const char* text) {
   if (!text) text = "";
   size_t len = std::strlen(text);
   BOOL ok;
-  if (len > kPlainValueChars || std::strpbrk(text, "\r\n") != nullptr) {
+  if (len > kPlainValueChars || ProfileTextNeedsStructForm(text)) {
     ok = ::WritePrivateProfileStructA(m_section.c_str(), key, (LPVOID)text, (UINT)len, m_temp.c_str());
     if (ok) {
       std::string sizeKey = std::string(key) + "_Size";

@@ -57,13 +57,24 @@ int ParseProfileInt(const char* text) {
   return (int)(negative ? 0u - u : u);
 }
 
-// A plain INI line cannot carry a line break: the text would end there and the
-// rest would be read as further keys.
 bool NeedsStructForm(const char* text, size_t len) {
-  return len > kPlainValueChars || std::strpbrk(text, "\r\n") != nullptr;
+  return len > kPlainValueChars || ProfileTextNeedsStructForm(text);
 }
 
 }  // namespace
+
+// A plain INI line cannot carry a line break (the text would end there and the
+// rest would be read as further keys), and reading a plain value drops the
+// blanks around it and a pair of quotes enclosing it ("blue vase" would come
+// back as blue vase).
+bool ProfileTextNeedsStructForm(const char* text) {
+  if (text == nullptr || *text == '\0') return false;
+  if (std::strpbrk(text, "\r\n") != nullptr) return true;
+  const size_t len = std::strlen(text);
+  const char first = text[0], last = text[len - 1];
+  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return true;
+  return (first == '"' || first == '\'') && len > 1 && last == first;
+}
 
 void SetProfileFolder(const char* folder) {
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());

@@ -4,9 +4,10 @@
 // the section name ("Options\Users" lives in Options.ini, "Favorites" in
 // Favorites.ini). Values go through the Windows private-profile functions.
 //
-// Texts of 255 characters or more (and texts holding a line break, which a
-// plain INI line cannot carry) are written in the Windows struct form (hex
-// bytes and a checksum) with their length in the companion "<key>_Size".
+// Texts of 255 characters or more (and texts that a plain INI line would not
+// give back as they are: see ProfileTextNeedsStructForm) are written in the
+// Windows struct form (hex bytes and a checksum) with their length in the
+// companion "<key>_Size".
 //
 // Any thread may call the store. Each call, including the read-modify-write of
 // a text and its "_Size" companion, runs under the store's own lock, so writes
@@ -19,6 +20,11 @@
 #pragma once
 #include <cstddef>
 #include <string>
+
+// Whether a text of any length must be written in the struct form because a
+// plain value would not read back unchanged: it holds a line break, begins or
+// ends with a blank or tab, or is enclosed in a pair of the same quotes.
+bool ProfileTextNeedsStructForm(const char* text);
 
 // Names the Settings folder (no trailing backslash). The settings object calls
 // this once it has created its data folders; tests point it at a TempFolder.

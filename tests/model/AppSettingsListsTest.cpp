@@ -112,6 +112,30 @@ TEST_F(AppSettingsListsTest, SavingWithoutPasswordsKeepsTheStoredOnes) {
   EXPECT_STREQ(static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0))->Password, "first");
 }
 
+TEST_F(AppSettingsListsTest, PasswordsNotSavedStayWithTheirOwnAccounts) {
+  {
+    auto settings = MakeLoaded();
+    AddAccount(*settings, "alice", "alice-pass");
+    AddAccount(*settings, "bob", "bob-pass");
+    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+  }
+  {
+    // Alice is removed and Carol added before a save without passwords.
+    auto settings = MakeLoaded();
+    settings->Accounts.Remove(settings->Accounts.GetAt(0));
+    AddAccount(*settings, "carol", "carol-typed");
+    ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+  }
+  auto loaded = MakeLoaded();
+  ASSERT_EQ(loaded->Accounts.GetSize(), 2);
+  auto* bob = static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0));
+  auto* carol = static_cast<CEbayAccount*>(loaded->Accounts.GetAt(1));
+  EXPECT_STREQ(bob->UserName, "bob");
+  EXPECT_STREQ(bob->Password, "bob-pass");
+  EXPECT_STREQ(carol->UserName, "carol");
+  EXPECT_STREQ(carol->Password, "");  // never stored: none, and not bob's
+}
+
 TEST_F(AppSettingsListsTest, FindAccountFallBackOrder) {
   auto settings = MakeLoaded();
   EXPECT_EQ(settings->FindAccount("x", 1, "y"), nullptr);  // no accounts
@@ -207,6 +231,7 @@ TEST_F(AppSettingsListsTest, FavoritesAndScheduledRoundTrip) {
     fav->Url = std::string(300, 'u');  // long texts go in the struct form
     auto* task = new CImportTask;
     task->Name = "nightly";
+    task->Url = "\"blue vase\"";  // an exact-phrase search keeps its quotes
     task->Type = 0x200;
     task->TimeHour = 3;
     task->TimeMin = 15;
@@ -236,6 +261,7 @@ TEST_F(AppSettingsListsTest, FavoritesAndScheduledRoundTrip) {
   ASSERT_EQ(loaded->Scheduled.GetSize(), 1);
   auto* task = static_cast<CImportTask*>(loaded->Scheduled.GetAt(0));
   EXPECT_EQ(task->Name, "nightly");
+  EXPECT_EQ(task->Url, "\"blue vase\"");
   EXPECT_EQ(task->Type, 0x200);
   EXPECT_EQ(task->TimeHour, 3);
   EXPECT_EQ(task->TimeMin, 15);

@@ -15,6 +15,9 @@ TEST(Money, AmountToCents) {
   const Case cases[] = {
       {19.995, 2000}, {0.004, 0}, {-0.005, -1}, {0.005, 1}, {12.34, 1234},
       {0.1 + 0.2, 30}, {-12.345, -1235}, {0.0, 0}, {1e6, 100000000},
+      // Beyond int cents: held at the limit of the amount's sign, never wrapped.
+      {21474836.47, 2147483647}, {30000000.0, 2147483647}, {1e300, 2147483647},
+      {-21474836.48, -2147483647 - 1}, {-30000000.0, -2147483647 - 1},
   };
   for (const Case& c : cases) EXPECT_EQ(AmountToCents(c.amount), c.cents) << c.amount;
 }

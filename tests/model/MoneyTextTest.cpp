@@ -35,6 +35,7 @@ TEST(MoneyText, ParseMoneyTable) {
       {"", 0, 0},
       {"US $", 1, 0},
       {"US $abc", 1, 0},
+      {"US $99,999,999.99", 1, 2147483647},  // beyond int cents: held, never negative
   };
   for (const Case& c : cases) {
     int cents = -7;

@@ -108,6 +108,19 @@ TEST_F(ProfileStoreTest, LineBreaksCannotInjectKeys) {
   EXPECT_EQ(GetProfileIntEx("Options\\Users", "UsersCount", 0), 0);
 }
 
+TEST_F(ProfileStoreTest, TextsComeBackUnchanged) {
+  // A plain value loses the blanks around it and a pair of enclosing quotes.
+  struct Case { const char* text; int structForm; } cases[] = {
+      {"\"blue vase\"", 1}, {"'x'", 1}, {"  lead", 1}, {"trail ", 1}, {"\ttab", 1},
+      {"\"open", 0}, {"say \"hi\"", 0}, {"\"", 0}, {"a;b", 0}, {"=eq", 0}, {"plain", 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(WriteProfileStringEx("Favorites", "Url0", c.text), 1) << c.text;
+    EXPECT_EQ(GetProfileStringEx("Favorites", "Url0", "none"), c.text);
+    EXPECT_EQ(GetProfileIntEx("Favorites", "Url0_Size", -1) != 0, c.structForm != 0) << c.text;
+  }
+}
+
 TEST_F(ProfileStoreTest, BadChecksumGivesTheDefault) {
   std::string text(260, 'q');
   ASSERT_EQ(WriteProfileStringEx("Options", "Long", text.c_str()), 1);
