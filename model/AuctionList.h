@@ -144,8 +144,11 @@ public:
   int AddAuctionByText(const char* text);
 
   // ---- Bids ----
+  // PlacePendingBid's answer when lock says to take the auction's lock and
+  // it was not had: nothing was stored, queued or logged.
+  static constexpr int kPlaceBidLockFailed = -1;
   // Stores a snipe, or queues a bid at once (kinds 4 and 8). lock: take the
-  // auction's lock for the changes. Returns 0.
+  // auction's lock for the changes. Returns 0, or kPlaceBidLockFailed.
   int PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBid, uint32_t source, int maxBid,
                       int quantity, int leadSeconds, const char* userId, const char* password,
                       HWND window, int lock, int quiet, int webSnipe);
@@ -160,12 +163,20 @@ public:
   int CheckGroupEndConflict(CAuctionItem* auction, const CBidGroup* group, int leadSeconds) const;
   // Snipe kind and maximum bid 0 and the state derived anew.
   void ClearSnipes(const CObjectList& auctions, int lock);
-  // Cancels the snipes of items, logs the reason, tells the grid. Returns 1.
+  // Cancels the snipes of items, logs the reason, tells the grid. Returns 1,
+  // or 0 when lock says to take lock #1 and it was not had: then nothing was
+  // cancelled, logged or told, and the snipes still stand.
   int CancelPendingBids(uint32_t source, const CObjectList& items, int lock, int reason,
                         int notifyGrid, int onlyActive, CAuctionItem* conditionAuction);
 
   // ---- Conditional bids and group limits ----
+  // 1 when the condition failed and the snipe was cancelled, 0 when the
+  // snipe stays, kConditionCancelFailed when the condition failed but lock #1
+  // was not had to cancel it (the snipe still stands; it must not bid now).
+  static constexpr int kConditionCancelFailed = -1;
   int EvaluateCondition(CAuctionItem* auction, CAuctionItem* conditionAuction, uint32_t source);
+  // 258 when the condition cancelled the snipe, 0 to bid, or
+  // kConditionCancelFailed (no bid now; a later pass checks again).
   int CheckConditionAtBid(const CObjectList& items, CAuctionItem* auction, uint32_t source);
   void EvaluateConditionalBids(uint32_t source);
   void TriggerConditionalBids(const CObjectList& items, int stopAtOpen, uint32_t source);
@@ -173,7 +184,8 @@ public:
   int ConfirmConditionalBidCancel(const CObjectList& items, HWND window, int* asked);
   // The bid-group check just before a bid: 0 to bid, the reason with which
   // the snipe was cancelled, or kGroupLimitUnknown when lock #1 was not had
-  // to count the group (no bid now; the snipe is left as it is).
+  // to count the group or to cancel the snipe: no bid now; the snipe is left
+  // as it is.
   static constexpr int kGroupLimitUnknown = -1;
   int CheckGroupLimit(const CObjectList& items, CAuctionItem* auction, uint32_t source);
   int EnforceGroupLimit(int groupId, uint32_t source);

@@ -56,7 +56,7 @@ int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBi
   bool queueBid = false;
   {
     CLockSwitch guard(auction, lock);
-    if (!guard.Held()) return 0;
+    if (!guard.Held()) return kPlaceBidLockFailed;
     auction->MaxBid = maxBid;
     auction->LeadSeconds = leadSeconds;
     auction->BidQuantity = quantity;

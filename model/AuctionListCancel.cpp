@@ -85,7 +85,9 @@ void CAuctionList::LogCancel(uint32_t source, CAuctionItem* auction, int reason,
 int CAuctionList::CancelPendingBids(uint32_t source, const CObjectList& items, int lock, int reason,
                                     int notifyGrid, int onlyActive, CAuctionItem* conditionAuction) {
   CObjectList cancelled(false);
-  if (lock && !Lock(kLockData)) return 1;
+  // Without the lock nothing is cancelled: the caller must not tell anyone
+  // that the snipe is gone, because it would still fire.
+  if (lock && !Lock(kLockData)) return 0;
   for (CObject* object : items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (!IsCancellable(auction, onlyActive)) continue;

@@ -66,7 +66,8 @@ int CAuctionList::EvaluateCondition(CAuctionItem* auction, CAuctionItem* conditi
   if (!cancel) return 0;
 
   CObjectList one(auction, false);
-  CancelPendingBids(source, one, 1, reason, 1, 0, conditionAuction);
+  if (!CancelPendingBids(source, one, 1, reason, 1, 0, conditionAuction))
+    return kConditionCancelFailed;
   DeriveItemState(auction, 1, 0, 0, static_cast<int>(source), 0);
   return 1;
 }
@@ -85,7 +86,8 @@ int CAuctionList::CheckConditionAtBid(const CObjectList& items, CAuctionItem* au
     conditionAuction = LookupAuction(conditionItem);
     Unlock(kLockData);
   }
-  return EvaluateCondition(auction, conditionAuction, source) != 0 ? kCancelCondition : 0;
+  const int cancelled = EvaluateCondition(auction, conditionAuction, source);
+  return cancelled > 0 ? kCancelCondition : cancelled;
 }
 
 void CAuctionList::EvaluateConditionalBids(uint32_t source) {
@@ -110,7 +112,7 @@ void CAuctionList::TriggerConditionalBids(const CObjectList& items, int stopAtOp
     for (CObject* object : auctions) {
       auto* dependent = static_cast<CAuctionItem*>(object);
       if (dependent == walked || !DependsOn(dependent, walked->ItemNumber)) continue;
-      if (EvaluateCondition(dependent, walked, source))
+      if (EvaluateCondition(dependent, walked, source) > 0)
         dependent->SetLastResult(0, kCancelConditionNotMet, 1, 0);
     }
   }

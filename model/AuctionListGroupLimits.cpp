@@ -23,7 +23,8 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
   CollectAuctions(alreadyDue, kFilterEvery, groupId, 0, &items, nullptr, nullptr);
   const int queued = PortCountBidRequests(groupId, auction) + alreadyDue.GetSize();
   if (queued >= limit) {
-    CancelPendingBids(source, one, 1, kCancelNotGuaranteed, 1, 0, nullptr);
+    if (!CancelPendingBids(source, one, 1, kCancelNotGuaranteed, 1, 0, nullptr))
+      return kGroupLimitUnknown;
     return kCancelNotGuaranteed;
   }
 
@@ -59,7 +60,7 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
     result = limit - (won + unknown) > queued + highBidder ? 0 : kCancelOtherHighBid;
   if (result == 0) return 0;
   if (unknown > 0) result = kCancelUnknownInGroup;
-  CancelPendingBids(source, one, 1, result, 1, 0, firstUnknown);
+  if (!CancelPendingBids(source, one, 1, result, 1, 0, firstUnknown)) return kGroupLimitUnknown;
   return result;
 }
 
@@ -84,7 +85,7 @@ int CAuctionList::EnforceGroupLimit(int groupId, uint32_t source) {
     if (IsOpenState(state) && auction->SnipeKind == kSnipeAtBidTime) snipes.Add(auction);
   }
   if (counted < group->WinLimit || snipes.IsEmpty()) return 1;
-  CancelPendingBids(source, snipes, 1, kCancelGroupLimit, 1, 1, nullptr);
-  PostUiMessageTo(NoticeWindow, kUiGroupLimitReached, last, 0);
+  if (CancelPendingBids(source, snipes, 1, kCancelGroupLimit, 1, 1, nullptr))
+    PostUiMessageTo(NoticeWindow, kUiGroupLimitReached, last, 0);
   return 1;
 }

@@ -239,8 +239,10 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
     if (t >= -59 && t <= 59 && !webPending && t >= -1 && t <= 5 &&
         PortIsBidAlreadyQueued(auction, kTypeBid) == 0 && StillSnipedAt(auction, view.bidTime)) {
       if (CheckGroupLimit(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) return;
-      if (CheckConditionAtBid(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) {
-        PostUiMessageTo(pass.ListWindow, kUiConditionCancelled, auction, 0);
+      const int condition = CheckConditionAtBid(pass.BidList, auction, static_cast<uint32_t>(pass.Source));
+      if (condition != 0) {
+        // Only a snipe that was really cancelled is reported as such.
+        if (condition > 0) PostUiMessageTo(pass.ListWindow, kUiConditionCancelled, auction, 0);
         return;
       }
       AddOnce(pass.BidList, auction);
