@@ -243,7 +243,7 @@ bool CRequestQueue::IsRecentBidFor(const CRequest& record, const CObject* item) 
 }
 
 int CRequestQueue::IsBidAlreadyQueued(CObject* item, int type) {
-  if (!Lock(kLockRequestQueue)) return 0;
+  if (!Lock(kLockRequestQueue)) return kQueueUnknown;
   int found = 0;
   const CTime bidTime = BidTimeOf(item);
   for (CObject* object : m_recentBids) {
@@ -326,7 +326,7 @@ int CRequestQueue::ReleaseDeferredRequests() {
 }
 
 int CRequestQueue::CountBidRequests(int groupId, const CObject* excludeItem) {
-  if (!Lock(kLockRequestQueue)) return 0;
+  if (!Lock(kLockRequestQueue)) return kQueueUnknown;
   int count = 0;
   const CObjectList* lists[] = {this, &m_running};
   for (const CObjectList* list : lists) {

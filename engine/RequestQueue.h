@@ -77,12 +77,13 @@ public:
   void RequestDone(int workerIndex, CRequest* request, int result, int queueNext);
 
   // 1 when a bid of this type (713 or 727) for this auction was queued in the
-  // last three minutes for the auction's current bid time; else (and without
-  // the lock) 0.
+  // last three minutes for the auction's current bid time; else 0. Without
+  // the lock kQueueUnknown: the caller cannot rule out a second bid.
+  static constexpr int kQueueUnknown = -1;
   int IsBidAlreadyQueued(CObject* item, int type);
   // Bids, re-bids, pre-bids and Buy It Now requests pending or running; with
   // a non-zero groupId only those of that bid group's auctions other than
-  // excludeItem. 0 without the lock.
+  // excludeItem. kQueueUnknown without the lock.
   int CountBidRequests(int groupId, const CObject* excludeItem);
 
   // Queues the held-back refreshes once (for any worker); later calls do

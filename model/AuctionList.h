@@ -184,8 +184,8 @@ public:
   int ConfirmConditionalBidCancel(const CObjectList& items, HWND window, int* asked);
   // The bid-group check just before a bid: 0 to bid, the reason with which
   // the snipe was cancelled, or kGroupLimitUnknown when lock #1 was not had
-  // to count the group or to cancel the snipe: no bid now; the snipe is left
-  // as it is.
+  // to count the group or to cancel the snipe, or the request queue could
+  // not count the group's bids: no bid now; the snipe is left as it is.
   static constexpr int kGroupLimitUnknown = -1;
   int CheckGroupLimit(const CObjectList& items, CAuctionItem* auction, uint32_t source);
   int EnforceGroupLimit(int groupId, uint32_t source);

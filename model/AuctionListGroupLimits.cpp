@@ -21,7 +21,10 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
 
   CObjectList alreadyDue(false);
   CollectAuctions(alreadyDue, kFilterEvery, groupId, 0, &items, nullptr, nullptr);
-  const int queued = PortCountBidRequests(groupId, auction) + alreadyDue.GetSize();
+  const int queuedElsewhere = PortCountBidRequests(groupId, auction);
+  // A count that could not be read may be too low: no bid on this pass.
+  if (queuedElsewhere < 0) return kGroupLimitUnknown;
+  const int queued = queuedElsewhere + alreadyDue.GetSize();
   if (queued >= limit) {
     if (!CancelPendingBids(source, one, 1, kCancelNotGuaranteed, 1, 0, nullptr))
       return kGroupLimitUnknown;

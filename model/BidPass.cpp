@@ -233,6 +233,9 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
       AddOnce(pass.ConditionCheckList, auction);
     }
     const bool webPending = (view.itemFlags & kItemWebSnipePending) != 0;
+    // Only a queue that answers "not queued" lets a pre-bid or bid in: when
+    // it cannot be read the next pass inside the window asks again, rather
+    // than risk a second bid for the same bid time.
     if (t >= -preBidLead && t < -preBidLead + 5 && !webPending &&
         PortIsBidAlreadyQueued(auction, kTypePreBid) == 0 && StillSnipedAt(auction, view.bidTime))
       AddOnce(pass.PreBidList, auction);

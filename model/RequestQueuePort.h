@@ -33,7 +33,11 @@ struct RequestQueuePort {
   CRequest* (*GetNext)(const CRequest* request) = nullptr;
   // Puts next at the end of request's chain of follow-ups (lock #2 held).
   void (*AppendFollowUp)(CRequest* request, CRequest* next) = nullptr;
+  // 1 queued, 0 not, negative when the queue could not be read (lock #2
+  // not had): the bid pass then queues no bid on that pass.
   int (*IsBidAlreadyQueued)(CObject* item, int type) = nullptr;
+  // The count, or negative when the queue could not be read: the group
+  // limit is then unknown and no bid of the group goes in on that pass.
   int (*CountBidRequests)(int groupId, const CObject* excludeItem) = nullptr;
 };
 

@@ -550,8 +550,9 @@ TEST_F(RequestQueueTest, NothingProceedsWithoutTheLock) {
   EXPECT_EQ(g_followUpsDeleted, 1);
   EXPECT_EQ(DrainSemaphore(0), 0);
   EXPECT_EQ(queue.GetNextRequest(0, 1, 0), nullptr);
-  EXPECT_EQ(queue.IsBidAlreadyQueued(&b, 713), 0);
-  EXPECT_EQ(queue.CountBidRequests(0, nullptr), 0);
+  // Unknown, not "none": a caller must not take it as leave to bid again.
+  EXPECT_EQ(queue.IsBidAlreadyQueued(&b, 713), CRequestQueue::kQueueUnknown);
+  EXPECT_EQ(queue.CountBidRequests(0, nullptr), CRequestQueue::kQueueUnknown);
   CObjectList items, collected;
   items.Add(&a);
   EXPECT_EQ(queue.CancelItemRequests(items, collected), -1);

@@ -168,6 +168,69 @@ TEST_F(BidPassTest, GroupLimitReachedCancelsOtherSnipesAtTheirBidTime) {
   EXPECT_EQ(PlainState(auction->State), kStateOpen);
 }
 
+// A request queue whose lock #2 is never had: it cannot say what is queued.
+class UnreadableQueue : public CRequestQueue {
+public:
+  int Lock(int n) override { return n == kLockRequestQueue ? 0 : CRequestQueue::Lock(n); }
+};
+
+int UnreadableBidAlreadyQueued(CObject* item, int type) {
+  static UnreadableQueue queue;
+  return queue.IsBidAlreadyQueued(item, type);
+}
+
+int UnreadableBidCount(int groupId, const CObject* excludeItem) {
+  static UnreadableQueue queue;
+  return queue.CountBidRequests(groupId, excludeItem);
+}
+
+// When the queue cannot say whether a bid is queued, or how many of the
+// group's bids are, the pass queues no pre-bid or bid on that second and
+// queues it on the next second of its window.
+TEST_F(BidPassTest, UnreadableQueueDelaysTheBidToTheNextSecond) {
+  struct UnreadableCase {
+    const char* name;
+    bool alreadyQueuedUnknown;
+    bool countUnknown;
+    int winLimit;  // 0: no group
+    long long unreadableSecond;
+    long long first, last;
+    int type;
+    long long expectedSecond;
+  };
+  const UnreadableCase cases[] = {
+      {"pre-bid", true, false, 0, -45, -46, -41, 727, -44},
+      {"bid", true, false, 0, -1, -2, 5, 713, 0},
+      {"bid only at the window's unreadable last second", true, false, 0, 5, 5, 7, 0, 0},
+      {"group count", false, true, 2, -1, -2, 5, 713, 0},
+  };
+  RequestQueuePort& port = GetRequestQueuePort();
+  const RequestQueuePort linked = port;
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int groupId = c.winLimit != 0 ? AddGroup(c.winLimit)->GroupId : 0;
+    CAuctionItem* auction = AddAuction("110000000030", kStatePending, 10, groupId);
+    std::map<long long, std::vector<int>> types;
+    for (long long t = c.first; t <= c.last; ++t) {
+      if (t == c.unreadableSecond) {
+        if (c.alreadyQueuedUnknown) port.IsBidAlreadyQueued = UnreadableBidAlreadyQueued;
+        if (c.countUnknown) port.CountBidRequests = UnreadableBidCount;
+      }
+      SetSecond(t);
+      m_list->CheckAuctionsTick(m_pass);
+      port = linked;
+      for (const TakenRequest& request : TakeQueued())
+        if (request.type == 727 || request.type == 713) types[t].push_back(request.type);
+    }
+    std::map<long long, std::vector<int>> expected;
+    if (c.type != 0) expected[c.expectedSecond].push_back(c.type);
+    EXPECT_EQ(types, expected);
+    EXPECT_EQ(auction->SnipeKind, kSnipeAtBidTime);
+  }
+}
+
 // A snipe cancelled earlier in the same pass (here: its condition auction's
 // own snipe was cancelled at the same bid time) gets no bid.
 TEST_F(BidPassTest, SnipeCancelledEarlierInThePassGetsNoBid) {
