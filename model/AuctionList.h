@@ -199,7 +199,10 @@ public:
   int QueueItemRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
                         uint32_t tag, int refreshKind, int type, int priority);
   // bid 0: pre-bids; bid 1: bids (Buy It Now for snipe kind 8) with the
-  // refresh chained behind. How many the queue took.
+  // refresh chained behind; kQueueBuyItNow: Buy It Now whatever the snipe
+  // kind (an item that requires immediate payment keeps none). How many the
+  // queue took.
+  static constexpr int kQueueBuyItNow = 2;
   int QueueBidRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
                        uint32_t tag, int bid);
   int QueueBids(uint32_t source, HWND window, const CObjectList& items, uint32_t param,

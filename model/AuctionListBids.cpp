@@ -90,7 +90,10 @@ int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBi
   // and then lock #1, and the opposite order here could stall both.
   CObjectList one(auction, false);
   if (queuePreBid) QueueBidRequests(source, window, one, 0, 0, 0);
-  if (queueBid) QueueBids(source, window, one, 0, 0);
+  // The kind asked for, not SnipeKind, says which: an item that requires
+  // immediate payment keeps no snipe kind but is still bought, not bid on.
+  if (queueBid)
+    QueueBidRequests(source, window, one, 0, 0, kind == kSnipeBuyItNow ? kQueueBuyItNow : 1);
 
   if (kind == kSnipeAtBidTime) {
     char condition[128] = "";

@@ -295,7 +295,7 @@ int CAuctionList::QueueBidRequests(uint32_t source, HWND window, const CObjectLi
     if (bid) {
       next = PortMakeFollowUp(kTypeRefreshAfterBid, auction, grid, kFollowUpPriority, kMessageDone);
       CLockSwitch guard(auction, 1);
-      type = auction->SnipeKind == kSnipeBuyItNow ? kTypeBuyItNow : kTypeBid;
+      type = bid == kQueueBuyItNow || auction->SnipeKind == kSnipeBuyItNow ? kTypeBuyItNow : kTypeBid;
     }
     if (PortAddRequest(source, type, auction, grid, bid ? kBidPriority : kPreBidPriority, -1, next,
                        bid ? kMessageBid : kMessagePreBid, param, tag, 1, 0) != nullptr)

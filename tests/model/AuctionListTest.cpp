@@ -241,6 +241,37 @@ TEST_F(AuctionListTest, BidNowIsQueuedAtOnceWithItsRefreshBehind) {
   EXPECT_EQ(taken[0].nextType, 725);
 }
 
+TEST_F(AuctionListTest, BidAtOnceQueuesTheRequestOfTheKindAsked) {
+  struct KindCase {
+    const char* name;
+    int listingKind;
+    bool immediatePayment;
+    int kind;
+    int type;
+    int snipeKind;  // as stored
+  };
+  const KindCase cases[] = {
+      {"Buy It Now, immediate payment", kListingFixedPrice, true, kSnipeBuyItNow, 722, kSnipeNone},
+      {"Buy It Now, fixed price", kListingFixedPrice, false, kSnipeBuyItNow, 722, kSnipeBuyItNow},
+      {"Buy It Now, auction", kListingAuction, false, kSnipeBuyItNow, 722, kSnipeBuyItNow},
+      {"bid at once, auction", kListingAuction, false, kSnipeBidNow, 713, kSnipeBidNow},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    CAuctionItem* auction = AddAuction("280000000004");
+    auction->ListingKind = c.listingKind;
+    auction->SetImmediatePayment(c.immediatePayment ? 1 : 0);
+    m_list->PlacePendingBid(auction, c.kind, 1, 0, 5000, 1, 0, "buyer", "", nullptr, 1, 0, 0);
+    EXPECT_EQ(auction->SnipeKind, c.snipeKind);
+    std::vector<TakenRequest> taken = TakeQueued();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].type, c.type);
+    EXPECT_EQ(taken[0].nextType, 725);
+  }
+}
+
 TEST_F(AuctionListTest, GroupsThatAreGoneAreDropped) {
   CBidGroup* group = AddGroup(0);
   CAuctionItem* kept = AddAuction("290000000001", kStateOpen, 0, group->GroupId);
