@@ -76,10 +76,12 @@ void CAuctionList::LogCancel(uint32_t source, CAuctionItem* auction, int reason,
   FormatCancelText(text, sizeof(text), auction, reason, conditionAuction);
   CLogEntry* entry =
       LogEventText(kLogBidChanges, 0, auction, -1, kCancelIcon, static_cast<int>(source), text);
-  if (entry != nullptr && reason != 0 && NoticeWindow != nullptr) {
-    CUiMessage message;
-    SendUiMessageTo(&message, NoticeWindow, kUiSnipeCancelled, entry, 0);
-  }
+  // Posted, not sent: a cancel may run while its caller holds lock #1 (a
+  // state derived under the caller's lock that wins a group or decides a
+  // condition), and the grid's thread may be waiting for that lock. The log
+  // keeps its entries until exit, so the pointer stays good.
+  if (entry != nullptr && reason != 0 && NoticeWindow != nullptr)
+    PostUiMessageTo(NoticeWindow, kUiSnipeCancelled, entry, 0);
 }
 
 int CAuctionList::CancelPendingBids(uint32_t source, const CObjectList& items, int lock, int reason,
@@ -105,6 +107,9 @@ int CAuctionList::CancelPendingBids(uint32_t source, const CObjectList& items, i
   TriggerConditionalBids(items, 0, source);
   for (CObject* object : cancelled)
     LogCancel(source, static_cast<CAuctionItem*>(object), reason, conditionAuction);
-  if (notifyGrid) SendToGrid(kNotifyRedrawRows, items);
+  // Posted for the same reason; the list is the caller's and cannot travel
+  // with a posted message, so the grid redraws every row.
+  if (notifyGrid && NoticeWindow != nullptr && !cancelled.IsEmpty())
+    ::PostMessageA(NoticeWindow, WM_AUCTION_NOTIFY, kNotifyRedrawRows, 0);
   return 1;
 }

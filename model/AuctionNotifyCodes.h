@@ -1,6 +1,8 @@
 // The message the auction collection and the bid pass send to the auction
 // grid window about rows, and its codes. wParam: the code; lParam: the
 // CObjectList of auctions, valid only while the (sent) message is handled.
+// kNotifyRedrawRows also comes posted with lParam 0 (from a snipe cancel,
+// which may run under lock #1 and so never sends): redraw every row.
 #pragma once
 #include "framework/Win.h"
 
