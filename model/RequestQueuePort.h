@@ -7,9 +7,12 @@
 // AddRequest answers null and no follow-up is made.
 //
 // The model never looks inside a CRequest; it only hands the pointers back.
-// Every function takes lock #2 itself, except AppendFollowUp, whose caller
-// holds it (a queued request may be taken and finished by a worker as soon
-// as lock #2 is let go). Any thread.
+// AddRequest, IsBidAlreadyQueued and CountBidRequests take lock #2 themselves.
+// GetNext and AppendFollowUp do not: they read or change a request that is
+// in the queue, so their caller must hold lock #2 (a queued request may be
+// taken and finished by a worker as soon as the lock is let go).
+// MakeFollowUp and DeleteFollowUp touch only a request that is not queued
+// and need no lock. Any thread.
 #pragma once
 #include <cstdint>
 
@@ -29,7 +32,7 @@ struct RequestQueuePort {
                             int message) = nullptr;
   // Deletes a follow-up that was never handed to AddRequest.
   void (*DeleteFollowUp)(CRequest* request) = nullptr;
-  // The request's follow-up, or null.
+  // The request's follow-up, or null. Lock #2 held by the caller.
   CRequest* (*GetNext)(const CRequest* request) = nullptr;
   // Puts next at the end of request's chain of follow-ups (lock #2 held).
   void (*AppendFollowUp)(CRequest* request, CRequest* next) = nullptr;
