@@ -53,15 +53,24 @@ int CPageDump::SavePageDump(const char* name) {
                 m_version.c_str());
   std::string header = top + RedactCredentials(m_extra);
 
+  const std::string path = ArchivePath();
   CZipWriter zip;
-  if (!zip.Open(ArchivePath())) return 0;
-  if (!header.empty()) zip.AddText("Header.txt", header);
+  if (!zip.Open(path)) return 0;
+  int failed = 0;
+  if (!header.empty()) failed |= zip.AddText("Header.txt", header);
   for (size_t i = 0; i < m_streams.size(); ++i) {
     const CDumpStream& s = *m_streams[i];
-    if (!s.header.empty()) zip.AddNumberedText("Header.txt", static_cast<int>(i), RedactCredentials(s.header));
-    if (!s.content.empty()) zip.AddNumberedText("Stream1.html", static_cast<int>(i), s.content);
+    if (!s.header.empty())
+      failed |= zip.AddNumberedText("Header.txt", static_cast<int>(i), RedactCredentials(s.header));
+    if (!s.content.empty())
+      failed |= zip.AddNumberedText("Stream1.html", static_cast<int>(i), s.content);
   }
-  zip.Close();
+  failed |= zip.Close();
+  if (failed != 0) {
+    // A half-written archive cannot be read back; it would only mislead.
+    ::DeleteFileA(path.c_str());
+    return 0;
+  }
   return 1;
 }
 

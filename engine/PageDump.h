@@ -44,8 +44,9 @@ public:
   std::string ArchivePath() const;
 
   // Writes the archive (a non-empty name replaces the dump name first): 1,
-  // or 0 when the archive cannot be created (the request's result is not
-  // affected).
+  // or 0 when the archive cannot be created or an entry or the archive's
+  // end cannot be written; a half-written archive is removed (the request's
+  // result is not affected).
   int SavePageDump(const char* name = nullptr);
 
   // The type name and letter of a request type: 701 "GET_DATETIME" "d",
