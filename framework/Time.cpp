@@ -1,10 +1,24 @@
 #include "framework/Time.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
+// The conversions every C runtime we run on knows ("%#x" included). An unknown
+// one makes the Windows runtime's invalid-parameter handler end the program,
+// and patterns come from user settings, so they are checked first.
+bool IsKnownPattern(const char* pattern) {
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '#') ++p;
+    if (*p == '\0' || std::strchr("aAbBcdHIjmMpSUwWxXyYzZ%", *p) == nullptr) return false;
+  }
+  return true;
+}
+
 std::string FormatTm(const struct tm& tm, const char* pattern) {
-  if (pattern == nullptr || *pattern == '\0') return {};
+  if (pattern == nullptr || *pattern == '\0' || !IsKnownPattern(pattern)) return {};
   char buffer[512];
   size_t n = strftime(buffer, sizeof(buffer), pattern, &tm);
   return std::string(buffer, n);

@@ -70,7 +70,7 @@ public:
   int GetDayOfWeek() const;  // 1 Sunday .. 7 Saturday
 
   // strftime patterns in local time (FormatGmt: UTC); empty for a time that
-  // cannot be broken down.
+  // cannot be broken down and for a pattern with an unknown conversion.
   std::string Format(const char* pattern) const;
   std::string FormatGmt(const char* pattern) const;
 
