@@ -24,6 +24,9 @@ constexpr const char* kFavoritesSection = "Favorites";
 constexpr const char* kScheduledSection = "Scheduled";
 constexpr const char* kBlockedSellersSection = "BlockedSellers";
 constexpr const char* kBlockedAuctionsFile = "BlockedAuctions.txt";
+// Every value stored per account, with the account's index appended.
+constexpr const char* kAccountStems[] = {"UserName",     "UserPass",      "UsersShipping",
+                                         "UsersCountry", "PreferredSite", "UsersZip"};
 constexpr size_t kAccountTextChars = CEbayAccount::kTextSize - 1;
 constexpr size_t kBlockedAuctionReadChars = 63;
 constexpr size_t kBlockedAuctionWriteChars = 258;
@@ -69,8 +72,8 @@ void CAppSettings::SaveAccounts(int savePasswords) {
   // user name: the list may have lost or reordered accounts since it was
   // stored, and a password stored at the same place may be another account's.
   std::vector<std::string> keptPasswords;
+  const int stored = GetProfileIntEx(kUsersSection, "UsersCount", 0);
   if (!savePasswords) {
-    int stored = GetProfileIntEx(kUsersSection, "UsersCount", 0);
     std::map<std::string, std::string> byName;
     for (int m = 0; m < stored; ++m) {
       std::string name =
@@ -96,6 +99,10 @@ void CAppSettings::SaveAccounts(int savePasswords) {
     WriteProfileIntIdx(kUsersSection, "PreferredSite", n, account->PreferredSite);
     WriteProfileStringIdx(kUsersSection, "UsersZip", n, account->PostalCode);
   }
+  // A removed account's enciphered name and password must not stay on disk
+  // beyond the new count, nor anything else that was stored with it.
+  for (int n = Accounts.GetSize(); n < stored; ++n)
+    for (const char* stem : kAccountStems) DeleteProfileValueIdx(kUsersSection, stem, n);
 }
 
 CEbayAccount* CAppSettings::GetDefaultAccount(int orFirst) const {

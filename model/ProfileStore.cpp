@@ -161,6 +161,17 @@ int WriteProfileStringEx(const char* section, const char* key, const char* text)
   return ::WritePrivateProfileStringA(section, key, text, file.c_str()) ? 1 : 0;
 }
 
+int DeleteProfileValueEx(const char* section, const char* key) {
+  if (!key || !*key) return 0;
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  std::string file = FileOf(section);
+  char sizeName[kValueNameSize];
+  if (file.empty() || !FormSizeName(sizeName, key)) return 0;
+  // A null value removes the key; removing a key that is not there succeeds.
+  if (!::WritePrivateProfileStringA(section, key, nullptr, file.c_str())) return 0;
+  return ::WritePrivateProfileStringA(section, sizeName, nullptr, file.c_str()) ? 1 : 0;
+}
+
 int GetProfileStructEx(const char* section, const char* key, void* buffer, size_t size) {
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());
   std::string file = FileOf(section);
@@ -207,4 +218,10 @@ int GetProfileIntIdx(const char* section, const char* stem, int index, int defau
   char name[kValueNameSize];
   if (!FormValueName(name, "%s%d", stem, index)) return defaultValue;
   return GetProfileIntEx(section, name, defaultValue);
+}
+
+int DeleteProfileValueIdx(const char* section, const char* stem, int index) {
+  char name[kValueNameSize];
+  if (!FormValueName(name, "%s%d", stem, index)) return 0;
+  return DeleteProfileValueEx(section, name);
 }

@@ -49,6 +49,11 @@ std::string GetProfileStringEx(const char* section, const char* key, const char*
 // Returns 1 when written, 0 on failure.
 int WriteProfileStringEx(const char* section, const char* key, const char* text);
 
+// Removes a value and, when there is one, its "_Size" companion, so that
+// nothing of a text stays in the file. Returns 1 when both are gone (also
+// when there was nothing to remove), 0 on failure.
+int DeleteProfileValueEx(const char* section, const char* key);
+
 // Raw bytes in the Windows struct form. Get returns 1 with the bytes in buffer,
 // 0 when absent or when Windows rejects the size or checksum.
 int GetProfileStructEx(const char* section, const char* key, void* buffer, size_t size);
@@ -63,3 +68,4 @@ std::string GetProfileStringIdx(const char* section, const char* stem, int index
 char* GetProfileStringIdxBuf(const char* section, const char* stem, int index, char* buffer, size_t size,
                              const char* defaultValue);
 int GetProfileIntIdx(const char* section, const char* stem, int index, int defaultValue);
+int DeleteProfileValueIdx(const char* section, const char* stem, int index);

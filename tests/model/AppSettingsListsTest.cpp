@@ -1,5 +1,7 @@
 // The settings object's accounts, favourites, scheduled imports, blocked
 // sellers and blocked auctions.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "model/BlockedSeller.h"
@@ -31,6 +33,18 @@ CImportSource* AddFavorite(CAppSettings& settings, int id, const char* name, int
   source->Url = std::string("http://example/") + name;
   settings.Favorites.Add(source);
   return source;
+}
+
+// A long stored text as the INI line shows it: its bytes in the struct form's
+// hex digits (the checksum after them left out).
+std::string StructFormDigits(const std::string& text) {
+  std::string digits;
+  char pair[3];
+  for (unsigned char c : text) {
+    std::snprintf(pair, sizeof(pair), "%02X", c);
+    digits += pair;
+  }
+  return digits;
 }
 
 std::vector<int> FavoriteIds(const CAppSettings& settings) {
@@ -134,6 +148,36 @@ TEST_F(AppSettingsListsTest, PasswordsNotSavedStayWithTheirOwnAccounts) {
   EXPECT_STREQ(bob->Password, "bob-pass");
   EXPECT_STREQ(carol->UserName, "carol");
   EXPECT_STREQ(carol->Password, "");  // never stored: none, and not bob's
+}
+
+TEST_F(AppSettingsListsTest, RemovedAccountsLeaveNoSecretsInTheFile) {
+  const std::string longPassword(300, 'w');  // long enough for the struct form
+  {
+    auto settings = MakeLoaded();
+    AddAccount(*settings, "alice", "alice-pass");
+    AddAccount(*settings, "bob", longPassword.c_str())->SetPostalCode("12345");
+    AddAccount(*settings, "carol", "carol-pass");
+    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+  }
+  const std::string before = ReadWholeFile(SettingsFile("Options.ini"));
+  const std::string longPasswordOnDisk = StructFormDigits(EncipherStoredField(longPassword.c_str()));
+  ASSERT_NE(before.find(longPasswordOnDisk), std::string::npos);
+  ASSERT_NE(before.find("UserPass1_Size"), std::string::npos);
+  {
+    auto settings = MakeLoaded();
+    settings->Accounts.Remove(settings->Accounts.GetAt(2));
+    settings->Accounts.Remove(settings->Accounts.GetAt(1));
+    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+  }
+  const std::string ini = ReadWholeFile(SettingsFile("Options.ini"));
+  for (const char* name : {"bob", "carol"}) EXPECT_EQ(ini.find(EncipherStoredField(name)), std::string::npos) << name;
+  EXPECT_EQ(ini.find(EncipherStoredField("carol-pass")), std::string::npos);
+  EXPECT_EQ(ini.find(longPasswordOnDisk), std::string::npos);
+  for (const char* key : {"UserName1", "UserPass1", "UserName2", "UserPass2", "_Size", "UsersZip1", "UsersCountry2"})
+    EXPECT_EQ(ini.find(key), std::string::npos) << key;
+  auto loaded = MakeLoaded();
+  ASSERT_EQ(loaded->Accounts.GetSize(), 1);
+  EXPECT_STREQ(static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0))->Password, "alice-pass");
 }
 
 TEST_F(AppSettingsListsTest, FindAccountFallBackOrder) {

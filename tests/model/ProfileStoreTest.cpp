@@ -159,6 +159,24 @@ TEST_F(ProfileStoreTest, StructValues) {
   EXPECT_EQ(GetProfileStructEx("Views\\Grid", "Rect", wrongSize, sizeof(wrongSize)), 0);
 }
 
+TEST_F(ProfileStoreTest, DeletedValuesLeaveNothingInTheFile) {
+  const std::string longText(300, 'q');
+  ASSERT_EQ(WriteProfileStringEx("Options\\Users", "Short", "plain-secret"), 1);
+  ASSERT_EQ(WriteProfileStringIdx("Options\\Users", "Long", 4, longText.c_str()), 1);
+  ASSERT_EQ(WriteProfileIntEx("Options\\Users", "Kept", 7), 1);
+  ASSERT_EQ(GetProfileIntEx("Options\\Users", "Long4_Size", 0), 300);
+
+  EXPECT_EQ(DeleteProfileValueEx("Options\\Users", "Short"), 1);
+  EXPECT_EQ(DeleteProfileValueIdx("Options\\Users", "Long", 4), 1);
+  EXPECT_EQ(DeleteProfileValueEx("Options\\Users", "NeverStored"), 1);
+
+  const std::string ini = ReadWholeFile(Ini("Options.ini"));
+  for (const char* gone : {"Short", "plain-secret", "Long4", "_Size"}) EXPECT_EQ(ini.find(gone), std::string::npos) << gone;
+  EXPECT_EQ(GetProfileStringEx("Options\\Users", "Short", "none"), "none");
+  EXPECT_EQ(GetProfileStringIdx("Options\\Users", "Long", 4, "none"), "none");
+  EXPECT_EQ(GetProfileIntEx("Options\\Users", "Kept", 0), 7);
+}
+
 TEST_F(ProfileStoreTest, IndexedKeys) {
   ASSERT_EQ(WriteProfileStringIdx("Options\\Users", "UserName", 0, "alice"), 1);
   ASSERT_EQ(WriteProfileStringIdx("Options\\Users", "UserName", 1, std::string(300, 'b').c_str()), 1);
