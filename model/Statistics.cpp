@@ -1,5 +1,6 @@
 #include "model/Statistics.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "model/PlaceholderTimes.h"
@@ -42,6 +43,38 @@ int DayOfYear(const CTime& time) {
   return time.GetLocalTm(&fields) ? fields.tm_yday : 0;
 }
 
+namespace {
+
+// Days from 1 January of year 1 to 1 January of a year.
+int DaysBeforeYear(int year) {
+  const int y = year - 1;
+  return 365 * y + y / 4 - y / 100 + y / 400;
+}
+
+CTime FileTimeToTime(const FILETIME& time) {
+  ULARGE_INTEGER value;
+  value.LowPart = time.dwLowDateTime;
+  value.HighPart = time.dwHighDateTime;
+  return CTime(static_cast<int64_t>(value.QuadPart / 10000000ULL) - 11644473600LL);
+}
+
+// When the stored statistics were last written; now when there is no file.
+CTime StoredAt() {
+  char path[MAX_PATH];
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetProfileFileName(kSection, path, sizeof(path)) && ::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    return FileTimeToTime(data.ftLastWriteTime);
+  return CurrentTime();
+}
+
+}  // namespace
+
+int LocalDayNumber(const CTime& time) {
+  struct tm fields = {};
+  if (!time.GetLocalTm(&fields)) return 0;
+  return DaysBeforeYear(fields.tm_year + 1900) + fields.tm_yday;
+}
+
 int CStatistics::RingOf(int type) {
   switch (type) {
   case kStatClockSync: return ClockSyncRing;
@@ -73,6 +106,7 @@ void CStatistics::Clear(bool alsoDays) {
   m_clockDifference = 0;
   if (alsoDays) {
     std::memset(m_slotDays, 0, sizeof(m_slotDays));
+    std::memset(m_slotDates, 0, sizeof(m_slotDates));
     std::memset(m_dayCounts, 0, sizeof(m_dayCounts));
   }
 }
@@ -84,29 +118,56 @@ int CStatistics::Reset(int lock, int alsoDays) {
   return 1;
 }
 
-// Today's slot is the one already holding today; else a slot that has never
-// counted anything; else the slot of the day longest ago (counted backwards
-// from today, so the turn of the year does not confuse it), cleared for today.
-int CStatistics::TodaySlot(int today) {
+// Today's slot is the one whose full date is today: the day of the year
+// alone would add today's requests to a slot left from the same day a year
+// or more ago. Else a slot of today's day of the year from another year,
+// cleared, so that the stored form never holds one day of the year twice;
+// else a slot that has never counted anything; else the slot of the day
+// longest ago (a date after today, left by a clock set back, counts as
+// longest ago), cleared for today.
+int CStatistics::TodaySlot(const CTime& now) {
+  const int today = DayOfYear(now), date = LocalDayNumber(now);
   for (int s = 0; s < kDaySlots; ++s)
-    if (m_slotDays[s] == today) return s;
-  int pick = -1, oldest = -1;
-  for (int s = 0; s < kDaySlots; ++s) {
+    if (m_slotDates[s] == date) return s;
+  int pick = -1;
+  for (int s = 0; s < kDaySlots && pick < 0; ++s)
+    if (m_slotDays[s] == today) pick = s;
+  for (int s = 0; s < kDaySlots && pick < 0; ++s) {
     bool unused = true;
     for (int c = 0; c < DayCounterCount; ++c) unused = unused && m_dayCounts[c][s] == 0;
-    if (unused) {
-      pick = s;
-      break;
-    }
-    int age = ((today - m_slotDays[s]) % kDaysInYear + kDaysInYear) % kDaysInYear;
-    if (age > oldest) {
-      oldest = age;
-      pick = s;
+    if (unused) pick = s;
+  }
+  if (pick < 0) {
+    int64_t oldest = -1;
+    for (int s = 0; s < kDaySlots; ++s) {
+      int64_t age = m_slotDates[s] > date ? INT64_MAX : (int64_t)date - m_slotDates[s];
+      if (age > oldest) {
+        oldest = age;
+        pick = s;
+      }
     }
   }
   for (int c = 0; c < DayCounterCount; ++c) m_dayCounts[c][pick] = 0;
   m_slotDays[pick] = today;
+  m_slotDates[pick] = date;
   return pick;
+}
+
+// The stored form keeps only the day of the year of each slot (and must stay
+// readable as it is), so the year comes from the file's last write: every
+// slot was written on or before it, and a slot is of the last such day of the
+// year up to that moment. A slot left from the same day a year ago then ends
+// up a year old instead of passing for today.
+void CStatistics::DateLoadedSlots(const CTime& savedAt) {
+  struct tm fields = {};
+  if (!savedAt.GetLocalTm(&fields)) return;
+  const int year = fields.tm_year + 1900;
+  for (int s = 0; s < kDaySlots; ++s) {
+    int slotYear = m_slotDays[s] <= fields.tm_yday ? year : year - 1;
+    // Day 365 is 31 December of a leap year only.
+    while (m_slotDays[s] >= DaysBeforeYear(slotYear + 1) - DaysBeforeYear(slotYear)) --slotYear;
+    m_slotDates[s] = DaysBeforeYear(slotYear) + m_slotDays[s];
+  }
 }
 
 void CStatistics::AddSample(int type, int64_t durationMs, int lock, int clockDifference) {
@@ -125,7 +186,7 @@ void CStatistics::AddSampleAt(int type, int64_t durationMs, int lock, int clockD
   m_samples[ring][position] = (int32_t)durationMs;
   position = (position + 1) % kRingSize;
   ++m_counts[ring];
-  ++m_dayCounts[counter][TodaySlot(DayOfYear(now))];
+  ++m_dayCounts[counter][TodaySlot(now)];
 }
 
 char* CStatistics::Format(int type, char* out, size_t size) const {
@@ -187,11 +248,13 @@ int CStatistics::Load() {
       read.m_dayCounts[c][s] = count > 0 ? count : 0;
     }
   }
+  read.DateLoadedSlots(StoredAt());
   AlertsLock hold(1);
   if (!hold.ok()) return 0;
   std::memcpy(m_samples, read.m_samples, sizeof(m_samples));
   std::memcpy(m_positions, read.m_positions, sizeof(m_positions));
   std::memcpy(m_slotDays, read.m_slotDays, sizeof(m_slotDays));
+  std::memcpy(m_slotDates, read.m_slotDates, sizeof(m_slotDates));
   std::memcpy(m_dayCounts, read.m_dayCounts, sizeof(m_dayCounts));
   return 1;
 }

@@ -57,7 +57,9 @@ public:
   int GetSlotDay(int slot) const;
   int GetClockDifference() const { return m_clockDifference; }
 
-  // Reads the stored statistics; positions out of range start at 0. Returns 1.
+  // Reads the stored statistics; positions out of range start at 0. A day
+  // slot is taken to be of the last such day of the year on or before the
+  // file's last write. Returns 1.
   int Load();
   // Writes them under section "Statistics". Returns 1 when every value was
   // written, 0 when lock #3 could not be had or a write failed.
@@ -67,13 +69,17 @@ private:
   static int RingOf(int type);
   static int DayCounterOf(int type);
   void Clear(bool alsoDays);
-  int TodaySlot(int today);
+  int TodaySlot(const CTime& now);
+  void DateLoadedSlots(const CTime& savedAt);
 
   int32_t m_samples[RingCount][kRingSize];
   int32_t m_positions[RingCount];
   int32_t m_counts[RingCount];
   int32_t m_clockDifference;
   int32_t m_slotDays[kDaySlots];
+  // The full local date of each slot as a day count (LocalDayNumber), kept
+  // only in memory: the stored form has the day of the year alone.
+  int32_t m_slotDates[kDaySlots];
   int32_t m_dayCounts[DayCounterCount][kDaySlots];
 };
 
@@ -85,3 +91,5 @@ char* FormatStatistics(int type, char* out, size_t size);
 
 // The local day of the year of a time, 0 to 365.
 int DayOfYear(const CTime& time);
+// The local date of a time as a count of days, one more each day.
+int LocalDayNumber(const CTime& time);

@@ -2,6 +2,7 @@
 // and samples from several threads.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,19 @@ protected:
   }
   // A local moment on a given day of 2025 (day 0 is 1 January).
   static CTime Day(int dayOfYear) { return CTime(2025, 1, 1, 12, 0, 0) + CTimeSpan(dayOfYear, 0, 0, 0); }
+  // The same in 2026 (neither is a leap year, so the days match).
+  static CTime NextYearDay(int dayOfYear) { return CTime(2026, 1, 1, 12, 0, 0) + CTimeSpan(dayOfYear, 0, 0, 0); }
+  // Makes the stored statistics look last written at a moment.
+  void StampStoredFile(const CTime& at) {
+    HANDLE file = ::CreateFileA(m_folder.File("Statistics.ini").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ULARGE_INTEGER value;
+    value.QuadPart = (static_cast<uint64_t>(at.GetTime()) + 11644473600ULL) * 10000000ULL;
+    FILETIME written = {value.LowPart, value.HighPart};
+    EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &written));
+    ::CloseHandle(file);
+  }
   TempFolder m_folder;
 };
 }  // namespace
@@ -94,6 +108,8 @@ TEST_F(StatisticsTest, SaveAndLoadContinueTheRing) {
   EXPECT_NE(ini.find("CurrTime0=40\r\n"), std::string::npos);
   EXPECT_NE(ini.find("DayBidTime0=11\r\n"), std::string::npos);
 
+  StampStoredFile(Day(40) + CTimeSpan(0, 6, 0, 0));  // saved that evening
+
   CStatistics loaded;
   ASSERT_EQ(loaded.Load(), 1);
   EXPECT_EQ(Text(loaded, 713), "6.50 sec. per last 10 time(s)");
@@ -153,6 +169,53 @@ TEST_F(StatisticsTest, OldestDayAcrossTheTurnOfTheYear) {
   s.AddSampleAt(713, 100, 1, 0, CTime(2026, 1, 2, 12, 0, 0));
   EXPECT_EQ(s.GetSlotDay(0), 1);
   EXPECT_EQ(s.GetSlotDay(1), 356);
+}
+
+TEST_F(StatisticsTest, SameDayOfYearAYearLaterStartsAfresh) {
+  CStatistics s;
+  s.AddSampleAt(713, 100, 1, 0, Day(40));
+  s.AddSampleAt(713, 100, 1, 0, Day(40));
+  s.AddSampleAt(702, 100, 1, 0, Day(41));
+  s.AddSampleAt(713, 100, 1, 0, NextYearDay(40));
+  // Last year's slot of day 40 is taken over and cleared, not added to.
+  EXPECT_EQ(s.GetSlotDay(0), 40);
+  EXPECT_EQ(s.GetDayCount(0, CStatistics::DayBid), 1);
+  EXPECT_EQ(s.GetSlotDay(1), 41);
+  EXPECT_EQ(s.GetDayCount(1, CStatistics::DayRefresh), 1);
+  for (int slot = 2; slot < CStatistics::kDaySlots; ++slot) EXPECT_EQ(s.GetDayCount(slot, CStatistics::DayBid), 0);
+  s.AddSampleAt(713, 100, 1, 0, NextYearDay(40));
+  EXPECT_EQ(s.GetDayCount(0, CStatistics::DayBid), 2);
+}
+
+TEST_F(StatisticsTest, StoredSlotsAreDatedByTheLastSave) {
+  struct Case {
+    CTime countedAt, savedAt, sampleAt;
+    int expectedCount;  // slot 0's bids after one more sample
+  } cases[] = {
+      {Day(40), Day(40) + CTimeSpan(0, 6, 0, 0), Day(40), 3},          // the same day: goes on counting
+      {Day(40), Day(40) + CTimeSpan(0, 6, 0, 0), NextYearDay(40), 1},  // a year later: starts afresh
+      {Day(40), Day(45), NextYearDay(40), 1},
+      {Day(40), NextYearDay(10), NextYearDay(40), 1},  // day 40 is after 11 January: last year's
+      {NextYearDay(40), NextYearDay(50), NextYearDay(40), 3},
+      {Day(364), NextYearDay(0), NextYearDay(364), 1},  // 31 December across the turn of the year
+      // 31 December of a leap year (day 365) is not taken for 1 January of a
+      // later year: the sample goes to a slot of its own.
+      {CTime(2024, 12, 31, 12, 0, 0), CTime(2026, 1, 1, 8, 0, 0), CTime(2026, 1, 1, 12, 0, 0), 2},
+  };
+  for (const auto& c : cases) {
+    const int day = DayOfYear(c.countedAt);
+    CStatistics s;
+    s.AddSampleAt(713, 100, 1, 0, c.countedAt);
+    s.AddSampleAt(713, 100, 1, 0, c.countedAt);
+    ASSERT_EQ(s.Save(), 1);
+    StampStoredFile(c.savedAt);
+    CStatistics loaded;
+    ASSERT_EQ(loaded.Load(), 1);
+    loaded.AddSampleAt(713, 100, 1, 0, c.sampleAt);
+    EXPECT_EQ(loaded.GetSlotDay(0), day) << c.countedAt.GetTime() << " saved " << c.savedAt.GetTime();
+    EXPECT_EQ(loaded.GetDayCount(0, CStatistics::DayBid), c.expectedCount)
+        << c.countedAt.GetTime() << " saved " << c.savedAt.GetTime();
+  }
 }
 
 TEST_F(StatisticsTest, ResetKeepsOrClearsTheDays) {
