@@ -8,14 +8,7 @@
 #include "engine/ItemFieldReaders.h"
 #include "engine/ItemPageParser.h"
 #include "tests/support/FakeSitePages.h"
-
-namespace {
-CParsedItem ItemNumbered(const char* number) {
-  CParsedItem item;
-  std::snprintf(item.ItemNumber, sizeof item.ItemNumber, "%s", number);
-  return item;
-}
-}  // namespace
+#include "tests/support/ParsedItemFixtures.h"
 
 TEST(ItemPageParser, AuctionPageFields) {
   CParsedItem item = ItemNumbered("110011223344");

@@ -8,14 +8,7 @@
 
 #include "engine/WapItemPageParser.h"
 #include "tests/support/FakeSitePages.h"
-
-namespace {
-CParsedItem ItemNumbered(const char* number) {
-  CParsedItem item;
-  std::snprintf(item.ItemNumber, sizeof item.ItemNumber, "%s", number);
-  return item;
-}
-}  // namespace
+#include "tests/support/ParsedItemFixtures.h"
 
 TEST(WapItemPageParser, FullPageFields) {
   CParsedItem item = ItemNumbered("110011223344");
