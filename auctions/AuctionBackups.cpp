@@ -1,10 +1,10 @@
-#include "model/AuctionBackups.h"
+#include "auctions/AuctionBackups.h"
 
 #include <cctype>
 
 #include "framework/Win.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 
 namespace {
 constexpr char kBackupExtension[] = ".tw3";

@@ -1,14 +1,14 @@
-#include "model/AuctionFile.h"
+#include "auctions/AuctionFile.h"
 
 #include <cstring>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionLine.h"
-#include "model/BidGroupList.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ProfileStore.h"
-#include "model/SafeText.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
+#include "auctions/BidGroupList.h"
+#include "base/PlaceholderTimes.h"
+#include "settings/ProfileStore.h"
+#include "base/SafeText.h"
 
 namespace {
 constexpr char kSection[] = "Options\\General";

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "framework/Time.h"
-#include "model/AtomicFileWriter.h"
-#include "model/AuctionBackups.h"
-#include "model/AuctionFileStore.h"
-#include "model/LockableList.h"
+#include "system/AtomicFileWriter.h"
+#include "auctions/AuctionBackups.h"
+#include "auctions/AuctionFileStore.h"
+#include "base/LockableList.h"
 
 class CAuctionItem;
 

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "model/AuctionFile.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionLine.h"
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
 
 namespace {
 std::string FirstField(std::string_view line) {

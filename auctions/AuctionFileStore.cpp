@@ -1,7 +1,7 @@
-#include "model/AuctionFileStore.h"
+#include "auctions/AuctionFileStore.h"
 
-#include "model/AuctionList.h"
-#include "model/BidGroupList.h"
+#include "auctions/AuctionList.h"
+#include "auctions/BidGroupList.h"
 
 AuctionFileStore GetCollectionStore() {
   AuctionFileStore store;

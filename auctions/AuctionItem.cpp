@@ -1,17 +1,17 @@
-#include "model/AuctionItem.h"
+#include "auctions/AuctionItem.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "model/AuctionModelHooks.h"
-#include "model/Currency.h"
-#include "model/EbayClock.h"
-#include "model/EbaySite.h"
-#include "model/EventLog.h"
-#include "model/LockSwitch.h"
-#include "model/Money.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ServiceOptions.h"
+#include "auctions/AuctionModelHooks.h"
+#include "site/Currency.h"
+#include "site/EbayClock.h"
+#include "site/EbaySite.h"
+#include "base/EventLog.h"
+#include "base/LockSwitch.h"
+#include "base/Money.h"
+#include "base/PlaceholderTimes.h"
+#include "system/ServiceOptions.h"
 
 namespace {
 // The text eBay shows in place of a hidden high bidder.

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "framework/Time.h"
-#include "model/AlertSettings.h"
-#include "model/AuctionFlags.h"
-#include "model/Lockable.h"
+#include "settings/AlertSettings.h"
+#include "auctions/AuctionFlags.h"
+#include "base/Lockable.h"
 
 struct CurrencyRow;
 struct ItemAmounts;

@@ -3,11 +3,11 @@
 // at which a snipe goes in.
 #include <cstring>
 
-#include "model/AuctionItem.h"
-#include "model/BidIncrements.h"
-#include "model/LockSwitch.h"
-#include "model/Money.h"
-#include "model/PlaceholderTimes.h"
+#include "auctions/AuctionItem.h"
+#include "site/BidIncrements.h"
+#include "base/LockSwitch.h"
+#include "base/Money.h"
+#include "base/PlaceholderTimes.h"
 
 void CAuctionItem::SetSnipeKind(int kind, int lock) {
   CLockSwitch guard(this, lock);

@@ -1,11 +1,11 @@
 // The refresh bookkeeping, results, alerts and notices of CAuctionItem.
-#include "model/AuctionItem.h"
-#include "model/AppSettings.h"
-#include "model/AuctionModelHooks.h"
-#include "model/LockSwitch.h"
-#include "model/MoneyText.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ResultCodes.h"
+#include "auctions/AuctionItem.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionModelHooks.h"
+#include "base/LockSwitch.h"
+#include "site/MoneyText.h"
+#include "base/PlaceholderTimes.h"
+#include "auctions/ResultCodes.h"
 
 namespace {
 // A refresh older than this makes an open auction due when the age counts.

@@ -1,17 +1,17 @@
-#include "model/AuctionLine.h"
+#include "auctions/AuctionLine.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "model/AlertSettingsText.h"
-#include "model/AuctionItem.h"
-#include "model/BidGroupList.h"
-#include "model/Currency.h"
-#include "model/FieldEscape.h"
-#include "model/Money.h"
-#include "model/StoredField.h"
+#include "settings/AlertSettingsText.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/BidGroupList.h"
+#include "site/Currency.h"
+#include "base/FieldEscape.h"
+#include "base/Money.h"
+#include "settings/StoredField.h"
 
 namespace {
 // The limits of the texts a line may carry into a record.

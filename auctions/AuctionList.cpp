@@ -1,17 +1,17 @@
-#include "model/AuctionList.h"
+#include "auctions/AuctionList.h"
 
 #include <cstring>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionModelHooks.h"
-#include "model/AuctionNotifyCodes.h"
-#include "model/EbayAccount.h"
-#include "model/ItemEntry.h"
-#include "model/ItemNumber.h"
-#include "model/PlaceholderTimes.h"
-#include "model/UiMessage.h"
-#include "model/UiMessageCodes.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionModelHooks.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "settings/EbayAccount.h"
+#include "auctions/ItemEntry.h"
+#include "base/ItemNumber.h"
+#include "base/PlaceholderTimes.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include "framework/Time.h"
 #include "framework/Win.h"
-#include "model/LockableList.h"
+#include "base/LockableList.h"
 
 class CAuctionItem;
 class CBidGroup;

@@ -3,22 +3,22 @@
 #include <cstring>
 #include <string>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/AuctionListServices.h"
-#include "model/BidGroupList.h"
-#include "model/ConditionText.h"
-#include "model/Currency.h"
-#include "model/EbayClock.h"
-#include "model/EventLog.h"
-#include "model/ItemState.h"
-#include "model/LockSwitch.h"
-#include "model/Money.h"
-#include "model/PendingAction.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
-#include "model/StringResource.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/BidGroupList.h"
+#include "auctions/ConditionText.h"
+#include "site/Currency.h"
+#include "site/EbayClock.h"
+#include "base/EventLog.h"
+#include "auctions/ItemState.h"
+#include "base/LockSwitch.h"
+#include "base/Money.h"
+#include "auctions/PendingAction.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
+#include "system/StringResource.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Cancelling snipes, with the reason logged and shown in the grid.
 #include <cstring>
 
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/AuctionNotifyCodes.h"
-#include "model/BidGroupList.h"
-#include "model/ConditionText.h"
-#include "model/EventLog.h"
-#include "model/LockSwitch.h"
-#include "model/PendingAction.h"
-#include "model/SafeText.h"
-#include "model/UiMessage.h"
-#include "model/UiMessageCodes.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "auctions/BidGroupList.h"
+#include "auctions/ConditionText.h"
+#include "base/EventLog.h"
+#include "base/LockSwitch.h"
+#include "auctions/PendingAction.h"
+#include "base/SafeText.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
 
 namespace {
 

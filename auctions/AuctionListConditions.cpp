@@ -2,12 +2,12 @@
 // or lost, or only while its own auction has no bids.
 #include <cstring>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/AuctionListServices.h"
-#include "model/ItemState.h"
-#include "model/LockSwitch.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/ItemState.h"
+#include "base/LockSwitch.h"
 
 namespace {
 

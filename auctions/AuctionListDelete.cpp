@@ -1,15 +1,15 @@
 // Deleting auctions from the collection and the periodic clean-ups. A deleted
 // auction stays in memory (DeletedItems, then RemovedItems) for at least five
 // minutes, because a queued delete request or a worker may still name it.
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/AuctionNotifyCodes.h"
-#include "model/BidGroupList.h"
-#include "model/EventLog.h"
-#include "model/PendingAction.h"
-#include "model/PlaceholderTimes.h"
-#include "model/RequestQueuePort.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "auctions/BidGroupList.h"
+#include "base/EventLog.h"
+#include "auctions/PendingAction.h"
+#include "base/PlaceholderTimes.h"
+#include "auctions/RequestQueuePort.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The collection's filters: the views' selections by state and code, sellers,
 // currencies and the nearest bid time.
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/BlockedSeller.h"
-#include "model/EbayClock.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "settings/BlockedSeller.h"
+#include "site/EbayClock.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 
 namespace {
 

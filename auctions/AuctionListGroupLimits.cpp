@@ -1,11 +1,11 @@
 // Bid-group win limits: the check just before a snipe's bid goes in, and the
 // cancel of a group's other snipes once enough of its auctions were won.
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/BidGroupList.h"
-#include "model/RequestQueuePort.h"
-#include "model/UiMessage.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/BidGroupList.h"
+#include "auctions/RequestQueuePort.h"
+#include "base/UiMessage.h"
 
 namespace {
 // WM_UI_MESSAGE to the list window: a group's snipes were cancelled.

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/BidGroupList.h"
-#include "model/PendingAction.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
-#include "model/UiMessageCodes.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/BidGroupList.h"
+#include "auctions/PendingAction.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
+#include "base/UiMessageCodes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/AuctionListServices.h"
+#include "auctions/AuctionListServices.h"
 
 AuctionListServices& GetAuctionListServices() {
   static AuctionListServices services;

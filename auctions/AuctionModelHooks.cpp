@@ -1,4 +1,4 @@
-#include "model/AuctionModelHooks.h"
+#include "auctions/AuctionModelHooks.h"
 
 AuctionModelHooks& GetAuctionModelHooks() {
   static AuctionModelHooks hooks;

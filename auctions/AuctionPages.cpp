@@ -1,13 +1,13 @@
-#include "model/AuctionPages.h"
+#include "auctions/AuctionPages.h"
 
 #include <string>
 
 #include "framework/Win.h"
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/Browser.h"
-#include "model/ItemNumber.h"
-#include "model/ServiceOptions.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "system/Browser.h"
+#include "base/ItemNumber.h"
+#include "system/ServiceOptions.h"
 
 int OpenAuctionPage(const CAuctionItem* auction, int kind, int newWindow) {
   if (auction == nullptr || !IsItemNumber(auction->ItemNumber)) return 0;

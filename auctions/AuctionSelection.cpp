@@ -1,6 +1,6 @@
-#include "model/AuctionSelection.h"
+#include "auctions/AuctionSelection.h"
 
-#include "model/AuctionItem.h"
+#include "auctions/AuctionItem.h"
 
 void CAuctionSelection::CountStates() {
   ResetCounts();

@@ -3,7 +3,7 @@
 // read by the grid's menus and the detail dialogs. Built and read on the UI
 // thread.
 #pragma once
-#include "model/ObjectList.h"
+#include "base/ObjectList.h"
 
 class CAuctionSelection : public CObjectList {
 public:

@@ -1,20 +1,20 @@
-#include "model/AuctionTexts.h"
+#include "auctions/AuctionTexts.h"
 
 #include <string>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/CountryTable.h"
-#include "model/Currency.h"
-#include "model/DateText.h"
-#include "model/EbayAccount.h"
-#include "model/EbayClock.h"
-#include "model/ItemNumber.h"
-#include "model/MarkupText.h"
-#include "model/Money.h"
-#include "model/MoneyText.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "site/CountryTable.h"
+#include "site/Currency.h"
+#include "site/DateText.h"
+#include "settings/EbayAccount.h"
+#include "site/EbayClock.h"
+#include "base/ItemNumber.h"
+#include "base/MarkupText.h"
+#include "base/Money.h"
+#include "site/MoneyText.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 
 namespace {
 

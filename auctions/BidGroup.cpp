@@ -1,8 +1,8 @@
-#include "model/BidGroup.h"
+#include "auctions/BidGroup.h"
 
-#include "model/LockSwitch.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
+#include "base/LockSwitch.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 
 CBidGroup::CBidGroup(int id, const char* name, int reserved) {
   Reset();

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "framework/Time.h"
-#include "model/AlertSettings.h"
-#include "model/Lockable.h"
+#include "settings/AlertSettings.h"
+#include "base/Lockable.h"
 
 class CBidGroup : public CLockable {
 public:

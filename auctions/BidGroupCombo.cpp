@@ -1,7 +1,7 @@
-#include "model/BidGroupCombo.h"
+#include "auctions/BidGroupCombo.h"
 
-#include "model/BidGroupList.h"
-#include "model/ComboEntry.h"
+#include "auctions/BidGroupList.h"
+#include "system/ComboEntry.h"
 
 void FillBidGroupCombo(HWND combo, int selectedId, int withEmpty) {
   ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);

@@ -1,10 +1,10 @@
-#include "model/BidGroupList.h"
+#include "auctions/BidGroupList.h"
 
 #include <cstring>
 
-#include "model/AuctionItem.h"
-#include "model/AuctionModelHooks.h"
-#include "model/SyncObjects.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionModelHooks.h"
+#include "base/SyncObjects.h"
 
 CBidGroupList& GetBidGroupList() {
   static CBidGroupList list;

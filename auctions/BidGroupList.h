@@ -4,8 +4,8 @@
 // caller's lock #1 or on the UI thread; UpdateAuctionCounts takes lock #5
 // itself.
 #pragma once
-#include "model/BidGroup.h"
-#include "model/LockableList.h"
+#include "auctions/BidGroup.h"
+#include "base/LockableList.h"
 
 class CBidGroupList : public CLockableList {
 public:

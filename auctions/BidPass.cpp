@@ -4,19 +4,19 @@
 // refresh of every auction.
 #include <vector>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/AuctionListServices.h"
-#include "model/AuctionNotifyCodes.h"
-#include "model/CyclePass.h"
-#include "model/EbayClock.h"
-#include "model/LockSwitch.h"
-#include "model/PlaceholderTimes.h"
-#include "model/RequestQueuePort.h"
-#include "model/SyncObjects.h"
-#include "model/UiMessage.h"
-#include "model/UiMessageCodes.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "auctions/CyclePass.h"
+#include "site/EbayClock.h"
+#include "base/LockSwitch.h"
+#include "base/PlaceholderTimes.h"
+#include "auctions/RequestQueuePort.h"
+#include "base/SyncObjects.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/ConditionText.h"
+#include "auctions/ConditionText.h"
 
 const char* GetConditionText(int type) {
   switch (type) {

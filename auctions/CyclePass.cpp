@@ -1,6 +1,6 @@
-#include "model/CyclePass.h"
+#include "auctions/CyclePass.h"
 
-#include "model/AuctionListServices.h"
+#include "auctions/AuctionListServices.h"
 
 void CCyclePass::BeginPass() {
   ConditionCheckList.RemoveAll();

@@ -6,7 +6,7 @@
 #pragma once
 #include "framework/Time.h"
 #include "framework/Win.h"
-#include "model/ObjectList.h"
+#include "base/ObjectList.h"
 
 class CCyclePass {
 public:

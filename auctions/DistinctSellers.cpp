@@ -1,9 +1,9 @@
-#include "model/DistinctSellers.h"
+#include "auctions/DistinctSellers.h"
 
 #include <cstring>
 
-#include "model/AuctionItem.h"
-#include "model/ObjectList.h"
+#include "auctions/AuctionItem.h"
+#include "base/ObjectList.h"
 
 int CollectDistinctSellers(const CObjectList& auctions, CObjectList& result, int onePerSeller) {
   for (CObject* object : auctions) {

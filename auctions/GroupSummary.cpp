@@ -1,12 +1,12 @@
-#include "model/GroupSummary.h"
+#include "auctions/GroupSummary.h"
 
 #include <cstring>
 
-#include "model/AuctionItem.h"
-#include "model/AuctionModelHooks.h"
-#include "model/BidGroupList.h"
-#include "model/ObjectList.h"
-#include "model/SafeText.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionModelHooks.h"
+#include "auctions/BidGroupList.h"
+#include "base/ObjectList.h"
+#include "base/SafeText.h"
 
 namespace {
 

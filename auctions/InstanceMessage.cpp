@@ -1,4 +1,4 @@
-#include "model/InstanceMessage.h"
+#include "auctions/InstanceMessage.h"
 
 #include <cstring>
 

@@ -1,16 +1,16 @@
-#include "model/ItemState.h"
+#include "auctions/ItemState.h"
 
 #include <cstring>
 #include <string>
 
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionModelHooks.h"
-#include "model/EbayAccount.h"
-#include "model/EbayClock.h"
-#include "model/LockSwitch.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ResultCodes.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionModelHooks.h"
+#include "settings/EbayAccount.h"
+#include "site/EbayClock.h"
+#include "base/LockSwitch.h"
+#include "base/PlaceholderTimes.h"
+#include "auctions/ResultCodes.h"
 
 namespace {
 

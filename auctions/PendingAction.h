@@ -3,7 +3,7 @@
 // PendingActions list and guarded by lock #1 like the list.
 #pragma once
 #include "framework/Time.h"
-#include "model/Lockable.h"
+#include "base/Lockable.h"
 
 enum PendingActionKind : int {
   kActionSendWebSnipe = 1,

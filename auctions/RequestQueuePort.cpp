@@ -1,4 +1,4 @@
-#include "model/RequestQueuePort.h"
+#include "auctions/RequestQueuePort.h"
 
 RequestQueuePort& GetRequestQueuePort() {
   static RequestQueuePort port;

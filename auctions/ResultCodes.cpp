@@ -1,10 +1,10 @@
-#include "model/ResultCodes.h"
+#include "auctions/ResultCodes.h"
 
-#include "model/AuctionItem.h"
-#include "model/BidGroupList.h"
-#include "model/Money.h"
-#include "model/SafeText.h"
-#include "model/StringResource.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/BidGroupList.h"
+#include "base/Money.h"
+#include "base/SafeText.h"
+#include "system/StringResource.h"
 
 namespace {
 

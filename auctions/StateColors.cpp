@@ -1,6 +1,6 @@
-#include "model/StateColors.h"
+#include "auctions/StateColors.h"
 
-#include "model/AuctionFlags.h"
+#include "auctions/AuctionFlags.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "model/AppEvent.h"
+#include "base/AppEvent.h"
 
 #include <atomic>
 #include <cstdarg>
 
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 namespace {
 std::atomic<HWND> g_mainWindow{nullptr};

@@ -6,7 +6,7 @@
 // goes; until then the notices go nowhere and answer 0.
 #pragma once
 #include "framework/Win.h"
-#include "model/UiMessageCodes.h"
+#include "base/UiMessageCodes.h"
 
 struct AppEventText {
   int a;             // meaning depends on the code

@@ -1,4 +1,4 @@
-#include "model/Comparators.h"
+#include "base/Comparators.h"
 
 #include <cstring>
 

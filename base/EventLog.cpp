@@ -1,12 +1,12 @@
-#include "model/EventLog.h"
+#include "base/EventLog.h"
 
 #include <atomic>
 #include <cstdarg>
 
-#include "model/LogCategory.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
-#include "model/UiMessageCodes.h"
+#include "base/LogCategory.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
+#include "base/UiMessageCodes.h"
 #include "resources/version.h"
 
 namespace {

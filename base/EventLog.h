@@ -26,8 +26,8 @@
 #include <string>
 #include "framework/Time.h"
 #include "framework/Win.h"
-#include "model/LockableList.h"
-#include "model/LogEntry.h"
+#include "base/LockableList.h"
+#include "base/LogEntry.h"
 
 class CEventLog : public CLockableList {
 public:

@@ -1,4 +1,4 @@
-#include "model/FieldEscape.h"
+#include "base/FieldEscape.h"
 
 namespace {
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {

@@ -1,4 +1,4 @@
-#include "model/ItemNumber.h"
+#include "base/ItemNumber.h"
 
 bool IsItemNumber(const char* text) {
   if (text == nullptr) return false;

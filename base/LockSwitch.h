@@ -4,7 +4,7 @@
 // the lock. Held() is false only when the lock was asked for and not
 // obtained within its wait; the accessor then leaves the record alone.
 #pragma once
-#include "model/Lockable.h"
+#include "base/Lockable.h"
 
 class CLockSwitch {
 public:

@@ -4,7 +4,7 @@
 // every such record. Any thread may call; the lock is recursive.
 #pragma once
 #include "framework/Object.h"
-#include "model/SyncObjects.h"
+#include "base/SyncObjects.h"
 
 class CDumpStream;
 

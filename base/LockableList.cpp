@@ -1,4 +1,4 @@
-#include "model/LockableList.h"
+#include "base/LockableList.h"
 
 #include <atomic>
 

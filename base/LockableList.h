@@ -11,8 +11,8 @@
 // deletes them.
 #pragma once
 #include "framework/Win.h"
-#include "model/ObjectList.h"
-#include "model/SyncObjects.h"
+#include "base/ObjectList.h"
+#include "base/SyncObjects.h"
 
 class CWinApp;
 

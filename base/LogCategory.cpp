@@ -1,4 +1,4 @@
-#include "model/LogCategory.h"
+#include "base/LogCategory.h"
 
 namespace {
 constexpr LogCategoryRow kRows[] = {

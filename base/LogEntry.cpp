@@ -1,8 +1,8 @@
-#include "model/LogEntry.h"
+#include "base/LogEntry.h"
 
-#include "model/EventLog.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
+#include "base/EventLog.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 
 void CLogEntry::Reset() {
   Kind = Category = Spare = 0;

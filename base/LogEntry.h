@@ -3,7 +3,7 @@
 // event-log lock) for the log pane, which reads it on the UI thread.
 #pragma once
 #include "framework/Time.h"
-#include "model/Lockable.h"
+#include "base/Lockable.h"
 
 class CAuctionItem;
 

@@ -1,4 +1,4 @@
-#include "model/MarkupText.h"
+#include "base/MarkupText.h"
 
 std::string EscapeMarkup(const char* text) {
   std::string result;

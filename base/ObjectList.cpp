@@ -1,4 +1,4 @@
-#include "model/ObjectList.h"
+#include "base/ObjectList.h"
 
 #include <utility>
 

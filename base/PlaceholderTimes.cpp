@@ -1,4 +1,4 @@
-#include "model/PlaceholderTimes.h"
+#include "base/PlaceholderTimes.h"
 
 bool IsTimeSet(const CTime& time) {
   const int year = time.GetYear();

@@ -3,8 +3,8 @@
 // dialog's thread; the answer goes back to a sending thread.
 #pragma once
 #include "framework/Dialog.h"
-#include "model/UiReceiver.h"
-#include "model/UiMessageCodes.h"
+#include "base/UiReceiver.h"
+#include "base/UiMessageCodes.h"
 
 class CReceiverDialog : public CDialog, public CUiReceiver {
 public:

@@ -1,4 +1,4 @@
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "model/SyncObjects.h"
+#include "base/SyncObjects.h"
 
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 namespace {
 constexpr LONG kSemaphoreMax = 2147483647;

@@ -1,8 +1,8 @@
-#include "model/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <cstring>
 
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 char* TrimRight(char* text) {
   if (text == nullptr) return text;

@@ -1,6 +1,6 @@
-#include "model/TimeRange.h"
+#include "base/TimeRange.h"
 
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 namespace {
 bool ToFileTime64(const SYSTEMTIME& st, int64_t* out) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include "framework/Win.h"
-#include "model/Lockable.h"
+#include "base/Lockable.h"
 
 class CTimeRange : public CLockable {
 public:

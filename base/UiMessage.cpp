@@ -1,9 +1,9 @@
-#include "model/UiMessage.h"
+#include "base/UiMessage.h"
 
 #include <mutex>
 
-#include "model/ObjectList.h"
-#include "model/UiMessageCodes.h"
+#include "base/ObjectList.h"
+#include "base/UiMessageCodes.h"
 
 namespace {
 // The pool's messages are never freed while the program runs. It is held

@@ -1,4 +1,4 @@
-#include "model/UiReceiver.h"
+#include "base/UiReceiver.h"
 
 void* CUiReceiver::TakeMessage(int code, CUiMessage* message, int flags) {
   (void)code;

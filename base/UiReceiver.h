@@ -4,7 +4,7 @@
 // which any thread may call.
 #pragma once
 #include "framework/Win.h"
-#include "model/UiMessage.h"
+#include "base/UiMessage.h"
 
 class CUiReceiver {
 public:

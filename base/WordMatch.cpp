@@ -1,9 +1,9 @@
-#include "model/WordMatch.h"
+#include "base/WordMatch.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "model/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace {
 void UpperCase(char* text) {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "bench/BenchHarness.h"
-#include "model/AuctionFile.h"
-#include "model/AuctionItem.h"
-#include "model/BidGroupList.h"
-#include "model/SyncObjects.h"
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/BidGroupList.h"
+#include "base/SyncObjects.h"
 
 namespace {
 constexpr int kAuctions = 10000;

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "bench/BenchHarness.h"
-#include "engine/AuctionQueueLink.h"
-#include "engine/Request.h"
-#include "engine/RequestQueue.h"
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/CyclePass.h"
-#include "model/EbayClock.h"
-#include "model/SyncObjects.h"
+#include "engine/requests/AuctionQueueLink.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestQueue.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/CyclePass.h"
+#include "site/EbayClock.h"
+#include "base/SyncObjects.h"
 
 int main() {
   std::string scope = ".bench" + std::to_string(::GetCurrentProcessId());

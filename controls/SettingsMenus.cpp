@@ -1,10 +1,10 @@
 #include "controls/SettingsMenus.h"
 
 #include "controls/TWMenu.h"
-#include "model/AppSettings.h"
-#include "model/AuctionSelection.h"
-#include "model/ImportSource.h"
-#include "model/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionSelection.h"
+#include "settings/ImportSource.h"
+#include "base/SyncObjects.h"
 
 namespace {
 

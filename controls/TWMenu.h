@@ -5,7 +5,7 @@
 // User-interface thread only.
 #pragma once
 #include "framework/Win.h"
-#include "model/ObjectList.h"
+#include "base/ObjectList.h"
 
 class CTWMenu : public CObject {
 public:

@@ -1,8 +1,8 @@
-#include "model/AccountCombo.h"
+#include "settings/AccountCombo.h"
 
-#include "model/AppSettings.h"
-#include "model/ComboEntry.h"
-#include "model/EbayAccount.h"
+#include "settings/AppSettings.h"
+#include "system/ComboEntry.h"
+#include "settings/EbayAccount.h"
 
 void FillAccountCombo(HWND combo, const CEbayAccount* account, int withEmpty) {
   ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);

@@ -1,8 +1,8 @@
-#include "model/AlertSettingsText.h"
+#include "settings/AlertSettingsText.h"
 
 #include <cstring>
 
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 namespace {
 constexpr uint32_t kMaxThreshold = 99999999;

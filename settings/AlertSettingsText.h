@@ -7,7 +7,7 @@
 #pragma once
 #include <cstddef>
 
-#include "model/AlertSettings.h"
+#include "settings/AlertSettings.h"
 
 // Writes the text into buffer (bounded by size, always terminated) and
 // returns buffer. A per-kind value above 9 is written as 9 and a threshold

@@ -1,4 +1,4 @@
-#include "model/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include <shlobj.h>
 
@@ -7,23 +7,23 @@
 #include <memory>
 #include <mutex>
 
-#include "model/BlockedSeller.h"
-#include "model/Browser.h"
-#include "model/Currency.h"
-#include "model/EbayAccount.h"
-#include "model/EbaySite.h"
-#include "model/EbayUrls.h"
-#include "model/ImportTask.h"
-#include "model/ItemFlag.h"
-#include "model/ItemNumber.h"
-#include "model/Money.h"
-#include "model/OptionTable.h"
-#include "model/OsVersionInfo.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
-#include "model/ServiceOptions.h"
-#include "model/SystemProxy.h"
-#include "model/Autostart.h"
+#include "settings/BlockedSeller.h"
+#include "system/Browser.h"
+#include "site/Currency.h"
+#include "settings/EbayAccount.h"
+#include "site/EbaySite.h"
+#include "site/EbayUrls.h"
+#include "settings/ImportTask.h"
+#include "settings/ItemFlag.h"
+#include "base/ItemNumber.h"
+#include "base/Money.h"
+#include "settings/OptionTable.h"
+#include "system/OsVersionInfo.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
+#include "system/ServiceOptions.h"
+#include "system/SystemProxy.h"
+#include "system/Autostart.h"
 
 namespace {
 

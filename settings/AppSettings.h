@@ -24,9 +24,9 @@
 
 #include "framework/Time.h"
 #include "framework/Win.h"
-#include "model/AppOptions.h"
-#include "model/GridColors.h"
-#include "model/LockableList.h"
+#include "settings/AppOptions.h"
+#include "settings/GridColors.h"
+#include "base/LockableList.h"
 
 class CEbayAccount;
 class CEbaySite;

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "model/AppSettings.h"
-#include "model/BlockedSeller.h"
-#include "model/EbayAccount.h"
-#include "model/ImportTask.h"
-#include "model/ProfileSectionFile.h"
-#include "model/ProfileStore.h"
-#include "model/SafeText.h"
-#include "model/StoredField.h"
+#include "settings/AppSettings.h"
+#include "settings/BlockedSeller.h"
+#include "settings/EbayAccount.h"
+#include "settings/ImportTask.h"
+#include "settings/ProfileSectionFile.h"
+#include "settings/ProfileStore.h"
+#include "base/SafeText.h"
+#include "settings/StoredField.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "model/CurrencyRates.h"
+#include "settings/CurrencyRates.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "model/Currency.h"
-#include "model/ProfileStore.h"
+#include "site/Currency.h"
+#include "settings/ProfileStore.h"
 
 namespace {
 const char kSection[] = "Options\\Valut";

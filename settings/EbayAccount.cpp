@@ -1,6 +1,6 @@
-#include "model/EbayAccount.h"
+#include "settings/EbayAccount.h"
 
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 void CEbayAccount::SetUserName(const char* name) { SafeFormat(UserName, sizeof(UserName), "%s", name ? name : ""); }
 

@@ -1,7 +1,7 @@
-#include "model/EntryLookup.h"
+#include "settings/EntryLookup.h"
 
-#include "model/ImportSource.h"
-#include "model/ObjectList.h"
+#include "settings/ImportSource.h"
+#include "base/ObjectList.h"
 
 CImportSource* FindEntryByName(const CObjectList& list, const char* name, int* index) {
   if (name == nullptr || index == nullptr) return nullptr;

@@ -1,11 +1,11 @@
-#include "model/FileCleanup.h"
+#include "settings/FileCleanup.h"
 
 #include <functional>
 
 #include "framework/Win.h"
-#include "model/AppSettings.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
+#include "settings/AppSettings.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 
 namespace {
 

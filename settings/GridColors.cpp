@@ -1,4 +1,4 @@
-#include "model/GridColors.h"
+#include "settings/GridColors.h"
 
 namespace {
 constexpr GridStateColor kDefaults[kGridStateCount] = {

@@ -1,8 +1,8 @@
-#include "model/ImportDefinition.h"
+#include "settings/ImportDefinition.h"
 
-#include "model/PlaceholderTimes.h"
-#include "model/ProfileSink.h"
-#include "model/ProfileStore.h"
+#include "base/PlaceholderTimes.h"
+#include "settings/ProfileSink.h"
+#include "settings/ProfileStore.h"
 
 CImportDefinition::CImportDefinition() : LastScheduledStart(CurrentTime()), LastRun(TimeNotSet.Get()) {}
 

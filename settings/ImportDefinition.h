@@ -5,7 +5,7 @@
 // scheduled list under lock #5.
 #pragma once
 #include "framework/Time.h"
-#include "model/ImportSource.h"
+#include "settings/ImportSource.h"
 
 class CImportDefinition : public CImportSource {
 public:

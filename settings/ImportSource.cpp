@@ -1,9 +1,9 @@
-#include "model/ImportSource.h"
+#include "settings/ImportSource.h"
 
-#include "model/ProfileSink.h"
-#include "model/ProfileStore.h"
-#include "model/SafeText.h"
-#include "model/StoredField.h"
+#include "settings/ProfileSink.h"
+#include "settings/ProfileStore.h"
+#include "base/SafeText.h"
+#include "settings/StoredField.h"
 
 void CImportSource::SetUser(const char* user) { SafeFormat(User, sizeof(User), "%s", user ? user : ""); }
 void CImportSource::SetPass(const char* pass) { SafeFormat(Pass, sizeof(Pass), "%s", pass ? pass : ""); }

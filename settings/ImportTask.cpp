@@ -1,4 +1,4 @@
-#include "model/ImportTask.h"
+#include "settings/ImportTask.h"
 
 void CImportTask::ResetCounters() {
   AllAuctions = LoadedAuctions = DeletedAuctions = DublicateAuctions = FixedAuctions = AddedAuctions = 0;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/Win.h"
-#include "model/ImportDefinition.h"
-#include "model/ObjectList.h"
+#include "settings/ImportDefinition.h"
+#include "base/ObjectList.h"
 
 class CImportTask : public CImportDefinition {
 public:

@@ -1,6 +1,6 @@
-#include "model/ItemFlag.h"
+#include "settings/ItemFlag.h"
 
-#include "model/ObjectList.h"
+#include "base/ObjectList.h"
 
 namespace {
 struct FlagRow {

@@ -1,10 +1,10 @@
-#include "model/OptionTable.h"
+#include "settings/OptionTable.h"
 
 #include <cstring>
 #include <type_traits>
 
-#include "model/LogCategory.h"
-#include "model/SafeText.h"
+#include "base/LogCategory.h"
+#include "base/SafeText.h"
 
 static_assert(std::is_standard_layout_v<AppOptions>, "options are addressed by offset");
 

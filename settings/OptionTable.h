@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "model/AppOptions.h"
+#include "settings/AppOptions.h"
 
 enum OptionKind { kOptionInt, kOptionText, kOptionSecret };
 

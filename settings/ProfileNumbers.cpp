@@ -1,10 +1,10 @@
-#include "model/ProfileNumbers.h"
+#include "settings/ProfileNumbers.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "model/ProfileStore.h"
-#include "model/SafeText.h"
+#include "settings/ProfileStore.h"
+#include "base/SafeText.h"
 
 int WriteProfileDouble(const char* section, const char* key, double value) {
   char text[64];

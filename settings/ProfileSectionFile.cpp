@@ -1,11 +1,11 @@
-#include "model/ProfileSectionFile.h"
+#include "settings/ProfileSectionFile.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "framework/Win.h"
-#include "model/ProfileStore.h"
+#include "settings/ProfileStore.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "model/ProfileSink.h"
+#include "settings/ProfileSink.h"
 
 class CProfileSectionFile : public CProfileSink {
 public:

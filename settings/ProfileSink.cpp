@@ -1,6 +1,6 @@
-#include "model/ProfileSink.h"
+#include "settings/ProfileSink.h"
 
-#include "model/ProfileStore.h"
+#include "settings/ProfileStore.h"
 
 std::string IndexedKey(const char* stem, int index) { return std::string(stem ? stem : "") + std::to_string(index); }
 

@@ -1,4 +1,4 @@
-#include "model/ProfileStore.h"
+#include "settings/ProfileStore.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
-#include "model/Statistics.h"
+#include "settings/Statistics.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "model/PlaceholderTimes.h"
-#include "model/ProfileStore.h"
-#include "model/SafeText.h"
-#include "model/SyncObjects.h"
+#include "base/PlaceholderTimes.h"
+#include "settings/ProfileStore.h"
+#include "base/SafeText.h"
+#include "base/SyncObjects.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "model/StoredField.h"
+#include "settings/StoredField.h"
 
 #include <vector>
 
-#include "model/FieldEscape.h"
-#include "model/StoredTextCipher.h"
+#include "base/FieldEscape.h"
+#include "settings/StoredTextCipher.h"
 
 namespace {
 // Hex of a full cipher buffer (1023 bytes rounded up to blocks) and its end.

@@ -1,4 +1,4 @@
-#include "model/StoredTextCipher.h"
+#include "settings/StoredTextCipher.h"
 
 // The single-DES calls are deprecated in OpenSSL 3 but are what the stored
 // files and the web snipe peer were written with.
@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "model/ProfileStore.h"
-#include "model/TextCodecs.h"
+#include "settings/ProfileStore.h"
+#include "settings/TextCodecs.h"
 
 namespace {
 

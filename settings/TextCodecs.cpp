@@ -1,4 +1,4 @@
-#include "model/TextCodecs.h"
+#include "settings/TextCodecs.h"
 
 #include <openssl/evp.h>
 

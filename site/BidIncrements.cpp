@@ -1,9 +1,9 @@
-#include "model/BidIncrements.h"
+#include "site/BidIncrements.h"
 
 #include <climits>
 #include <cstddef>
 
-#include "model/Money.h"
+#include "base/Money.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/CountryTable.h"
+#include "site/CountryTable.h"
 
 namespace {
 const CountryRow kCountries[kCountryCount] = {

@@ -1,6 +1,6 @@
-#include "model/Currency.h"
+#include "site/Currency.h"
 
-#include "model/Money.h"
+#include "base/Money.h"
 
 namespace {
 CurrencyRow g_currencies[kCurrencyCount + 1] = {

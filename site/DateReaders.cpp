@@ -1,4 +1,4 @@
-#include "model/DateReaders.h"
+#include "site/DateReaders.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 
 namespace {
 // Dates further ahead than this cannot be auction dates; taken once, as the

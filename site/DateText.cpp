@@ -1,11 +1,11 @@
-#include "model/DateText.h"
+#include "site/DateText.h"
 
 #include <atomic>
 #include <cctype>
 
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
-#include "model/ServiceOptions.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
+#include "system/ServiceOptions.h"
 
 namespace {
 std::atomic<int> g_singleLetterMark{0};

@@ -1,4 +1,4 @@
-#include "model/DstRule.h"
+#include "site/DstRule.h"
 
 namespace {
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }

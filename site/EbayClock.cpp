@@ -1,10 +1,10 @@
-#include "model/EbayClock.h"
+#include "site/EbayClock.h"
 
-#include "model/EbaySite.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
-#include "model/ServiceOptions.h"
-#include "model/TimeLeftText.h"
+#include "site/EbaySite.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
+#include "system/ServiceOptions.h"
+#include "site/TimeLeftText.h"
 
 namespace {
 const char kClockTimeFormat[] = "%Y.%m.%d %H:%M:%S";

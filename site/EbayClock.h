@@ -11,7 +11,7 @@
 #include <string>
 
 #include "framework/Time.h"
-#include "model/Lockable.h"
+#include "base/Lockable.h"
 
 constexpr int kResultTimeLeftUnknown = 214;  // clock not synchronised or time not set
 constexpr int kResultAuctionEnded = 215;

@@ -1,8 +1,8 @@
-#include "model/EbaySite.h"
+#include "site/EbaySite.h"
 
 #include <cstring>
 
-#include "model/PlaceholderTimes.h"
+#include "base/PlaceholderTimes.h"
 
 CEbaySite::CEbaySite(int currencyId, const char* name, const char* language,
                      const char* cgiAddress, int gmtHours, int daylightSaving, int countryId)

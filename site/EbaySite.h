@@ -7,7 +7,7 @@
 
 #include "framework/Object.h"
 #include "framework/Time.h"
-#include "model/DstRule.h"
+#include "site/DstRule.h"
 
 class CEbaySite : public CObject {
 public:

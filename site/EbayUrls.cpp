@@ -1,7 +1,7 @@
-#include "model/EbayUrls.h"
+#include "site/EbayUrls.h"
 
-#include "model/EbaySite.h"
-#include "model/SafeText.h"
+#include "site/EbaySite.h"
+#include "base/SafeText.h"
 
 namespace {
 const char kUsDomain[] = "ebay.com";

@@ -1,14 +1,14 @@
-#include "model/MoneyText.h"
+#include "site/MoneyText.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "model/EbaySite.h"
-#include "model/Money.h"
-#include "model/SafeText.h"
-#include "model/ServiceOptions.h"
+#include "site/EbaySite.h"
+#include "base/Money.h"
+#include "base/SafeText.h"
+#include "system/ServiceOptions.h"
 
 namespace {
 // The page text with the pound sign, single-byte (0xA3) or UTF-8 (0xC2 0xA3),

@@ -3,7 +3,7 @@
 // dialogs and the export show. Any thread may call these; the rates and
 // options they read are those of the currency table and ServiceOptions.
 #pragma once
-#include "model/Currency.h"
+#include "site/Currency.h"
 
 // Reads an amount with its currency symbol. Returns the currency row and
 // sets *cents; a text without a known symbol gives row 0 and 0 cents.

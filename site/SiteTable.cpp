@@ -1,9 +1,9 @@
-#include "model/SiteTable.h"
+#include "site/SiteTable.h"
 
 #include <string>
 
-#include "model/EbaySite.h"
-#include "model/ObjectList.h"
+#include "site/EbaySite.h"
+#include "base/ObjectList.h"
 
 namespace {
 struct SiteRow {

@@ -1,9 +1,9 @@
-#include "model/TimeLeftText.h"
+#include "site/TimeLeftText.h"
 
 #include <string>
 
 #include "framework/Time.h"
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 char* FormatTimeLeft(char* buffer, int size, long long s, int shortForm) {
   if (size <= 0) return buffer;

@@ -1,4 +1,4 @@
-#include "model/AtomicFileWriter.h"
+#include "system/AtomicFileWriter.h"
 
 #include <algorithm>
 

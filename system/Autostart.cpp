@@ -1,9 +1,9 @@
-#include "model/Autostart.h"
+#include "system/Autostart.h"
 
 #include <cstring>
 
 #include "framework/Win.h"
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 int ReadAutostart(const char* keyPath) {
   HKEY key;

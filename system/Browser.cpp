@@ -1,4 +1,4 @@
-#include "model/Browser.h"
+#include "system/Browser.h"
 
 #include <cctype>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/Win.h"
-#include "model/SafeText.h"
-#include "model/ServiceOptions.h"
+#include "base/SafeText.h"
+#include "system/ServiceOptions.h"
 
 #include <shellapi.h>
 

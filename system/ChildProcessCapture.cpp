@@ -1,4 +1,4 @@
-#include "model/ChildProcessCapture.h"
+#include "system/ChildProcessCapture.h"
 
 #include <cstring>
 #include <mutex>

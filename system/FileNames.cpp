@@ -1,4 +1,4 @@
-#include "model/FileNames.h"
+#include "system/FileNames.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "model/FileVersionInfo.h"
+#include "system/FileVersionInfo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "model/OsVersionInfo.h"
+#include "system/OsVersionInfo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "model/ServiceOptions.h"
+#include "system/ServiceOptions.h"
 
 ServiceOptions& GetServiceOptions() {
   static ServiceOptions options;

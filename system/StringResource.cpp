@@ -1,4 +1,4 @@
-#include "model/StringResource.h"
+#include "system/StringResource.h"
 
 #include "framework/Win.h"
 

@@ -1,10 +1,10 @@
-#include "model/SystemCommands.h"
+#include "system/SystemCommands.h"
 
 #include <cstring>
 
 #include "framework/Win.h"
-#include "model/ChildProcessCapture.h"
-#include "model/OsVersionInfo.h"
+#include "system/ChildProcessCapture.h"
+#include "system/OsVersionInfo.h"
 
 const char* const kWakeTimerCommands[3] = {
     "powercfg -setacvalueindex SCHEME_CURRENT SUB_SLEEP bd3b718a-0680-4d9d-8ab2-e1d2b4ac806d 1",

@@ -1,4 +1,4 @@
-#include "model/SystemProxy.h"
+#include "system/SystemProxy.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "model/WindowText.h"
+#include "system/WindowText.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 namespace {
 HWND g_statusEdit = nullptr;

@@ -1,6 +1,6 @@
-#include "engine/BrowserSignIn.h"
+#include "engine/http/BrowserSignIn.h"
 
-#include "engine/CredentialTarget.h"
+#include "engine/pages/CredentialTarget.h"
 
 #include "framework/Win.h"
 // After the Windows headers, which it needs.

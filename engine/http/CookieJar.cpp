@@ -1,4 +1,4 @@
-#include "engine/CookieJar.h"
+#include "engine/http/CookieJar.h"
 
 #include <atomic>
 #include <cstdio>

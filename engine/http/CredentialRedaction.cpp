@@ -1,4 +1,4 @@
-#include "engine/CredentialRedaction.h"
+#include "engine/http/CredentialRedaction.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "engine/HttpStream.h"
+#include "engine/http/HttpStream.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/CookieJar.h"
-#include "model/ResultCodes.h"
-#include "model/SyncObjects.h"
-#include "model/UiMessage.h"
-#include "model/UiMessageCodes.h"
+#include "engine/http/CookieJar.h"
+#include "auctions/ResultCodes.h"
+#include "base/SyncObjects.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
 
 const char* const CHttpStream::kFirstUserAgent =
     "Mozilla/5.0 (Windows NT 6.1; en-US; rv:13.0) Gecko/20100101 Firefox/13.0";

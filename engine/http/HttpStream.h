@@ -11,8 +11,8 @@
 #pragma once
 #include <string>
 
-#include "engine/StreamRequest.h"
-#include "engine/TransportOptions.h"
+#include "engine/http/StreamRequest.h"
+#include "engine/http/TransportOptions.h"
 
 typedef void CURL;
 struct curl_slist;

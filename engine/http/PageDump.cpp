@@ -1,9 +1,9 @@
-#include "engine/PageDump.h"
+#include "engine/http/PageDump.h"
 
 #include <cstdio>
 
-#include "engine/CredentialRedaction.h"
-#include "engine/ZipWriter.h"
+#include "engine/http/CredentialRedaction.h"
+#include "engine/http/ZipWriter.h"
 #include "framework/Win.h"
 
 void CPageDump::SetTarget(const std::string& tempFolder, const std::string& programVersion) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DumpStream.h"
+#include "engine/http/DumpStream.h"
 
 class CPageDump {
 public:

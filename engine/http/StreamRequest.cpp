@@ -1,7 +1,7 @@
-#include "engine/StreamRequest.h"
+#include "engine/http/StreamRequest.h"
 
-#include "engine/CredentialRedaction.h"
-#include "engine/DumpStream.h"
+#include "engine/http/CredentialRedaction.h"
+#include "engine/http/DumpStream.h"
 
 void CStreamRequest::ResetStream() {
   kind = 0;

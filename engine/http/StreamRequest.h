@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/Win.h"
-#include "model/TimeRange.h"
+#include "base/TimeRange.h"
 
 // Cookie-save modes of a transfer.
 enum : int {

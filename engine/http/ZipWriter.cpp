@@ -1,4 +1,4 @@
-#include "engine/ZipWriter.h"
+#include "engine/http/ZipWriter.h"
 
 #include <minizip/zip.h>
 

@@ -1,15 +1,15 @@
-#include "engine/AccountPages.h"
+#include "engine/pages/AccountPages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
-#include "engine/SignInPages.h"
-#include "model/Currency.h"
-#include "model/Money.h"
-#include "model/MoneyText.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
+#include "engine/pages/SignInPages.h"
+#include "site/Currency.h"
+#include "base/Money.h"
+#include "site/MoneyText.h"
 
 namespace {
 std::string Cleaned(const std::string& source) {

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ParsedItem.h"
+#include "engine/pages/ParsedItem.h"
 
 // 0 always; rates not on the page keep their value.
 int ParseCurrencyRates(const std::string& page);

@@ -1,9 +1,9 @@
-#include "engine/AttributeReader.h"
+#include "engine/pages/AttributeReader.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "engine/HtmlText.h"
+#include "engine/pages/HtmlText.h"
 
 namespace {
 int QuotedValueAfter(const std::string& text, size_t markerEnd, std::string& value) {

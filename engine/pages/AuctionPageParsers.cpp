@@ -1,7 +1,7 @@
-#include "engine/AuctionPageParsers.h"
+#include "engine/pages/AuctionPageParsers.h"
 
-#include "engine/ItemPageParser.h"
-#include "engine/WapItemPageParser.h"
+#include "engine/pages/ItemPageParser.h"
+#include "engine/pages/WapItemPageParser.h"
 
 int ProcessItemPage(std::string& page, CAuctionItem* item) {
   return ParseIntoAuction(item, [&page](CParsedItem& parsed) { return ProcessItemPage(page, parsed); });

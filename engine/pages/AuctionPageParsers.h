@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ParsedItemTransfer.h"
+#include "engine/pages/ParsedItemTransfer.h"
 
 class CAuctionItem;
 

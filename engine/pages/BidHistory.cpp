@@ -1,4 +1,4 @@
-#include "engine/BidHistory.h"
+#include "engine/pages/BidHistory.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/HtmlText.h"
-#include "engine/ItemStatus.h"
-#include "engine/PageTextTools.h"
-#include "engine/SignInPages.h"
-#include "model/MoneyText.h"
-#include "model/TextCodecs.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/ItemStatus.h"
+#include "engine/pages/PageTextTools.h"
+#include "engine/pages/SignInPages.h"
+#include "site/MoneyText.h"
+#include "settings/TextCodecs.h"
 
 namespace {
 const char* const kFeedbackPageLink = "http://feedback.ebay.com/ws/eBayISAPI.dll?ViewFeedback";

@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-#include "engine/ParsedItem.h"
-#include "model/ObjectList.h"
+#include "engine/pages/ParsedItem.h"
+#include "base/ObjectList.h"
 
 enum BidHistoryKind {
   kHistoryBidTable = 0,

@@ -1,10 +1,10 @@
-#include "engine/BidPages.h"
+#include "engine/pages/BidPages.h"
 
-#include "engine/FormCollector.h"
-#include "engine/HtmlText.h"
-#include "engine/ItemStatus.h"
-#include "engine/PageTextTools.h"
-#include "model/MoneyText.h"
+#include "engine/pages/FormCollector.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/ItemStatus.h"
+#include "engine/pages/PageTextTools.h"
+#include "site/MoneyText.h"
 
 namespace {
 constexpr int kLongResultPage = 60000;

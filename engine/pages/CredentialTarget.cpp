@@ -1,10 +1,10 @@
-#include "engine/CredentialTarget.h"
+#include "engine/pages/CredentialTarget.h"
 
 #include <memory>
 #include <vector>
-#include "engine/PageTextTools.h"
-#include "model/EbaySite.h"
-#include "model/SiteTable.h"
+#include "engine/pages/PageTextTools.h"
+#include "site/EbaySite.h"
+#include "site/SiteTable.h"
 
 namespace {
 const std::vector<std::string>& SiteDomains() {

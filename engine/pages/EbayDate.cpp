@@ -1,4 +1,4 @@
-#include "engine/EbayDate.h"
+#include "engine/pages/EbayDate.h"
 
 #include <cctype>
 #include <cstdio>

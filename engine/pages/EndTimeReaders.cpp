@@ -1,11 +1,11 @@
-#include "engine/EndTimeReaders.h"
+#include "engine/pages/EndTimeReaders.h"
 
 #include <cstdio>
 
-#include "engine/EbayDate.h"
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
-#include "model/EbayClock.h"
+#include "engine/pages/EbayDate.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
+#include "site/EbayClock.h"
 
 namespace {
 bool BetweenText(const std::string& page, const std::string& start, const char* end, std::string& out) {

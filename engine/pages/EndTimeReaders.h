@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ParsedItem.h"
+#include "engine/pages/ParsedItem.h"
 
 int ParseUsEndTime(const std::string& page, CParsedItem& item);
 int ParseUkEndTime(const std::string& page, CParsedItem& item);

@@ -1,12 +1,12 @@
-#include "engine/FormCollector.h"
+#include "engine/pages/FormCollector.h"
 
-#include "engine/CredentialTarget.h"
+#include "engine/pages/CredentialTarget.h"
 
-#include "engine/AttributeReader.h"
-#include "engine/HtmlInputField.h"
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
-#include "model/TextCodecs.h"
+#include "engine/pages/AttributeReader.h"
+#include "engine/pages/HtmlInputField.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
+#include "settings/TextCodecs.h"
 
 namespace {
 std::string OpeningTag(const std::string& element) {

@@ -1,6 +1,6 @@
-#include "engine/HtmlInputField.h"
+#include "engine/pages/HtmlInputField.h"
 
-#include "engine/AttributeReader.h"
+#include "engine/pages/AttributeReader.h"
 
 int ReadHtmlInputField(const std::string& tagText, CHtmlInputField& field) {
   return GetHtmlAttribute(tagText, "type", field.type) +

@@ -1,10 +1,10 @@
-#include "engine/HtmlText.h"
+#include "engine/pages/HtmlText.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "model/ItemNumber.h"
+#include "base/ItemNumber.h"
 
 namespace {
 constexpr size_t npos = std::string::npos;

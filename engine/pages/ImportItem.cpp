@@ -1,4 +1,4 @@
-#include "engine/ImportItem.h"
+#include "engine/pages/ImportItem.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // Inherited fields: ItemNumber ("Saved Search" for a saved search), Text (the
 // title or the saved search's name), GroupId, Kind (kImportKindSavedSearch).
 #pragma once
-#include "model/ItemEntry.h"
-#include "model/ObjectList.h"
+#include "auctions/ItemEntry.h"
+#include "base/ObjectList.h"
 
 constexpr int kImportKindSavedSearch = 16384;
 // Most rows one reader takes from one page.

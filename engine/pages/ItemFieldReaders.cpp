@@ -1,13 +1,13 @@
-#include "engine/ItemFieldReaders.h"
+#include "engine/pages/ItemFieldReaders.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/HtmlText.h"
-#include "engine/ItemPageText.h"
-#include "engine/PageTextTools.h"
-#include "model/Money.h"
-#include "model/TextCodecs.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/ItemPageText.h"
+#include "engine/pages/PageTextTools.h"
+#include "base/Money.h"
+#include "settings/TextCodecs.h"
 
 namespace {
 const char* const kMemberPageLink = "http://myworld.ebay.com/";

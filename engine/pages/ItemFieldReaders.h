@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ParsedItem.h"
+#include "engine/pages/ParsedItem.h"
 
 void ReadQuantity(const std::string& page, CParsedItem& item);
 // The quantity text of a page ("3 available", "More than 10 available");

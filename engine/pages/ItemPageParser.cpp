@@ -1,17 +1,17 @@
-#include "engine/ItemPageParser.h"
+#include "engine/pages/ItemPageParser.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "engine/EndTimeReaders.h"
-#include "engine/HtmlText.h"
-#include "engine/ItemFieldReaders.h"
-#include "engine/ItemPageText.h"
-#include "engine/ItemStatus.h"
-#include "engine/PageTextTools.h"
-#include "model/EbayClock.h"
-#include "model/TextCodecs.h"
+#include "engine/pages/EndTimeReaders.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/ItemFieldReaders.h"
+#include "engine/pages/ItemPageText.h"
+#include "engine/pages/ItemStatus.h"
+#include "engine/pages/PageTextTools.h"
+#include "site/EbayClock.h"
+#include "settings/TextCodecs.h"
 
 namespace {
 constexpr int kPriceWindow = 764;

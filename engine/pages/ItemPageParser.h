@@ -9,7 +9,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ParsedItem.h"
+#include "engine/pages/ParsedItem.h"
 
 constexpr int kRequestTypeRefresh = 703;
 

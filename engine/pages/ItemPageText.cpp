@@ -1,8 +1,8 @@
-#include "engine/ItemPageText.h"
+#include "engine/pages/ItemPageText.h"
 
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
-#include "model/MoneyText.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
+#include "site/MoneyText.h"
 
 namespace {
 constexpr size_t kLongestFieldText = 4096;

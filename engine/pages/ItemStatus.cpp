@@ -1,7 +1,7 @@
-#include "engine/ItemStatus.h"
+#include "engine/pages/ItemStatus.h"
 
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
 
 namespace {
 struct ElementForm {

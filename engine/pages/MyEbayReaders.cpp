@@ -1,11 +1,11 @@
-#include "engine/MyEbayReaders.h"
+#include "engine/pages/MyEbayReaders.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
-#include "model/ItemNumber.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
+#include "base/ItemNumber.h"
 
 const char* const kEbayStaticPictureHost = "pics.ebaystatic.com";
 const char* const kClassicViewItemLink =

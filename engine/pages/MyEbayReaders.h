@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ImportItem.h"
+#include "engine/pages/ImportItem.h"
 
 // The static picture host whose pictures mark a Buy It Now offer in the older
 // watching table.

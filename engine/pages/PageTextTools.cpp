@@ -1,6 +1,6 @@
-#include "engine/PageTextTools.h"
+#include "engine/pages/PageTextTools.h"
 
-#include "engine/HtmlText.h"
+#include "engine/pages/HtmlText.h"
 
 #include <cctype>
 #include <cstring>

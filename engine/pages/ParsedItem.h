@@ -9,8 +9,8 @@
 #include <string>
 
 #include "framework/Time.h"
-#include "model/AuctionFlags.h"
-#include "model/PlaceholderTimes.h"
+#include "auctions/AuctionFlags.h"
+#include "base/PlaceholderTimes.h"
 
 class CParsedItem {
 public:

@@ -1,10 +1,10 @@
-#include "engine/ParsedItemTransfer.h"
+#include "engine/pages/ParsedItemTransfer.h"
 
 #include <cstring>
 
-#include "model/AppSettings.h"
-#include "model/Currency.h"
-#include "model/Money.h"
+#include "settings/AppSettings.h"
+#include "site/Currency.h"
+#include "base/Money.h"
 
 namespace {
 int FlagOf(int word, int bit) { return (word & bit) != 0 ? 1 : 0; }

@@ -6,9 +6,9 @@
 // expect the caller to hold it, ParseIntoAuction takes it itself (the lock is
 // recursive, so a caller that already holds it may call too). Any thread.
 #pragma once
-#include "engine/ParsedItem.h"
-#include "model/AuctionItem.h"
-#include "model/LockSwitch.h"
+#include "engine/pages/ParsedItem.h"
+#include "auctions/AuctionItem.h"
+#include "base/LockSwitch.h"
 
 // No record, or its lock not obtained within its wait: the parse is given up.
 constexpr int kResultRecordUnavailable = 201;

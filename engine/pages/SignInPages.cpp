@@ -1,8 +1,8 @@
-#include "engine/SignInPages.h"
+#include "engine/pages/SignInPages.h"
 
-#include "engine/FormCollector.h"
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
+#include "engine/pages/FormCollector.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
 
 int DetectSignInPage(const std::string& source, int* signedIn, int* code, std::string& formAddress,
                      std::string& postBody) {

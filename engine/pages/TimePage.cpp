@@ -1,14 +1,14 @@
-#include "engine/TimePage.h"
+#include "engine/pages/TimePage.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/EbayDate.h"
-#include "engine/HtmlText.h"
-#include "engine/PageTextTools.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SyncObjects.h"
+#include "engine/pages/EbayDate.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/PageTextTools.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 
 namespace {
 CTime (*g_now)() = nullptr;

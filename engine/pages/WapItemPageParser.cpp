@@ -1,4 +1,4 @@
-#include "engine/WapItemPageParser.h"
+#include "engine/pages/WapItemPageParser.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/EbayDate.h"
-#include "engine/HtmlText.h"
-#include "engine/ItemFieldReaders.h"
-#include "engine/ItemPageParser.h"
-#include "engine/ItemPageText.h"
-#include "engine/PageTextTools.h"
-#include "model/Money.h"
+#include "engine/pages/EbayDate.h"
+#include "engine/pages/HtmlText.h"
+#include "engine/pages/ItemFieldReaders.h"
+#include "engine/pages/ItemPageParser.h"
+#include "engine/pages/ItemPageText.h"
+#include "engine/pages/PageTextTools.h"
+#include "base/Money.h"
 
 namespace {
 const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

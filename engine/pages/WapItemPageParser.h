@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ParsedItem.h"
+#include "engine/pages/ParsedItem.h"
 
 // The mobile site's address, put before the page's relative picture paths.
 constexpr const char kMobileSiteAddress[] = "http://m.ebay.com";

@@ -1,11 +1,11 @@
-#include "engine/AuctionQueueLink.h"
+#include "engine/requests/AuctionQueueLink.h"
 
-#include "engine/Request.h"
-#include "engine/RequestQueue.h"
-#include "model/AuctionItem.h"
-#include "model/LockSwitch.h"
-#include "model/PlaceholderTimes.h"
-#include "model/RequestQueuePort.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestQueue.h"
+#include "auctions/AuctionItem.h"
+#include "base/LockSwitch.h"
+#include "base/PlaceholderTimes.h"
+#include "auctions/RequestQueuePort.h"
 
 namespace {
 

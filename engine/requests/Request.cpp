@@ -1,10 +1,10 @@
-#include "engine/Request.h"
+#include "engine/requests/Request.h"
 
 #include <cstring>
 
-#include "engine/DumpStream.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
+#include "engine/http/DumpStream.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 
 CRequest::CRequest() : GetIt(TimeNotSet.Get()), Created(TimeNotSet.Get()) {}
 

@@ -12,7 +12,7 @@
 
 #include "framework/Time.h"
 #include "framework/Win.h"
-#include "model/TimeRange.h"
+#include "base/TimeRange.h"
 
 class CRequest : public CTimeRange {
 public:

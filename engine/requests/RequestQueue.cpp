@@ -1,10 +1,10 @@
-#include "engine/RequestQueue.h"
+#include "engine/requests/RequestQueue.h"
 
 #include <cstring>
 
-#include "model/PlaceholderTimes.h"
-#include "model/SafeText.h"
-#include "model/SyncObjects.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
+#include "base/SyncObjects.h"
 
 namespace {
 // The auction's activity code while it waits in the queue.

@@ -21,11 +21,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/QueuedAuctionAccess.h"
-#include "engine/Request.h"
-#include "engine/RequestTypes.h"
+#include "engine/requests/QueuedAuctionAccess.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestTypes.h"
 #include "framework/Time.h"
-#include "model/LockableList.h"
+#include "base/LockableList.h"
 
 // Engine modes: bid-class work is about (cookie jars of ordinary transfers
 // are left alone), or it has been quiet.

@@ -1,4 +1,4 @@
-#include "engine/RequestTypes.h"
+#include "engine/requests/RequestTypes.h"
 
 namespace {
 // type, name, bid class, bid thread, counted bid, auction subject

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/Win.h"
-#include "model/AuctionBackups.h"
+#include "auctions/AuctionBackups.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

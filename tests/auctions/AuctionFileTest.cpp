@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "framework/Win.h"
-#include "model/AuctionFile.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionLine.h"
-#include "model/AuctionList.h"
-#include "model/BidGroupList.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ProfileStore.h"
-#include "model/SyncObjects.h"
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
+#include "auctions/AuctionList.h"
+#include "auctions/BidGroupList.h"
+#include "base/PlaceholderTimes.h"
+#include "settings/ProfileStore.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "framework/Win.h"
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionModelHooks.h"
-#include "model/Currency.h"
-#include "model/EbayClock.h"
-#include "model/MoneyText.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionModelHooks.h"
+#include "site/Currency.h"
+#include "site/EbayClock.h"
+#include "site/MoneyText.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "model/AlertSettingsText.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionLine.h"
-#include "model/BidGroupList.h"
-#include "model/Currency.h"
-#include "model/SyncObjects.h"
+#include "settings/AlertSettingsText.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
+#include "auctions/BidGroupList.h"
+#include "site/Currency.h"
+#include "base/SyncObjects.h"
 
 namespace {
 

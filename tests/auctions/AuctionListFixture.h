@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/AuctionQueueLink.h"
-#include "engine/Request.h"
-#include "engine/RequestQueue.h"
+#include "engine/requests/AuctionQueueLink.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestQueue.h"
 #include "framework/Win.h"
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionList.h"
-#include "model/AuctionListServices.h"
-#include "model/BidGroupList.h"
-#include "model/EbayClock.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/BidGroupList.h"
+#include "site/EbayClock.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
 
 // One request as a worker would have found it.

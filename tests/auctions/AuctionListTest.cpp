@@ -1,10 +1,10 @@
 // The auction collection: known and deleted numbers, adding, deleting and
 // the clean-ups, the view filters, refresh scheduling and the countdown,
 // setting a snipe.
-#include "model/ItemEntry.h"
-#include "model/AppSettings.h"
-#include "model/BlockedSeller.h"
-#include "tests/model/AuctionListFixture.h"
+#include "auctions/ItemEntry.h"
+#include "settings/AppSettings.h"
+#include "settings/BlockedSeller.h"
+#include "tests/auctions/AuctionListFixture.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "framework/Win.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionModelHooks.h"
-#include "model/BidGroupCombo.h"
-#include "model/BidGroupList.h"
-#include "model/GroupSummary.h"
-#include "model/SyncObjects.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionModelHooks.h"
+#include "auctions/BidGroupCombo.h"
+#include "auctions/BidGroupList.h"
+#include "auctions/GroupSummary.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <map>
 
-#include "model/CyclePass.h"
-#include "model/RequestQueuePort.h"
-#include "tests/model/AuctionListFixture.h"
+#include "auctions/CyclePass.h"
+#include "auctions/RequestQueuePort.h"
+#include "tests/auctions/AuctionListFixture.h"
 
 namespace {
 // A worker that takes and finishes every request the moment the caller lets

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "framework/MessageWindow.h"
-#include "model/AuctionNotifyCodes.h"
-#include "model/ItemState.h"
-#include "model/UiMessage.h"
-#include "model/UiMessageCodes.h"
-#include "tests/model/AuctionListFixture.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "auctions/ItemState.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+#include "tests/auctions/AuctionListFixture.h"
 #include "tests/support/MessagePump.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "framework/MessageWindow.h"
-#include "model/CyclePass.h"
-#include "model/EventLog.h"
-#include "model/UiMessage.h"
-#include "model/UiMessageCodes.h"
-#include "tests/model/AuctionListFixture.h"
+#include "auctions/CyclePass.h"
+#include "base/EventLog.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+#include "tests/auctions/AuctionListFixture.h"
 
 namespace {
 

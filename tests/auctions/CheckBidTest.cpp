@@ -1,9 +1,9 @@
 // The checks a bid dialog makes before it sets a bid, the bid-group limit
 // checked at the bid, and cancelling snipes with their log texts.
-#include "model/Currency.h"
-#include "model/EventLog.h"
-#include "model/LogEntry.h"
-#include "tests/model/AuctionListFixture.h"
+#include "site/Currency.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
+#include "tests/auctions/AuctionListFixture.h"
 
 namespace {
 

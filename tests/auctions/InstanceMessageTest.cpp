@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include "model/InstanceMessage.h"
+#include "auctions/InstanceMessage.h"
 
 TEST(InstanceMessage, NewRecordIsAllZero) {
   // Fill the storage first so the constructor has to clear it.

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "framework/Win.h"
-#include "model/AppSettings.h"
-#include "model/AuctionItem.h"
-#include "model/AuctionModelHooks.h"
-#include "model/Currency.h"
-#include "model/EbayAccount.h"
-#include "model/EbayClock.h"
-#include "model/ItemState.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ResultCodes.h"
-#include "model/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionModelHooks.h"
+#include "site/Currency.h"
+#include "settings/EbayAccount.h"
+#include "site/EbayClock.h"
+#include "auctions/ItemState.h"
+#include "base/PlaceholderTimes.h"
+#include "auctions/ResultCodes.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "model/AuctionItem.h"
-#include "model/BidGroupList.h"
-#include "model/ResultCodes.h"
-#include "model/SafeText.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/BidGroupList.h"
+#include "auctions/ResultCodes.h"
+#include "base/SafeText.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/MessageWindow.h"
-#include "model/EventLog.h"
-#include "model/PlaceholderTimes.h"
-#include "model/UiMessageCodes.h"
+#include "base/EventLog.h"
+#include "base/PlaceholderTimes.h"
+#include "base/UiMessageCodes.h"
 #include "resources/version.h"
 #include "tests/support/TestPaths.h"
 

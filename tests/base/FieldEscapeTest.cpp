@@ -1,7 +1,7 @@
 // Text fields of the tab-separated files: escaping and reading back.
 #include <gtest/gtest.h>
 
-#include "model/FieldEscape.h"
+#include "base/FieldEscape.h"
 
 TEST(FieldEscape, EscapesAndUnescapes) {
   struct Case {

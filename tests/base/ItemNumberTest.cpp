@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/ItemNumber.h"
+#include "base/ItemNumber.h"
 
 TEST(ItemNumber, SixOrMoreDigitsOnly) {
   struct Case {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/Money.h"
+#include "base/Money.h"
 
 TEST(Money, AmountToCents) {
   struct Case {

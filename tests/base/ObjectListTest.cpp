@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/ObjectList.h"
+#include "base/ObjectList.h"
 
 namespace {
 // Counts its own destructions so ownership can be observed.

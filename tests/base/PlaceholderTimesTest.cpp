@@ -1,7 +1,7 @@
 // Placeholder times and which times count as set.
 #include <gtest/gtest.h>
 
-#include "model/PlaceholderTimes.h"
+#include "base/PlaceholderTimes.h"
 
 TEST(PlaceholderTimes, ValuesAreLocalCalendarTimes) {
   CTime notSet = TimeNotSet;

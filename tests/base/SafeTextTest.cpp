@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/SafeText.h"
+#include "base/SafeText.h"
 
 namespace {
 // A buffer with guard bytes after the part handed out.

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "model/SyncObjects.h"
+#include "base/SyncObjects.h"
 
 namespace {
 // Each test process gets objects of its own, so tests running side by side

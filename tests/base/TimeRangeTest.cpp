@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/TimeRange.h"
+#include "base/TimeRange.h"
 
 namespace {
 SYSTEMTIME At(int hour, int minute, int second, int ms) {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "framework/MessageWindow.h"
-#include "model/AppEvent.h"
-#include "model/ReceiverDialog.h"
-#include "model/UiMessage.h"
+#include "base/AppEvent.h"
+#include "base/ReceiverDialog.h"
+#include "base/UiMessage.h"
 #include "resources/resource.h"
 #include "tests/support/MessagePump.h"
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include "engine/AuctionPageParsers.h"
-#include "engine/HttpStream.h"
-#include "engine/StreamRequest.h"
-#include "model/AuctionItem.h"
-#include "model/EbayUrls.h"
-#include "model/SyncObjects.h"
+#include "engine/pages/AuctionPageParsers.h"
+#include "engine/http/HttpStream.h"
+#include "engine/http/StreamRequest.h"
+#include "auctions/AuctionItem.h"
+#include "site/EbayUrls.h"
+#include "base/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSitePages.h"
 #include "tests/support/TestDataRoot.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestPaths.h"
@@ -79,8 +79,10 @@ TEST(ThirdPartyLibraries, MinizipArchiveReadsBack) {
 }
 
 TEST(ThirdPartyLibraries, OpenSslDigest) {
-  unsigned char d[MD5_DIGEST_LENGTH];
-  MD5(reinterpret_cast<const unsigned char*>("abc"), 3, d);
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  ASSERT_EQ(EVP_Digest("abc", 3, d, &size, EVP_md5(), nullptr), 1);
+  ASSERT_EQ(size, 16u);
   char hex[33];
   for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
   EXPECT_STREQ(hex, "900150983cd24fb0d6963f7d28e17f72");

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "framework/Win.h"
-#include "model/AppSettings.h"
-#include "model/EventLog.h"
-#include "model/ProfileStore.h"
-#include "model/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "base/EventLog.h"
+#include "settings/ProfileStore.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestPaths.h"
 
 class AppSettingsFixture : public ::testing::Test {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "model/BlockedSeller.h"
-#include "model/EbayAccount.h"
-#include "model/ImportTask.h"
-#include "model/StoredField.h"
-#include "tests/model/AppSettingsFixture.h"
+#include "settings/BlockedSeller.h"
+#include "settings/EbayAccount.h"
+#include "settings/ImportTask.h"
+#include "settings/StoredField.h"
+#include "tests/settings/AppSettingsFixture.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 #include <cstring>
 #include <map>
 
-#include "model/Currency.h"
-#include "model/EbaySite.h"
-#include "model/ItemFlag.h"
-#include "model/OptionTable.h"
-#include "model/OsVersionInfo.h"
-#include "model/ServiceOptions.h"
-#include "model/SafeText.h"
-#include "model/SiteTable.h"
-#include "tests/model/AppSettingsFixture.h"
+#include "site/Currency.h"
+#include "site/EbaySite.h"
+#include "settings/ItemFlag.h"
+#include "settings/OptionTable.h"
+#include "system/OsVersionInfo.h"
+#include "system/ServiceOptions.h"
+#include "base/SafeText.h"
+#include "site/SiteTable.h"
+#include "tests/settings/AppSettingsFixture.h"
 
 namespace {
 

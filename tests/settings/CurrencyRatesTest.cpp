@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "model/Currency.h"
-#include "model/CurrencyRates.h"
-#include "model/ProfileStore.h"
+#include "site/Currency.h"
+#include "settings/CurrencyRates.h"
+#include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

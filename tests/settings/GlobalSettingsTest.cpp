@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Win.h"
-#include "model/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "tests/support/TestDataRoot.h"
 
 TEST(GlobalSettingsTest, TestProgramsUseATemporaryDataRoot) {

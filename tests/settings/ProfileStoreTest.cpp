@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/Win.h"
-#include "model/FileNames.h"
-#include "model/ProfileStore.h"
-#include "model/StringResource.h"
+#include "system/FileNames.h"
+#include "settings/ProfileStore.h"
+#include "system/StringResource.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "model/ProfileStore.h"
-#include "model/Statistics.h"
-#include "model/SyncObjects.h"
+#include "settings/ProfileStore.h"
+#include "settings/Statistics.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

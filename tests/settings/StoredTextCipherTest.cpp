@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "model/ProfileStore.h"
-#include "model/StoredTextCipher.h"
+#include "settings/ProfileStore.h"
+#include "settings/StoredTextCipher.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/Win.h"
-#include "model/TextCodecs.h"
+#include "settings/TextCodecs.h"
 
 TEST(HexCodec, DigitValues) {
   struct Case { char c; int value; } cases[] = {

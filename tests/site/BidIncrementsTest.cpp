@@ -6,10 +6,10 @@
 #include <string>
 
 #include "framework/Win.h"
-#include "model/AuctionItem.h"
-#include "model/BidIncrements.h"
-#include "model/Currency.h"
-#include "model/SyncObjects.h"
+#include "auctions/AuctionItem.h"
+#include "site/BidIncrements.h"
+#include "site/Currency.h"
+#include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "model/CountryTable.h"
+#include "site/CountryTable.h"
 
 TEST(CountryTable, NamesByIdAndUnknownIdsGiveEmptyText) {
   struct Case {

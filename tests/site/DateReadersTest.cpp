@@ -1,8 +1,8 @@
 // Date texts of files and pages are read into local times.
 #include <gtest/gtest.h>
 
-#include "model/DateReaders.h"
-#include "model/PlaceholderTimes.h"
+#include "site/DateReaders.h"
+#include "base/PlaceholderTimes.h"
 
 TEST(DateReaders, CompactTexts) {
   CTime unchanged(2010, 1, 1, 0, 0, 0);

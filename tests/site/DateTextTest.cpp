@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "model/DateText.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ServiceOptions.h"
+#include "site/DateText.h"
+#include "base/PlaceholderTimes.h"
+#include "system/ServiceOptions.h"
 
 TEST(DateText, ConvertDateFormatTable) {
   struct Case {

@@ -1,7 +1,7 @@
 // Daylight-saving periods come from each site's rule for the year asked.
 #include <gtest/gtest.h>
 
-#include "model/DstRule.h"
+#include "site/DstRule.h"
 
 namespace {
 bool Same(const DstMoment& a, const DstMoment& b) {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "model/EbayClock.h"
-#include "model/EbaySite.h"
-#include "model/PlaceholderTimes.h"
-#include "model/ServiceOptions.h"
-#include "model/SiteTable.h"
+#include "site/EbayClock.h"
+#include "site/EbaySite.h"
+#include "base/PlaceholderTimes.h"
+#include "system/ServiceOptions.h"
+#include "site/SiteTable.h"
 
 namespace {
 class EbayClockTest : public ::testing::Test {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "model/EbaySite.h"
-#include "model/EbayUrls.h"
-#include "model/SiteTable.h"
+#include "site/EbaySite.h"
+#include "site/EbayUrls.h"
+#include "site/SiteTable.h"
 
 namespace {
 std::string Url(int kind, int siteIndex, const char* item = "123456789012",

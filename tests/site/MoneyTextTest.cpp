@@ -2,11 +2,11 @@
 // amounts are shown with the row's symbol or in the display currency.
 #include <gtest/gtest.h>
 
-#include "model/Currency.h"
-#include "model/EbaySite.h"
-#include "model/MoneyText.h"
-#include "model/ServiceOptions.h"
-#include "model/SiteTable.h"
+#include "site/Currency.h"
+#include "site/EbaySite.h"
+#include "site/MoneyText.h"
+#include "system/ServiceOptions.h"
+#include "site/SiteTable.h"
 
 TEST(MoneyText, ParseMoneyTable) {
   struct Case {

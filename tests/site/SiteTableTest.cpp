@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "model/EbaySite.h"
-#include "model/ObjectList.h"
-#include "model/SiteTable.h"
+#include "site/EbaySite.h"
+#include "base/ObjectList.h"
+#include "site/SiteTable.h"
 
 namespace {
 std::unique_ptr<CEbaySite> Site(int index) { return std::unique_ptr<CEbaySite>(CreateSite(index)); }

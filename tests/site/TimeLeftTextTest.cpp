@@ -1,7 +1,7 @@
 // Time-left texts in their short and long forms.
 #include <gtest/gtest.h>
 
-#include "model/TimeLeftText.h"
+#include "site/TimeLeftText.h"
 
 TEST(TimeLeftText, ShortAndLongForms) {
   struct Case {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdio>
 
-#include "engine/ParsedItem.h"
+#include "engine/pages/ParsedItem.h"
 
 inline CParsedItem ItemNumbered(const char* number) {
   CParsedItem item;

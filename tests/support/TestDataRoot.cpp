@@ -1,6 +1,6 @@
 #include "tests/support/TestDataRoot.h"
 
-#include "model/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "tests/support/TestPaths.h"
 
 const std::string& UseTestDataRoot() {

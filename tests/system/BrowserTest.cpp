@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "model/Browser.h"
-#include "model/ServiceOptions.h"
+#include "system/Browser.h"
+#include "system/ServiceOptions.h"
 
 using namespace browser_detail;
 

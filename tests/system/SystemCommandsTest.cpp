@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/Win.h"
-#include "model/ChildProcessCapture.h"
-#include "model/SystemCommands.h"
+#include "system/ChildProcessCapture.h"
+#include "system/SystemCommands.h"
 
 namespace {
 std::vector<std::string> g_ran;

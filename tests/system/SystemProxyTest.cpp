@@ -4,8 +4,8 @@
 #include <string>
 
 #include "framework/Win.h"
-#include "model/Autostart.h"
-#include "model/SystemProxy.h"
+#include "system/Autostart.h"
+#include "system/SystemProxy.h"
 
 TEST(SystemProxyTest, ProxyServerTexts) {
   struct Case {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "model/FileVersionInfo.h"
-#include "model/OsVersionInfo.h"
+#include "system/FileVersionInfo.h"
+#include "system/OsVersionInfo.h"
 #include "resources/version.h"
 #include "tests/support/TestPaths.h"
 

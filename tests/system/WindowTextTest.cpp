@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/WindowText.h"
+#include "system/WindowText.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // headers, GET and POST, and one manual step after an address it is sent to.
 #include <gtest/gtest.h>
 
-#include "engine/BrowserSignIn.h"
+#include "engine/http/BrowserSignIn.h"
 #include "tests/support/FakeAuctionSite.h"
 
 TEST(BrowserSignIn, GetAndPostWithTheBrowserHeaders) {

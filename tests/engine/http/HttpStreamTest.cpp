@@ -9,12 +9,12 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/CookieJar.h"
-#include "engine/DumpStream.h"
-#include "engine/HttpStream.h"
-#include "model/AuctionItem.h"
-#include "model/ResultCodes.h"
-#include "model/SyncObjects.h"
+#include "engine/http/CookieJar.h"
+#include "engine/http/DumpStream.h"
+#include "engine/http/HttpStream.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/ResultCodes.h"
+#include "base/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"

@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "engine/CredentialRedaction.h"
-#include "engine/PageDump.h"
-#include "engine/ZipWriter.h"
+#include "engine/http/CredentialRedaction.h"
+#include "engine/http/PageDump.h"
+#include "engine/http/ZipWriter.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

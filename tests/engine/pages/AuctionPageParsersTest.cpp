@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "engine/AuctionPageParsers.h"
-#include "engine/BidPages.h"
-#include "engine/WapItemPageParser.h"
-#include "model/AuctionItem.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SyncObjects.h"
+#include "engine/pages/AuctionPageParsers.h"
+#include "engine/pages/BidPages.h"
+#include "engine/pages/WapItemPageParser.h"
+#include "auctions/AuctionItem.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 #include "tests/support/FakeSitePages.h"
 #include "tests/support/TestDataRoot.h"
 

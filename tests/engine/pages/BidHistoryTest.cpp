@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/AccountPages.h"
-#include "engine/BidHistory.h"
-#include "model/Currency.h"
+#include "engine/pages/AccountPages.h"
+#include "engine/pages/BidHistory.h"
+#include "site/Currency.h"
 #include "tests/support/FakeSitePages.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/BidPages.h"
-#include "engine/ItemStatus.h"
+#include "engine/pages/BidPages.h"
+#include "engine/pages/ItemStatus.h"
 #include "tests/support/FakeSitePages.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/HtmlText.h"
+#include "engine/pages/HtmlText.h"
 
 TEST(HtmlText, ExtractBetweenTable) {
   struct Case {

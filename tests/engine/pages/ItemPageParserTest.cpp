@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/EndTimeReaders.h"
-#include "engine/ItemFieldReaders.h"
-#include "engine/ItemPageParser.h"
+#include "engine/pages/EndTimeReaders.h"
+#include "engine/pages/ItemFieldReaders.h"
+#include "engine/pages/ItemPageParser.h"
 #include "tests/support/FakeSitePages.h"
 #include "tests/support/ParsedItemFixtures.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AttributeReader.h"
-#include "engine/HtmlInputField.h"
-#include "engine/ImportItem.h"
-#include "engine/MyEbayReaders.h"
+#include "engine/pages/AttributeReader.h"
+#include "engine/pages/HtmlInputField.h"
+#include "engine/pages/ImportItem.h"
+#include "engine/pages/MyEbayReaders.h"
 #include "tests/support/FakeSitePages.h"
 
 namespace {

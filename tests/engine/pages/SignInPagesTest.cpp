@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/EbayDate.h"
-#include "engine/FormCollector.h"
-#include "engine/SignInPages.h"
+#include "engine/pages/EbayDate.h"
+#include "engine/pages/FormCollector.h"
+#include "engine/pages/SignInPages.h"
 #include "tests/support/FakeSitePages.h"
 
 TEST(SignInPages, EachTextGivesItsCodeInOrder) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/TimePage.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SyncObjects.h"
+#include "engine/pages/TimePage.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 #include "tests/support/FakeSitePages.h"
 
 namespace {

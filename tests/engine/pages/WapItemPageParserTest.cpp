@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/WapItemPageParser.h"
+#include "engine/pages/WapItemPageParser.h"
 #include "tests/support/FakeSitePages.h"
 #include "tests/support/ParsedItemFixtures.h"
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/DumpStream.h"
-#include "engine/RequestQueue.h"
-#include "model/PlaceholderTimes.h"
-#include "model/SyncObjects.h"
+#include "engine/http/DumpStream.h"
+#include "engine/requests/RequestQueue.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 
 namespace {
 // Stands in for the auction record: what the queue reads of it.
