@@ -25,14 +25,18 @@ bool EndsWithNoCase(const std::string& text, const char* tail) {
 }
 
 // Day of the month of the local time: the thinning's notion of a day.
-int DayOf(const CTime& time) { return time.GetDay(); }
+int DayOf(const CTime& time) {
+  return time.GetDay();
+}
 
 bool SameDate(const CTime& a, const CTime& b) {
   return a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay();
 }
 }  // namespace
 
-std::string CBackupEntry::GetPath(const std::string& folder) const { return folder + "\\" + FileName; }
+std::string CBackupEntry::GetPath(const std::string& folder) const {
+  return folder + "\\" + FileName;
+}
 
 std::string MakeBackupPath(const std::string& folder, const std::string& baseName, const CTime& moment) {
   char path[MAX_PATH * 2];

@@ -22,7 +22,7 @@ class CBackupEntry {
 public:
   std::string FileName;  // without the folder
   CTime CreationTime;
-  uint32_t Size = 0;     // bytes
+  uint32_t Size = 0;  // bytes
 
   // "<folder>\<FileName>".
   std::string GetPath(const std::string& folder) const;

@@ -37,11 +37,14 @@ std::string_view NextLine(const std::string& data, size_t& at) {
   return line;
 }
 
-bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool StartsWith(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
 }  // namespace
 
 CAuctionFile::CAuctionFile()
-    : CAuctionFile(GetAppSettings().GetDataRoot(), GetAppSettings().GetBackupFolder(), GetCollectionStore()) {}
+    : CAuctionFile(GetAppSettings().GetDataRoot(), GetAppSettings().GetBackupFolder(), GetCollectionStore()) {
+}
 
 CAuctionFile::CAuctionFile(const std::string& dataRoot, const std::string& backupFolder,
                            const AuctionFileStore& store)
@@ -180,7 +183,8 @@ int CAuctionFile::ReadContent(const std::string& content) {
       continue;
     }
     CAuctionItem* auction = new CAuctionItem(0);
-    int result = Version == kCurrentVersion ? ParseAuctionLine(line, *auction) : ParseAuctionLineV1(line, *auction);
+    int result =
+        Version == kCurrentVersion ? ParseAuctionLine(line, *auction) : ParseAuctionLineV1(line, *auction);
     if (result != kLineRead) {
       // The line stays as it stands so that the next save loses nothing.
       delete auction;

@@ -23,11 +23,19 @@ enum AuctionState : int {
 };
 constexpr int kStateDeletedBits = kStateDeleted | kStateRemoved;
 
-inline bool IsOpenState(int state) { return (state & kStateOpen) != 0; }
-inline bool IsClosedState(int state) { return (state & kStateClosed) != 0; }
-inline bool IsDeletedState(int state) { return (state & kStateDeletedBits) != 0; }
+inline bool IsOpenState(int state) {
+  return (state & kStateOpen) != 0;
+}
+inline bool IsClosedState(int state) {
+  return (state & kStateClosed) != 0;
+}
+inline bool IsDeletedState(int state) {
+  return (state & kStateDeletedBits) != 0;
+}
 // The state without the deleted bits, for comparing with the codes above.
-inline int PlainState(int state) { return state & ~kStateDeletedBits; }
+inline int PlainState(int state) {
+  return state & ~kStateDeletedBits;
+}
 
 // ItemFlags: what eBay's pages and the bid results said about the item.
 enum AuctionItemFlag : int {
@@ -36,11 +44,11 @@ enum AuctionItemFlag : int {
   kItemImmediatePayment = 4,
   kItemRemovedFromEbay = 32,
   kItemOwnHighBidder = 64,
-  kItemOldFileMark = 128,           // set by older auction files (their field 23); kept, not read
+  kItemOldFileMark = 128,  // set by older auction files (their field 23); kept, not read
   kItemPayPalAccepted = 512,
-  kItemWebSnipePending = 1024,      // the bid waits on the web snipe server
-  kItemUnknownBidderNoticed = 2048, // the unknown-high-bidder notice has been given
-  kItemWebSyncNeeded = 4096,        // a web snipe change waits to be exchanged
+  kItemWebSnipePending = 1024,       // the bid waits on the web snipe server
+  kItemUnknownBidderNoticed = 2048,  // the unknown-high-bidder notice has been given
+  kItemWebSyncNeeded = 4096,         // a web snipe change waits to be exchanged
 };
 
 // StatusFlags: the program's own bookkeeping of the record.
@@ -48,13 +56,13 @@ enum AuctionStatusFlag : int {
   kStatusNewlyAdded = 1,
   kStatusRefreshPending = 2,
   kStatusBinCommitted = 4,
-  kStatusDumpRequested = 8,       // the bug report wants this refresh's pages
+  kStatusDumpRequested = 8,  // the bug report wants this refresh's pages
   kStatusSellerBlocked = 16,
-  kStatusImportChecked = 32,      // checked against the import lists (import check mark)
-  kStatusOverBidLimit = 128,      // the bid is over the group's limit and will be cancelled
-  kStatusAccountChanged = 256,    // the user changed the bidding account
-  kStatusKeepDump = 512,          // save every refresh's page dump
-  kStatusConditionChecked = 8192, // the condition was checked for this bid time
+  kStatusImportChecked = 32,       // checked against the import lists (import check mark)
+  kStatusOverBidLimit = 128,       // the bid is over the group's limit and will be cancelled
+  kStatusAccountChanged = 256,     // the user changed the bidding account
+  kStatusKeepDump = 512,           // save every refresh's page dump
+  kStatusConditionChecked = 8192,  // the condition was checked for this bid time
 };
 
 // ActionFlags: what the item page offers.
@@ -117,13 +125,13 @@ constexpr int kPreparedBidReady = 400;
 // it; 0 none.
 enum BidResultValue : int {
   kBidResultNone = 0,
-  kBidResultBought = 17,          // "you bought this item"
-  kBidResultLeading = 33,         // the highest bidder, auction running
-  kBidResultWon = 65,             // won, or high bidder with the reserve not met
+  kBidResultBought = 17,   // "you bought this item"
+  kBidResultLeading = 33,  // the highest bidder, auction running
+  kBidResultWon = 65,      // won, or high bidder with the reserve not met
   kBidResultHighBidder = 129,
-  kBidResultOutbid = 258,         // "you've been outbid"
-  kBidResultSoldToOther = 514,    // outbid and the item sold
-  kBidResultNotWon = 1026,        // "you didn't win"
-  kBidResultOfferDeclined = 2050, // the seller turned the offer down
-  kBidResultEnded = 4096,         // bidding has ended
+  kBidResultOutbid = 258,          // "you've been outbid"
+  kBidResultSoldToOther = 514,     // outbid and the item sold
+  kBidResultNotWon = 1026,         // "you didn't win"
+  kBidResultOfferDeclined = 2050,  // the seller turned the offer down
+  kBidResultEnded = 4096,          // bidding has ended
 };

@@ -17,7 +17,9 @@ namespace {
 // The text eBay shows in place of a hidden high bidder.
 constexpr const char kPrivateBidder[] = "user id kept private";
 
-const char* ReadItemNumber(const CAuctionItem* auction) { return auction->ItemNumber; }
+const char* ReadItemNumber(const CAuctionItem* auction) {
+  return auction->ItemNumber;
+}
 
 // The event log names the auction of each entry through this reader. It is
 // handed over while the program's static objects are made, before the core
@@ -30,7 +32,9 @@ const bool g_readerRegistered = [] {
 }();
 }  // namespace
 
-void RegisterItemNumberReader() { CEventLog::SetItemNumberReader(&ReadItemNumber); }
+void RegisterItemNumberReader() {
+  CEventLog::SetItemNumberReader(&ReadItemNumber);
+}
 
 void CopyItemText(char* field, size_t size, const char* text) {
   if (size == 0) return;
@@ -208,9 +212,13 @@ void CAuctionItem::SetEndHandledFlags(int bits, int lock) {
 
 // ---- Page data ----
 
-void CAuctionItem::SetTitle(const char* text) { CopyItemText(Title, text); }
+void CAuctionItem::SetTitle(const char* text) {
+  CopyItemText(Title, text);
+}
 
-void CAuctionItem::SetNotes(const char* text) { CopyItemText(Notes, text); }
+void CAuctionItem::SetNotes(const char* text) {
+  CopyItemText(Notes, text);
+}
 
 void CAuctionItem::SetCurrentPrice(int cents) {
   if (PendingAlert == kAlertNone && cents != 0 && CurrentPrice != 0 && CurrentPrice != cents) {
@@ -226,14 +234,18 @@ void CAuctionItem::SetCurrentPrice(int cents) {
   CurrentPrice = cents;
 }
 
-void CAuctionItem::SetCurrentPriceFromDouble(double amount) { SetCurrentPrice(AmountToCents(amount)); }
+void CAuctionItem::SetCurrentPriceFromDouble(double amount) {
+  SetCurrentPrice(AmountToCents(amount));
+}
 
 void CAuctionItem::SetBuyItNowPrice(int cents) {
   if (StartBuyItNowPrice == 0) StartBuyItNowPrice = cents;
   BuyItNowPrice = cents;
 }
 
-void CAuctionItem::SetBuyItNowPriceFromDouble(double amount) { SetBuyItNowPrice(AmountToCents(amount)); }
+void CAuctionItem::SetBuyItNowPriceFromDouble(double amount) {
+  SetBuyItNowPrice(AmountToCents(amount));
+}
 
 void CAuctionItem::SetQuantity(int quantity, int available) {
   if (PendingAlert != kAlertQuantity && quantity != 0 && Quantity != 0 && quantity != Quantity)
@@ -292,11 +304,15 @@ void CAuctionItem::SetShippingCostFromDouble(double amount) {
   ShippingCost = AmountToCents(amount);
 }
 
-void CAuctionItem::SetEbayFeesFromDouble(double amount) { EbayFees = AmountToCents(amount); }
+void CAuctionItem::SetEbayFeesFromDouble(double amount) {
+  EbayFees = AmountToCents(amount);
+}
 
 void CAuctionItem::SetPageVariant(int variant, int lock) {
   CLockSwitch guard(this, lock);
   if (guard.Held()) PageVariant = variant;
 }
 
-int CAuctionItem::GetCurrencyId() const { return Currency != nullptr ? Currency->CurrencyId : 0; }
+int CAuctionItem::GetCurrencyId() const {
+  return Currency != nullptr ? Currency->CurrencyId : 0;
+}

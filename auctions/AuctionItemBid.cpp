@@ -36,7 +36,9 @@ void CAuctionItem::SetCondition(int type, const char* itemNumber, int lock) {
   CopyItemText(ConditionItem, itemNumber);
 }
 
-void CAuctionItem::ClearCondition(int lock) { SetCondition(0, "", lock); }
+void CAuctionItem::ClearCondition(int lock) {
+  SetCondition(0, "", lock);
+}
 
 CTime CAuctionItem::GetBidTime() const {
   if (!IsOpenState(State) || SnipeKind != kSnipeAtBidTime || LeadSeconds == 0) return TimeNotSet;
@@ -85,4 +87,6 @@ void CAuctionItem::SetPreparedBidForm(const char* url, const char* body) {
   PreparedPostData = body != nullptr ? body : "";
 }
 
-void CAuctionItem::SetPreparedBidAmountFromDouble(double amount) { PreparedAmount = AmountToCents(amount); }
+void CAuctionItem::SetPreparedBidAmountFromDouble(double amount) {
+  PreparedAmount = AmountToCents(amount);
+}

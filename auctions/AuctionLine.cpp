@@ -50,7 +50,9 @@ long long LenientInteger(std::string_view text) {
   return std::strtoll(std::string(text).c_str(), nullptr, 10);
 }
 
-double LenientAmount(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
+double LenientAmount(std::string_view text) {
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
 
 void StoreText(char* field, size_t size, std::string_view escaped, std::string& scratch) {
   CopyItemText(field, size, UnescapeField(escaped, scratch).c_str());
@@ -59,11 +61,20 @@ void StoreText(char* field, size_t size, std::string_view escaped, std::string& 
 // Fields of the current layout that are texts (all others are numbers).
 bool IsTextField(int index) {
   switch (index) {
-    case 0: case 5: case 6: case 15: case 18: case 19: case 20: case 24: case 25:
-    case 33: case 34: case 37: case 40:
-      return true;
-    default:
-      return false;
+    case 0:
+    case 5:
+    case 6:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 24:
+    case 25:
+    case 33:
+    case 34:
+    case 37:
+    case 40: return true;
+    default: return false;
   }
 }
 }  // namespace

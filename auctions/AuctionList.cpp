@@ -18,7 +18,9 @@ namespace {
 // The collection the record's hooks look into.
 CAuctionList* g_hooked = nullptr;
 
-const CObjectList* HookedAuctions() { return g_hooked; }
+const CObjectList* HookedAuctions() {
+  return g_hooked;
+}
 
 int HookedRefreshInterval(const CAuctionItem* auction) {
   return g_hooked != nullptr ? g_hooked->GetRefreshInterval(auction) : GetAppSettings().AutoRefresh;
@@ -83,7 +85,9 @@ CAuctionItem* CAuctionList::GetAuction(int index) const {
   return static_cast<CAuctionItem*>(GetAt(index));
 }
 
-CTime CAuctionList::Now() const { return CurrentTime(); }
+CTime CAuctionList::Now() const {
+  return CurrentTime();
+}
 
 CAuctionItem* CAuctionList::FindAuction(const char* itemNumber, const CObjectList* list) const {
   if (itemNumber == nullptr) return nullptr;
@@ -137,9 +141,9 @@ CAuctionItem* CAuctionList::AddAuctionRecord(CItemEntry* entry, const CEbayAccou
 int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
                                     CObjectList& out, const char* userName, int checkBlocked) {
   out.RemoveAll();
-  const CEbayAccount* account =
-      userName != nullptr && userName[0] != '\0' ? GetAppSettings().FindAccount(userName, 0, nullptr)
-                                                 : nullptr;
+  const CEbayAccount* account = userName != nullptr && userName[0] != '\0'
+                                    ? GetAppSettings().FindAccount(userName, 0, nullptr)
+                                    : nullptr;
   if (!Lock(kLockData)) return 0;
   for (CObject* object : entries) {
     CAuctionItem* auction = AddAuctionRecord(static_cast<CItemEntry*>(object), account);
@@ -167,8 +171,8 @@ int CAuctionList::AddAuctionByText(const char* text) {
   return added.GetSize();
 }
 
-int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& items,
-                              CObjectList* out, int flags) {
+int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out,
+                              int flags) {
   CObjectList added(false);
   CObjectList& result = out != nullptr ? *out : added;
   CObjectList collected(false);

@@ -107,8 +107,8 @@ public:
   int GetCount() const { return GetSize(); }
   // Appends the matching auctions of from (the collection; DeletedItems
   // for kFilterDeleted) to out with their index as id; returns out's size.
-  int CollectAuctions(CObjectList& out, int code, int groupId, int listingKind,
-                      const CObjectList* from, int* counter1, int* counter2) const;
+  int CollectAuctions(CObjectList& out, int code, int groupId, int listingKind, const CObjectList* from,
+                      int* counter1, int* counter2) const;
   int CollectByState(CObjectList& out, int code, int groupId, int listingKind) const {
     return CollectAuctions(out, code, groupId, listingKind, nullptr, nullptr, nullptr);
   }
@@ -137,8 +137,7 @@ public:
   // Takes ready-made records of items whose numbers are new (the collection
   // owns them from then on; the caller deletes the others). flags: 64 queue
   // only open ones, 2048 queue nothing, 4096 no collection-changed notice.
-  int AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out,
-                  int flags);
+  int AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out, int flags);
   // Adds the auction whose item number is text, for the default account;
   // returns the number added (0 for a text that is no item number).
   int AddAuctionByText(const char* text);
@@ -150,8 +149,8 @@ public:
   // Stores a snipe, or queues a bid at once (kinds 4 and 8). lock: take the
   // auction's lock for the changes. Returns 0, or kPlaceBidLockFailed.
   int PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBid, uint32_t source, int maxBid,
-                      int quantity, int leadSeconds, const char* userId, const char* password,
-                      HWND window, int lock, int quiet, int webSnipe);
+                      int quantity, int leadSeconds, const char* userId, const char* password, HWND window,
+                      int lock, int quiet, int webSnipe);
   // The checks a bid dialog makes before PlacePendingBid; a BidCheckResult.
   // ask: tell and ask the user (message boxes) where the checks do.
   int CheckBid(CAuctionItem* auction, int kind, int maxBid, int leadSeconds, int ask, int webSnipe,
@@ -166,8 +165,8 @@ public:
   // Cancels the snipes of items, logs the reason, tells the grid. Returns 1,
   // or 0 when lock says to take lock #1 and it was not had: then nothing was
   // cancelled, logged or told, and the snipes still stand.
-  int CancelPendingBids(uint32_t source, const CObjectList& items, int lock, int reason,
-                        int notifyGrid, int onlyActive, CAuctionItem* conditionAuction);
+  int CancelPendingBids(uint32_t source, const CObjectList& items, int lock, int reason, int notifyGrid,
+                        int onlyActive, CAuctionItem* conditionAuction);
 
   // ---- Conditional bids and group limits ----
   // 1 when the condition failed and the snipe was cancelled, 0 when the
@@ -196,17 +195,16 @@ public:
   int CheckAuctionsTick(CCyclePass& pass);
   // One request per auction (Algorithms in the source); how many the queue
   // took. Every request goes to the grid window (NoticeWindow).
-  int QueueItemRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
-                        uint32_t tag, int refreshKind, int type, int priority);
+  int QueueItemRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param, uint32_t tag,
+                        int refreshKind, int type, int priority);
   // bid 0: pre-bids; bid 1: bids (Buy It Now for snipe kind 8) with the
   // refresh chained behind; kQueueBuyItNow: Buy It Now whatever the snipe
   // kind (an item that requires immediate payment keeps none). How many the
   // queue took.
   static constexpr int kQueueBuyItNow = 2;
-  int QueueBidRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
-                       uint32_t tag, int bid);
-  int QueueBids(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
-                uint32_t tag) {
+  int QueueBidRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param, uint32_t tag,
+                       int bid);
+  int QueueBids(uint32_t source, HWND window, const CObjectList& items, uint32_t param, uint32_t tag) {
     return QueueBidRequests(source, window, items, param, tag, 1);
   }
 
@@ -216,8 +214,8 @@ public:
   void ClearAll(int deleteObjects);
   int RemoveAuction(CAuctionItem* auction);
   // Returns the number of delete requests queued.
-  int DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
-                     uint32_t tag, int forGood, int notifyGrid);
+  int DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param, uint32_t tag,
+                     int forGood, int notifyGrid);
   void DeleteAllDeletedItems();
   int AutoDeleteClosed(int checkInterval);
   int PurgeDeletedItems();

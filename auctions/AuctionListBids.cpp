@@ -50,8 +50,7 @@ bool IsGroupRival(int state) {
 
 int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBid, uint32_t source,
                                   int maxBid, int quantity, int leadSeconds, const char* userId,
-                                  const char* password, HWND window, int lock, int quiet,
-                                  int webSnipe) {
+                                  const char* password, HWND window, int lock, int quiet, int webSnipe) {
   bool queuePreBid = false;
   bool queueBid = false;
   {
@@ -92,8 +91,7 @@ int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBi
   if (queuePreBid) QueueBidRequests(source, window, one, 0, 0, 0);
   // The kind asked for, not SnipeKind, says which: an item that requires
   // immediate payment keeps no snipe kind but is still bought, not bid on.
-  if (queueBid)
-    QueueBidRequests(source, window, one, 0, 0, kind == kSnipeBuyItNow ? kQueueBuyItNow : 1);
+  if (queueBid) QueueBidRequests(source, window, one, 0, 0, kind == kSnipeBuyItNow ? kQueueBuyItNow : 1);
 
   if (kind == kSnipeAtBidTime) {
     char condition[128] = "";
@@ -102,8 +100,8 @@ int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBi
                  GetConditionText(auction->ConditionType));
     const char* symbol = auction->Currency != nullptr ? auction->Currency->DisplaySymbol : "";
     LogEvent(kLogBidChanges, 0, auction, -1, kPlaceBidIcon, static_cast<int>(source),
-             "Place pending bid: price %s%.2f, quantity %d, time %d %s,", symbol,
-             CentsToAmount(maxBid), quantity, leadSeconds, condition);
+             "Place pending bid: price %s%.2f, quantity %d, time %d %s,", symbol, CentsToAmount(maxBid),
+             quantity, leadSeconds, condition);
   }
   return 0;
 }
@@ -114,8 +112,7 @@ int CAuctionList::CheckBid(CAuctionItem* auction, int kind, int maxBid, int lead
   if (webSnipe && (services.HasWebSnipeCredentials == nullptr || !services.HasWebSnipeCredentials()))
     return kBidCheckNoWebSnipeLogin;
 
-  const CBidGroup* group =
-      auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
+  const CBidGroup* group = auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
   if (group != nullptr && group->WinLimit != 0 && !webSnipe) {
     int won = 0;
     bool webPending = false;
@@ -168,8 +165,7 @@ int CAuctionList::CheckBid(CAuctionItem* auction, int kind, int maxBid, int lead
 
   if (kind == kSnipeNone) return kBidCheckOk;
 
-  if (kind == kSnipeAtBidTime && ask && auction->BuyItNowPrice != 0 &&
-      auction->BuyItNowPrice <= maxBid &&
+  if (kind == kSnipeAtBidTime && ask && auction->BuyItNowPrice != 0 && auction->BuyItNowPrice <= maxBid &&
       AskAuctionListUser(window, "Maximum bid is above Buy It Now price, are you sure you want to continue?",
                          "Warning", MB_YESNO | MB_ICONQUESTION) == IDNO)
     return kBidCheckAboveBuyItNow;
@@ -179,8 +175,7 @@ int CAuctionList::CheckBid(CAuctionItem* auction, int kind, int maxBid, int lead
   const CTime reference =
       kind == kSnipeAtBidTime ? auction->EndTime - CTimeSpan(leadSeconds) : auction->EndTime;
   long long left = 0;
-  if (!IsTimeSet(auction->EndTime) || !SecondsUntil(reference, &left) || left <= 0)
-    return kBidCheckTooLate;
+  if (!IsTimeSet(auction->EndTime) || !SecondsUntil(reference, &left) || left <= 0) return kBidCheckTooLate;
 
   if (kind == kSnipeAtBidTime && !webSnipe && group != nullptr &&
       CheckGroupEndConflict(auction, group, leadSeconds) == 0)

@@ -25,8 +25,7 @@ bool IsCancellable(const CAuctionItem* auction, int onlyActive) {
 
 void FormatCancelText(char* text, size_t size, const CAuctionItem* auction, int reason,
                       const CAuctionItem* conditionAuction) {
-  const CBidGroup* group =
-      auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
+  const CBidGroup* group = auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
   const char* groupName = group != nullptr ? group->Name.c_str() : "";
   const char* conditionNumber = conditionAuction != nullptr ? conditionAuction->ItemNumber : "";
   char part[256] = "";
@@ -62,9 +61,7 @@ void FormatCancelText(char* text, size_t size, const CAuctionItem* auction, int 
       SafeFormat(part, sizeof(part), ". Please set the status of %s manually.", conditionNumber);
       SafeAppend(text, part, size);
       break;
-    default:
-      SafeFormat(text, size, "%s", "Cancel peding bid");
-      break;
+    default: SafeFormat(text, size, "%s", "Cancel peding bid"); break;
   }
 }
 

@@ -19,21 +19,19 @@ enum ConditionType : int {
 
 // Whether auction waits on the outcome of the auction numbered itemNumber.
 bool DependsOn(const CAuctionItem* auction, const char* itemNumber) {
-  return !IsClosedState(auction->State) && auction->SnipeKind != kSnipeNone &&
-         auction->ConditionType != 0 && strcmp(auction->ConditionItem, itemNumber) == 0;
+  return !IsClosedState(auction->State) && auction->SnipeKind != kSnipeNone && auction->ConditionType != 0 &&
+         strcmp(auction->ConditionItem, itemNumber) == 0;
 }
 
 }  // namespace
 
-int CAuctionList::EvaluateCondition(CAuctionItem* auction, CAuctionItem* conditionAuction,
-                                    uint32_t source) {
+int CAuctionList::EvaluateCondition(CAuctionItem* auction, CAuctionItem* conditionAuction, uint32_t source) {
   int type = 0;
   int bidCount = 0;
   {
     CLockSwitch guard(auction, 1);
     if (!guard.Held()) return 0;
-    if (IsClosedState(auction->State) || auction->SnipeKind == kSnipeNone ||
-        auction->ConditionType == 0)
+    if (IsClosedState(auction->State) || auction->SnipeKind == kSnipeNone || auction->ConditionType == 0)
       return 0;
     type = auction->ConditionType;
     bidCount = auction->BidCount;
@@ -66,14 +64,12 @@ int CAuctionList::EvaluateCondition(CAuctionItem* auction, CAuctionItem* conditi
   if (!cancel) return 0;
 
   CObjectList one(auction, false);
-  if (!CancelPendingBids(source, one, 1, reason, 1, 0, conditionAuction))
-    return kConditionCancelFailed;
+  if (!CancelPendingBids(source, one, 1, reason, 1, 0, conditionAuction)) return kConditionCancelFailed;
   DeriveItemState(auction, 1, 0, 0, static_cast<int>(source), 0);
   return 1;
 }
 
-int CAuctionList::CheckConditionAtBid(const CObjectList& items, CAuctionItem* auction,
-                                      uint32_t source) {
+int CAuctionList::CheckConditionAtBid(const CObjectList& items, CAuctionItem* auction, uint32_t source) {
   (void)items;
   char conditionItem[sizeof(auction->ConditionItem)] = "";
   {

@@ -46,8 +46,8 @@ int CAuctionList::RemoveAuction(CAuctionItem* auction) {
   return 0;
 }
 
-int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList& items,
-                                 uint32_t param, uint32_t tag, int forGood, int notifyGrid) {
+int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                                 uint32_t tag, int forGood, int notifyGrid) {
   if (items.IsEmpty()) return 0;
   CleanupAllowed = 0;
   if (!Lock(kLockData)) {
@@ -74,8 +74,8 @@ int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList
 
   int queued = 0;
   for (CObject* object : items)
-    if (PortAddRequest(source, kRequestDelete, object, window, kDeletePriority, -1, nullptr, 0, param,
-                       tag, 1) != nullptr)
+    if (PortAddRequest(source, kRequestDelete, object, window, kDeletePriority, -1, nullptr, 0, param, tag,
+                       1) != nullptr)
       ++queued;
   NotifyCollectionChanged();
   if (notifyGrid) SendToGrid(kNotifyRemoveRows, items);
@@ -138,8 +138,7 @@ int CAuctionList::PurgeDeletedItems() {
 
 int CAuctionList::AutoDeleteClosed(int checkInterval) {
   const CTime now = Now();
-  if (checkInterval && IsTimeSet(LastAutoDelete) && TotalMinutes(now - LastAutoDelete) < 1440)
-    return 0;
+  if (checkInterval && IsTimeSet(LastAutoDelete) && TotalMinutes(now - LastAutoDelete) < 1440) return 0;
   LastAutoDelete = now;
   const CAppSettings& settings = GetAppSettings();
   LogEvent(kLogSystem, 0, nullptr, -1, kCleanupIcon, kCleanupSource,
@@ -149,12 +148,10 @@ int CAuctionList::AutoDeleteClosed(int checkInterval) {
   for (CObject* object : *this) {
     auto* auction = static_cast<CAuctionItem*>(object);
     const int state = PlainState(auction->State);
-    if (!IsClosedState(state) || !IsTimeSet(auction->EndTime) ||
-        auction->EndTime == TimeFarFuture.Get())
+    if (!IsClosedState(state) || !IsTimeSet(auction->EndTime) || auction->EndTime == TimeFarFuture.Get())
       continue;
     if (TotalDays(now - auction->EndTime) < settings.AutoDeleteDays) continue;
-    if (settings.AutoDeleteType == 1 && (auction->SnipeKind != kSnipeNone || state == kStateWon))
-      continue;
+    if (settings.AutoDeleteType == 1 && (auction->SnipeKind != kSnipeNone || state == kStateWon)) continue;
     if (settings.AutoDeleteType == 2 && state != kStateLost) continue;
     collected.Add(auction);
   }

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsPlaceholderEnd(const CTime& end) { return !IsTimeSet(end) || end == TimeFarFuture.Get(); }
+bool IsPlaceholderEnd(const CTime& end) {
+  return !IsTimeSet(end) || end == TimeFarFuture.Get();
+}
 
 bool MatchesCode(const CAuctionItem* auction, int code, bool counting, const CTime& now) {
   const int state = PlainState(auction->State);
@@ -22,25 +24,18 @@ bool MatchesCode(const CAuctionItem* auction, int code, bool counting, const CTi
   if (code == kFilterEvery || code == kFilterDeleted) return true;
   const int days = GetAppSettings().RecentAuctionDays;
   switch (code) {
-    case kFilterOpen:
-      return IsOpenState(state);
-    case kFilterClosed:
-      return IsClosedState(state);
-    case kFilterOpenHighBidder:
-      return IsOpenState(state) && (auction->ItemFlags & kItemOwnHighBidder) != 0;
-    case kFilterRecentlyAdded:
-      return TotalDays(now - auction->AddedTime) < days;
+    case kFilterOpen: return IsOpenState(state);
+    case kFilterClosed: return IsClosedState(state);
+    case kFilterOpenHighBidder: return IsOpenState(state) && (auction->ItemFlags & kItemOwnHighBidder) != 0;
+    case kFilterRecentlyAdded: return TotalDays(now - auction->AddedTime) < days;
     case kFilterRecentlyEnded: {
       CTime end = auction->EndTime;
       if (IsOpenState(state) && IsPlaceholderEnd(end)) end = now;
       return TotalDays(now - end) < days;
     }
-    case kFilterNoSnipe:
-      return IsOpenState(state) && auction->SnipeKind == kSnipeNone;
-    case kFilterSelling:
-      return state == kStateSellingOpen || state == kStateSellingClosed;
-    default:
-      return state == code;
+    case kFilterNoSnipe: return IsOpenState(state) && auction->SnipeKind == kSnipeNone;
+    case kFilterSelling: return state == kStateSellingOpen || state == kStateSellingClosed;
+    default: return state == code;
   }
 }
 
@@ -93,7 +88,8 @@ int CAuctionList::CollectSellers(CObjectList& out, int mode) const {
     if (auction->Seller[0] == '\0') continue;
     CBlockedSeller* record = nullptr;
     for (CObject* known : out)
-      if (static_cast<CBlockedSeller*>(known)->Name == auction->Seller) record = static_cast<CBlockedSeller*>(known);
+      if (static_cast<CBlockedSeller*>(known)->Name == auction->Seller)
+        record = static_cast<CBlockedSeller*>(known);
     if (record == nullptr) {
       record = new CBlockedSeller(auction->Seller);
       record->Value1 = -1;

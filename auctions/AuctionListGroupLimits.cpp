@@ -26,8 +26,7 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
   if (queuedElsewhere < 0) return kGroupLimitUnknown;
   const int queued = queuedElsewhere + alreadyDue.GetSize();
   if (queued >= limit) {
-    if (!CancelPendingBids(source, one, 1, kCancelNotGuaranteed, 1, 0, nullptr))
-      return kGroupLimitUnknown;
+    if (!CancelPendingBids(source, one, 1, kCancelNotGuaranteed, 1, 0, nullptr)) return kGroupLimitUnknown;
     return kCancelNotGuaranteed;
   }
 
@@ -59,8 +58,7 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
   Unlock(kLockData);
 
   int result = kCancelGroupLimit;
-  if (won + unknown < limit)
-    result = limit - (won + unknown) > queued + highBidder ? 0 : kCancelOtherHighBid;
+  if (won + unknown < limit) result = limit - (won + unknown) > queued + highBidder ? 0 : kCancelOtherHighBid;
   if (result == 0) return 0;
   if (unknown > 0) result = kCancelUnknownInGroup;
   if (!CancelPendingBids(source, one, 1, result, 1, 0, firstUnknown)) return kGroupLimitUnknown;

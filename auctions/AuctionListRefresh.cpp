@@ -32,8 +32,7 @@ bool GroupHasOwnPeriod(int groupId) {
 }  // namespace
 
 int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
-  const CBidGroup* group =
-      auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
+  const CBidGroup* group = auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
   if (group != nullptr && group->RefreshSeconds != 0)
     return group->RefreshSeconds < 0 ? kNeverSeconds : group->RefreshSeconds;
   return GetAppSettings().AutoRefresh;
@@ -54,8 +53,7 @@ void CAuctionList::GetRandomJitter(CAuctionItem* auction, const CTime* now) {
 
 void CAuctionList::CheckRefreshSettings() {
   const CAppSettings& settings = GetAppSettings();
-  if (settings.RefreshFixedLess != AppliedRefreshFixedLess ||
-      settings.AutoRefresh != AppliedAutoRefresh ||
+  if (settings.RefreshFixedLess != AppliedRefreshFixedLess || settings.AutoRefresh != AppliedAutoRefresh ||
       settings.RandomizeRefreshTime != AppliedRandomizeRefresh)
     RescheduleRefresh(nullptr);
 }
@@ -146,8 +144,7 @@ void CAuctionList::QueuePendingAction(int kind, CAuctionItem* auction, int lock)
   } else {
     bool known = false;
     for (CObject* object : PendingActions)
-      if (strcmp(static_cast<CPendingAction*>(object)->ItemNumber, auction->ItemNumber) == 0)
-        known = true;
+      if (strcmp(static_cast<CPendingAction*>(object)->ItemNumber, auction->ItemNumber) == 0) known = true;
     if (!known) {
       auto* action = new CPendingAction();
       CopyItemText(action->ItemNumber, auction->ItemNumber);

@@ -9,7 +9,7 @@
 constexpr UINT WM_AUCTION_NOTIFY = WM_APP + 4;
 
 enum AuctionNotifyCode : int {
-  kNotifyRedrawRows = 3,    // redraw the listed rows
-  kNotifyRemoveRows = 9,    // the listed auctions were deleted
-  kNotifyResortRows = 60,   // redraw and re-sort the listed rows
+  kNotifyRedrawRows = 3,   // redraw the listed rows
+  kNotifyRemoveRows = 9,   // the listed auctions were deleted
+  kNotifyResortRows = 60,  // redraw and re-sort the listed rows
 };

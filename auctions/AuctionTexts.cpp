@@ -170,7 +170,8 @@ char* FormatTimeRemaining(const CAuctionItem* auction, char* buffer, size_t size
   if (size == 0) return buffer;
   buffer[0] = '\0';
   if (IsClosedState(auction->State)) {
-    SafeFormat(buffer, size, "%s", (auction->ItemFlags & kItemRemovedFromEbay) ? "Item Removed" : "Item Ended");
+    SafeFormat(buffer, size, "%s",
+               (auction->ItemFlags & kItemRemovedFromEbay) ? "Item Removed" : "Item Ended");
     return buffer;
   }
   return GetEbayClock().GetTimeLeftText(buffer, static_cast<int>(size), auction->EndTime, 1, 1);
@@ -195,8 +196,8 @@ int DeletePictureFile(const CAuctionItem* auction) {
   if (!IsItemNumber(auction->ItemNumber)) return 0;
   char path[MAX_PATH];
   const std::string& folder = GetAppSettings().GetDataFolder();
-  if (folder.empty() ||
-      SafeFormat(path, sizeof(path), "%s\\%s", folder.c_str(), auction->ItemNumber) >= static_cast<int>(sizeof(path)))
+  if (folder.empty() || SafeFormat(path, sizeof(path), "%s\\%s", folder.c_str(), auction->ItemNumber) >=
+                            static_cast<int>(sizeof(path)))
     return 0;
   return ::DeleteFileA(path) ? 1 : 0;
 }

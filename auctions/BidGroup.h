@@ -26,15 +26,15 @@ public:
   void SetCreatedTime(const CTime& time, int lock);
 
   std::string Name;
-  int GroupId;          // 1 and up; 0 in an auction means no group
-  int WinLimit;         // auctions to win; 0 no limit
-  int RefreshSeconds;   // -1 never on its own, 0 the global period, else seconds
-  int AuctionCount;     // kept by CBidGroupList::UpdateAuctionCounts
+  int GroupId;         // 1 and up; 0 in an auction means no group
+  int WinLimit;        // auctions to win; 0 no limit
+  int RefreshSeconds;  // -1 never on its own, 0 the global period, else seconds
+  int AuctionCount;    // kept by CBidGroupList::UpdateAuctionCounts
   int Reserved;
   // When the group was made; the refresh countdown also stamps the group's
   // last automatic refresh round here.
   CTime CreatedTime;
-  int ColumnColor;      // RGB value; -1 none
+  int ColumnColor;  // RGB value; -1 none
   int Spare;
   CAlertSettings AlertSettings;
 };

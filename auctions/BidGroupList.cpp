@@ -57,7 +57,9 @@ int CBidGroupList::UpdateAuctionCounts() {
   }
   Sort([](CObject* first, CObject* second) {
     return _stricmp(static_cast<CBidGroup*>(first)->Name.c_str(),
-                    static_cast<CBidGroup*>(second)->Name.c_str()) > 0 ? 1 : 0;
+                    static_cast<CBidGroup*>(second)->Name.c_str()) > 0
+               ? 1
+               : 0;
   });
   Unlock(kLockSettings);
   return 1;

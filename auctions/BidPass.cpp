@@ -182,13 +182,12 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   QueueItemRequests(source, pass.ListWindow, pass.ConditionCheckList, 0, 1, 0, kTypeRefreshClosed,
                     kConditionPriority);
   QueueItemRequests(source, pass.ListWindow, pass.RefreshList, 0, 1, 0, 0, kRefreshPriority);
-  QueueItemRequests(source, pass.ListWindow, pass.EndedList, 0, 1, 0, kTypeRefreshClosed,
-                    kRefreshPriority);
+  QueueItemRequests(source, pass.ListWindow, pass.EndedList, 0, 1, 0, kTypeRefreshClosed, kRefreshPriority);
   return pass.NextBidSeconds / 60;
 }
 
-void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view,
-                               int preBidLead, int refreshBeforeBid) {
+void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view, int preBidLead,
+                               int refreshBeforeBid) {
   const bool clockSet = IsTimeSet(pass.EbayNow);
   const long long sinceEnd = (pass.EbayNow - view.endTime).GetTotalSeconds();
 
@@ -227,8 +226,7 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
       auction->SetNextRefreshTime(pass.LocalNow + CTimeSpan(GetRefreshInterval(auction)), 1);
       AddOnce(pass.RefreshList, auction);
     }
-    if (view.conditionType == 3 && (view.statusFlags & kStatusConditionChecked) == 0 && t >= -10 &&
-        t < -5) {
+    if (view.conditionType == 3 && (view.statusFlags & kStatusConditionChecked) == 0 && t >= -10 && t < -5) {
       auction->ModifyStatusFlags(kStatusConditionChecked, 0, 1);
       AddOnce(pass.ConditionCheckList, auction);
     }
@@ -259,8 +257,7 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
   RaiseEndingSoonAlert(pass, auction, view);
 }
 
-void CAuctionList::RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction,
-                                        const SnipeView& view) {
+void CAuctionList::RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view) {
   const AuctionListServices& services = GetAuctionListServices();
   if (pass.PassCount <= 20 || services.GetAlertSetting == nullptr) return;
   if (!IsTimeSet(pass.EbayNow) || view.alertFlags != 0) return;
@@ -284,8 +281,8 @@ void CAuctionList::RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction,
   if (services.FormatAlertText != nullptr) services.FormatAlertText(kind, auction);
 }
 
-int CAuctionList::QueueBidRequests(uint32_t source, HWND window, const CObjectList& items,
-                                   uint32_t param, uint32_t tag, int bid) {
+int CAuctionList::QueueBidRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                                   uint32_t tag, int bid) {
   const HWND grid = GridWindow(window);
   int count = 0;
   for (CObject* object : items) {
@@ -305,9 +302,8 @@ int CAuctionList::QueueBidRequests(uint32_t source, HWND window, const CObjectLi
   return count;
 }
 
-int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectList& items,
-                                    uint32_t param, uint32_t tag, int refreshKind, int type,
-                                    int priority) {
+int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                                    uint32_t tag, int refreshKind, int type, int priority) {
   if (items.IsEmpty()) return 0;
   const HWND grid = GridWindow(window);
   int message = kMessageDone;
@@ -339,8 +335,8 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
           ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         picture = PortMakeFollowUp(kTypePicture, auction, grid, kPicturePriority, kMessagePicture);
     }
-    CRequest* result = PortAddRequest(source, requestType, auction, grid, priority, -1, picture,
-                                      message, param, tag, 1, 0);
+    CRequest* result =
+        PortAddRequest(source, requestType, auction, grid, priority, -1, picture, message, param, tag, 1, 0);
     if (result != nullptr) {
       ++count;
       last = result;
@@ -349,9 +345,8 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
     // picture request is gone then. The request is read only while lock #2
     // is still held (a re-sort is to be hung): otherwise a worker may have
     // taken and finished it already.
-    CRequest* kept = resort != nullptr && picture != nullptr && PortGetNext(result) == picture
-                         ? picture
-                         : nullptr;
+    CRequest* kept =
+        resort != nullptr && picture != nullptr && PortGetNext(result) == picture ? picture : nullptr;
     if (i <= kResortAnchorIndex || anchor == nullptr) anchor = kept;
   }
   if (resort != nullptr) {

@@ -12,8 +12,8 @@ namespace {
 
 struct SummaryLine {
   int GroupSummary::*count;
-  const char* heading;   // heading form, written only for a non-zero count
-  const char* tabular;   // tabular form, always written
+  const char* heading;  // heading form, written only for a non-zero count
+  const char* tabular;  // tabular form, always written
 };
 
 constexpr SummaryLine kLines[] = {

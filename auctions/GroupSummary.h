@@ -14,12 +14,12 @@ struct GroupSummary {
   int Open;
   int Outbid;
   int HighBidder;
-  int Pending;      // open auctions with a snipe
+  int Pending;  // open auctions with a snipe
   int Closed;
   int Won;
   int Lost;
   int Spare;
-  int WebPending;   // auctions whose bid waits on the web snipe server
+  int WebPending;  // auctions whose bid waits on the web snipe server
 };
 
 // Zeroes the summary (the caller's or a local one); for an existing group

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-InstanceMessage::InstanceMessage() { std::memset(this, 0, sizeof(*this)); }
+InstanceMessage::InstanceMessage() {
+  std::memset(this, 0, sizeof(*this));
+}
 
 void InstanceMessage::SetAddress(const char* text) {
   size_t n = text ? std::strlen(text) : 0;

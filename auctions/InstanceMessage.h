@@ -9,24 +9,24 @@
 struct InstanceMessage {
   enum Kind : int32_t {
     KindNone = 0,
-    KindAddAuction = 1,      // "<ADD_TW_ATEM>" block
-    KindAddAuctionAlt = 2,   // "<ADD_TW_AAL_ITEM>" block, handled like 1
-    KindSetClock = 3,        // "<SYNHRO_TIME>" block
+    KindAddAuction = 1,     // "<ADD_TW_ATEM>" block
+    KindAddAuctionAlt = 2,  // "<ADD_TW_AAL_ITEM>" block, handled like 1
+    KindSetClock = 3,       // "<SYNHRO_TIME>" block
   };
   static constexpr uint32_t kSize = 2088;
   static constexpr size_t kAddressSize = 2048;
 
   char Address[kAddressSize];  // item number or page address, zero-terminated
-  int32_t Count;        // "<COUNT>": how many auctions to take from a list page, 0 none
-  int32_t Kind;         // one of Kind
+  int32_t Count;               // "<COUNT>": how many auctions to take from a list page, 0 none
+  int32_t Kind;                // one of Kind
   int32_t Reserved1;
   int32_t Reserved2;
-  int32_t Group;        // target bid group; 0 on the wire, filled by the receiver
+  int32_t Group;  // target bid group; 0 on the wire, filled by the receiver
   int32_t Reserved3;
-  int32_t EbayTime;     // "<EBAY_TIME>": the clock's last synchronisation, seconds since 1970
-  int32_t LocalTime;    // "<LOCAL_TIME>": the clock's offset, local minus eBay time, seconds
+  int32_t EbayTime;   // "<EBAY_TIME>": the clock's last synchronisation, seconds since 1970
+  int32_t LocalTime;  // "<LOCAL_TIME>": the clock's offset, local minus eBay time, seconds
   int32_t Reserved4;
-  int32_t Received;     // 1 when the record arrived by WM_COPYDATA
+  int32_t Received;  // 1 when the record arrived by WM_COPYDATA
 
   InstanceMessage();
 

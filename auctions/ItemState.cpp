@@ -47,12 +47,8 @@ int ApplyBidResult(CAuctionItem* auction, int state) {
   switch (auction->BidResultBits) {
     case kBidResultBought:
     case kBidResultLeading:
-    case kBidResultHighBidder:
-      state = IsOpenState(state) ? kStateHighBidder : kStateWon;
-      break;
-    case kBidResultWon:
-      state = kStateWon;
-      break;
+    case kBidResultHighBidder: state = IsOpenState(state) ? kStateHighBidder : kStateWon; break;
+    case kBidResultWon: state = kStateWon; break;
     case kBidResultOutbid:
       if ((auction->SnipeKind & kSnipeAtBidTime) && !MaxBidFallsShort(auction) &&
           auction->MaxBidReachesMinimum()) {
@@ -61,14 +57,9 @@ int ApplyBidResult(CAuctionItem* auction, int state) {
         state = kStateOutbid;
       }
       break;
-    case kBidResultSoldToOther:
-      state = kStateLost;
-      break;
-    case kBidResultOfferDeclined:
-      state = IsOpenState(state) ? kStateOutbid : kStateLost;
-      break;
-    default:
-      break;
+    case kBidResultSoldToOther: state = kStateLost; break;
+    case kBidResultOfferDeclined: state = IsOpenState(state) ? kStateOutbid : kStateLost; break;
+    default: break;
   }
   auction->BidResultBits = 0;
   return state;
@@ -144,8 +135,7 @@ int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, 
 
     const AuctionModelHooks& hooks = GetAuctionModelHooks();
     if ((auction->ItemFlags & kItemHighBidderUnknown) && !(auction->ItemFlags & kItemUnknownBidderNoticed) &&
-        (auction->GroupId != 0 ||
-         (hooks.IsConditionTarget != nullptr && hooks.IsConditionTarget(auction)))) {
+        (auction->GroupId != 0 || (hooks.IsConditionTarget != nullptr && hooks.IsConditionTarget(auction)))) {
       auction->ItemFlags |= kItemUnknownBidderNoticed;
       if (auction->SnipeKind != kSnipeNone) auction->SetNotice(kResultUnknownHighBidder, 3, 0);
     }

@@ -5,13 +5,12 @@ RequestQueuePort& GetRequestQueuePort() {
   return port;
 }
 
-CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
-                         int id, CRequest* next, int message, uint32_t param, uint32_t tag,
-                         int lock, uint32_t extra) {
+CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
+                         CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
+                         uint32_t extra) {
   const RequestQueuePort& port = GetRequestQueuePort();
   if (port.AddRequest == nullptr) return nullptr;
-  return port.AddRequest(source, type, item, window, priority, id, next, message, param, tag, lock,
-                         extra);
+  return port.AddRequest(source, type, item, window, priority, id, next, message, param, tag, lock, extra);
 }
 
 CRequest* PortMakeFollowUp(int type, CObject* item, HWND window, int priority, int message) {

@@ -24,12 +24,11 @@ class CRequest;
 struct RequestQueuePort {
   // CRequestQueue::AddRequest of the global queue: the queue takes next in
   // every case (it follows the new request or is deleted).
-  CRequest* (*AddRequest)(uint32_t source, int type, CObject* item, HWND window, int priority,
-                          int id, CRequest* next, int message, uint32_t param, uint32_t tag,
-                          int lock, uint32_t extra) = nullptr;
+  CRequest* (*AddRequest)(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
+                          CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
+                          uint32_t extra) = nullptr;
   // A free-standing request to chain behind another (any worker).
-  CRequest* (*MakeFollowUp)(int type, CObject* item, HWND window, int priority,
-                            int message) = nullptr;
+  CRequest* (*MakeFollowUp)(int type, CObject* item, HWND window, int priority, int message) = nullptr;
   // Deletes a follow-up that was never handed to AddRequest.
   void (*DeleteFollowUp)(CRequest* request) = nullptr;
   // The request's follow-up, or null. Lock #2 held by the caller.
@@ -48,9 +47,9 @@ RequestQueuePort& GetRequestQueuePort();
 
 // The port's functions with their "not installed" answers: null, 0, no
 // follow-up.
-CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
-                         int id, CRequest* next, int message, uint32_t param, uint32_t tag,
-                         int lock, uint32_t extra = 0);
+CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
+                         CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
+                         uint32_t extra = 0);
 CRequest* PortMakeFollowUp(int type, CObject* item, HWND window, int priority, int message);
 void PortDeleteFollowUp(CRequest* request);
 CRequest* PortGetNext(const CRequest* request);

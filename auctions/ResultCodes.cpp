@@ -14,11 +14,11 @@ constexpr int kUnchanged = -1;  // the row leaves the caller's severity alone
 
 // What a row's format takes, in order.
 enum class Args {
-  None,        // the text alone
-  Item,        // item number
-  ItemCode,    // item number, code
-  VerbItem,    // bid verb, item number
-  Quantity,    // bid verb, item number, bid quantity
+  None,      // the text alone
+  Item,      // item number
+  ItemCode,  // item number, code
+  VerbItem,  // bid verb, item number
+  Quantity,  // bid verb, item number, bid quantity
 };
 
 struct ResultRow {
@@ -66,7 +66,8 @@ constexpr ResultRow kRows[] = {
     {440, 1, Args::VerbItem, "%s on %s FAILED: Need pre-approval"},
     {441, 1, Args::VerbItem, "%s on %s FAILED: Transaction Blocked.Cannot bid on this kind of item."},
     {442, 1, Args::VerbItem,
-     "%s error %s : You are registered in a country to which the seller doesn't ship. Bid disallowed by eBay."},
+     "%s error %s : You are registered in a country to which the seller doesn't ship. Bid disallowed by "
+     "eBay."},
     {443, 1, Args::VerbItem, "eBay login error to %s on %s"},
     {444, 1, Args::VerbItem, "%s on %s FAILED: Attention buyer ."},
     {445, 1, Args::VerbItem,
@@ -92,11 +93,25 @@ constexpr ResultRow kRows[] = {
 // The bid codes 510 to 590 use the rows of their pre-bid code.
 bool IsBidStepCode(int code) {
   switch (code) {
-    case 510: case 511: case 520: case 530: case 540: case 541: case 542: case 543: case 544:
-    case 545: case 546: case 547: case 548: case 549: case 550: case 551: case 580: case 590:
-      return true;
-    default:
-      return false;
+    case 510:
+    case 511:
+    case 520:
+    case 530:
+    case 540:
+    case 541:
+    case 542:
+    case 543:
+    case 544:
+    case 545:
+    case 546:
+    case 547:
+    case 548:
+    case 549:
+    case 550:
+    case 551:
+    case 580:
+    case 590: return true;
+    default: return false;
   }
 }
 
@@ -127,9 +142,13 @@ void FormatRow(const ResultRow& row, const CAuctionItem* auction, int code, char
 
 }  // namespace
 
-const char* GetBidVerb(int code) { return code < 500 ? "Prepare bid" : "Bid"; }
+const char* GetBidVerb(int code) {
+  return code < 500 ? "Prepare bid" : "Bid";
+}
 
-void SetTransportErrorFormatter(TransportErrorFormatter formatter) { g_transportFormatter = formatter; }
+void SetTransportErrorFormatter(TransportErrorFormatter formatter) {
+  g_transportFormatter = formatter;
+}
 
 const char* FormatResultMessage(CAuctionItem* auction, int* severity, int code) {
   if (code == kResultOk) {

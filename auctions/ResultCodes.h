@@ -17,12 +17,12 @@ enum ResultCode : int {
   kResultItemNotFound = 220,
   kResultConditionNotMet = 259,
   kResultUnknownHighBidder = 282,
-  kResultBidBelowMinimum = 410,   // pre-bid codes; the bid itself adds 100
+  kResultBidBelowMinimum = 410,  // pre-bid codes; the bid itself adds 100
   kResultBidHighBidder = 500,
   kResultBidLostOutbid = 560,
   kResultBidBadLogin = 561,
   kResultBidLostNotWon = 563,
-  kResultTransportBase = 7000,    // plus the transfer library's code
+  kResultTransportBase = 7000,  // plus the transfer library's code
 };
 
 enum ResultSeverity : int {

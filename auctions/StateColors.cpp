@@ -24,9 +24,13 @@ StateColor g_rows[] = {
 
 }  // namespace
 
-StateColor* GetStateColorTable() { return g_rows; }
+StateColor* GetStateColorTable() {
+  return g_rows;
+}
 
-int GetStateColorTableSize() { return static_cast<int>(sizeof(g_rows) / sizeof(g_rows[0])); }
+int GetStateColorTableSize() {
+  return static_cast<int>(sizeof(g_rows) / sizeof(g_rows[0]));
+}
 
 StateColor* FindStateColor(int state) {
   state = PlainState(state);

@@ -11,7 +11,7 @@ struct ColorPair {
 };
 
 struct StateColor {
-  int State;            // 0 in the terminating row
+  int State;  // 0 in the terminating row
   const char* Caption;
   ColorPair ColorPair1;
   ColorPair ColorPair2;

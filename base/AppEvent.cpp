@@ -9,8 +9,12 @@ namespace {
 std::atomic<HWND> g_mainWindow{nullptr};
 }
 
-void SetMainWindowHandle(HWND window) { g_mainWindow = window; }
-HWND GetMainWindowHandle() { return g_mainWindow.load(); }
+void SetMainWindowHandle(HWND window) {
+  g_mainWindow = window;
+}
+HWND GetMainWindowHandle() {
+  return g_mainWindow.load();
+}
 
 LRESULT NotifyMainWindow(int code, int a, INT_PTR b, const char* format, ...) {
   HWND window = GetMainWindowHandle();
@@ -22,8 +26,7 @@ LRESULT NotifyMainWindow(int code, int a, INT_PTR b, const char* format, ...) {
   SafeFormatV(text, sizeof(text), format, args);
   va_end(args);
   AppEventText record{a, b, text};
-  return ::SendMessageA(window, WM_APP_EVENT, static_cast<WPARAM>(code),
-                        reinterpret_cast<LPARAM>(&record));
+  return ::SendMessageA(window, WM_APP_EVENT, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&record));
 }
 
 LRESULT SendAppEvent(int code, LPARAM value) {

@@ -30,11 +30,17 @@ bool IsSysLogCategory(int category) {
 }
 }  // namespace
 
-CEventLog::CEventLog() : m_shownCategories(DefaultShownLogCategories()) { SetOwnsObjects(true); }
+CEventLog::CEventLog() : m_shownCategories(DefaultShownLogCategories()) {
+  SetOwnsObjects(true);
+}
 
-CEventLog::~CEventLog() { CloseFiles(); }
+CEventLog::~CEventLog() {
+  CloseFiles();
+}
 
-void CEventLog::SetLogFolder(const char* folder) { m_folder = folder != nullptr ? folder : ""; }
+void CEventLog::SetLogFolder(const char* folder) {
+  m_folder = folder != nullptr ? folder : "";
+}
 
 void CEventLog::SetMaxFileSizeKb(int kb) {
   if (!Lock(kLockEventLog)) return;
@@ -42,11 +48,19 @@ void CEventLog::SetMaxFileSizeKb(int kb) {
   Unlock(kLockEventLog);
 }
 
-void CEventLog::SetEbayTimeSource(EbayTimeSource source) { g_ebayTimeSource = source; }
-void CEventLog::SetItemNumberReader(ItemNumberReader reader) { g_itemNumberReader = reader; }
+void CEventLog::SetEbayTimeSource(EbayTimeSource source) {
+  g_ebayTimeSource = source;
+}
+void CEventLog::SetItemNumberReader(ItemNumberReader reader) {
+  g_itemNumberReader = reader;
+}
 
-void CEventLog::SetShownCategories(int mask) { ::InterlockedExchange(&m_shownCategories, mask); }
-int CEventLog::GetShownCategories() const { return static_cast<int>(m_shownCategories); }
+void CEventLog::SetShownCategories(int mask) {
+  ::InterlockedExchange(&m_shownCategories, mask);
+}
+int CEventLog::GetShownCategories() const {
+  return static_cast<int>(m_shownCategories);
+}
 
 void CEventLog::CopyItemNumber(const CAuctionItem* auction, char* out, size_t size) {
   out[0] = '\0';
@@ -127,12 +141,13 @@ CLogEntry* CEventLog::WriteLogEntry(const CLogEntry& entry, int filtered) {
   const std::string ebay =
       stored->EbayTime == CTime(TimeNotSet) ? std::string() : stored->EbayTime.Format(kStampFormat);
   char line[1024];
-  const int length = SafeFormat(
-      line, sizeof(line), "[%s]\t[%s]\t%s\t%s\t<%ld - %d>\t%d\t%d\t%d\t%lu\t\r\n", local.c_str(),
-      ebay.c_str(), stored->Auction != nullptr ? stored->ItemNumber : "", stored->Text,
-      static_cast<long>(stored->Thread), stored->Spare, stored->Category, stored->Kind, stored->Icon,
-      static_cast<unsigned long>(stored->Source));
-  const size_t bytes = length < 0 ? 0 : (static_cast<size_t>(length) < sizeof(line) ? length : sizeof(line) - 1);
+  const int length =
+      SafeFormat(line, sizeof(line), "[%s]\t[%s]\t%s\t%s\t<%ld - %d>\t%d\t%d\t%d\t%lu\t\r\n", local.c_str(),
+                 ebay.c_str(), stored->Auction != nullptr ? stored->ItemNumber : "", stored->Text,
+                 static_cast<long>(stored->Thread), stored->Spare, stored->Category, stored->Kind,
+                 stored->Icon, static_cast<unsigned long>(stored->Source));
+  const size_t bytes =
+      length < 0 ? 0 : (static_cast<size_t>(length) < sizeof(line) ? length : sizeof(line) - 1);
 
   if (m_log.file != nullptr) {
     fwrite(line, 1, bytes, m_log.file);
@@ -148,8 +163,7 @@ CLogEntry* CEventLog::WriteLogEntry(const CLogEntry& entry, int filtered) {
   if (toSysLog) RotateIfLarge(m_sysLog);
 
   const HWND owner = GetOwner();
-  const bool tell = filtered == 0 ||
-                    (stored->Silent == 0 && (GetShownCategories() & stored->Category) != 0);
+  const bool tell = filtered == 0 || (stored->Silent == 0 && (GetShownCategories() & stored->Category) != 0);
   Unlock(kLockEventLog);
 
   if (owner != nullptr && tell)
@@ -189,8 +203,8 @@ CLogEntry* AddLogEntry(const CLogEntry& entry, int filtered) {
   return GetEventLog().WriteLogEntry(entry, filtered);
 }
 
-CLogEntry* LogEventText(int category, int kind, CAuctionItem* auction, int thread, int icon,
-                        int source, const char* text) {
+CLogEntry* LogEventText(int category, int kind, CAuctionItem* auction, int thread, int icon, int source,
+                        const char* text) {
   CLogEntry entry;
   entry.Fill(category, kind, auction, thread, icon, source, text);
   return AddLogEntry(entry, 1);

@@ -97,7 +97,7 @@ CEventLog& GetEventLog();
 CLogEntry* LogEvent(int category, int kind, CAuctionItem* auction, int thread, int icon, int source,
                     const char* format, ...) __attribute__((format(gnu_printf, 7, 8)));
 // The same with a ready text, written as it stands.
-CLogEntry* LogEventText(int category, int kind, CAuctionItem* auction, int thread, int icon,
-                        int source, const char* text);
+CLogEntry* LogEventText(int category, int kind, CAuctionItem* auction, int thread, int icon, int source,
+                        const char* text);
 // WriteLogEntry on the global log.
 CLogEntry* AddLogEntry(const CLogEntry& entry, int filtered);

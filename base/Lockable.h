@@ -11,10 +11,16 @@ class CDumpStream;
 class CLockable : public CObject {
 public:
   // 1 when the data lock was obtained; the argument is not used.
-  virtual int Lock(int unused = 0) { (void)unused; return AcquireLock(kLockData); }
+  virtual int Lock(int unused = 0) {
+    (void)unused;
+    return AcquireLock(kLockData);
+  }
   virtual int Unlock() { return ReleaseLock(kLockData); }
   // Records override this to clear themselves.
   virtual void Reset() {}
   // Requests override this to write themselves into a page-dump stream.
-  virtual int Describe(CDumpStream* stream) { (void)stream; return 0; }
+  virtual int Describe(CDumpStream* stream) {
+    (void)stream;
+    return 0;
+  }
 };

@@ -13,4 +13,6 @@ int CLockableList::Init(CWinApp* app, HWND owner) {
   return 0;
 }
 
-CWinApp* CLockableList::GetInitApp() { return g_initApp.load(); }
+CWinApp* CLockableList::GetInitApp() {
+  return g_initApp.load();
+}

@@ -25,7 +25,10 @@ public:
   // leave it); every call stores owner.
   virtual int Init(CWinApp* app, HWND owner);
   virtual int Close() { return 0; }
-  virtual int OnCycle(int arg) { (void)arg; return 0; }
+  virtual int OnCycle(int arg) {
+    (void)arg;
+    return 0;
+  }
   virtual int LoadOptions() { return 0; }
   virtual int OnOptionsLoaded() { return 0; }
   virtual int SaveOptions() { return 0; }

@@ -2,12 +2,9 @@
 
 namespace {
 constexpr LogCategoryRow kRows[] = {
-    {1, "View Bid Changes", 1, 29},
-    {2, "View Errors", 1, 36},
-    {4, "View Communication Errors", 1, 38},
-    {8, "View Refresh Items", 1, 34},
-    {16, "View System Events", 1, 27},
-    {32, "View Image Requests", 0, 72},
+    {1, "View Bid Changes", 1, 29},          {2, "View Errors", 1, 36},
+    {4, "View Communication Errors", 1, 38}, {8, "View Refresh Items", 1, 34},
+    {16, "View System Events", 1, 27},       {32, "View Image Requests", 0, 72},
 };
 }  // namespace
 

@@ -33,12 +33,12 @@ public:
   int Spare;
   char Text[512];
   int Icon;
-  int Result;         // attached later by CEventLog::AppendLogResult; -1 until then
+  int Result;  // attached later by CEventLog::AppendLogResult; -1 until then
   char ItemNumber[32];
   CAuctionItem* Auction;
   int Source;
-  int Thread;         // worker index of the writer; -1 for none
-  int Silent;         // non-zero: the pane hears of it only by an unfiltered write
+  int Thread;  // worker index of the writer; -1 for none
+  int Silent;  // non-zero: the pane hears of it only by an unfiltered write
   char ResultText[64];
   CTime LocalTime;
   CTime EbayTime;

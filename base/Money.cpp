@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
-double CentsToAmount(int cents) { return cents * 0.01; }
+double CentsToAmount(int cents) {
+  return cents * 0.01;
+}
 
 int AmountToCents(double amount) {
   const double cents = RoundDecimals(amount * 100.0, 0);
@@ -19,7 +21,9 @@ int AmountToCents(double amount) {
   return static_cast<int>(cents);
 }
 
-double RoundMoney(double value) { return RoundDecimals(value, 2); }
+double RoundMoney(double value) {
+  return RoundDecimals(value, 2);
+}
 
 double RoundDecimals(double value, int decimals) {
   const int kept = decimals > 0 ? decimals : 0;

@@ -6,7 +6,9 @@ CObjectList::CObjectList(CObject* object, bool ownsObjects) : m_ownsObjects(owns
   m_objects.push_back(object);
 }
 
-CObjectList::~CObjectList() { RemoveAll(); }
+CObjectList::~CObjectList() {
+  RemoveAll();
+}
 
 int CObjectList::Add(CObject* object) {
   m_objects.push_back(object);
@@ -92,4 +94,6 @@ void CObjectList::DeleteAllObjects() {
   for (CObject* object : objects) delete object;
 }
 
-void DeleteArrayObjects(CObjectList& list) { list.DeleteAllObjects(); }
+void DeleteArrayObjects(CObjectList& list) {
+  list.DeleteAllObjects();
+}

@@ -6,9 +6,13 @@ bool IsTimeSet(const CTime& time) {
   return year >= 2004;
 }
 
-CTime CurrentTime() { return CTime::GetCurrentTime(); }
+CTime CurrentTime() {
+  return CTime::GetCurrentTime();
+}
 
-void StoreCurrentTime(CTime* out) { *out = CurrentTime(); }
+void StoreCurrentTime(CTime* out) {
+  *out = CurrentTime();
+}
 
 CTime CurrentUtcTime() {
   SYSTEMTIME utc;
@@ -16,10 +20,18 @@ CTime CurrentUtcTime() {
   return CTime(utc);
 }
 
-int64_t SecondsSince(const CTime& time) { return (CurrentTime() - time).GetTotalSeconds(); }
+int64_t SecondsSince(const CTime& time) {
+  return (CurrentTime() - time).GetTotalSeconds();
+}
 
-int64_t MinutesSince(const CTime& time) { return SecondsSince(time) / 60; }
+int64_t MinutesSince(const CTime& time) {
+  return SecondsSince(time) / 60;
+}
 
-int64_t TotalMinutes(const CTimeSpan& span) { return span.GetTotalSeconds() / 60; }
+int64_t TotalMinutes(const CTimeSpan& span) {
+  return span.GetTotalSeconds() / 60;
+}
 
-int64_t TotalDays(const CTimeSpan& span) { return span.GetTotalSeconds() / 86400; }
+int64_t TotalDays(const CTimeSpan& span) {
+  return span.GetTotalSeconds() / 86400;
+}

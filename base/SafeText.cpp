@@ -37,6 +37,10 @@ char* SafeConcatN(char* buffer, const char* text, size_t limit, size_t size) {
   return buffer;
 }
 
-char* SafeConcat(char* buffer, const char* text, size_t size) { return SafeConcatN(buffer, text, 0, size); }
+char* SafeConcat(char* buffer, const char* text, size_t size) {
+  return SafeConcatN(buffer, text, 0, size);
+}
 
-char* SafeAppend(char* buffer, const char* text, size_t size) { return SafeConcat(buffer, text, size); }
+char* SafeAppend(char* buffer, const char* text, size_t size) {
+  return SafeConcat(buffer, text, size);
+}

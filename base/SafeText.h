@@ -9,8 +9,7 @@
 // the text would have, or a negative value on a formatting error). A size of
 // 0 writes nothing and answers -1.
 int SafeFormatV(char* buffer, size_t size, const char* format, va_list args);
-int SafeFormat(char* buffer, size_t size, const char* format, ...)
-    __attribute__((format(gnu_printf, 3, 4)));
+int SafeFormat(char* buffer, size_t size, const char* format, ...) __attribute__((format(gnu_printf, 3, 4)));
 
 // Appends text after the buffer's current text, at most limit - 1 characters
 // when limit is non-zero, never past size - 1; nothing is appended when fewer

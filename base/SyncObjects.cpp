@@ -17,7 +17,9 @@ void CloseHandleAndClear(HANDLE* h) {
 }
 }  // namespace
 
-CSyncObjects::~CSyncObjects() { CloseSyncObjects(); }
+CSyncObjects::~CSyncObjects() {
+  CloseSyncObjects();
+}
 
 int CSyncObjects::CreateSyncObjects(const char* nameScope) {
   CloseSyncObjects();
@@ -61,8 +63,8 @@ int CSyncObjects::CreateSyncObjects(const char* nameScope) {
       DWORD error = ::GetLastError();
       char text[512];
       SafeFormat(text, sizeof(text), "Cannot create the %s%s%s%s (Windows error %lu)", step.what,
-                 name != nullptr ? " \"" : "", name != nullptr ? name : "",
-                 name != nullptr ? "\"" : "", static_cast<unsigned long>(error));
+                 name != nullptr ? " \"" : "", name != nullptr ? name : "", name != nullptr ? "\"" : "",
+                 static_cast<unsigned long>(error));
       m_createError = text;
       ::OutputDebugStringA(text);
       CloseSyncObjects();
@@ -105,14 +107,22 @@ int CSyncObjects::UnlockMutex(int n) {
   return h != nullptr && ::ReleaseMutex(h) ? 1 : 0;
 }
 
-void CSyncObjects::SetExitEvent() { if (m_exitEvent) ::SetEvent(m_exitEvent); }
-void CSyncObjects::ResetExitEvent() { if (m_exitEvent) ::ResetEvent(m_exitEvent); }
+void CSyncObjects::SetExitEvent() {
+  if (m_exitEvent) ::SetEvent(m_exitEvent);
+}
+void CSyncObjects::ResetExitEvent() {
+  if (m_exitEvent) ::ResetEvent(m_exitEvent);
+}
 int CSyncObjects::WaitExitEvent(DWORD timeoutMs) {
   return ::WaitForSingleObject(m_exitEvent, timeoutMs) == WAIT_TIMEOUT ? 0 : 1;
 }
 
-void CSyncObjects::SetProcessExitEvent() { if (m_processExitEvent) ::SetEvent(m_processExitEvent); }
-void CSyncObjects::ResetProcessExitEvent() { if (m_processExitEvent) ::ResetEvent(m_processExitEvent); }
+void CSyncObjects::SetProcessExitEvent() {
+  if (m_processExitEvent) ::SetEvent(m_processExitEvent);
+}
+void CSyncObjects::ResetProcessExitEvent() {
+  if (m_processExitEvent) ::ResetEvent(m_processExitEvent);
+}
 int CSyncObjects::WaitProcessExitEvent(DWORD timeoutMs) {
   return ::WaitForSingleObject(m_processExitEvent, timeoutMs) == WAIT_TIMEOUT ? 0 : 1;
 }
@@ -126,8 +136,12 @@ int CSyncObjects::WaitForRequest(int bidClass, DWORD timeoutMs) {
   return WaitExitOr(bidClass != 0 ? m_bidSemaphore : m_requestSemaphore, timeoutMs);
 }
 
-void CSyncObjects::SignalAlert() { if (m_alertSemaphore) ::ReleaseSemaphore(m_alertSemaphore, 1, nullptr); }
-int CSyncObjects::WaitForAlert(DWORD timeoutMs) { return WaitExitOr(m_alertSemaphore, timeoutMs); }
+void CSyncObjects::SignalAlert() {
+  if (m_alertSemaphore) ::ReleaseSemaphore(m_alertSemaphore, 1, nullptr);
+}
+int CSyncObjects::WaitForAlert(DWORD timeoutMs) {
+  return WaitExitOr(m_alertSemaphore, timeoutMs);
+}
 
 int CSyncObjects::WaitExitOr(HANDLE handle, DWORD timeoutMs) {
   HANDLE handles[2] = {m_exitEvent, handle};
@@ -143,24 +157,58 @@ CSyncObjects& GetSyncObjects() {
   return objects;
 }
 
-int AcquireLock(int n) { return GetSyncObjects().LockMutex(n); }
-int ReleaseLock(int n) { return GetSyncObjects().UnlockMutex(n); }
-int LockRequestQueue() { return AcquireLock(kLockRequestQueue); }
-int UnlockRequestQueue() { return ReleaseLock(kLockRequestQueue); }
-int LockAlertQueue() { return AcquireLock(kLockAlerts); }
-int UnlockAlertQueue() { return ReleaseLock(kLockAlerts); }
+int AcquireLock(int n) {
+  return GetSyncObjects().LockMutex(n);
+}
+int ReleaseLock(int n) {
+  return GetSyncObjects().UnlockMutex(n);
+}
+int LockRequestQueue() {
+  return AcquireLock(kLockRequestQueue);
+}
+int UnlockRequestQueue() {
+  return ReleaseLock(kLockRequestQueue);
+}
+int LockAlertQueue() {
+  return AcquireLock(kLockAlerts);
+}
+int UnlockAlertQueue() {
+  return ReleaseLock(kLockAlerts);
+}
 
-void SignalProgramExit() { GetSyncObjects().SetExitEvent(); }
-void ClearProgramExit() { GetSyncObjects().ResetExitEvent(); }
-int WaitForProgramExit(DWORD timeoutMs) { return GetSyncObjects().WaitExitEvent(timeoutMs); }
+void SignalProgramExit() {
+  GetSyncObjects().SetExitEvent();
+}
+void ClearProgramExit() {
+  GetSyncObjects().ResetExitEvent();
+}
+int WaitForProgramExit(DWORD timeoutMs) {
+  return GetSyncObjects().WaitExitEvent(timeoutMs);
+}
 
-void SignalProcessExit() { GetSyncObjects().SetProcessExitEvent(); }
-void ClearProcessExit() { GetSyncObjects().ResetProcessExitEvent(); }
-int WaitForProcessExit(DWORD timeoutMs) { return GetSyncObjects().WaitProcessExitEvent(timeoutMs); }
+void SignalProcessExit() {
+  GetSyncObjects().SetProcessExitEvent();
+}
+void ClearProcessExit() {
+  GetSyncObjects().ResetProcessExitEvent();
+}
+int WaitForProcessExit(DWORD timeoutMs) {
+  return GetSyncObjects().WaitProcessExitEvent(timeoutMs);
+}
 
-void SignalRequestQueued(int bidClass) { GetSyncObjects().SignalRequest(bidClass); }
-int WaitForQueuedRequest(int bidClass) { return GetSyncObjects().WaitForRequest(bidClass); }
-void SignalAlertQueued() { GetSyncObjects().SignalAlert(); }
-int WaitForQueuedAlert() { return GetSyncObjects().WaitForAlert(); }
+void SignalRequestQueued(int bidClass) {
+  GetSyncObjects().SignalRequest(bidClass);
+}
+int WaitForQueuedRequest(int bidClass) {
+  return GetSyncObjects().WaitForRequest(bidClass);
+}
+void SignalAlertQueued() {
+  GetSyncObjects().SignalAlert();
+}
+int WaitForQueuedAlert() {
+  return GetSyncObjects().WaitForAlert();
+}
 
-HANDLE* GetCookieMutex() { return GetSyncObjects().GetCookieMutexHandle(); }
+HANDLE* GetCookieMutex() {
+  return GetSyncObjects().GetCookieMutexHandle();
+}

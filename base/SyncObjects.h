@@ -26,10 +26,10 @@ enum : int {
 
 // Results of CSyncObjects::WaitExitOr / WaitForQueuedRequest.
 enum : int {
-  kWaitExit = -1,          // the exit event is set: stop
-  kWaitSignalled = 0,      // the awaited object was signalled
-  kWaitAbandoned = 128,    // the awaited object was an abandoned mutex
-  kWaitTimedOut = 258,     // nothing happened within the wait
+  kWaitExit = -1,        // the exit event is set: stop
+  kWaitSignalled = 0,    // the awaited object was signalled
+  kWaitAbandoned = 128,  // the awaited object was an abandoned mutex
+  kWaitTimedOut = 258,   // nothing happened within the wait
 };
 
 class CSyncObjects : public CObject {

@@ -20,9 +20,8 @@ int64_t CTimeRange::GetElapsedMs() const {
 
 void CTimeRange::AppendText(std::string& out) const {
   char text[128];
-  SafeFormat(text, sizeof(text),
-             "BT=%04d.%02d.%02d\t%02d:%02d:%02d\tET=%04d.%02d.%02d\t%02d:%02d:%02d\r\n",
-             Begin.wYear, Begin.wMonth, Begin.wDay, Begin.wHour, Begin.wMinute, Begin.wSecond,
-             End.wYear, End.wMonth, End.wDay, End.wHour, End.wMinute, End.wSecond);
+  SafeFormat(text, sizeof(text), "BT=%04d.%02d.%02d\t%02d:%02d:%02d\tET=%04d.%02d.%02d\t%02d:%02d:%02d\r\n",
+             Begin.wYear, Begin.wMonth, Begin.wDay, Begin.wHour, Begin.wMinute, Begin.wSecond, End.wYear,
+             End.wMonth, End.wDay, End.wHour, End.wMinute, End.wSecond);
   out += text;
 }

@@ -63,7 +63,9 @@ void FreeUiMessage(CUiMessage* message) {
   message->Clear(0);
 }
 
-void ReleaseUiMessage(CUiMessage* message) { FreeUiMessage(message); }
+void ReleaseUiMessage(CUiMessage* message) {
+  FreeUiMessage(message);
+}
 
 int GetUiMessagePoolSize() {
   UiMessagePool& pool = Pool();
@@ -80,8 +82,7 @@ void FillUiMessage(CUiMessage* message, HWND window, int code, void* data, int f
 
 LRESULT SendUiMessageTo(CUiMessage* message, HWND window, int code, void* data, int flags) {
   FillUiMessage(message, window, code, data, flags);
-  return ::SendMessageA(window, WM_UI_MESSAGE, static_cast<WPARAM>(code),
-                        reinterpret_cast<LPARAM>(message));
+  return ::SendMessageA(window, WM_UI_MESSAGE, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(message));
 }
 
 LRESULT SendUiMessage(CUiMessage* message, HWND window, int code, void* data, int flags) {
@@ -95,8 +96,8 @@ BOOL PostUiMessageTo(HWND window, int code, void* data, int flags) {
   CUiMessage* message = AllocUiMessage(0);
   message->Pooled = 1;
   FillUiMessage(message, window, code, data, flags);
-  BOOL posted = ::PostMessageA(window, WM_UI_MESSAGE, static_cast<WPARAM>(code),
-                               reinterpret_cast<LPARAM>(message));
+  BOOL posted =
+      ::PostMessageA(window, WM_UI_MESSAGE, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(message));
   if (!posted) FreeUiMessage(message);
   return posted;
 }

@@ -21,12 +21,12 @@ public:
   // History word; once all five are used only Flags changes.
   void AddFlags(int flags);
 
-  void* Data;        // the payload: a record, a list, or a plain number
-  int Command;       // the message code (also the window message's wParam)
-  int Flags;         // flag bits collected on the way
+  void* Data;                 // the payload: a record, a list, or a plain number
+  int Command;                // the message code (also the window message's wParam)
+  int Flags;                  // flag bits collected on the way
   int History[kHistorySize];  // the flags added at each hand-over; 0 = free
-  int Pooled;        // 1 when the message came from the pool (posted)
-  int InUse;         // 1 while a pooled message is taken
+  int Pooled;                 // 1 when the message came from the pool (posted)
+  int InUse;                  // 1 while a pooled message is taken
 };
 
 // Takes a free pooled message (cleared with flags) or adds a new one to the

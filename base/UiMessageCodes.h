@@ -13,22 +13,22 @@ constexpr UINT WM_APP_EVENT = 0xA000;
 constexpr UINT WM_LOG_ENTRY = WM_APP + 0x16;
 
 enum UiCode : int {
-  kUiFileOpened = 1,          // data: record of five ints (2, 0, -1, 0, 0)
-  kUiRequestDone = 5,         // data: the auction; redraw its row
-  kUiRequestStarted = 6,      // data: the auction
-  kUiAuctionsAdded = 8,       // data: the list of auctions added
-  kUiDataReceived = 10,       // data: byte count
-  kUiNoSnipeLeft = 11,        // start the shut-down countdown
-  kUiBidFinished = 19,        // data: the auction
-  kUiRefreshed = 21,          // data: the auction
-  kUiConditionCancelled = 29, // data: the auction
-  kUiPreBidFinished = 41,     // data: the auction
-  kUiReloadAll = 43,          // data: record of six ints (1, 65535, 0, 0, 0, 0)
-  kUiPictureLoaded = 54,      // data: the auction
-  kUiSelectAuction = 56,      // data: the item number
-  kUiSnipeCancelled = 57,     // data: the log entry
+  kUiFileOpened = 1,           // data: record of five ints (2, 0, -1, 0, 0)
+  kUiRequestDone = 5,          // data: the auction; redraw its row
+  kUiRequestStarted = 6,       // data: the auction
+  kUiAuctionsAdded = 8,        // data: the list of auctions added
+  kUiDataReceived = 10,        // data: byte count
+  kUiNoSnipeLeft = 11,         // start the shut-down countdown
+  kUiBidFinished = 19,         // data: the auction
+  kUiRefreshed = 21,           // data: the auction
+  kUiConditionCancelled = 29,  // data: the auction
+  kUiPreBidFinished = 41,      // data: the auction
+  kUiReloadAll = 43,           // data: record of six ints (1, 65535, 0, 0, 0, 0)
+  kUiPictureLoaded = 54,       // data: the auction
+  kUiSelectAuction = 56,       // data: the item number
+  kUiSnipeCancelled = 57,      // data: the log entry
   kUiRearmWakeUp = 59,
-  kUiBatchRefreshed = 77,     // data: the auction
+  kUiBatchRefreshed = 77,  // data: the auction
   kUiResort = 78,
 };
 
@@ -36,8 +36,8 @@ enum AppEventCode : int {
   kAppCollectionChanged = 44,
   kAppEngineStarted = 701,
   kAppEngineStopped = 702,
-  kAppAskShowAuction = 709,     // a non-zero answer: the main window showed it
-  kAppShowBalloon = 712,        // AppEventText (a = 18, b = the auction, or 0, 0)
+  kAppAskShowAuction = 709,  // a non-zero answer: the main window showed it
+  kAppShowBalloon = 712,     // AppEventText (a = 18, b = the auction, or 0, 0)
   kAppAuctionAlreadyLoaded = 713,
   kAppUpdateCheckDue = 714,
   kAppWebSnipeActionWaiting = 715,

@@ -33,7 +33,9 @@ public:
 
 protected:
   virtual LRESULT OnUiMessage(int code, void* data, CUiMessage* message) {
-    (void)code; (void)data; (void)message;
+    (void)code;
+    (void)data;
+    (void)message;
     return 0;
   }
 };

@@ -21,8 +21,7 @@ int SaveListColumns(HWND list, const char* section, const char* key) {
   app->WriteProfileInt(section, name, count);
   for (int i = 0; count != -1 && i < count; ++i) {
     std::snprintf(name, sizeof(name), "%s_Size%d", key, i);
-    app->WriteProfileInt(section, name,
-                         static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, i, 0)));
+    app->WriteProfileInt(section, name, static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, i, 0)));
   }
   return 0;
 }
@@ -78,8 +77,8 @@ void SelectListCtrlByData(HWND list, LPARAM value) {
   LVFINDINFOA find = {};
   find.flags = LVFI_PARAM;
   find.lParam = value;
-  int row = static_cast<int>(::SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
-                                            reinterpret_cast<LPARAM>(&find)));
+  int row = static_cast<int>(
+      ::SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
   if (row < 0) return;
   LVITEMA item = {};
   item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -109,7 +108,8 @@ LONG ReadRegistryDefaultValue(HKEY root, const char* subKey, char* buffer, int s
   char value[MAX_PATH + 1] = {};
   DWORD type = 0, bytes = MAX_PATH;
   // A key without a default value gives an empty text.
-  if (::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS ||
+  if (::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) !=
+          ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ))
     value[0] = '\0';
   if (size > 0) {

@@ -25,8 +25,12 @@ void EnableCommand(HMENU menu, UINT command, bool on) {
 
 }  // namespace
 
-void SetSelectionCounter(void (*counter)(CAuctionSelection&)) { g_counter = counter; }
-void SetBidGroupLister(std::vector<BidGroupMenuEntry> (*lister)()) { g_lister = lister; }
+void SetSelectionCounter(void (*counter)(CAuctionSelection&)) {
+  g_counter = counter;
+}
+void SetBidGroupLister(std::vector<BidGroupMenuEntry> (*lister)()) {
+  g_lister = lister;
+}
 
 int BuildAuctionMenu(HMENU menu, CAuctionSelection& selection) {
   std::vector<BidGroupMenuEntry> groups;

@@ -15,10 +15,10 @@ constexpr UINT kBidGroupCommandBase = 36864;  // plus the group id
 constexpr UINT kFavoriteCommandBase = 49152;  // plus the favourite id
 
 // Fixed commands of the auction menu that follow the selection.
-constexpr UINT kCmdAuctionWithBid = 1528;      // some selected auction has a bid
-constexpr UINT kCmdAuctionOpenA = 1522;        // some selected auction is open
+constexpr UINT kCmdAuctionWithBid = 1528;  // some selected auction has a bid
+constexpr UINT kCmdAuctionOpenA = 1522;    // some selected auction is open
 constexpr UINT kCmdAuctionOpenB = 2502;
-constexpr UINT kCmdAuctionRefresh = 1527;      // some selected auction can be refreshed
+constexpr UINT kCmdAuctionRefresh = 1527;  // some selected auction can be refreshed
 constexpr UINT kCmdAuctionAlways = 1331;
 
 struct BidGroupMenuEntry {

@@ -5,9 +5,13 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-CWinApp* GetApp() { return g_app; }
+CWinApp* GetApp() {
+  return g_app;
+}
 
-CWinApp::CWinApp() { g_app = this; }
+CWinApp::CWinApp() {
+  g_app = this;
+}
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
@@ -41,8 +45,8 @@ int CWinApp::Main(HINSTANCE inst, const char* commandLine, int showCmd) {
   app->m_commandLine = commandLine ? commandLine : "";
   app->m_showCmd = showCmd;
   SetResourceInstance(inst);
-  app->m_filterHook = ::SetWindowsHookExA(WH_MSGFILTER, &CWinApp::MessageFilterHook, nullptr,
-                                          ::GetCurrentThreadId());
+  app->m_filterHook =
+      ::SetWindowsHookExA(WH_MSGFILTER, &CWinApp::MessageFilterHook, nullptr, ::GetCurrentThreadId());
   if (app->InitInstance()) app->Run();
   int code = app->ExitInstance();
   if (app->m_filterHook != nullptr) ::UnhookWindowsHookEx(app->m_filterHook);

@@ -22,7 +22,11 @@ public:
   virtual int ExitInstance() { return m_exitCode; }
   // Called for every message of the loop (and of modal dialog loops) before
   // it is dispatched; true when the message was consumed.
-  virtual bool ProcessMessageFilter(int code, MSG* msg) { (void)code; (void)msg; return false; }
+  virtual bool ProcessMessageFilter(int code, MSG* msg) {
+    (void)code;
+    (void)msg;
+    return false;
+  }
   // Runs the message loop until WM_QUIT; returns its exit code.
   virtual int Run();
 

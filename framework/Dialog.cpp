@@ -18,38 +18,40 @@ bool CDialog::Create(UINT templateId, HWND parent) {
 
 void CDialog::EndDialog(INT_PTR result) {
   if (m_hWnd == nullptr) return;
-  if (m_modal) ::EndDialog(m_hWnd, result);
-  else ::DestroyWindow(m_hWnd);
+  if (m_modal)
+    ::EndDialog(m_hWnd, result);
+  else
+    ::DestroyWindow(m_hWnd);
 }
 
 bool CDialog::OnCommand(WORD id, WORD code, HWND ctrl) {
-  (void)code; (void)ctrl;
-  if (id == IDOK) { OnOK(); return true; }
-  if (id == IDCANCEL) { OnCancel(); return true; }
+  (void)code;
+  (void)ctrl;
+  if (id == IDOK) {
+    OnOK();
+    return true;
+  }
+  if (id == IDCANCEL) {
+    OnCancel();
+    return true;
+  }
   return false;
 }
 
 INT_PTR CDialog::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   switch (msg) {
-    case WM_INITDIALOG:
-      return OnInitDialog() ? TRUE : FALSE;
-    case WM_COMMAND:
-      return OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
+    case WM_INITDIALOG: return OnInitDialog() ? TRUE : FALSE;
+    case WM_COMMAND: return OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
     case WM_NOTIFY:
       if (OnNotify(wp, reinterpret_cast<NMHDR*>(lp), &result)) {
         ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
         return TRUE;
       }
       return FALSE;
-    case WM_TIMER:
-      return OnTimer(wp) ? TRUE : FALSE;
-    case WM_CLOSE:
-      OnClose();
-      return TRUE;
-    case WM_DESTROY:
-      OnDestroy();
-      return FALSE;
+    case WM_TIMER: return OnTimer(wp) ? TRUE : FALSE;
+    case WM_CLOSE: OnClose(); return TRUE;
+    case WM_DESTROY: OnDestroy(); return FALSE;
     default:
       if (OnMessage(msg, wp, lp, &result)) {
         ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);

@@ -7,8 +7,7 @@
 
 class CDialog : public CWnd {
 public:
-  explicit CDialog(UINT templateId = 0, HWND parent = nullptr)
-      : m_templateId(templateId), m_parent(parent) {}
+  explicit CDialog(UINT templateId = 0, HWND parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
 
   // Runs the dialog's own modal loop; returns the code passed to EndDialog,
   // or -1 when the dialog could not be created.
@@ -20,7 +19,9 @@ public:
   UINT GetTemplateId() const { return m_templateId; }
 
   void SetDlgItemText(int id, const char* text) const { ::SetDlgItemTextA(m_hWnd, id, text); }
-  void SetDlgItemInt(int id, int value, bool isSigned = true) const { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }
+  void SetDlgItemInt(int id, int value, bool isSigned = true) const {
+    ::SetDlgItemInt(m_hWnd, id, value, isSigned);
+  }
   int GetDlgItemInt(int id, BOOL* ok = nullptr, bool isSigned = true) const {
     return static_cast<int>(::GetDlgItemInt(m_hWnd, id, ok, isSigned));
   }
@@ -31,15 +32,27 @@ protected:
   // Return true to let the system set the focus.
   virtual bool OnInitDialog() { return true; }
   virtual bool OnCommand(WORD id, WORD code, HWND ctrl);
-  virtual bool OnNotify(UINT_PTR id, NMHDR* hdr, LRESULT* result) { (void)id; (void)hdr; (void)result; return false; }
-  virtual bool OnTimer(UINT_PTR id) { (void)id; return false; }
+  virtual bool OnNotify(UINT_PTR id, NMHDR* hdr, LRESULT* result) {
+    (void)id;
+    (void)hdr;
+    (void)result;
+    return false;
+  }
+  virtual bool OnTimer(UINT_PTR id) {
+    (void)id;
+    return false;
+  }
   virtual void OnOK() { EndDialog(IDOK); }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
   virtual void OnClose() { OnCancel(); }
   virtual void OnDestroy() {}
   // Any other message; set *result and return true when handled.
   virtual bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
-    (void)msg; (void)wp; (void)lp; (void)result; return false;
+    (void)msg;
+    (void)wp;
+    (void)lp;
+    (void)result;
+    return false;
   }
 
   virtual INT_PTR DialogProc(UINT msg, WPARAM wp, LPARAM lp);

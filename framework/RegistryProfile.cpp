@@ -8,8 +8,8 @@ HKEY OpenSection(const std::string& base, const char* section, bool create) {
   if (base.empty() || section == nullptr) return nullptr;
   std::string path = base + "\\" + section;
   HKEY key = nullptr;
-  LONG r = create ? ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
-                                      KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+  LONG r = create ? ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                      nullptr, &key, nullptr)
                   : ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
   return r == ERROR_SUCCESS ? key : nullptr;
 }
@@ -25,7 +25,8 @@ UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultV
   DWORD value = 0, type = 0, size = sizeof(value);
   LONG r = ::RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   ::RegCloseKey(key);
-  if (r != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return static_cast<UINT>(defaultValue);
+  if (r != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value))
+    return static_cast<UINT>(defaultValue);
   return value;
 }
 
@@ -38,7 +39,8 @@ bool CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
   return r == ERROR_SUCCESS;
 }
 
-std::string CWinApp::GetProfileString(const char* section, const char* entry, const char* defaultValue) const {
+std::string CWinApp::GetProfileString(const char* section, const char* entry,
+                                      const char* defaultValue) const {
   std::string fallback = defaultValue ? defaultValue : "";
   HKEY key = OpenSection(m_registryPath, section, false);
   if (key == nullptr) return fallback;

@@ -35,7 +35,10 @@ std::string CTimeSpan::Format(const char* pattern) const {
   std::string out;
   if (pattern == nullptr) return out;
   for (const char* p = pattern; *p != '\0'; ++p) {
-    if (*p != '%' || p[1] == '\0') { out += *p; continue; }
+    if (*p != '%' || p[1] == '\0') {
+      out += *p;
+      continue;
+    }
     ++p;
     switch (*p) {
       case 'D': out += std::to_string(GetDays()); break;
@@ -43,7 +46,10 @@ std::string CTimeSpan::Format(const char* pattern) const {
       case 'M': AppendTwoDigits(out, GetMinutes()); break;
       case 'S': AppendTwoDigits(out, GetSeconds()); break;
       case '%': out += '%'; break;
-      default: out += '%'; out += *p; break;
+      default:
+        out += '%';
+        out += *p;
+        break;
     }
   }
   return out;
@@ -64,7 +70,9 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
 CTime::CTime(const SYSTEMTIME& local, int dst)
     : CTime(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, dst) {}
 
-CTime CTime::GetCurrentTime() { return CTime(_time64(nullptr)); }
+CTime CTime::GetCurrentTime() {
+  return CTime(_time64(nullptr));
+}
 
 bool CTime::GetLocalTm(struct tm* out) const {
   __time64_t t = m_time;
@@ -90,13 +98,34 @@ bool CTime::GetAsSystemTime(SYSTEMTIME* out) const {
   return true;
 }
 
-int CTime::GetYear() const { struct tm tm; return GetLocalTm(&tm) ? tm.tm_year + 1900 : 0; }
-int CTime::GetMonth() const { struct tm tm; return GetLocalTm(&tm) ? tm.tm_mon + 1 : 0; }
-int CTime::GetDay() const { struct tm tm; return GetLocalTm(&tm) ? tm.tm_mday : 0; }
-int CTime::GetHour() const { struct tm tm; return GetLocalTm(&tm) ? tm.tm_hour : 0; }
-int CTime::GetMinute() const { struct tm tm; return GetLocalTm(&tm) ? tm.tm_min : 0; }
-int CTime::GetSecond() const { struct tm tm; return GetLocalTm(&tm) ? tm.tm_sec : 0; }
-int CTime::GetDayOfWeek() const { struct tm tm; return GetLocalTm(&tm) ? tm.tm_wday + 1 : 0; }
+int CTime::GetYear() const {
+  struct tm tm;
+  return GetLocalTm(&tm) ? tm.tm_year + 1900 : 0;
+}
+int CTime::GetMonth() const {
+  struct tm tm;
+  return GetLocalTm(&tm) ? tm.tm_mon + 1 : 0;
+}
+int CTime::GetDay() const {
+  struct tm tm;
+  return GetLocalTm(&tm) ? tm.tm_mday : 0;
+}
+int CTime::GetHour() const {
+  struct tm tm;
+  return GetLocalTm(&tm) ? tm.tm_hour : 0;
+}
+int CTime::GetMinute() const {
+  struct tm tm;
+  return GetLocalTm(&tm) ? tm.tm_min : 0;
+}
+int CTime::GetSecond() const {
+  struct tm tm;
+  return GetLocalTm(&tm) ? tm.tm_sec : 0;
+}
+int CTime::GetDayOfWeek() const {
+  struct tm tm;
+  return GetLocalTm(&tm) ? tm.tm_wday + 1 : 0;
+}
 
 std::string CTime::Format(const char* pattern) const {
   struct tm tm;

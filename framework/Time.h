@@ -31,8 +31,14 @@ public:
   constexpr CTimeSpan operator+(CTimeSpan o) const { return CTimeSpan(m_span + o.m_span); }
   constexpr CTimeSpan operator-(CTimeSpan o) const { return CTimeSpan(m_span - o.m_span); }
   constexpr CTimeSpan operator-() const { return CTimeSpan(-m_span); }
-  CTimeSpan& operator+=(CTimeSpan o) { m_span += o.m_span; return *this; }
-  CTimeSpan& operator-=(CTimeSpan o) { m_span -= o.m_span; return *this; }
+  CTimeSpan& operator+=(CTimeSpan o) {
+    m_span += o.m_span;
+    return *this;
+  }
+  CTimeSpan& operator-=(CTimeSpan o) {
+    m_span -= o.m_span;
+    return *this;
+  }
   constexpr auto operator<=>(const CTimeSpan&) const = default;
 
 private:
@@ -62,8 +68,8 @@ public:
 
   // Local calendar fields; 0 for a time that cannot be broken down.
   int GetYear() const;
-  int GetMonth() const;      // 1-12
-  int GetDay() const;        // 1-31
+  int GetMonth() const;  // 1-12
+  int GetDay() const;    // 1-31
   int GetHour() const;
   int GetMinute() const;
   int GetSecond() const;
@@ -77,8 +83,14 @@ public:
   constexpr CTime operator+(CTimeSpan s) const { return CTime(m_time + s.GetTimeSpan()); }
   constexpr CTime operator-(CTimeSpan s) const { return CTime(m_time - s.GetTimeSpan()); }
   constexpr CTimeSpan operator-(CTime o) const { return CTimeSpan(m_time - o.m_time); }
-  CTime& operator+=(CTimeSpan s) { m_time += s.GetTimeSpan(); return *this; }
-  CTime& operator-=(CTimeSpan s) { m_time -= s.GetTimeSpan(); return *this; }
+  CTime& operator+=(CTimeSpan s) {
+    m_time += s.GetTimeSpan();
+    return *this;
+  }
+  CTime& operator-=(CTimeSpan s) {
+    m_time -= s.GetTimeSpan();
+    return *this;
+  }
   constexpr auto operator<=>(const CTime&) const = default;
 
 private:

@@ -24,7 +24,9 @@ ATOM RegisterFrameworkClass(WNDPROC proc) {
 HINSTANCE GetResourceInstance() {
   return g_resourceInstance ? g_resourceInstance : ::GetModuleHandleA(nullptr);
 }
-void SetResourceInstance(HINSTANCE inst) { g_resourceInstance = inst; }
+void SetResourceInstance(HINSTANCE inst) {
+  g_resourceInstance = inst;
+}
 
 CWnd::~CWnd() {
   if (m_hWnd != nullptr) {
@@ -75,9 +77,9 @@ bool CWnd::Create(const CreateArgs& a) {
     if (RegisterFrameworkClass(&CWnd::StaticWndProc) == 0) return false;
     cls = kWindowClass;
   }
-  HWND hwnd = ::CreateWindowExA(a.exStyle, cls, a.title, a.style, a.x, a.y, a.cx, a.cy, a.parent,
-                                reinterpret_cast<HMENU>(a.id), GetResourceInstance(),
-                                a.className ? nullptr : this);
+  HWND hwnd =
+      ::CreateWindowExA(a.exStyle, cls, a.title, a.style, a.x, a.y, a.cx, a.cy, a.parent,
+                        reinterpret_cast<HMENU>(a.id), GetResourceInstance(), a.className ? nullptr : this);
   if (hwnd == nullptr) return false;
   if (a.className != nullptr) SubclassWindow(hwnd);
   return true;
@@ -87,7 +89,9 @@ BOOL CWnd::DestroyWindow() {
   return m_hWnd != nullptr ? ::DestroyWindow(m_hWnd) : FALSE;
 }
 
-LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) { return Default(msg, wp, lp); }
+LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  return Default(msg, wp, lp);
+}
 
 LRESULT CWnd::Default(UINT msg, WPARAM wp, LPARAM lp) {
   if (m_prevProc != nullptr) return ::CallWindowProcA(m_prevProc, m_hWnd, msg, wp, lp);

@@ -37,8 +37,12 @@ public:
   bool Create(const CreateArgs& args);
   BOOL DestroyWindow();
 
-  LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return ::SendMessageA(m_hWnd, msg, wp, lp); }
-  BOOL PostMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return ::PostMessageA(m_hWnd, msg, wp, lp); }
+  LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const {
+    return ::SendMessageA(m_hWnd, msg, wp, lp);
+  }
+  BOOL PostMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const {
+    return ::PostMessageA(m_hWnd, msg, wp, lp);
+  }
   BOOL ShowWindow(int cmd) const { return ::ShowWindow(m_hWnd, cmd); }
   BOOL SetWindowText(const char* text) const { return ::SetWindowTextA(m_hWnd, text); }
   BOOL EnableWindow(BOOL enable) const { return ::EnableWindow(m_hWnd, enable); }

@@ -15,15 +15,15 @@
 struct CAlertSettings {
   static constexpr int kKindCount = 20;
 
-  uint8_t Own;                  // this level's settings apply
-  uint8_t Inherit;              // a kind this level leaves at 0 goes on to the next level
-  uint8_t Masks[kKindCount];    // delivery mask per alert kind id
-  uint8_t QuantityDirection;    // 0 falls to or below, 1 rises to or above
+  uint8_t Own;                // this level's settings apply
+  uint8_t Inherit;            // a kind this level leaves at 0 goes on to the next level
+  uint8_t Masks[kKindCount];  // delivery mask per alert kind id
+  uint8_t QuantityDirection;  // 0 falls to or below, 1 rises to or above
   uint32_t QuantityThreshold;
   uint8_t PriceDirection;
-  uint32_t PriceThreshold;      // cents
-  char Marker;                  // '1'
-  char Reserved[63];            // 62 '0' characters and a terminator
+  uint32_t PriceThreshold;  // cents
+  char Marker;              // '1'
+  char Reserved[63];        // 62 '0' characters and a terminator
 
   CAlertSettings() { Reset(); }
   void Reset() {

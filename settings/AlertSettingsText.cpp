@@ -7,9 +7,13 @@
 namespace {
 constexpr uint32_t kMaxThreshold = 99999999;
 
-char Digit(int value) { return static_cast<char>('0' + (value > 9 ? 9 : value)); }
+char Digit(int value) {
+  return static_cast<char>('0' + (value > 9 ? 9 : value));
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads a flag digit and eight digits at text[at]; false when the text is
 // shorter or holds something else there.

@@ -9,25 +9,25 @@ struct AppOptions {
   static constexpr int kMailTextSize = 256;
 
   // "Options\General"
-  int Time24Fmt;                 // hour mode of time texts: -1 as the computer
+  int Time24Fmt;  // hour mode of time texts: -1 as the computer
   int SunhronizeFromWeb;
-  int SpineTime;                 // default lead seconds of a snipe
-  int AutoRefresh;               // automatic refresh period in seconds...
-  int AutoRefreshMinutes;        // ...held split as minutes
-  int AutoRefreshSeconds;        // ...and seconds; these two are written back
+  int SpineTime;           // default lead seconds of a snipe
+  int AutoRefresh;         // automatic refresh period in seconds...
+  int AutoRefreshMinutes;  // ...held split as minutes
+  int AutoRefreshSeconds;  // ...and seconds; these two are written back
   int SynhronizeeBayClockHours;
   int SynchronizeClock;
-  int PreferredSite;             // current site index
+  int PreferredSite;  // current site index
   int ShipCountry;
   char ShipZipCode[32];
   int GMTOffset;
-  int CustomGMTOffset;           // 1: keep GMTOffset; 0: take the site's
+  int CustomGMTOffset;  // 1: keep GMTOffset; 0: take the site's
   int DayLight;
   int DisplayEndDateInLocalTime;
   int HideLocalCurrency;
-  int DisplayCurrency;           // currency id to show amounts in, 0 none
+  int DisplayCurrency;  // currency id to show amounts in, 0 none
   int ShowInCurrency;
-  char DateFormat[64];           // the user's date format ("MMM DD,YYYY")
+  char DateFormat[64];  // the user's date format ("MMM DD,YYYY")
   int RefreshItemsOnStart;
   int AutoUpdateDays;
   int AutoUpdateOnStart;
@@ -36,12 +36,12 @@ struct AppOptions {
   char HomePage[260];
   int UseIntBrowser;
   int OpenInNewPage;
-  int HTTPTimeOut;               // read only
-  int UseProxy;                  // 1 use, 0 not, -1 not yet chosen
+  int HTTPTimeOut;  // read only
+  int UseProxy;     // 1 use, 0 not, -1 not yet chosen
   int IEAutoLogin;
   int ProxyPort;
   char ProxyName[260];
-  int ProxyType;                 // libcurl's code: 0 HTTP, 4 SOCKS4, 5 SOCKS5
+  int ProxyType;  // libcurl's code: 0 HTTP, 4 SOCKS4, 5 SOCKS5
 
   // "Options\Advanced"
   int ConfirmBid;
@@ -54,23 +54,23 @@ struct AppOptions {
   int ImportPicture;
   int RecentAuctionDays;
   int RefreshBidHistory;
-  int WorkingThreads;            // at most 6
+  int WorkingThreads;  // at most 6
   int KeepMinimizedOnImport;
   int OnImportAlert;
   int SelectAuctionAfterAdd;
   int MinimizeOnClose;
   int OnUnknownStatus;
   int HideMainIcon;
-  int RefreshBeforeBid;          // 15 to 60
+  int RefreshBeforeBid;  // 15 to 60
   int RandomizeRefreshTime;
   int AutoWebSync;
   int FindCurrentView;
   int BidCheckUser;
 
   // "Options\EventLog"
-  int LogMaxFileSize;            // kilobytes
+  int LogMaxFileSize;  // kilobytes
   int LogMaxRows;
-  int EventLogShown;             // category bits shown ("EventLogUse#0" to "#5")
+  int EventLogShown;  // category bits shown ("EventLogUse#0" to "#5")
 
   // "Options\AutoDelete"
   int AutoDelete;

@@ -69,9 +69,13 @@ std::string GetDefaultDataRoot() {
   return JoinPath(base, kDataRootName);
 }
 
-CAppSettings::CAppSettings() { Construct(nullptr); }
+CAppSettings::CAppSettings() {
+  Construct(nullptr);
+}
 
-CAppSettings::CAppSettings(const char* dataRoot) { Construct(dataRoot ? dataRoot : ""); }
+CAppSettings::CAppSettings(const char* dataRoot) {
+  Construct(dataRoot ? dataRoot : "");
+}
 
 void CAppSettings::Construct(const char* dataRoot) {
   m_keys.RunKey = kRunKeyPath;
@@ -183,8 +187,8 @@ void CAppSettings::PublishServiceOptions() {
   SafeFormat(service.BrowserProgram, sizeof(service.BrowserProgram), "%s", BrowserProgram);
 }
 
-std::string& CAppSettings::BuildItemUrl(int kind, std::string& text, const char* itemNumber, const char* seller,
-                                        const char* bidUserId) const {
+std::string& CAppSettings::BuildItemUrl(int kind, std::string& text, const char* itemNumber,
+                                        const char* seller, const char* bidUserId) const {
   const CEbaySite* site = GetSite(-1);
   ItemLogin login;
   login.BidUserId = bidUserId ? bidUserId : "";
@@ -193,7 +197,9 @@ std::string& CAppSettings::BuildItemUrl(int kind, std::string& text, const char*
   return ::BuildItemUrl(kind, site, itemNumber, seller, text);
 }
 
-std::string& CAppSettings::GetSiteHomeHost(std::string& text) const { return ::GetSiteHomeHost(GetSite(-1), text); }
+std::string& CAppSettings::GetSiteHomeHost(std::string& text) const {
+  return ::GetSiteHomeHost(GetSite(-1), text);
+}
 
 const CItemFlag* CAppSettings::FindItemFlag(int id) const {
   if (id == 0) return nullptr;
@@ -255,9 +261,15 @@ int SetAppDataRootForTests(const char* folder) {
   return 1;
 }
 
-const char* GetAppTempFolder() { return GetAppSettings().GetTempFolder().c_str(); }
-const char* GetAppDataFolderPath() { return GetAppSettings().GetDataFolder().c_str(); }
-const char* GetAppSettingsFolder() { return GetAppSettings().GetSettingsFolder().c_str(); }
+const char* GetAppTempFolder() {
+  return GetAppSettings().GetTempFolder().c_str();
+}
+const char* GetAppDataFolderPath() {
+  return GetAppSettings().GetDataFolder().c_str();
+}
+const char* GetAppSettingsFolder() {
+  return GetAppSettings().GetSettingsFolder().c_str();
+}
 
 void GetAppDataRoot(char* buffer) {
   if (!buffer) return;

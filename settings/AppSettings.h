@@ -38,8 +38,8 @@ struct CurrencyRow;
 
 // What an auction record tells the settings about its eBay account.
 struct ItemLogin {
-  const char* BidUserId = "";   // the account the auction is bid from, empty for the default
-  const char* BidPassword = ""; // a password kept with the auction, empty when none
+  const char* BidUserId = "";    // the account the auction is bid from, empty for the default
+  const char* BidPassword = "";  // a password kept with the auction, empty when none
 };
 
 class CAppSettings : public CLockableList, public AppOptions {
@@ -196,9 +196,9 @@ public:
   char DatePattern[64] = "";         // DateFormat as a strftime pattern
   char BrowserProgram[260] = "";
 
-  CTime StartTime;         // set when made; the housekeeping thread stamps it again
-  CTime SecondTime;        // "not set"
-  int PreBidLead = 45;     // seconds before the bid that the pre-bid goes in
+  CTime StartTime;           // set when made; the housekeeping thread stamps it again
+  CTime SecondTime;          // "not set"
+  int PreBidLead = 45;       // seconds before the bid that the pre-bid goes in
   int ShutdownWhenDone = 0;  // shut the computer down when all bids have ended; not stored
 
   // The blocked auctions file, "<Settings>\BlockedAuctions.txt".

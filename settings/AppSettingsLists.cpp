@@ -38,7 +38,9 @@ std::string Lowered(const char* text) {
 }
 
 // eBay user ids do not depend on letter case.
-bool SameAccountName(const char* a, const char* b) { return Lowered(a) == Lowered(b); }
+bool SameAccountName(const char* a, const char* b) {
+  return Lowered(a) == Lowered(b);
+}
 
 CEbayAccount* AccountAt(const CObjectList& list, int index) {
   return static_cast<CEbayAccount*>(list.GetAt(index));
@@ -54,10 +56,12 @@ void CAppSettings::LoadAccounts() {
   int defaultIndex = GetProfileIntEx(kUsersSection, "DefaultUser", -1);
   for (int n = 0; n < count; ++n) {
     auto* account = new CEbayAccount;
-    std::string name = DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserName", n, ""), kAccountTextChars);
+    std::string name =
+        DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserName", n, ""), kAccountTextChars);
     account->SetUserName(Lowered(name.c_str()).c_str());
     account->SetPassword(
-        DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserPass", n, ""), kAccountTextChars).c_str());
+        DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserPass", n, ""), kAccountTextChars)
+            .c_str());
     account->IsDefault = n == defaultIndex ? 1 : 0;
     account->OwnSettings = GetProfileIntIdx(kUsersSection, "UsersShipping", n, 0);
     account->Country = GetProfileIntIdx(kUsersSection, "UsersCountry", n, -1);
@@ -76,8 +80,9 @@ void CAppSettings::SaveAccounts(int savePasswords) {
   if (!savePasswords) {
     std::map<std::string, std::string> byName;
     for (int m = 0; m < stored; ++m) {
-      std::string name =
-          Lowered(DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserName", m, ""), kAccountTextChars).c_str());
+      std::string name = Lowered(
+          DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserName", m, ""), kAccountTextChars)
+              .c_str());
       byName.emplace(name, GetProfileStringIdx(kUsersSection, "UserPass", m, ""));
     }
     for (int n = 0; n < Accounts.GetSize(); ++n) {
@@ -134,8 +139,8 @@ CEbayAccount* CAppSettings::FindAccountForItem(const ItemLogin* item) const {
   return FindAccount(item->BidUserId, 0, nullptr);
 }
 
-CEbayAccount* CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
-                                               int orDefault) const {
+CEbayAccount* CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user,
+                                               std::string& password, int orDefault) const {
   user.clear();
   password.clear();
   const char* name = "";
@@ -295,7 +300,8 @@ void CAppSettings::LoadBlockedSellers() {
   BlockedSellers.RemoveAll();
   int count = GetProfileIntEx(kBlockedSellersSection, "Size", 0);
   for (int n = 0; n < count; ++n)
-    BlockedSellers.Add(new CBlockedSeller(GetProfileStringIdx(kBlockedSellersSection, "Name", n, "").c_str()));
+    BlockedSellers.Add(
+        new CBlockedSeller(GetProfileStringIdx(kBlockedSellersSection, "Name", n, "").c_str()));
 }
 
 int CAppSettings::SaveBlockedSellers() {

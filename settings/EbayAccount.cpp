@@ -2,7 +2,9 @@
 
 #include "base/SafeText.h"
 
-void CEbayAccount::SetUserName(const char* name) { SafeFormat(UserName, sizeof(UserName), "%s", name ? name : ""); }
+void CEbayAccount::SetUserName(const char* name) {
+  SafeFormat(UserName, sizeof(UserName), "%s", name ? name : "");
+}
 
 void CEbayAccount::SetPassword(const char* password) {
   SafeFormat(Password, sizeof(Password), "%s", password ? password : "");

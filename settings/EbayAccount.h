@@ -18,9 +18,9 @@ public:
 
   char UserName[kTextSize] = "";  // eBay user id, lower-cased when loaded
   char Password[kTextSize] = "";
-  int OwnSettings = 0;    // "UsersShipping": own site and shipping settings
-  int PreferredSite = -1; // site index, -1 none
-  int Country = -1;       // "UsersCountry", -1 none
+  int OwnSettings = 0;                    // "UsersShipping": own site and shipping settings
+  int PreferredSite = -1;                 // site index, -1 none
+  int Country = -1;                       // "UsersCountry", -1 none
   char PostalCode[kPostalCodeSize] = "";  // "UsersZip"
-  int IsDefault = 0;      // 1 for the default account
+  int IsDefault = 0;                      // 1 for the default account
 };

@@ -61,10 +61,14 @@ int DeleteOldDumps(const char* tempFolder, const CTime& now) {
   return DeleteOldFiles(tempFolder, "*.html", now) + DeleteOldFiles(tempFolder, "*.zip", now);
 }
 
-int DeleteCookieJars() { return DeleteCookieJars(GetAppSettings().GetCommFolder().c_str()); }
+int DeleteCookieJars() {
+  return DeleteCookieJars(GetAppSettings().GetCommFolder().c_str());
+}
 
 int DeleteOldFiles(const char* pattern) {
   return DeleteOldFiles(GetAppSettings().GetTempFolder().c_str(), pattern, CurrentTime());
 }
 
-int DeleteOldDumps() { return DeleteOldDumps(GetAppSettings().GetTempFolder().c_str(), CurrentTime()); }
+int DeleteOldDumps() {
+  return DeleteOldDumps(GetAppSettings().GetTempFolder().c_str(), CurrentTime());
+}

@@ -15,7 +15,9 @@ constexpr GridStateColor kDefaults[kGridStateCount] = {
 };
 }  // namespace
 
-const GridStateColor* DefaultGridColors() { return kDefaults; }
+const GridStateColor* DefaultGridColors() {
+  return kDefaults;
+}
 
 int FindGridColorIndex(int state) {
   for (int i = 0; i < kGridStateCount; ++i)

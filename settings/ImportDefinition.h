@@ -18,13 +18,13 @@ public:
   void CopyFrom(const CImportDefinition& other);
 
   int TimeHour = 12;
-  int TimeMin = 0;          // stored as "TimeMinute"
+  int TimeMin = 0;  // stored as "TimeMinute"
   int ImportOnStart = 0;
-  int NoFixedPrice = 0;     // stored as "ImportNoFixed"
+  int NoFixedPrice = 0;  // stored as "ImportNoFixed"
   int AlertOnNewItems = 0;
-  int BlockSeller = 1;      // leave out the auctions of blocked sellers
-  int Message = 0;          // interactive run; not stored
-  int Sheduled = 0;         // 1 for entries of the scheduled list
-  CTime LastScheduledStart; // the time the record was made, then each scheduled start
-  CTime LastRun;            // "not set" until the first run
+  int BlockSeller = 1;       // leave out the auctions of blocked sellers
+  int Message = 0;           // interactive run; not stored
+  int Sheduled = 0;          // 1 for entries of the scheduled list
+  CTime LastScheduledStart;  // the time the record was made, then each scheduled start
+  CTime LastRun;             // "not set" until the first run
 };

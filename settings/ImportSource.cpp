@@ -5,8 +5,12 @@
 #include "base/SafeText.h"
 #include "settings/StoredField.h"
 
-void CImportSource::SetUser(const char* user) { SafeFormat(User, sizeof(User), "%s", user ? user : ""); }
-void CImportSource::SetPass(const char* pass) { SafeFormat(Pass, sizeof(Pass), "%s", pass ? pass : ""); }
+void CImportSource::SetUser(const char* user) {
+  SafeFormat(User, sizeof(User), "%s", user ? user : "");
+}
+void CImportSource::SetPass(const char* pass) {
+  SafeFormat(Pass, sizeof(Pass), "%s", pass ? pass : "");
+}
 void CImportSource::SetGroupName(const char* name) {
   SafeFormat(GroupName, sizeof(GroupName), "%s", name ? name : "");
 }

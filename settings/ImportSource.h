@@ -28,16 +28,16 @@ public:
   std::string Name;
   int ID = 0;
   int Type = 0;
-  int Folder = 0;          // 1 for a folder of favourites
-  int Parent = 0;          // id of the folder holding it, 0 at top level
-  std::string Url;         // list or search address, or the seller
-  std::string Favorite;    // name of the saved definition a run came from; not stored
+  int Folder = 0;        // 1 for a folder of favourites
+  int Parent = 0;        // id of the folder holding it, 0 at top level
+  std::string Url;       // list or search address, or the seller
+  std::string Favorite;  // name of the saved definition a run came from; not stored
   int Limit = 0;
-  int CurrentPageOnly = 0; // not stored
-  int Login = 0;           // not stored
+  int CurrentPageOnly = 0;  // not stored
+  int Login = 0;            // not stored
   char User[kTextSize] = "";
   char Pass[kTextSize] = "";
-  int GroupID = -1;        // target bid group, -1 none
+  int GroupID = -1;  // target bid group, -1 none
   char GroupName[kTextSize] = "";
   int Source = 0;
 };

@@ -27,16 +27,16 @@ public:
   // item totals and the found items.
   void ResetRun(int all);
 
-  std::string Address;     // the address the run builds; used instead of Url when set
-  int AllAuctions = 0;     // rows seen on all pages
-  int LoadedAuctions = 0;  // rows already in the auction list
-  int DeletedAuctions = 0; // rows in the deleted-items list
+  std::string Address;      // the address the run builds; used instead of Url when set
+  int AllAuctions = 0;      // rows seen on all pages
+  int LoadedAuctions = 0;   // rows already in the auction list
+  int DeletedAuctions = 0;  // rows in the deleted-items list
   int DublicateAuctions = 0;
-  int FixedAuctions = 0;   // rows left out as fixed-price offers
-  int AddedAuctions = 0;   // auctions added at the end
-  int ItemTotal = 0;       // items the list says it holds
-  int PageTotal = 0;       // pages the list says it holds
-  CObjectList Items;       // found rows (owned)
+  int FixedAuctions = 0;        // rows left out as fixed-price offers
+  int AddedAuctions = 0;        // auctions added at the end
+  int ItemTotal = 0;            // items the list says it holds
+  int PageTotal = 0;            // pages the list says it holds
+  CObjectList Items;            // found rows (owned)
   HWND ProgressText = nullptr;  // where the run writes its progress
   HWND TargetWindow = nullptr;  // receives the new auctions; the grid when none
   std::string* Log = nullptr;   // the run log, owned by the run

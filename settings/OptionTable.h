@@ -10,16 +10,16 @@ enum OptionKind { kOptionInt, kOptionText, kOptionSecret };
 
 // Flags of a row.
 enum : int {
-  kOptionReadOnly = 1,   // loaded, never written by SaveSettings
-  kOptionMail = 2,       // "Options\Alerts": written by SaveMailSettings only
+  kOptionReadOnly = 1,  // loaded, never written by SaveSettings
+  kOptionMail = 2,      // "Options\Alerts": written by SaveMailSettings only
 };
 
 struct OptionRow {
   const char* Section;
   const char* Key;
   OptionKind Kind;
-  size_t Offset;         // of the field in AppOptions
-  size_t Size;           // text fields: the buffer size
+  size_t Offset;  // of the field in AppOptions
+  size_t Size;    // text fields: the buffer size
   int DefaultInt;
   const char* DefaultText;
   int Flags;

@@ -2,7 +2,9 @@
 
 #include "settings/ProfileStore.h"
 
-std::string IndexedKey(const char* stem, int index) { return std::string(stem ? stem : "") + std::to_string(index); }
+std::string IndexedKey(const char* stem, int index) {
+  return std::string(stem ? stem : "") + std::to_string(index);
+}
 
 int CProfileSink::WriteIntIdx(const char* stem, int index, int value) {
   return WriteInt(IndexedKey(stem, index).c_str(), value);

@@ -30,7 +30,11 @@ public:
 
   int WriteInt(const char* key, int value) override;
   int WriteString(const char* key, const char* text) override;
-  int KeepStringIdx(const char* stem, int index) override { (void)stem; (void)index; return 1; }
+  int KeepStringIdx(const char* stem, int index) override {
+    (void)stem;
+    (void)index;
+    return 1;
+  }
 
 private:
   std::string m_section;

@@ -16,7 +16,10 @@ const char* const kRingNames[CStatistics::RingCount] = {
 };
 const char kSlotDayName[] = "CurrTime";
 const char* const kDayCounterNames[CStatistics::DayCounterCount] = {
-    "DayRefreshCount", "DaySignInCount", "DayBidTime", "DaySynhoTime",
+    "DayRefreshCount",
+    "DaySignInCount",
+    "DayBidTime",
+    "DaySynhoTime",
 };
 const int kDaysInYear = 366;
 
@@ -62,7 +65,8 @@ CTime FileTimeToTime(const FILETIME& time) {
 CTime StoredAt() {
   char path[MAX_PATH];
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetProfileFileName(kSection, path, sizeof(path)) && ::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+  if (GetProfileFileName(kSection, path, sizeof(path)) &&
+      ::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
     return FileTimeToTime(data.ftLastWriteTime);
   return CurrentTime();
 }
@@ -77,25 +81,25 @@ int LocalDayNumber(const CTime& time) {
 
 int CStatistics::RingOf(int type) {
   switch (type) {
-  case kStatClockSync: return ClockSyncRing;
-  case kStatRefresh:
-  case kStatRefreshOther: return RefreshRing;
-  case kStatSignIn: return SignInRing;
-  case kStatBid: return BidRing;
-  case kStatEventCycle: return EventCycleRing;
-  case kStatEventCycleAuctions: return EventCycleAuctionsRing;
-  default: return -1;
+    case kStatClockSync: return ClockSyncRing;
+    case kStatRefresh:
+    case kStatRefreshOther: return RefreshRing;
+    case kStatSignIn: return SignInRing;
+    case kStatBid: return BidRing;
+    case kStatEventCycle: return EventCycleRing;
+    case kStatEventCycleAuctions: return EventCycleAuctionsRing;
+    default: return -1;
   }
 }
 
 int CStatistics::DayCounterOf(int type) {
   switch (type) {
-  case kStatClockSync: return DayClockSync;
-  case kStatRefresh:
-  case kStatRefreshOther: return DayRefresh;
-  case kStatSignIn: return DaySignIn;
-  case kStatBid: return DayBid;
-  default: return -1;
+    case kStatClockSync: return DayClockSync;
+    case kStatRefresh:
+    case kStatRefreshOther: return DayRefresh;
+    case kStatSignIn: return DaySignIn;
+    case kStatBid: return DayBid;
+    default: return -1;
   }
 }
 
@@ -211,7 +215,8 @@ char* CStatistics::Format(int type, char* out, size_t size) const {
   }
   if (used == 0) return out;
   char suffix[64] = "";
-  if (type == kStatClockSync && difference != 0) SafeFormat(suffix, sizeof(suffix), " - %ds difference.", difference);
+  if (type == kStatClockSync && difference != 0)
+    SafeFormat(suffix, sizeof(suffix), " - %ds difference.", difference);
   SafeFormat(out, size, "%.2f sec. per last %d time(s)%s", (double)sum / used / 1000.0, used, suffix);
   return out;
 }
@@ -274,12 +279,14 @@ int CStatistics::Save() const {
   int ok = 1;
   for (int r = 0; r < RingCount; ++r) {
     ok &= WriteProfileIntEx(kSection, kRingNames[r], copy.m_positions[r]);
-    for (int i = 0; i < kRingSize; ++i) ok &= WriteProfileIntIdx(kSection, kRingNames[r], i, copy.m_samples[r][i]);
+    for (int i = 0; i < kRingSize; ++i)
+      ok &= WriteProfileIntIdx(kSection, kRingNames[r], i, copy.m_samples[r][i]);
   }
   for (int s = 0; s < kDaySlots; ++s) ok &= WriteProfileIntIdx(kSection, kSlotDayName, s, copy.m_slotDays[s]);
   ok &= WriteProfileIntEx(kSection, kSlotDayName, 0);
   for (int c = 0; c < DayCounterCount; ++c) {
-    for (int s = 0; s < kDaySlots; ++s) ok &= WriteProfileIntIdx(kSection, kDayCounterNames[c], s, copy.m_dayCounts[c][s]);
+    for (int s = 0; s < kDaySlots; ++s)
+      ok &= WriteProfileIntIdx(kSection, kDayCounterNames[c], s, copy.m_dayCounts[c][s]);
     ok &= WriteProfileIntEx(kSection, kDayCounterNames[c], 0);
   }
   return ok;
@@ -290,4 +297,6 @@ CStatistics& GetStatistics() {
   return statistics;
 }
 
-char* FormatStatistics(int type, char* out, size_t size) { return GetStatistics().Format(type, out, size); }
+char* FormatStatistics(int type, char* out, size_t size) {
+  return GetStatistics().Format(type, out, size);
+}

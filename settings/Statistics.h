@@ -27,7 +27,15 @@ class CStatistics : public CObject {
 public:
   static constexpr int kRingSize = 10;
   static constexpr int kDaySlots = 10;
-  enum Ring { RefreshRing, SignInRing, BidRing, ClockSyncRing, EventCycleRing, EventCycleAuctionsRing, RingCount };
+  enum Ring {
+    RefreshRing,
+    SignInRing,
+    BidRing,
+    ClockSyncRing,
+    EventCycleRing,
+    EventCycleAuctionsRing,
+    RingCount
+  };
   enum DayCounter { DayRefresh, DaySignIn, DayBid, DayClockSync, DayCounterCount };
 
   CStatistics() { Clear(true); }

@@ -95,8 +95,8 @@ const char* EncryptToHex(const char* text, const char* key, char* out, size_t si
 const char* DecryptStoredText(const char* hex, char* out, size_t size) {
   CipherBuffer cipher, plain;
   size_t hexLen = hex ? std::strlen(hex) : 0;
-  cipher.length = (uint32_t)HexDecode(reinterpret_cast<unsigned char*>(cipher.data),
-                                      sizeof(cipher.data), hex ? hex : "", hexLen);
+  cipher.length = (uint32_t)HexDecode(reinterpret_cast<unsigned char*>(cipher.data), sizeof(cipher.data),
+                                      hex ? hex : "", hexLen);
   char key[kCipherKeyLength + 1];
   GetStoredTextKey(key);
   DesCryptText(plain, cipher, key, 0);

@@ -64,8 +64,8 @@ std::wstring CodePointInCodePage(unsigned long code) {
   }
   char probe[8];
   BOOL usedDefault = FALSE;
-  int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), (int)w.size(), probe,
-                                sizeof(probe), nullptr, &usedDefault);
+  int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), (int)w.size(), probe, sizeof(probe),
+                                nullptr, &usedDefault);
   if (n <= 0 || usedDefault) return L" ";
   return w;
 }
@@ -84,8 +84,10 @@ bool ReadCharacterReference(const std::wstring& content, unsigned long& code) {
   for (; i < content.size(); ++i) {
     wchar_t c = content[i];
     int digit = -1;
-    if (c >= L'0' && c <= L'9') digit = c - L'0';
-    else if (base == 16 && c < 128) digit = HexDigitValue((char)c);
+    if (c >= L'0' && c <= L'9')
+      digit = c - L'0';
+    else if (base == 16 && c < 128)
+      digit = HexDigitValue((char)c);
     if (digit < 0) return false;
     value = value * base + (unsigned long)digit;
     if (value > 0x10FFFF) return false;
@@ -227,8 +229,10 @@ std::string& DecodePageText(std::string& text, size_t limit) {
   std::wstring out;
   out.reserve(wide.size());
   for (wchar_t c : wide) {
-    if (c == 0x00AE) out += L"(R)";
-    else out.push_back(c);
+    if (c == 0x00AE)
+      out += L"(R)";
+    else
+      out.push_back(c);
   }
   std::string ansi = ToAnsi(out);
   size_t maxBytes = limit > 0 ? limit - 1 : 0;

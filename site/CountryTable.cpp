@@ -106,7 +106,9 @@ const CountryRow kCountries[kCountryCount] = {
 };
 }  // namespace
 
-const CountryRow* GetCountryTable() { return kCountries; }
+const CountryRow* GetCountryTable() {
+  return kCountries;
+}
 
 const char* GetCountryName(int countryId) {
   for (const CountryRow& row : kCountries)

@@ -30,7 +30,9 @@ CurrencyRow g_currencies[kCurrencyCount + 1] = {
 };
 }  // namespace
 
-CurrencyRow* GetCurrencyTable() { return g_currencies; }
+CurrencyRow* GetCurrencyTable() {
+  return g_currencies;
+}
 
 CurrencyRow* FindCurrency(int id) {
   for (int i = 0; g_currencies[i].PageSymbol != nullptr; ++i)

@@ -11,7 +11,7 @@ struct CurrencyRow {
   const char* IsoCode;        // "USD"
   double RateToUsd;           // value of one US dollar in this currency; 0 until loaded
   const char* CurrencyName;
-  char ShortSymbol[6];        // put before amounts
+  char ShortSymbol[6];  // put before amounts
 };
 
 constexpr int kCurrencyCount = 22;

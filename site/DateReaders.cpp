@@ -18,9 +18,8 @@ int LatestYear() {
 }
 
 bool FieldsValid(int year, int month, int day, int hour, int minute, int second) {
-  return day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 2005 &&
-         year <= LatestYear() && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 60 &&
-         second >= 0 && second <= 60;
+  return day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 2005 && year <= LatestYear() &&
+         hour >= 0 && hour <= 24 && minute >= 0 && minute <= 60 && second >= 0 && second <= 60;
 }
 
 int Store(CTime* result, int year, int month, int day, int hour, int minute, int second) {

@@ -12,8 +12,7 @@ std::atomic<int> g_singleLetterMark{0};
 
 int ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
   int count = 0;
-  for (size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
     text.replace(at, what.size(), with);
     ++count;
   }
@@ -81,7 +80,9 @@ char* ConvertLocaleTimeFormat(const char* localeFormat, char* buffer, int size, 
   return CopyOut(pattern, buffer, size);
 }
 
-int GetSingleLetterAmPmMark() { return g_singleLetterMark; }
+int GetSingleLetterAmPmMark() {
+  return g_singleLetterMark;
+}
 
 void GetLocaleDateTimeFormats(char* dateBuffer, int dateSize, char* timeBuffer, int timeSize) {
   if (dateSize > 0 && GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, dateBuffer, dateSize) == 0)
@@ -90,8 +91,7 @@ void GetLocaleDateTimeFormats(char* dateBuffer, int dateSize, char* timeBuffer, 
     timeBuffer[0] = '\0';
 }
 
-char* FormatDateTime(const CTime& time, int withTimeOfDay, char* buffer, int size,
-                     const char* datePattern) {
+char* FormatDateTime(const CTime& time, int withTimeOfDay, char* buffer, int size, const char* datePattern) {
   if (size <= 0) return buffer;
   buffer[0] = '\0';
   if (!IsTimeSet(time)) return buffer;

@@ -30,8 +30,7 @@ void GetLocaleDateTimeFormats(char* dateBuffer, int dateSize, char* timeBuffer, 
 // The time in the date pattern, with the program's time of day when asked;
 // empty for a time that is not set. "AM"/"PM" shrink to "A"/"P" in 12-hour
 // mode or when the computer's format uses a one-letter mark.
-char* FormatDateTime(const CTime& time, int withTimeOfDay, char* buffer, int size,
-                     const char* datePattern);
+char* FormatDateTime(const CTime& time, int withTimeOfDay, char* buffer, int size, const char* datePattern);
 
 // Whether the last ConvertLocaleTimeFormat found a one-letter AM/PM mark.
 int GetSingleLetterAmPmMark();

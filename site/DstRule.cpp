@@ -1,7 +1,9 @@
 #include "site/DstRule.h"
 
 namespace {
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -41,8 +43,7 @@ bool GetDstPeriod(DstRule rule, int year, DstMoment* begin, DstMoment* end) {
       *begin = {year, 10, NthSunday(year, 10, 1), 2, 0};
       *end = {year + 1, 4, NthSunday(year + 1, 4, 1), 3, 0};
       return true;
-    case DstRule::None:
-      break;
+    case DstRule::None: break;
   }
   return false;
 }

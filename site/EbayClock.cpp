@@ -9,14 +9,18 @@
 namespace {
 const char kClockTimeFormat[] = "%Y.%m.%d %H:%M:%S";
 
-CTimeSpan Hours(int hours) { return CTimeSpan(0, hours, 0, 0); }
+CTimeSpan Hours(int hours) {
+  return CTimeSpan(0, hours, 0, 0);
+}
 
 int SiteInDst(const CEbaySite* site, const CTime& time) {
   return site != nullptr && site->IsInDst(time, nullptr, time) ? 1 : 0;
 }
 }  // namespace
 
-CEbayClock::CEbayClock() { Reset(); }
+CEbayClock::CEbayClock() {
+  Reset();
+}
 
 CEbayClock::~CEbayClock() = default;
 
@@ -32,11 +36,17 @@ void CEbayClock::Reset() {
   Reserved2 = 0;
 }
 
-void CEbayClock::SetNowSource(std::function<CTime()> now) { m_now = std::move(now); }
+void CEbayClock::SetNowSource(std::function<CTime()> now) {
+  m_now = std::move(now);
+}
 
-CTime CEbayClock::Now() const { return m_now ? m_now() : CurrentTime(); }
+CTime CEbayClock::Now() const {
+  return m_now ? m_now() : CurrentTime();
+}
 
-bool CEbayClock::IsSynchronised() const { return IsTimeSet(SyncEbayTime); }
+bool CEbayClock::IsSynchronised() const {
+  return IsTimeSet(SyncEbayTime);
+}
 
 CTime& CEbayClock::GetEbayTime(CTime& result) const {
   if (!IsSynchronised()) {
@@ -142,9 +152,8 @@ std::string& CEbayClock::FormatClockTimes(std::string& result) const {
   GetEbayTime(ebay);
   GetSiteTime(site);
   char line[256];
-  SafeFormat(line, sizeof(line), "eBayUS:%s\teBay:%s\tCurrTime:%s\r\n",
-             ebay.Format(kClockTimeFormat).c_str(), site.Format(kClockTimeFormat).c_str(),
-             Now().Format(kClockTimeFormat).c_str());
+  SafeFormat(line, sizeof(line), "eBayUS:%s\teBay:%s\tCurrTime:%s\r\n", ebay.Format(kClockTimeFormat).c_str(),
+             site.Format(kClockTimeFormat).c_str(), Now().Format(kClockTimeFormat).c_str());
   result = line;
   return result;
 }

@@ -43,8 +43,7 @@ public:
   // time lies a minute or more in the past; else 0. Sets the seconds left.
   int GetTimeLeft(const CTime& time, long long* seconds) const;
   // "Item Removed", "Item Ended" (when asked), the time-left text or empty.
-  char* GetTimeLeftText(char* buffer, int size, const CTime& endTime, int endedText,
-                        int shortForm) const;
+  char* GetTimeLeftText(char* buffer, int size, const CTime& endTime, int endedText, int shortForm) const;
   // Whether a new synchronisation is due, given the seconds to the nearest
   // bid: every "SynhronizeeBayClockHours" hours, every 10 minutes once a bid
   // is 5 minutes or closer. A yes is remembered in LastResyncCheck.
@@ -54,11 +53,11 @@ public:
   // "eBayUS:...\teBay:...\tCurrTime:...\r\n" for the event log.
   std::string& FormatClockTimes(std::string& result) const;
 
-  CTime SyncLocalTime;    // the computer's time at the last synchronisation
-  CTime SyncEbayTime;     // eBay's time at that moment; not set until then
-  int SyncFlag = 0;       // the synchronisation's own mark
-  CTime LastResyncCheck;  // when ShouldResync last said yes
-  int TimeDifference = 0; // seconds of difference found by the synchronisation
+  CTime SyncLocalTime;      // the computer's time at the last synchronisation
+  CTime SyncEbayTime;       // eBay's time at that moment; not set until then
+  int SyncFlag = 0;         // the synchronisation's own mark
+  CTime LastResyncCheck;    // when ShouldResync last said yes
+  int TimeDifference = 0;   // seconds of difference found by the synchronisation
   int PacificDaylight = 0;  // non-zero while Pacific time keeps daylight saving
   int LastDifference = 0;
   int Reserved1 = 0;

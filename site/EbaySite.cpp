@@ -4,10 +4,14 @@
 
 #include "base/PlaceholderTimes.h"
 
-CEbaySite::CEbaySite(int currencyId, const char* name, const char* language,
-                     const char* cgiAddress, int gmtHours, int daylightSaving, int countryId)
-    : Name(name), CgiAddress(cgiAddress), GmtHours(gmtHours), DaylightSaving(daylightSaving),
-      CurrencyId(currencyId), CountryId(countryId) {
+CEbaySite::CEbaySite(int currencyId, const char* name, const char* language, const char* cgiAddress,
+                     int gmtHours, int daylightSaving, int countryId)
+    : Name(name),
+      CgiAddress(cgiAddress),
+      GmtHours(gmtHours),
+      DaylightSaving(daylightSaving),
+      CurrencyId(currencyId),
+      CountryId(countryId) {
   strncpy(Language, language, sizeof(Language) - 1);
   Language[sizeof(Language) - 1] = '\0';
 }

@@ -11,8 +11,8 @@
 
 class CEbaySite : public CObject {
 public:
-  CEbaySite(int currencyId, const char* name, const char* language, const char* cgiAddress,
-            int gmtHours, int daylightSaving, int countryId);
+  CEbaySite(int currencyId, const char* name, const char* language, const char* cgiAddress, int gmtHours,
+            int daylightSaving, int countryId);
 
   void SetDomain(const char* domain, int ukStyle);
   void SetDstRule(DstRule rule) { DaylightRule = rule; }

@@ -25,8 +25,8 @@ std::string Format(const char* pattern, const char* a, const char* b = "", const
 }
 }  // namespace
 
-std::string& BuildItemUrl(int kind, const CEbaySite* site, const char* itemNumber,
-                          const char* seller, std::string& text) {
+std::string& BuildItemUrl(int kind, const CEbaySite* site, const char* itemNumber, const char* seller,
+                          std::string& text) {
   if (itemNumber == nullptr) itemNumber = "";
   if (seller == nullptr) seller = "";
   const char* siteDomain = site && !site->Domain.empty() ? site->Domain.c_str() : kUsDomain;
@@ -45,25 +45,26 @@ std::string& BuildItemUrl(int kind, const CEbaySite* site, const char* itemNumbe
              Format("/sch/%s/m.html?_ipg&_from&_nkw&_armrs=1&_sop=12", seller);
       break;
     case kUrlSellerAccount:
-      text = Format("%s?ViewAccount&pagination=0&printerfriendly=false&skip=0&userid=%s"
-                    "&daysback=-4&acctpagetype=0&itemId=%s&showZero=0&sortorder=0&hc=1",
-                    site && !site->CgiAddress.empty() ? site->CgiAddress.c_str() : kUsCgiAddress,
-                    seller, itemNumber);
+      text = Format(
+          "%s?ViewAccount&pagination=0&printerfriendly=false&skip=0&userid=%s"
+          "&daysback=-4&acctpagetype=0&itemId=%s&showZero=0&sortorder=0&hc=1",
+          site && !site->CgiAddress.empty() ? site->CgiAddress.c_str() : kUsCgiAddress, seller, itemNumber);
       break;
     case kUrlContactSeller:
       text = HostOn("https://contact.ebay.com", ukOrUs) +
-             Format("/ws/eBayISAPI.dll?ShowSellerFAQ&_trksid=p4340.l1499&frm=284&rt=nc&iid=%s"
-                    "&ssPageName=PageSellerM2MFAQ_VI&redirect=0&requested=%s",
-                    itemNumber, seller);
+             Format(
+                 "/ws/eBayISAPI.dll?ShowSellerFAQ&_trksid=p4340.l1499&frm=284&rt=nc&iid=%s"
+                 "&ssPageName=PageSellerM2MFAQ_VI&redirect=0&requested=%s",
+                 itemNumber, seller);
       break;
     case kUrlPrinterAccount:
       text = HostOn("https://cgi.ebay.com", ukOrUs) +
-             Format("/ws/eBayISAPI.dll?ViewAccount&pagination=0&printerfriendly=true&skip=0"
-                    "&userid=%s&daysback=-4&acctpagetype=0&itemId=%s&showZero=0&sortorder=0&hc=1",
-                    seller, itemNumber);
+             Format(
+                 "/ws/eBayISAPI.dll?ViewAccount&pagination=0&printerfriendly=true&skip=0"
+                 "&userid=%s&daysback=-4&acctpagetype=0&itemId=%s&showZero=0&sortorder=0&hc=1",
+                 seller, itemNumber);
       break;
-    default:
-      break;
+    default: break;
   }
   return text;
 }

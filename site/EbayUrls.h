@@ -17,8 +17,8 @@ enum ItemUrlKind {
 // Sets `text` to the address of that kind for the auction's item number and
 // seller on `site` (eBay US when null); kind 6 or more leaves `text`
 // unchanged. Returns `text`.
-std::string& BuildItemUrl(int kind, const CEbaySite* site, const char* itemNumber,
-                          const char* seller, std::string& text);
+std::string& BuildItemUrl(int kind, const CEbaySite* site, const char* itemNumber, const char* seller,
+                          std::string& text);
 
 // A non-empty `text` stays as it is; an empty one becomes the site's home
 // host ("http://www." and the site's domain), eBay US's without a site.

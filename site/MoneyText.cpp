@@ -37,14 +37,13 @@ void RemoveAll(std::string& text, const std::string& what) {
 // comma separates thousands ("1,234.56").
 double ReadAmount(const std::string& text) {
   size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' ||
-                              text[at] == '\n'))
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
     ++at;
   std::string number;
   if (at < text.size() && (text[at] == '-' || text[at] == '+')) number += text[at++];
   size_t start = at;
-  while (at < text.size() && (isdigit(static_cast<unsigned char>(text[at])) ||
-                              text[at] == '.' || text[at] == ','))
+  while (at < text.size() &&
+         (isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.' || text[at] == ','))
     ++at;
   std::string run = text.substr(start, at - start);
   size_t n = run.size();

@@ -27,7 +27,7 @@ struct ItemAmounts {
   int CurrentPrice = 0;
   int ItemCost = 0;
   int EbayFees = 0;
-  int Profit = 0;        // the auction's GetProfit
+  int Profit = 0;  // the auction's GetProfit
   int CurrencyId = 0;
 };
 

@@ -14,8 +14,8 @@ bool WriteChunk(HANDLE file, const char* data, DWORD size) {
 
 int WriteFileReplacing(const std::string& path, std::string_view data, const FileChunkWriter* writer) {
   const std::string temporary = path + ".new";
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kCannotCreate;
   bool ok = true;
   for (size_t at = 0; ok && at < data.size();) {
@@ -27,7 +27,9 @@ int WriteFileReplacing(const std::string& path, std::string_view data, const Fil
   // The content must be on the disk before it replaces the old file.
   if (ok) ok = FlushFileBuffers(file) != 0;
   if (!CloseHandle(file)) ok = false;
-  if (ok) ok = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (ok)
+    ok =
+        MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) {
     DeleteFileA(temporary.c_str());
     return kCannotCreate;
@@ -37,8 +39,8 @@ int WriteFileReplacing(const std::string& path, std::string_view data, const Fil
 
 bool ReadFileWhole(const std::string& path, std::string& data) {
   data.clear();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
   bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < (1LL << 31);

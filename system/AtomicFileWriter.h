@@ -18,7 +18,8 @@ using FileChunkWriter = std::function<bool(HANDLE file, const char* data, DWORD 
 // 0 when path holds data; 209 when the new file could not be created,
 // written or put in place (then path is untouched and the ".new" file is
 // removed). A null or empty writer writes with WriteFile.
-int WriteFileReplacing(const std::string& path, std::string_view data, const FileChunkWriter* writer = nullptr);
+int WriteFileReplacing(const std::string& path, std::string_view data,
+                       const FileChunkWriter* writer = nullptr);
 
 // The whole content of a file into data; false when it cannot be opened or
 // read.

@@ -28,8 +28,8 @@ std::string MakeSafeAddress(const char* address) {
   std::string out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(address); *p; ++p) {
     unsigned char c = *p;
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '|' ||
-        c == '^' || c == '`') {
+    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '|' || c == '^' ||
+        c == '`') {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -92,8 +92,7 @@ int RunHtmlCommand(const std::string& safeAddress, int showCommand) {
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = static_cast<WORD>(showCommand);
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return 0;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
@@ -101,13 +100,11 @@ int RunHtmlCommand(const std::string& safeAddress, int showCommand) {
 }
 }  // namespace
 
-int OpenInBrowser(const char* address, int showCommand, int /*extra*/, int mustExist,
-                  int ownBrowser) {
+int OpenInBrowser(const char* address, int showCommand, int /*extra*/, int mustExist, int ownBrowser) {
   if (address == nullptr) return 0;
   const ServiceOptions& options = GetServiceOptions();
   if (ownBrowser && options.ShowInOwnBrowser && options.ShowInOwnBrowser(address)) return 0;
-  if (mustExist && !IsWebAddress(address) &&
-      GetFileAttributesA(address) == INVALID_FILE_ATTRIBUTES) {
+  if (mustExist && !IsWebAddress(address) && GetFileAttributesA(address) == INVALID_FILE_ATTRIBUTES) {
     char text[600];
     SafeFormat(text, sizeof(text), "Cannot find the %s file. ", address);
     MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
@@ -120,8 +117,8 @@ int OpenInBrowser(const char* address, int showCommand, int /*extra*/, int mustE
   INT_PTR result;
   if (options.OpenInNewPage && options.BrowserProgram[0] != '\0') {
     std::string argument = "\"" + safe + "\"";
-    result = reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", options.BrowserProgram,
-                                                     argument.c_str(), nullptr, SW_SHOWNORMAL));
+    result = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", options.BrowserProgram, argument.c_str(), nullptr, SW_SHOWNORMAL));
   } else {
     result = reinterpret_cast<INT_PTR>(
         ShellExecuteA(nullptr, "open", safe.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
@@ -135,10 +132,8 @@ std::string GetDefaultBrowser() {
   std::string command;
   std::string progId = ReadDefaultValue(
       HKEY_CURRENT_USER,
-      "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice",
-      "Progid");
-  if (!progId.empty())
-    command = ReadDefaultValue(HKEY_CLASSES_ROOT, progId + "\\shell\\open\\command");
+      "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice", "Progid");
+  if (!progId.empty()) command = ReadDefaultValue(HKEY_CLASSES_ROOT, progId + "\\shell\\open\\command");
   if (command.empty()) command = ReadDefaultValue(HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
   return ProgramOfCommand(command);
 }

@@ -17,7 +17,8 @@ public:
   FsRedirectionOff() {
     using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
     HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    auto isWow64 = reinterpret_cast<IsWow64Fn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+    auto isWow64 =
+        reinterpret_cast<IsWow64Fn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
     BOOL wow64 = FALSE;
     if (!isWow64 || !isWow64(::GetCurrentProcess(), &wow64) || !wow64) return;
     m_disable = reinterpret_cast<DisableFn>(

@@ -7,8 +7,8 @@
 namespace {
 
 const char* const kTextNames[CFileVersionInfo::TextCount] = {
-    "CompanyName", "FileDescription", "FileVersion",     "InternalName", "LegalCopyright", "OriginalFileName",
-    "ProductName", "ProductVersion",  "Comments",        "LegalTrademarks", "PrivateBuild", "SpecialBuild",
+    "CompanyName", "FileDescription", "FileVersion", "InternalName",    "LegalCopyright", "OriginalFileName",
+    "ProductName", "ProductVersion",  "Comments",    "LegalTrademarks", "PrivateBuild",   "SpecialBuild",
 };
 
 int FindLanguage(const uint16_t (*entries)[2], size_t count, uint16_t language) {

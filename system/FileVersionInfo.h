@@ -13,8 +13,19 @@ class CFileVersionInfo {
 public:
   // The texts read, in this order.
   enum Text {
-    CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, OriginalFileName,
-    ProductName, ProductVersion, Comments, LegalTrademarks, PrivateBuild, SpecialBuild, TextCount
+    CompanyName,
+    FileDescription,
+    FileVersion,
+    InternalName,
+    LegalCopyright,
+    OriginalFileName,
+    ProductName,
+    ProductVersion,
+    Comments,
+    LegalTrademarks,
+    PrivateBuild,
+    SpecialBuild,
+    TextCount
   };
 
   CFileVersionInfo() { Reset(); }

@@ -42,21 +42,19 @@ int COsVersionInfo::ClassifyVersion(const OSVERSIONINFOEXA& v, WORD processorArc
   const DWORD major = v.dwMajorVersion, minor = v.dwMinorVersion;
   const bool workstation = v.wProductType == VER_NT_WORKSTATION;
   switch (v.dwPlatformId) {
-  case VER_PLATFORM_WIN32s:
-    return WinWin32s;
-  case VER_PLATFORM_WIN32_WINDOWS:
-    if (major != 4) return WinUnknown;
-    if (minor == 0) return StartsWithAny(v.szCSDVersion, "BC") ? Win95Osr2 : Win95;
-    if (minor == 10) return StartsWithAny(v.szCSDVersion, "A") ? Win98Se : Win98;
-    if (minor == 90) return WinMe;
-    return WinUnknown;
-  case VER_PLATFORM_WIN32_NT:
-    break;
-  default:
-    return WinUnknown;
+    case VER_PLATFORM_WIN32s: return WinWin32s;
+    case VER_PLATFORM_WIN32_WINDOWS:
+      if (major != 4) return WinUnknown;
+      if (minor == 0) return StartsWithAny(v.szCSDVersion, "BC") ? Win95Osr2 : Win95;
+      if (minor == 10) return StartsWithAny(v.szCSDVersion, "A") ? Win98Se : Win98;
+      if (minor == 90) return WinMe;
+      return WinUnknown;
+    case VER_PLATFORM_WIN32_NT: break;
+    default: return WinUnknown;
   }
   if (major == 3) return WinNt351;
-  if (major == 4) return v.wProductType == 3 ? WinNt4Server : v.wProductType == 1 ? WinNt4Workstation : WinUnknown;
+  if (major == 4)
+    return v.wProductType == 3 ? WinNt4Server : v.wProductType == 1 ? WinNt4Workstation : WinUnknown;
   if (major == 5) {
     if (minor == 0) return Win2000;
     if (minor == 1) return WinXp;
@@ -69,11 +67,11 @@ int COsVersionInfo::ClassifyVersion(const OSVERSIONINFOEXA& v, WORD processorArc
   }
   if (major == 6) {
     switch (minor) {
-    case 0: return workstation ? WinVista : WinServer2008;
-    case 1: return workstation ? Win7 : WinServer2008R2;
-    case 2: return workstation ? Win8 : WinServer2012;
-    case 3: return workstation ? Win81 : WinServer2012R2;
-    default: return workstation ? Win81 : WinServer2012R2;
+      case 0: return workstation ? WinVista : WinServer2008;
+      case 1: return workstation ? Win7 : WinServer2008R2;
+      case 2: return workstation ? Win8 : WinServer2012;
+      case 3: return workstation ? Win81 : WinServer2012R2;
+      default: return workstation ? Win81 : WinServer2012R2;
     }
   }
   if (major >= 10) {
@@ -106,15 +104,33 @@ int COsVersionInfo::ClassifyByProductType(const char* productType, DWORD major, 
   edition = 0;
   if (!productType) return WinUnknown;
   if (_stricmp(productType, "WINNT") == 0) {
-    if (major < 5) { edition = 1; return WinNt4Workstation; }
+    if (major < 5) {
+      edition = 1;
+      return WinNt4Workstation;
+    }
   } else if (_stricmp(productType, "LANMANNT") == 0) {
-    if (major < 5) { edition = 2; return WinNt4Workstation; }
+    if (major < 5) {
+      edition = 2;
+      return WinNt4Workstation;
+    }
     if (major == 5 && minor == 2) return WinServer2003;
-    if (major == 5 && minor == 0) { edition = 2; return Win2000; }
+    if (major == 5 && minor == 0) {
+      edition = 2;
+      return Win2000;
+    }
   } else if (_stricmp(productType, "SERVERNT") == 0) {
-    if (major < 5) { edition = 14; return WinNt4Workstation; }
-    if (major == 5 && minor == 2) { edition = 14; return WinServer2003; }
-    if (major == 5 && minor == 0) { edition = 3; return Win2000; }
+    if (major < 5) {
+      edition = 14;
+      return WinNt4Workstation;
+    }
+    if (major == 5 && minor == 2) {
+      edition = 14;
+      return WinServer2003;
+    }
+    if (major == 5 && minor == 0) {
+      edition = 3;
+      return Win2000;
+    }
   }
   return WinUnknown;
 }
@@ -135,20 +151,22 @@ COsVersionInfo::COsVersionInfo() {
   if (m_hasExtended) TakeTrueVersion(m_version);
 
   if (m_hasExtended) {
-    m_versionCode = ClassifyVersion(m_version, m_system.wProcessorArchitecture, ::GetSystemMetrics(SM_SERVERR2));
+    m_versionCode =
+        ClassifyVersion(m_version, m_system.wProcessorArchitecture, ::GetSystemMetrics(SM_SERVERR2));
     m_editionCode = ClassifyEdition(m_version);
   } else if (m_version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
     char productType[81] = {};
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0, KEY_QUERY_VALUE,
-                        &key) == ERROR_SUCCESS) {
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0,
+                        KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
       DWORD size = sizeof(productType) - 1;
-      if (::RegQueryValueExA(key, "ProductType", nullptr, nullptr, reinterpret_cast<BYTE*>(productType), &size) !=
-          ERROR_SUCCESS)
+      if (::RegQueryValueExA(key, "ProductType", nullptr, nullptr, reinterpret_cast<BYTE*>(productType),
+                             &size) != ERROR_SUCCESS)
         productType[0] = '\0';
       ::RegCloseKey(key);
     }
-    m_versionCode = ClassifyByProductType(productType, m_version.dwMajorVersion, m_version.dwMinorVersion, m_editionCode);
+    m_versionCode =
+        ClassifyByProductType(productType, m_version.dwMajorVersion, m_version.dwMinorVersion, m_editionCode);
   }
 
   const int build = (int)(m_version.dwBuildNumber & 0xFFFF);

@@ -9,11 +9,33 @@
 
 // Version codes; every code from WinVista on counts as "Vista or later".
 enum WindowsVersionCode {
-  WinUnknown = 0, WinWin32s = 1, Win95 = 2, Win95Osr2 = 3, Win98 = 4, Win98Se = 5, WinMe = 6,
-  WinNt351 = 7, WinNt4Workstation = 8, WinNt4Server = 9, Win2000 = 10, WinXp = 11, WinXp64 = 12,
-  WinHomeServer = 13, WinServer2003 = 14, WinServer2003R2 = 15, WinVista = 16, WinServer2008 = 17,
-  WinServer2008R2 = 18, Win7 = 19, Win8 = 20, WinServer2012 = 21, Win81 = 22, WinServer2012R2 = 23,
-  Win10 = 24, WinServer2016 = 25, Win11 = 26,
+  WinUnknown = 0,
+  WinWin32s = 1,
+  Win95 = 2,
+  Win95Osr2 = 3,
+  Win98 = 4,
+  Win98Se = 5,
+  WinMe = 6,
+  WinNt351 = 7,
+  WinNt4Workstation = 8,
+  WinNt4Server = 9,
+  Win2000 = 10,
+  WinXp = 11,
+  WinXp64 = 12,
+  WinHomeServer = 13,
+  WinServer2003 = 14,
+  WinServer2003R2 = 15,
+  WinVista = 16,
+  WinServer2008 = 17,
+  WinServer2008R2 = 18,
+  Win7 = 19,
+  Win8 = 20,
+  WinServer2012 = 21,
+  Win81 = 22,
+  WinServer2012R2 = 23,
+  Win10 = 24,
+  WinServer2016 = 25,
+  Win11 = 26,
 };
 
 class COsVersionInfo {

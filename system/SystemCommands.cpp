@@ -20,12 +20,9 @@ struct FixedCommand {
 };
 
 const FixedCommand kFixedCommands[] = {
-    {"ipconfig.exe", "ipconfig /renew"},
-    {"arp.exe", "arp -d *"},
-    {"nbtstat.exe", "nbtstat -R"},
-    {"powercfg.exe", kWakeTimerCommands[0]},
-    {"powercfg.exe", kWakeTimerCommands[1]},
-    {"powercfg.exe", kWakeTimerCommands[2]},
+    {"ipconfig.exe", "ipconfig /renew"},     {"arp.exe", "arp -d *"},
+    {"nbtstat.exe", "nbtstat -R"},           {"powercfg.exe", kWakeTimerCommands[0]},
+    {"powercfg.exe", kWakeTimerCommands[1]}, {"powercfg.exe", kWakeTimerCommands[2]},
 };
 
 const FixedCommand* FindFixed(const char* commandLine) {
@@ -37,7 +34,9 @@ const FixedCommand* FindFixed(const char* commandLine) {
 
 }  // namespace
 
-int IsFixedSystemCommand(const char* commandLine) { return FindFixed(commandLine) ? 1 : 0; }
+int IsFixedSystemCommand(const char* commandLine) {
+  return FindFixed(commandLine) ? 1 : 0;
+}
 
 int RunCommandCapture(const char* commandLine, std::string& output) {
   output.clear();
@@ -60,4 +59,6 @@ int EnableWakeTimers(int vistaOrLater, CommandRunner run) {
   return started;
 }
 
-int EnableWakeTimers() { return EnableWakeTimers(IsVistaOrLater(nullptr), &RunCommandCapture); }
+int EnableWakeTimers() {
+  return EnableWakeTimers(IsVistaOrLater(nullptr), &RunCommandCapture);
+}

@@ -6,7 +6,8 @@
 
 // Where Windows keeps the current user's Internet settings (under
 // HKEY_CURRENT_USER).
-constexpr const char* kInternetSettingsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr const char* kInternetSettingsKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 // Reads a "ProxyServer" text: the "http=" entry, else "ftp=", else "socks=",
 // else the whole text; its host up to ":" (with "=" turned into "://") and

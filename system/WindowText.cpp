@@ -8,8 +8,12 @@ namespace {
 HWND g_statusEdit = nullptr;
 }
 
-void SetStatusEditWindow(HWND edit) { g_statusEdit = edit; }
-HWND GetStatusEditWindow() { return g_statusEdit; }
+void SetStatusEditWindow(HWND edit) {
+  g_statusEdit = edit;
+}
+HWND GetStatusEditWindow() {
+  return g_statusEdit;
+}
 
 void AppendStatusText(const char* text) {
   HWND edit = g_statusEdit;

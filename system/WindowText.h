@@ -15,8 +15,7 @@ void AppendStatusText(const char* text);
 
 // Formats into the window's text (the format cut to 511 characters) and
 // repaints it at once; nothing when the window does not exist.
-void SetWindowTextFormat(HWND window, const char* format, ...)
-    __attribute__((format(gnu_printf, 2, 3)));
+void SetWindowTextFormat(HWND window, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
 
 // Reads the whole file in text mode; returns 1, or 0 with an empty text when
 // it cannot be opened. Lines of any length are read whole.

@@ -31,23 +31,21 @@ const char* const kHeaders[] = {
 };
 }  // namespace
 
-bool RawRequest(const std::string& server, int port, const std::string& path,
-                const std::string& postBody, std::string& headersOut, std::string& bodyOut) {
+bool RawRequest(const std::string& server, int port, const std::string& path, const std::string& postBody,
+                std::string& headersOut, std::string& bodyOut) {
   headersOut.clear();
   bodyOut.clear();
   InternetHandle session(::InternetOpenA("Tarnwick", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.get()) return false;
-  InternetHandle connection(::InternetConnectA(session.get(), server.c_str(),
-                                               static_cast<INTERNET_PORT>(port), "", "",
-                                               INTERNET_SERVICE_HTTP, 0, 0));
+  InternetHandle connection(::InternetConnectA(
+      session.get(), server.c_str(), static_cast<INTERNET_PORT>(port), "", "", INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection.get()) return false;
-  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT |
-                INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
-                INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_KEEP_CONNECTION |
+                INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   if (port == 443) flags |= INTERNET_FLAG_SECURE;
   const bool post = !postBody.empty();
-  InternetHandle request(::HttpOpenRequestA(connection.get(), post ? "POST" : "GET", path.c_str(),
-                                            nullptr, nullptr, nullptr, flags, 0));
+  InternetHandle request(::HttpOpenRequestA(connection.get(), post ? "POST" : "GET", path.c_str(), nullptr,
+                                            nullptr, nullptr, flags, 0));
   if (!request.get()) return false;
   for (const char* header : kHeaders)
     ::HttpAddRequestHeadersA(request.get(), header, static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
@@ -58,8 +56,7 @@ bool RawRequest(const std::string& server, int port, const std::string& path,
     buffers.dwBufferTotal = static_cast<DWORD>(postBody.size());
     if (!::HttpSendRequestExA(request.get(), &buffers, nullptr, 0, 0)) return false;
     DWORD written = 0;
-    if (!::InternetWriteFile(request.get(), postBody.data(), static_cast<DWORD>(postBody.size()),
-                             &written))
+    if (!::InternetWriteFile(request.get(), postBody.data(), static_cast<DWORD>(postBody.size()), &written))
       return false;
     if (!::HttpEndRequestA(request.get(), nullptr, 0, 0)) return false;
   } else if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) {
@@ -82,8 +79,8 @@ bool RawRequest(const std::string& server, int port, const std::string& path,
   return true;
 }
 
-int FetchPage(const std::string& server, int port, const std::string& path,
-              const std::string& postBody, std::string& text) {
+int FetchPage(const std::string& server, int port, const std::string& path, const std::string& postBody,
+              std::string& text) {
   std::string headers, body;
   RawRequest(server, port, path, postBody, headers, body);
   size_t at = headers.find("Location: ");

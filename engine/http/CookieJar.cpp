@@ -65,8 +65,7 @@ std::vector<std::string> CCookieJar::Load(const std::string& path, HANDLE* mutex
   return lines;
 }
 
-bool CCookieJar::Save(const std::string& path, const std::vector<std::string>& lines,
-                      HANDLE* mutex) {
+bool CCookieJar::Save(const std::string& path, const std::vector<std::string>& lines, HANDLE* mutex) {
   std::string text =
       "# Netscape HTTP Cookie File\n"
       "# https://curl.se/docs/http-cookies.html\n"
@@ -77,8 +76,7 @@ bool CCookieJar::Save(const std::string& path, const std::vector<std::string>& l
   // The new jar is written beside the old one under a name no other thread
   // or copy uses, then moved over it, so a reader never sees half a file.
   std::string temp = path + "." + std::to_string(::GetCurrentProcessId()) + "_" +
-                     std::to_string(::GetCurrentThreadId()) + "_" +
-                     std::to_string(++g_saveCounter) + ".new";
+                     std::to_string(::GetCurrentThreadId()) + "_" + std::to_string(++g_saveCounter) + ".new";
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();

@@ -16,8 +16,12 @@ bool IsCredentialName(std::string name) {
   return false;
 }
 
-bool StartsField(char c) { return c == '?' || c == '&' || c == '\r' || c == '\n'; }
-bool EndsValue(char c) { return c == '&' || c == '\r' || c == '\n'; }
+bool StartsField(char c) {
+  return c == '?' || c == '&' || c == '\r' || c == '\n';
+}
+bool EndsValue(char c) {
+  return c == '&' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 std::string RedactCredentials(const std::string& text) {

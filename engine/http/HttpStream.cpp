@@ -67,7 +67,9 @@ int InitCurlGlobal() {
   return curl_global_init(CURL_GLOBAL_ALL);
 }
 
-void CleanupCurlGlobal() { curl_global_cleanup(); }
+void CleanupCurlGlobal() {
+  curl_global_cleanup();
+}
 
 void FormatCommError(int code, char* buffer, int size) {
   if (size <= 0) return;
@@ -77,9 +79,13 @@ void FormatCommError(int code, char* buffer, int size) {
                   curl_easy_strerror(static_cast<CURLcode>(code - kCommErrorBase)));
 }
 
-CHttpStream::CHttpStream() { ResetHttpStream(); }
+CHttpStream::CHttpStream() {
+  ResetHttpStream();
+}
 
-CHttpStream::~CHttpStream() { ReleaseHandle(); }
+CHttpStream::~CHttpStream() {
+  ReleaseHandle();
+}
 
 void CHttpStream::ResetHttpStream() {
   ReleaseHandle();
@@ -117,8 +123,7 @@ void CHttpStream::SetAcceptLanguage(const char* text) {
 }
 
 std::string CHttpStream::CookieJarPath() const {
-  return CCookieJar::PathFor(m_cookieFolder.empty() ? SystemTempFolder() : m_cookieFolder,
-                             m_cookieUser);
+  return CCookieJar::PathFor(m_cookieFolder.empty() ? SystemTempFolder() : m_cookieFolder, m_cookieUser);
 }
 
 void CHttpStream::ReleaseHandle() {
@@ -142,8 +147,7 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   if (request.browserHeaders == 1) {
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(c, CURLOPT_HEADER, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT,
-                     request.agentChoice == 0 ? kFirstUserAgent : kSecondUserAgent);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, request.agentChoice == 0 ? kFirstUserAgent : kSecondUserAgent);
   } else {
     curl_easy_setopt(c, CURLOPT_HEADER, 0L);
   }
@@ -166,14 +170,13 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   // 5. Request headers, in this order.
   m_headers = curl_slist_append(m_headers, "Proxy-Connection: Keep-Alive");
   m_headers = curl_slist_append(m_headers, "Connection: Keep-Alive");
-  m_headers = curl_slist_append(
-      m_headers, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+  m_headers =
+      curl_slist_append(m_headers, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
   m_headers = curl_slist_append(m_headers, "Content-Type: application/x-www-form-urlencoded");
   m_headers = curl_slist_append(m_headers, "Cache-Control: no-cache");
   if (!m_acceptLanguage.empty()) {
     char language[512];
-    std::snprintf(language, sizeof(language),
-                  m_enGb ? "Accept-Language: en-gb,%s" : "Accept-Language: %s",
+    std::snprintf(language, sizeof(language), m_enGb ? "Accept-Language: en-gb,%s" : "Accept-Language: %s",
                   m_acceptLanguage.c_str());
     m_headers = curl_slist_append(m_headers, language);
   }
@@ -245,8 +248,7 @@ bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[MAX_PATH + 64];
     std::snprintf(name, sizeof(name), "%s\\%ld_%lu_%lu.http", folder.c_str(),
-                  static_cast<long>(request.threadIndex), ::GetCurrentProcessId(),
-                  ++g_tempCounter);
+                  static_cast<long>(request.threadIndex), ::GetCurrentProcessId(), ++g_tempCounter);
     HANDLE h = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -256,8 +258,10 @@ bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_RDWR);
     FILE* f = fd >= 0 ? _fdopen(fd, "w+b") : nullptr;
     if (!f) {
-      if (fd >= 0) _close(fd);
-      else ::CloseHandle(h);
+      if (fd >= 0)
+        _close(fd);
+      else
+        ::CloseHandle(h);
       ::DeleteFileA(name);
       return false;
     }
@@ -286,8 +290,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     std::rewind(request.tempFile);
     char block[65536];
     size_t n;
-    while ((n = std::fread(block, 1, sizeof(block), request.tempFile)) > 0)
-      request.response.append(block, n);
+    while ((n = std::fread(block, 1, sizeof(block), request.tempFile)) > 0) request.response.append(block, n);
     std::fclose(request.tempFile);
     request.tempFile = nullptr;
     ::DeleteFileA(tempPath.c_str());

@@ -25,7 +25,9 @@ CDumpStream* CPageDump::AddStream() {
   return m_streams.back().get();
 }
 
-CDumpStream* CPageDump::LastStream() { return m_streams.empty() ? nullptr : m_streams.back().get(); }
+CDumpStream* CPageDump::LastStream() {
+  return m_streams.empty() ? nullptr : m_streams.back().get();
+}
 
 std::string CPageDump::ArchivePath() const {
   // The name is made of item numbers and type names that may come from a
@@ -33,8 +35,8 @@ std::string CPageDump::ArchivePath() const {
   // allowed in file names become '_'.
   std::string safeName = m_name;
   for (char& c : safeName)
-    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-        c == '>' || c == '|' || static_cast<unsigned char>(c) < 32)
+    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+        c == '|' || static_cast<unsigned char>(c) < 32)
       c = '_';
   if (safeName.find_first_not_of('.') == std::string::npos) safeName.clear();
   char path[MAX_PATH + 64];
@@ -49,8 +51,7 @@ std::string CPageDump::ArchivePath() const {
 int CPageDump::SavePageDump(const char* name) {
   if (name && *name) m_name = name;
   char top[256];
-  std::snprintf(top, sizeof(top), "Request:%d\tError:%d\t\r\nver:%s\r\n", m_type, m_error,
-                m_version.c_str());
+  std::snprintf(top, sizeof(top), "Request:%d\tError:%d\t\r\nver:%s\r\n", m_type, m_error, m_version.c_str());
   std::string header = top + RedactCredentials(m_extra);
 
   const std::string path = ArchivePath();
@@ -62,8 +63,7 @@ int CPageDump::SavePageDump(const char* name) {
     const CDumpStream& s = *m_streams[i];
     if (!s.header.empty())
       failed |= zip.AddNumberedText("Header.txt", static_cast<int>(i), RedactCredentials(s.header));
-    if (!s.content.empty())
-      failed |= zip.AddNumberedText("Stream1.html", static_cast<int>(i), s.content);
+    if (!s.content.empty()) failed |= zip.AddNumberedText("Stream1.html", static_cast<int>(i), s.content);
   }
   failed |= zip.Close();
   if (failed != 0) {
@@ -78,13 +78,37 @@ std::string CPageDump::TypeName(int requestType, std::string* letter) {
   const char* name = nullptr;
   const char* code = "?";
   switch (requestType) {
-    case 701: name = "GET_DATETIME"; code = "d"; break;
-    case 702: case 703: case 725: case 731: name = "GET_REFRESH_ITEM"; code = "r"; break;
-    case 712: name = "EBAY_SIGN_IN"; code = "s"; break;
-    case 713: name = "BID_ITEM"; code = "b"; break;
-    case 722: name = "BUY_IT_NOW_ITEM"; code = "u"; break;
-    case 727: name = "PRE_BID"; code = "p"; break;
-    case 743: name = "ADD_WATCH_LIST"; code = "w"; break;
+    case 701:
+      name = "GET_DATETIME";
+      code = "d";
+      break;
+    case 702:
+    case 703:
+    case 725:
+    case 731:
+      name = "GET_REFRESH_ITEM";
+      code = "r";
+      break;
+    case 712:
+      name = "EBAY_SIGN_IN";
+      code = "s";
+      break;
+    case 713:
+      name = "BID_ITEM";
+      code = "b";
+      break;
+    case 722:
+      name = "BUY_IT_NOW_ITEM";
+      code = "u";
+      break;
+    case 727:
+      name = "PRE_BID";
+      code = "p";
+      break;
+    case 743:
+      name = "ADD_WATCH_LIST";
+      code = "w";
+      break;
     default: break;
   }
   if (letter) *letter = code;

@@ -55,8 +55,8 @@ public:
   // "%s%d" of dumpName and the worker when a dump name is given; else
   // "%s_%s_%ld_%ld" of the item number (the type name when empty), the type
   // letter, the result and the worker.
-  static std::string MakeDumpName(const std::string& dumpName, int workerIndex,
-                                  const std::string& itemNumber, int requestType, long result);
+  static std::string MakeDumpName(const std::string& dumpName, int workerIndex, const std::string& itemNumber,
+                                  int requestType, long result);
 
 private:
   std::string m_tempFolder;

@@ -27,8 +27,7 @@ void CStreamRequest::ResetStream() {
   agentChoice = 0;
 }
 
-void CStreamRequest::PrepareStream(HWND window, const char* user, int saveMode,
-                                   const char* userPassword) {
+void CStreamRequest::PrepareStream(HWND window, const char* user, int saveMode, const char* userPassword) {
   ResetStream();
   progressWindow = window;
   cookieUser = user ? user : "";
@@ -43,11 +42,10 @@ void CStreamRequest::PrepareStream(HWND window, const char* user, int saveMode,
 int CStreamRequest::Describe(CDumpStream* stream) {
   if (!stream) return 0;
   std::string header = "ST_STREAM\r\ntype=" + std::to_string(kind) +
-                       "\tcmode=" + std::to_string(cookieSaveMode) +
-                       "\ttout=" + std::to_string(timeout) + "\tstop=" + std::to_string(stop.load()) +
-                       "\r\n" + RedactCredentials(url) + "\r\n" + RedactCredentials(postBody) +
-                       "\r\n" + RedactCredentials(extraText) + "\r\nres=" + std::to_string(result) +
-                       "\r\n";
+                       "\tcmode=" + std::to_string(cookieSaveMode) + "\ttout=" + std::to_string(timeout) +
+                       "\tstop=" + std::to_string(stop.load()) + "\r\n" + RedactCredentials(url) + "\r\n" +
+                       RedactCredentials(postBody) + "\r\n" + RedactCredentials(extraText) +
+                       "\r\nres=" + std::to_string(result) + "\r\n";
   stream->header = header;
   stream->content = response;
   return 0;

@@ -13,9 +13,9 @@
 
 // Cookie-save modes of a transfer.
 enum : int {
-  kCookieSaveAlways = 1,      // sign-in, pre-bid, bid, Buy It Now, watch list
-  kCookieSaveWhenQuiet = 2,   // written unless the engine mode is 1 (bidding)
-  kCookieSaveNever = 3,       // picture downloads
+  kCookieSaveAlways = 1,     // sign-in, pre-bid, bid, Buy It Now, watch list
+  kCookieSaveWhenQuiet = 2,  // written unless the engine mode is 1 (bidding)
+  kCookieSaveNever = 3,      // picture downloads
 };
 
 class CStreamRequest : public CTimeRange {
@@ -23,27 +23,27 @@ public:
   static constexpr int kPage = 2;  // kind: the answer is collected as text
   static constexpr int kDefaultTimeoutSeconds = 40;
 
-  int kind = kPage;                 // kPage, or another value: a file download
-  FILE* downloadFile = nullptr;     // where a download is written
-  FILE* tempFile = nullptr;         // a large page answer on its way (set by the transport)
-  std::string response;             // the answer, headers included with browser headers
-  HWND progressWindow = nullptr;    // told of download progress
-  long byteCount = 0;               // bytes received by a download
-  std::string credentials;          // "user:password" for HTTP authentication (127 at most)
+  int kind = kPage;               // kPage, or another value: a file download
+  FILE* downloadFile = nullptr;   // where a download is written
+  FILE* tempFile = nullptr;       // a large page answer on its way (set by the transport)
+  std::string response;           // the answer, headers included with browser headers
+  HWND progressWindow = nullptr;  // told of download progress
+  long byteCount = 0;             // bytes received by a download
+  std::string credentials;        // "user:password" for HTTP authentication (127 at most)
   std::string url;
-  std::string postBody;             // empty: GET
-  std::string extraText;            // shown in the describe text only
-  std::string cookieUser;           // empty: "default"
+  std::string postBody;    // empty: GET
+  std::string extraText;   // shown in the describe text only
+  std::string cookieUser;  // empty: "default"
   bool wantEffectiveUrl = false;
-  std::string effectiveUrl;         // libcurl's effective address, when wanted
+  std::string effectiveUrl;  // libcurl's effective address, when wanted
   int cookieSaveMode = kCookieSaveWhenQuiet;
   int timeout = kDefaultTimeoutSeconds;
-  std::atomic<int> stop{0};         // set: the transfer is cancelled at its next data
-  int browserHeaders = 1;           // 1: user agent sent, headers kept in the answer
-  int result = 0;                   // libcurl's code of the last transfer
-  int useTempFile = 0;              // 1: a page answer goes through a temporary file
-  int threadIndex = 0;              // the worker's index, for the temporary file's name
-  int agentChoice = 0;              // 0: the first user agent, else the second
+  std::atomic<int> stop{0};  // set: the transfer is cancelled at its next data
+  int browserHeaders = 1;    // 1: user agent sent, headers kept in the answer
+  int result = 0;            // libcurl's code of the last transfer
+  int useTempFile = 0;       // 1: a page answer goes through a temporary file
+  int threadIndex = 0;       // the worker's index, for the temporary file's name
+  int agentChoice = 0;       // 0: the first user agent, else the second
 
   // Empties every text, zeroes every number, browser headers back to 1.
   void ResetStream();

@@ -12,8 +12,7 @@ constexpr int kDeflateLevel = 4;
 constexpr size_t kWritePiece = 512;
 constexpr size_t kFileBlock = 4096;
 
-zip_fileinfo InfoFrom(unsigned sec, unsigned min, unsigned hour, unsigned mday, unsigned mon,
-                      unsigned year) {
+zip_fileinfo InfoFrom(unsigned sec, unsigned min, unsigned hour, unsigned mday, unsigned mon, unsigned year) {
   zip_fileinfo zi = {};
   zi.tmz_date.tm_sec = sec;
   zi.tmz_date.tm_min = min;
@@ -30,8 +29,7 @@ CZipWriter::~CZipWriter() {
   delete static_cast<zlib_filefunc64_def*>(m_baseFunctions);
 }
 
-unsigned long CZipWriter::CountingWrite(void* opaque, void* stream, const void* buffer,
-                                        unsigned long size) {
+unsigned long CZipWriter::CountingWrite(void* opaque, void* stream, const void* buffer, unsigned long size) {
   CZipWriter* self = static_cast<CZipWriter*>(opaque);
   auto* base = static_cast<zlib_filefunc64_def*>(self->m_baseFunctions);
   unsigned long written = base->zwrite_file(base->opaque, stream, buffer, size);
@@ -72,8 +70,8 @@ int CZipWriter::AddEntry(const std::string& name, const void* date, const char* 
 }
 
 int CZipWriter::AddText(const std::string& name, const std::string& text) {
-  zip_fileinfo zi = InfoFrom(m_created.sec, m_created.min, m_created.hour, m_created.mday,
-                             m_created.mon, m_created.year);
+  zip_fileinfo zi =
+      InfoFrom(m_created.sec, m_created.min, m_created.hour, m_created.mday, m_created.mon, m_created.year);
   return AddEntry(name, &zi, text.data(), text.size());
 }
 

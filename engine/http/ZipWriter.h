@@ -29,8 +29,7 @@ public:
 
 private:
   int AddEntry(const std::string& name, const void* date, const char* data, size_t size);
-  static unsigned long CountingWrite(void* opaque, void* stream, const void* buffer,
-                                     unsigned long size);
+  static unsigned long CountingWrite(void* opaque, void* stream, const void* buffer, unsigned long size);
 
   void* m_zip = nullptr;
   struct Stamp {

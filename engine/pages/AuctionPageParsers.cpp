@@ -8,8 +8,9 @@ int ProcessItemPage(std::string& page, CAuctionItem* item) {
 }
 
 int ProcessWapItemPage(std::string& page, CAuctionItem* item, int bookkeeping) {
-  return ParseIntoAuction(
-      item, [&page, bookkeeping](CParsedItem& parsed) { return ProcessWapItemPage(page, parsed, bookkeeping); });
+  return ParseIntoAuction(item, [&page, bookkeeping](CParsedItem& parsed) {
+    return ProcessWapItemPage(page, parsed, bookkeeping);
+  });
 }
 
 int ParseItemPage(const std::string& page, CAuctionItem* item, int* state) {
@@ -22,5 +23,6 @@ int ParseItemPage(const std::string& page, CAuctionItem* item, int* state) {
 }
 
 int ParseWapItemPage(const std::string& page, CAuctionItem* item, int full) {
-  return ParseIntoAuction(item, [&page, full](CParsedItem& parsed) { return ParseWapItemPage(page, parsed, full); });
+  return ParseIntoAuction(
+      item, [&page, full](CParsedItem& parsed) { return ParseWapItemPage(page, parsed, full); });
 }

@@ -49,8 +49,9 @@ void ReadBidder(const std::string& cell, CBidHistoryEntry& entry, bool firstLayo
   if (!Contains(entry.Bidder, "private listing")) UrlDecode(entry.Bidder);
   std::string link;
   int end = 0;
-  bool found = ExtractElement(cell, link, firstLayout ? "id=\"feedBackScoreDiv3\">" : "id=\"feedBackScoreDiv3",
-                              "</a>", &end, 0, 1) == 0;
+  bool found =
+      ExtractElement(cell, link, firstLayout ? "id=\"feedBackScoreDiv3\">" : "id=\"feedBackScoreDiv3", "</a>",
+                     &end, 0, 1) == 0;
   if (!found && firstLayout) found = ExtractElement(cell, link, kFeedbackPageLink, "</a>", &end, 0, 1) == 0;
   if (found) {
     std::string score = Trimmed(FirstTextOf(link));
@@ -68,7 +69,9 @@ void ReadAmount(const std::string& cell, CBidHistoryEntry& entry) {
   entry.CurrencyId = row ? row->CurrencyId : 0;
 }
 
-int Number(const std::string& cell) { return std::max(0, ReadDigits(FirstTextOf(cell))); }
+int Number(const std::string& cell) {
+  return std::max(0, ReadDigits(FirstTextOf(cell)));
+}
 
 std::vector<std::string> HeaderCells(const std::string& row) {
   std::vector<std::string> cells = Elements(row, "<th", "</th>");
@@ -85,9 +88,14 @@ void ReadSectionTable(const std::string& table, int kind, CBidHistory& history) 
   for (const std::string& cell : HeaderCells(header)) {
     if (columns.size() >= kMaxColumns) break;
     std::string name = ToLower(Trimmed(FirstTextOf(cell)));
-    columns.push_back(name == "user id" ? kBidder : name == "price" ? kAmount : name == "status" ? kStatus
-                      : name == "date" ? kDate : name == "quantity" ? kQuantity
-                      : name == "quantity wanted" ? kQuantityWanted : name == "explanation" ? kExplanation : kNone);
+    columns.push_back(name == "user id"           ? kBidder
+                      : name == "price"           ? kAmount
+                      : name == "status"          ? kStatus
+                      : name == "date"            ? kDate
+                      : name == "quantity"        ? kQuantity
+                      : name == "quantity wanted" ? kQuantityWanted
+                      : name == "explanation"     ? kExplanation
+                                                  : kNone);
   }
   int position = headerEnd;
   std::string row;
@@ -130,7 +138,8 @@ bool ReadBidTable(const std::string& page, CBidHistory& history) {
     std::string row;
     for (int guard = 0; guard < 1000; ++guard) {
       int end = 0;
-      if (ExtractElement(table, row, "<tr bgcolor", "</tr>", &end, position, 1) != 0 || end <= position) break;
+      if (ExtractElement(table, row, "<tr bgcolor", "</tr>", &end, position, 1) != 0 || end <= position)
+        break;
       position = end;
       std::vector<std::string> cells = Elements(row, "<td", "</td>");
       if (cells.empty() || Contains(cells[0], "User ID")) continue;
@@ -168,21 +177,25 @@ int ParseBidCountBox(const std::string& page) {
 }
 }  // namespace
 
-int ParseBidHistoryTables(const std::string& page, CBidHistory& history, CParsedItem& item, int privateFails) {
-  if (IsSignInFormPage(page) ||
-      !PageHoldsAny(page, {"Buyers History", "Bid History", "Purchase History", "Offer history", "Offer Retraction history"}))
+int ParseBidHistoryTables(const std::string& page, CBidHistory& history, CParsedItem& item,
+                          int privateFails) {
+  if (IsSignInFormPage(page) || !PageHoldsAny(page, {"Buyers History", "Bid History", "Purchase History",
+                                                     "Offer history", "Offer Retraction history"}))
     return 261;
   int position = 0;
   std::string title;
   for (int guard = 0; guard < 100; ++guard) {
     int end = 0, markerPos = 0;
-    if (FindMatchingElement(page, title, "class=\"titleHeadFont", "</td>", &end, position, 1, &markerPos) != 0 ||
+    if (FindMatchingElement(page, title, "class=\"titleHeadFont", "</td>", &end, position, 1, &markerPos) !=
+            0 ||
         end <= position)
       break;
     position = end;
     std::string text = Trimmed(FirstTextOf(title));
-    int kind = text == "Purchase history" ? kHistoryPurchase : text == "Offer history" ? kHistoryOffer
-               : text == "Offer Retraction history" ? kHistoryOfferRetraction : -1;
+    int kind = text == "Purchase history"           ? kHistoryPurchase
+               : text == "Offer history"            ? kHistoryOffer
+               : text == "Offer Retraction history" ? kHistoryOfferRetraction
+                                                    : -1;
     if (kind < 0) continue;
     size_t first = page.find("<table", static_cast<size_t>(end));
     size_t second = first == std::string::npos ? first : page.find("<table", first + 1);
@@ -197,8 +210,10 @@ int ParseBidHistoryTables(const std::string& page, CBidHistory& history, CParsed
 }
 
 int ParseBidHistory(const std::string& page, CBidHistory& history, CParsedItem& item, int privateFails) {
-  int kind = Contains(page, "Buyers History") ? kHistoryPurchase : Contains(page, "Bid History") ? kHistoryBids
-             : Contains(page, "Purchase History") ? kHistoryPurchase : -1;
+  int kind = Contains(page, "Buyers History")     ? kHistoryPurchase
+             : Contains(page, "Bid History")      ? kHistoryBids
+             : Contains(page, "Purchase History") ? kHistoryPurchase
+                                                  : -1;
   if (IsSignInFormPage(page) || kind < 0) return 261;
   history.BidCount = ParseBidCountBox(page);
   std::string table;
@@ -213,9 +228,12 @@ int ParseBidHistory(const std::string& page, CBidHistory& history, CParsedItem& 
   for (const std::string& cell : Elements(table, "class=\"tabHeadDesignFont", "/td>")) {
     if (PageHoldsAny(cell, {"Bidder", "Bid Time"})) history.BidderColumn = 1;
     if (PageHoldsAny(cell, {"User ID", "Date of Purchase"})) history.BidderColumn = 0;
-    if (Contains(cell, "Qty Wanted")) history.QuantityWantedColumn = 1;
-    else if (Contains(cell, "Qty Winning")) history.QuantityWinningColumn = 1;
-    else if (Contains(cell, "Qty")) history.QuantityColumn = 1;
+    if (Contains(cell, "Qty Wanted"))
+      history.QuantityWantedColumn = 1;
+    else if (Contains(cell, "Qty Winning"))
+      history.QuantityWinningColumn = 1;
+    else if (Contains(cell, "Qty"))
+      history.QuantityColumn = 1;
   }
   // A row runs from one "onheadNav" mark to the next.
   const std::string mark = "class=\"onheadNav";
@@ -263,7 +281,8 @@ int ApplyBidHistory(CBidHistory& history, CParsedItem& item, int privateFails) {
   int count = 0, n = history.Entries.GetSize();
   for (int i = 0; i < n; ++i) {
     CBidHistoryEntry* e = history.At(i);
-    if (e->Kind == kHistoryPurchase || e->Kind == kHistoryBids || (e->Kind == kHistoryOffer && e->Accepted)) ++count;
+    if (e->Kind == kHistoryPurchase || e->Kind == kHistoryBids || (e->Kind == kHistoryOffer && e->Accepted))
+      ++count;
   }
   if (count == 0) count = n;
 
@@ -293,7 +312,8 @@ int ApplyBidHistory(CBidHistory& history, CParsedItem& item, int privateFails) {
       }
     }
     if (high) {
-      item.HighBidder = high->Bidder.compare(0, 15, "private listing") == 0 ? "user id kept private" : high->Bidder;
+      item.HighBidder =
+          high->Bidder.compare(0, 15, "private listing") == 0 ? "user id kept private" : high->Bidder;
       item.HighBidderFeedback = high->Feedback;
     }
     if (own) item.IsHighBidder = 1;
@@ -312,16 +332,21 @@ int ParseBidHistoryPage(const std::string& page, CParsedItem& item, int privateF
   if (ExtractElement(page, message, "class=\"statusMessage", "</div>", &end, 0, 1) == 0) {
     message = ToLower(message);
     int status = 0;
-    if (Contains(message, "you're the high bidder and currently in the lead")) status = 33;
-    else if (PageHoldsAny(message, {"you bought this item", "you just bought this item"})) status = 17;
-    else if (Contains(message, "you're the first bidder. hope you win")) status = 33;
-    static const struct { const char* text; int code; } kDecisive[] = {
-        {"you're currently the highest bidder", 33},
-        {"you've been outbid. bid again before it's too late", 258},
-        {"sorry, you were outbid. this item sold for", 514},
-        {"sorry, you were outbid", 258},
-        {"you've been outbid", 258},
-        {"you're the winner!", 65}};
+    if (Contains(message, "you're the high bidder and currently in the lead"))
+      status = 33;
+    else if (PageHoldsAny(message, {"you bought this item", "you just bought this item"}))
+      status = 17;
+    else if (Contains(message, "you're the first bidder. hope you win"))
+      status = 33;
+    static const struct {
+      const char* text;
+      int code;
+    } kDecisive[] = {{"you're currently the highest bidder", 33},
+                     {"you've been outbid. bid again before it's too late", 258},
+                     {"sorry, you were outbid. this item sold for", 514},
+                     {"sorry, you were outbid", 258},
+                     {"you've been outbid", 258},
+                     {"you're the winner!", 65}};
     for (const auto& d : kDecisive)
       if (Contains(message, d.text)) {
         status = d.code;
@@ -335,7 +360,8 @@ int ParseBidHistoryPage(const std::string& page, CParsedItem& item, int privateF
     DeleteArrayObjects(history.Entries);
     code = ParseBidHistory(page, history, item, privateFails);
   }
-  if (code == 266 && PageHoldsAny(page, {"No purchases have been made", "No bids have been placed."})) code = 0;
+  if (code == 266 && PageHoldsAny(page, {"No purchases have been made", "No bids have been placed."}))
+    code = 0;
   DeleteArrayObjects(history.Entries);
   return code;
 }

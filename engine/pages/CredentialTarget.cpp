@@ -54,8 +54,7 @@ bool IsSiteHttpsAddress(const std::string& address) {
   size_t end = lower.find_first_of("/?#", 8);
   std::string authority = lower.substr(8, end == std::string::npos ? std::string::npos : end - 8);
   // "https://www.ebay.com@evil.example/" would go to evil.example.
-  if (authority.find('@') != std::string::npos || authority.find('\\') != std::string::npos)
-    return false;
+  if (authority.find('@') != std::string::npos || authority.find('\\') != std::string::npos) return false;
   return IsSiteHost(authority.substr(0, authority.find(':')));
 }
 
@@ -63,7 +62,8 @@ bool IsSiteHost(const std::string& hostText) {
   std::string host = ToLower(hostText);
   for (const std::string& domain : SiteDomains()) {
     if (host == domain) return true;
-    if (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+    if (host.size() > domain.size() &&
+        host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
         host[host.size() - domain.size() - 1] == '.')
       return true;
   }

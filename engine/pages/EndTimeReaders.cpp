@@ -126,7 +126,8 @@ int ParseItemEndTime(const std::string& page, CParsedItem& item) {
     break;
   }
   int position = 0;
-  while (ExtractElement(page, element, "\"vi-tm-left\"", "</span>", &end, position, 1) == 0 && end > position) {
+  while (ExtractElement(page, element, "\"vi-tm-left\"", "</span>", &end, position, 1) == 0 &&
+         end > position) {
     position = end;
     if (ReadEndDateParts(element, item) == 0) return 0;
   }

@@ -36,8 +36,8 @@ int NextForm(const std::string& page, std::string& form, int* position) {
 // The address and body treatment shared by the sign-in and bid posts.
 // Adds the credentials, but only for a form that posts to the site's own
 // hosts over HTTPS; anything else is refused as no usable form.
-int FinishCredentialPost(std::string& address, std::string& postBody, const char* user,
-                         const char* password, const char* pageAddress) {
+int FinishCredentialPost(std::string& address, std::string& postBody, const char* user, const char* password,
+                         const char* pageAddress) {
   UrlDecode(address);
   ReplaceAll(address, "&amp;", "&");
   if (!ResolveFormAddress(address, pageAddress) || !IsSiteHttpsAddress(address)) {
@@ -96,8 +96,8 @@ int CollectFormFields(const char* formName, const std::string& page, std::string
   return kFormNotFound;
 }
 
-int FindFormByInput(const char* first, const char* second, const std::string& page,
-                    std::string& address, std::string& postBody, int* position) {
+int FindFormByInput(const char* first, const char* second, const std::string& page, std::string& address,
+                    std::string& postBody, int* position) {
   int start = position ? *position : 0;
   std::string form;
   while (NextForm(page, form, &start) == 0) {
@@ -113,16 +113,16 @@ int FindFormByInput(const char* first, const char* second, const std::string& pa
   return kFormNotFound;
 }
 
-int BuildSignInPost(const std::string& page, std::string& address, std::string& postBody,
-                    const char* user, const char* password, const char* pageAddress) {
+int BuildSignInPost(const std::string& page, std::string& address, std::string& postBody, const char* user,
+                    const char* password, const char* pageAddress) {
   int position = 0;
   int result = CollectFormFields("SignInForm", page, address, postBody, &position);
   if (result == 0) result = FinishCredentialPost(address, postBody, user, password, pageAddress);
   return result;
 }
 
-int BuildBidPost(const std::string& page, std::string& address, std::string& postBody,
-                 const char* user, const char* password, const char* pageAddress) {
+int BuildBidPost(const std::string& page, std::string& address, std::string& postBody, const char* user,
+                 const char* password, const char* pageAddress) {
   int result = kFormNotFound;
   for (const char* command : {"MakeBid", "BinConfirm", "PlaceBid"}) {
     int position = 0;

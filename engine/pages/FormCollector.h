@@ -6,8 +6,8 @@
 #pragma once
 #include <string>
 
-constexpr int kFormNotFound = 205;   // no such form, or one without an action
-constexpr int kFormNoFields = 206;   // a form without hidden or checkbox fields
+constexpr int kFormNotFound = 205;  // no such form, or one without an action
+constexpr int kFormNoFields = 206;  // a form without hidden or checkbox fields
 // A credential form whose action is not the site's own HTTPS address counts
 // as no usable form: the page is refused before any password is added.
 constexpr int kFormUntrustedAddress = kFormNotFound;
@@ -27,19 +27,19 @@ int CollectInputs(const std::string& form, std::string& address, std::string& po
                   const char* wantedField = nullptr, std::string* fieldValue = nullptr);
 
 // The first form from *position on with an "<input " tag holding both texts.
-int FindFormByInput(const char* first, const char* second, const std::string& page,
-                    std::string& address, std::string& postBody, int* position);
+int FindFormByInput(const char* first, const char* second, const std::string& page, std::string& address,
+                    std::string& postBody, int* position);
 
 // The "SignInForm" form with the user's credentials appended. The form's
 // action is made absolute against pageAddress (the address the page came
 // from) and must lead to the site's own hosts over HTTPS; otherwise the
 // result is kFormUntrustedAddress and the post body stays empty.
-int BuildSignInPost(const std::string& page, std::string& address, std::string& postBody,
-                    const char* user, const char* password, const char* pageAddress = nullptr);
+int BuildSignInPost(const std::string& page, std::string& address, std::string& postBody, const char* user,
+                    const char* password, const char* pageAddress = nullptr);
 // The bid or Buy It Now confirmation form with the credentials appended, on
 // the same terms.
-int BuildBidPost(const std::string& page, std::string& address, std::string& postBody,
-                 const char* user, const char* password, const char* pageAddress = nullptr);
+int BuildBidPost(const std::string& page, std::string& address, std::string& postBody, const char* user,
+                 const char* password, const char* pageAddress = nullptr);
 // The adult-content check ("AdultCheck", else "AdultSigninAccepted").
 int BuildAdultCheckPost(const std::string& page, std::string& address, std::string& postBody);
 int BuildAdultSigninPost(const std::string& page, std::string& address, std::string& postBody);

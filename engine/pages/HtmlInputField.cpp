@@ -3,7 +3,6 @@
 #include "engine/pages/AttributeReader.h"
 
 int ReadHtmlInputField(const std::string& tagText, CHtmlInputField& field) {
-  return GetHtmlAttribute(tagText, "type", field.type) +
-         GetHtmlAttribute(tagText, "name", field.name) +
+  return GetHtmlAttribute(tagText, "type", field.type) + GetHtmlAttribute(tagText, "name", field.name) +
          GetHtmlAttribute(tagText, "value", field.value);
 }

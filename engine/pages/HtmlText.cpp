@@ -13,9 +13,13 @@ void StoreIf(int* target, int value) {
   if (target) *target = value;
 }
 
-int Pos(size_t p) { return p == npos ? -1 : static_cast<int>(p); }
+int Pos(size_t p) {
+  return p == npos ? -1 : static_cast<int>(p);
+}
 
-size_t Offset(int startOffset) { return startOffset < 0 ? 0 : static_cast<size_t>(startOffset); }
+size_t Offset(int startOffset) {
+  return startOffset < 0 ? 0 : static_cast<size_t>(startOffset);
+}
 
 void CopyCut(char* out, int size, const std::string& page, size_t from, size_t count) {
   if (size <= 0) return;
@@ -83,8 +87,8 @@ int ReadElement(const std::string& page, std::string& out, const char* marker, c
   return 0;
 }
 
-int FindOfKind(const std::string& page, std::string& out, const char* marker, const char* endTag,
-               int* endPos, int startOffset, int includeTags, int* markerPos, bool matchName) {
+int FindOfKind(const std::string& page, std::string& out, const char* marker, const char* endTag, int* endPos,
+               int startOffset, int includeTags, int* markerPos, bool matchName) {
   std::string kind;
   for (const char* p = endTag; *p; ++p)
     if (*p != '/' && *p != '>') kind += *p;
@@ -94,8 +98,8 @@ int FindOfKind(const std::string& page, std::string& out, const char* marker, co
   for (;;) {
     size_t found = page.find(marker, from);
     if (found == npos) break;
-    result = ReadElement(page, out, marker, endTag, endPos, static_cast<int>(found), includeTags,
-                         markerPos, matchName);
+    result = ReadElement(page, out, marker, endTag, endPos, static_cast<int>(found), includeTags, markerPos,
+                         matchName);
     if (result == 0 && out.compare(0, kind.size(), kind) == 0) return 0;
     if (result == 0) result = kHtmlNotFound;
     from = found + (markerLen ? markerLen : 1);
@@ -111,16 +115,16 @@ std::string Lower(const char* text) {
 }
 }  // namespace
 
-int ExtractBetween(const std::string& page, char* out, const char* startMarker,
-                   const char* endMarker, int size, int* endPos, int startOffset) {
+int ExtractBetween(const std::string& page, char* out, const char* startMarker, const char* endMarker,
+                   int size, int* endPos, int startOffset) {
   if (size > 0) out[0] = '\0';
   size_t start = page.find(startMarker, Offset(startOffset));
   if (start == npos) return kHtmlNotFound;
   return BetweenAt(page, out, start, startMarker, endMarker, size, endPos);
 }
 
-int ExtractBetweenFitting(const std::string& page, char* out, const char* startMarker,
-                          const char* endMarker, int size, int* endPos, int startOffset) {
+int ExtractBetweenFitting(const std::string& page, char* out, const char* startMarker, const char* endMarker,
+                          int size, int* endPos, int startOffset) {
   if (size > 0) out[0] = '\0';
   size_t markerLen = std::strlen(startMarker);
   size_t start = page.find(startMarker, Offset(startOffset));
@@ -133,8 +137,7 @@ int ExtractBetweenFitting(const std::string& page, char* out, const char* startM
 }
 
 int ExtractBetweenFrom(const std::string& page, std::string& out, const char* startMarker,
-                       const char* endMarker, int* endPos, int startOffset, int /*unused*/,
-                       int backStep) {
+                       const char* endMarker, int* endPos, int startOffset, int /*unused*/, int backStep) {
   out.clear();
   size_t start = page.find(startMarker, Offset(startOffset));
   if (start == npos) return kHtmlNotFound;
@@ -151,27 +154,23 @@ int ExtractBetweenFrom(const std::string& page, std::string& out, const char* st
   return 0;
 }
 
-int ExtractElement(const std::string& page, std::string& out, const char* marker,
-                   const char* endTag, int* endPos, int startOffset, int includeTags,
-                   int* markerPos) {
+int ExtractElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                   int* endPos, int startOffset, int includeTags, int* markerPos) {
   return ReadElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
 }
 
-int ExtractMatchingElement(const std::string& page, std::string& out, const char* marker,
-                           const char* endTag, int* endPos, int startOffset, int includeTags,
-                           int* markerPos) {
+int ExtractMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                           int* endPos, int startOffset, int includeTags, int* markerPos) {
   return ReadElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
 }
 
-int FindMatchingElement(const std::string& page, std::string& out, const char* marker,
-                        const char* endTag, int* endPos, int startOffset, int includeTags,
-                        int* markerPos) {
+int FindMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                        int* endPos, int startOffset, int includeTags, int* markerPos) {
   return FindOfKind(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
 }
 
-int FindElement(const std::string& page, std::string& out, const char* marker,
-                const char* endTag, int* endPos, int startOffset, int includeTags,
-                int* markerPos) {
+int FindElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                int* endPos, int startOffset, int includeTags, int* markerPos) {
   return FindOfKind(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
 }
 
@@ -192,11 +191,12 @@ int FirstTextNode(const std::string& markup, std::string& out) {
   size_t begin = npos;
   for (size_t i = 0; i < markup.size(); ++i) {
     char c = markup[i];
-    if (c == '<') ++opens;
-    else if (c == '>') ++closes;
+    if (c == '<')
+      ++opens;
+    else if (c == '>')
+      ++closes;
     if (begin == npos) {
-      if (opens == closes && opens != 0 && i + 1 < markup.size() && markup[i + 1] != '<')
-        begin = i + 1;
+      if (opens == closes && opens != 0 && i + 1 < markup.size() && markup[i + 1] != '<') begin = i + 1;
     } else if (c == '<') {
       out = markup.substr(begin, i - begin);
       break;
@@ -214,11 +214,9 @@ int NormalizeEbayUrl(const char* url, char* out, int size) {
   for (const char* key : {"QITEMZ", "&ITEM=", "?ITEM="})
     if (DigitsAfterKey(text.c_str(), out, size, key) == 0) return 0;
   for (const char* end : {"?CMD=", "?"})
-    if (ExtractBetween(text, out, "-/", end, size, nullptr, 0) == 0 && IsItemNumber(out))
-      return 0;
+    if (ExtractBetween(text, out, "-/", end, size, nullptr, 0) == 0 && IsItemNumber(out)) return 0;
   if (DigitsAfterKey(text.c_str(), out, size, "-/") == 0) return 0;
-  if (ExtractBetween(text, out, "ITM/", "?", size, nullptr, 0) == 0 && IsItemNumber(out))
-    return 0;
+  if (ExtractBetween(text, out, "ITM/", "?", size, nullptr, 0) == 0 && IsItemNumber(out)) return 0;
   if (size > 0) out[0] = '\0';
   return kHtmlNotFound;
 }
@@ -233,8 +231,7 @@ int DigitsAfterKey(const char* text, char* out, int size, const char* key, int* 
   size_t at = found + lowerKey.size();
   StoreIf(pos, static_cast<int>(at));
   int n = 0;
-  while (n < size - 1 && at < lowerText.size() &&
-         std::isdigit(static_cast<unsigned char>(lowerText[at])))
+  while (n < size - 1 && at < lowerText.size() && std::isdigit(static_cast<unsigned char>(lowerText[at])))
     out[n++] = lowerText[at++];
   if (size > 0) out[n] = '\0';
   return size > 0 && IsItemNumber(out) ? 0 : kHtmlNotFound;
@@ -257,9 +254,12 @@ char* CleanTextBuffer(char* buffer) {
   unsigned char* write = reinterpret_cast<unsigned char*>(buffer);
   for (const unsigned char* read = write; *read; ++read) {
     unsigned char c = *read;
-    if (c == 0xA0 || c == 0xC2) *write++ = ' ';
-    else if (c >= 1 && c <= 30) continue;
-    else *write++ = c;
+    if (c == 0xA0 || c == 0xC2)
+      *write++ = ' ';
+    else if (c >= 1 && c <= 30)
+      continue;
+    else
+      *write++ = c;
   }
   *write = '\0';
   return buffer;
@@ -279,7 +279,10 @@ void TrimPageText(std::string& text) {
   for (char c : text)
     if (c != '\n' && c != '\r' && c != '\t') kept += c;
   size_t first = kept.find_first_not_of(' ');
-  if (first == npos) { text.clear(); return; }
+  if (first == npos) {
+    text.clear();
+    return;
+  }
   size_t last = kept.find_last_not_of(' ');
   text = kept.substr(first, last - first + 1);
 }

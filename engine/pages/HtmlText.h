@@ -18,21 +18,20 @@ constexpr int kHtmlNotFound = 205;
 // endMarker, copied into out (size bytes, always terminated, cut to size - 1).
 // *endPos receives the end marker's position (-1 when it is missing). A text
 // longer than size gives kHtmlNotFound.
-int ExtractBetween(const std::string& page, char* out, const char* startMarker,
-                   const char* endMarker, int size, int* endPos, int startOffset);
+int ExtractBetween(const std::string& page, char* out, const char* startMarker, const char* endMarker,
+                   int size, int* endPos, int startOffset);
 
 // As ExtractBetween, but when the end marker is missing or the text does not
 // fit, the start marker is searched again after the previous one until a
 // text fits.
-int ExtractBetweenFitting(const std::string& page, char* out, const char* startMarker,
-                          const char* endMarker, int size, int* endPos, int startOffset);
+int ExtractBetweenFitting(const std::string& page, char* out, const char* startMarker, const char* endMarker,
+                          int size, int* endPos, int startOffset);
 
 // As ExtractBetween into a string of any length. With a non-zero backStep b
 // and a start marker of length L found at p, the text begins at p - L - b
 // instead of p + L when b + 2L < p + L (the list reader looks back that way).
 int ExtractBetweenFrom(const std::string& page, std::string& out, const char* startMarker,
-                       const char* endMarker, int* endPos, int startOffset, int unused,
-                       int backStep);
+                       const char* endMarker, int* endPos, int startOffset, int unused, int backStep);
 
 // The element that contains marker (searched from startOffset), closed by
 // endTag with nested openings of the same tag name counted. With includeTags
@@ -40,25 +39,21 @@ int ExtractBetweenFrom(const std::string& page, std::string& out, const char* st
 // position after it; without, from the opening '<' plus the marker's length
 // up to the end tag, and *endPos is the end tag's position. Passing *endPos
 // back as startOffset walks through repeated elements.
-int ExtractElement(const std::string& page, std::string& out, const char* marker,
-                   const char* endTag, int* endPos, int startOffset, int includeTags,
-                   int* markerPos = nullptr);
+int ExtractElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                   int* endPos, int startOffset, int includeTags, int* markerPos = nullptr);
 
 // ExtractElement that also requires the element's tag name to match the end
 // tag (<span for </span>); on a mismatch *endPos is the opening '<'.
-int ExtractMatchingElement(const std::string& page, std::string& out, const char* marker,
-                           const char* endTag, int* endPos, int startOffset, int includeTags,
-                           int* markerPos = nullptr);
+int ExtractMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                           int* endPos, int startOffset, int includeTags, int* markerPos = nullptr);
 
 // The first occurrence of marker from startOffset whose element, read with
 // ExtractMatchingElement (FindMatchingElement) or ExtractElement (FindElement),
 // is of the end tag's kind. Callers pass includeTags = 1.
-int FindMatchingElement(const std::string& page, std::string& out, const char* marker,
-                        const char* endTag, int* endPos, int startOffset, int includeTags,
-                        int* markerPos = nullptr);
-int FindElement(const std::string& page, std::string& out, const char* marker,
-                const char* endTag, int* endPos, int startOffset, int includeTags,
-                int* markerPos = nullptr);
+int FindMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                        int* endPos, int startOffset, int includeTags, int* markerPos = nullptr);
+int FindElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                int* endPos, int startOffset, int includeTags, int* markerPos = nullptr);
 
 // The tag that holds marker, from its '<' up to (not including) its '>'.
 int ExtractTagAround(const std::string& page, std::string& out, const char* marker);

@@ -18,10 +18,10 @@ public:
   int BidCount = -1;      // -1 none seen; the purchased quantity in won, sold and unsold rows
   int PayPal = 0;
   int BuyItNow = 0;
-  int Selected = 1;       // checked for import
+  int Selected = 1;  // checked for import
   char Price[32] = {};
   char SecondPrice[32] = {};  // the Buy It Now price
-  int DuplicateMark = 1;  // cleared by the page loops once they looked at the row
+  int DuplicateMark = 1;      // cleared by the page loops once they looked at the row
 };
 
 // 1 when no row of the list (of CImportItem) has exactly that item number,

@@ -39,12 +39,17 @@ bool StoreCount(CParsedItem& item, int count) {
 bool ReadBidBox(const std::string& page, CParsedItem& item) {
   std::string element;
   int end = 0, markerPos = 0;
-  if (ExtractElement(page, element, "class=\"vi-is-bid", "</span>", &end, 0, 1, &markerPos) != 0) return false;
-  if (Contains(element, "Bidders list")) item.HistoryKind = 3;
-  else if (PageHoldsAny(element, {"Purchases", "Purchased"})) item.HistoryKind = 2;
-  else if (PageHoldsAny(element, {"Bids", "bids"})) item.HistoryKind = 1;
+  if (ExtractElement(page, element, "class=\"vi-is-bid", "</span>", &end, 0, 1, &markerPos) != 0)
+    return false;
+  if (Contains(element, "Bidders list"))
+    item.HistoryKind = 3;
+  else if (PageHoldsAny(element, {"Purchases", "Purchased"}))
+    item.HistoryKind = 2;
+  else if (PageHoldsAny(element, {"Bids", "bids"}))
+    item.HistoryKind = 1;
   std::string count;
-  if (ElementFrom(element, "id=\"v4-14", "</span>", count)) return StoreCount(item, ReadDigits(FirstTextOf(count)));
+  if (ElementFrom(element, "id=\"v4-14", "</span>", count))
+    return StoreCount(item, ReadDigits(FirstTextOf(count)));
   size_t open = page.rfind('<', static_cast<size_t>(markerPos));
   size_t from = open == std::string::npos || open < 30 ? 0 : open - 30;
   return TextBetween(page, ">", "</span>", count, from) && StoreCount(item, ReadDigits(count));
@@ -77,8 +82,8 @@ bool ReadBidCountForms(const std::string& page, CParsedItem& item) {
   int linkEnd = 0;
   if (ExtractElement(page, element, "/eBayISAPI.dll?ViewBids", "</a>", &linkEnd, 0, 1) == 0) {
     std::string quantity;
-    std::string linkText = ElementFrom(element, "qty-test", "</span>", quantity) ? FirstTextOf(quantity)
-                                                                                 : FirstTextOf(element);
+    std::string linkText =
+        ElementFrom(element, "qty-test", "</span>", quantity) ? FirstTextOf(quantity) : FirstTextOf(element);
     if (StoreCount(item, ReadDigits(linkText))) return true;
     std::string after = page.substr(static_cast<size_t>(linkEnd), kBidCountLookAhead);
     size_t stop = EarliestOf(after, {"bid", " bids", " sold", "<span>bid"}, 0);
@@ -180,7 +185,8 @@ bool ReadQuantityText(std::string text, const std::string& page, CParsedItem& it
 
 void ReadQuantity(const std::string& page, CParsedItem& item) {
   std::string element;
-  if (!ElementFrom(page, "qtySubTxt", "</span>", element) && !ElementFrom(page, "mqtyDiv", "</span>", element))
+  if (!ElementFrom(page, "qtySubTxt", "</span>", element) &&
+      !ElementFrom(page, "mqtyDiv", "</span>", element))
     return;
   ReadQuantityText(FirstTextOf(element), page, item);
 }
@@ -214,7 +220,8 @@ void ReadSellerFeedback(const std::string& page, CParsedItem& item) {
   if (!item.Seller.empty() && ElementFrom(page, link.c_str(), "</a>", element)) score = FirstTextOf(element);
   for (const char* after : {"eedback Score Of</b> ", ">Feedback Score Of</b> ", ">Feedback score of</b> "})
     if (score.empty()) TextBetween(page, after, "<", score);
-  if (score.empty() && ElementFrom(page, "title=\"Feedback Score:", "</a>", element)) score = FirstTextOf(element);
+  if (score.empty() && ElementFrom(page, "title=\"Feedback Score:", "</a>", element))
+    score = FirstTextOf(element);
   RemoveAll(score, "&#160;");
   RemoveAll(score, "&nbsp;");
   int value = ReadDigits(score);
@@ -227,29 +234,33 @@ void ReadPositiveFeedback(const std::string& page, CParsedItem& item) {
     return;
   std::string details;
   if (ElementFrom(page, "class=\"s-details\">", "</div>", details) &&
-      ElementFrom(details, "class=\"s-gray\"", "</span>", element) && StorePercent(item, FirstTextOf(element)))
+      ElementFrom(details, "class=\"s-gray\"", "</span>", element) &&
+      StorePercent(item, FirstTextOf(element)))
     return;
   PercentBeforeLabel(page, item);
 }
 
 void ReadLocation(const std::string& page, CParsedItem& item) {
   std::string text;
-  for (const char* label : {"class=\"titlePurchase\">Item location:", "\">Item location:", "\">Item Location:",
-                            "Item location:</div>", "Item Location:</div>"}) {
+  for (const char* label : {"class=\"titlePurchase\">Item location:", "\">Item location:",
+                            "\">Item Location:", "Item location:</div>", "Item Location:</div>"}) {
     size_t at = page.find(label);
     if (at == std::string::npos) continue;
     size_t from = at + std::string(label).size();
     std::string td, div;
     bool haveTd = ElementFrom(page, "<td", "</td>", td, from);
     bool haveDiv = ElementFrom(page, "<div", "</div>", div, from);
-    if (haveTd && (!haveDiv || page.find("<td", from) < page.find("<div", from))) text = FirstTextOf(td);
-    else if (haveDiv) text = FirstTextOf(div);
+    if (haveTd && (!haveDiv || page.find("<td", from) < page.find("<div", from)))
+      text = FirstTextOf(td);
+    else if (haveDiv)
+      text = FirstTextOf(div);
     break;
   }
   std::string element;
   if (Trimmed(text).empty() && ElementFrom(page, "class=\"sh-DlvryDtl\">Item location: ", "</div>", element))
     text = FirstTextOf(element);
-  if (Trimmed(text).empty() && ElementFrom(page, "class=\"sh-loc\"", "</div>", element)) text = FirstTextOf(element);
+  if (Trimmed(text).empty() && ElementFrom(page, "class=\"sh-loc\"", "</div>", element))
+    text = FirstTextOf(element);
   RemoveAll(text, "Item location: ");
   RemoveAll(text, "Item Location: ");
   TrimPageText(text);
@@ -281,12 +292,14 @@ void ReadShipsTo(const std::string& page, CParsedItem& item) {
 void ReadPicture(const std::string& page, CParsedItem& item) {
   std::string url, element;
   for (const char* marker : {"class=\"ic-m", "class=\"ic-w300 ic-m"})
-    if (url.empty() && ElementFrom(page, marker, "</div>", element)) TextBetween(element, "src=\"", "\"", url);
+    if (url.empty() && ElementFrom(page, marker, "</div>", element))
+      TextBetween(element, "src=\"", "\"", url);
   std::string tag;
   if (url.empty() && ExtractTagAround(page, tag, "property=\"og:image\"") == 0)
     TextBetween(tag, " content=\"", "\"", url);
   if (url.empty()) TextBetween(page, "var selfHostedIMAGEURL = '", "';var", url);
-  if (url.empty() && ExtractTagAround(page, tag, "ItemPreviewBox_img") == 0) TextBetween(tag, "src=\"", "\"", url);
+  if (url.empty() && ExtractTagAround(page, tag, "ItemPreviewBox_img") == 0)
+    TextBetween(tag, "src=\"", "\"", url);
   if (url.empty()) TextBetween(page, "imgData\":{\"src\":\"", "\",\"", url);
   if (url.empty()) return;
   item.PictureUrl = ReplaceAll(url, "&amp;", "&");
@@ -298,8 +311,9 @@ void ReadPaymentFlags(const std::string& page, CParsedItem& item) {
                               ? 1
                               : 0;
   std::string element;
-  bool payPal = Contains(page, kPayPalPicturePath) ||
-                (ElementFrom(page, "class=\"on_pay\">", "</div>", element) && Contains(element, ">PayPal<")) ||
-                Contains(page, "PayPal account required");
+  bool payPal =
+      Contains(page, kPayPalPicturePath) ||
+      (ElementFrom(page, "class=\"on_pay\">", "</div>", element) && Contains(element, ">PayPal<")) ||
+      Contains(page, "PayPal account required");
   item.PayPalAccepted = payPal ? 1 : 0;
 }

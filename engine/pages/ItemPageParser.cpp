@@ -63,7 +63,7 @@ int IsItemUnavailable(const std::string& page, CParsedItem& item) {
   char gone[96];
   std::snprintf(gone, sizeof gone, "tem %s is no longer available", item.ItemNumber);
   if (PageHoldsAny(page, {"This Listing Is Unavailable", "Item Unavailable -- Seller Currently Away",
-                      "has been removed, or this item is not"}) ||
+                          "has been removed, or this item is not"}) ||
       (item.ItemNumber[0] && Contains(page, gone)))
     return MarkItemUnavailable(item);
   return 0;
@@ -83,13 +83,15 @@ std::string& CleanItemTitle(std::string& title) {
 int ParseItemTitle(const std::string& page, std::string& title) {
   title.clear();
   std::string element;
-  if (ElementFrom(page, "property=\"og:title\"", "</meta>", element)) TextBetween(element, "content=\"", "\">", title);
+  if (ElementFrom(page, "property=\"og:title\"", "</meta>", element))
+    TextBetween(element, "content=\"", "\">", title);
   if (title.empty() && ElementFrom(page, "id=\"mainContent\"", "</b>", element)) {
     std::string h1;
     if (ElementFrom(element, "<h1", "</h1>", h1)) title = FirstTextOf(h1);
   }
   if (title.empty() && ElementFrom(page, "<title>", "</title>", element)) title = FirstTextOf(element);
-  if (title.empty() && ElementFrom(page, "class=\"vi-is1-titleH1", "</h1>", element)) title = FirstTextOf(element);
+  if (title.empty() && ElementFrom(page, "class=\"vi-is1-titleH1", "</h1>", element))
+    title = FirstTextOf(element);
   if (title.empty()) return 205;
   CleanItemTitle(title);
   return 0;
@@ -112,10 +114,11 @@ int ReadListingFormat(const std::string& page, CParsedItem& item) {
   }
 
   std::string element, url;
-  bool binLink = (ElementFrom(page, "/ws/eBayISAPI.dll?XOProcessor", "</a>", element) &&
-                  Contains(ToLower(FirstTextOf(element)), "buy it now")) ||
-                 (TextBetween(page, ",\"binUrl\":", "\",", url) && Contains(url, "ws/eBayISAPI.dll?XOProcessor")) ||
-                 PageHoldsAny(page, {"eBayISAPI.dll?BinController", "eBayISAPI.dll?BinConfirm"});
+  bool binLink =
+      (ElementFrom(page, "/ws/eBayISAPI.dll?XOProcessor", "</a>", element) &&
+       Contains(ToLower(FirstTextOf(element)), "buy it now")) ||
+      (TextBetween(page, ",\"binUrl\":", "\",", url) && Contains(url, "ws/eBayISAPI.dll?XOProcessor")) ||
+      PageHoldsAny(page, {"eBayISAPI.dll?BinController", "eBayISAPI.dll?BinConfirm"});
   if (binLink) {
     item.ActionFlags |= kActionBuyItNow;
     if (!bidLink) item.ListingKind = kListingFixedPrice;
@@ -128,14 +131,21 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
   bool bidPrice = false;
   int cents = 0, currency = 0;
   // 1. The price next to a bid label.
-  static const struct { const char* marker; const char* endTag; } kBidForms[] = {
-      {"class=\"vi-is-prcp", "</span>"}, {"class=\"vi-is1-prcp", "</span>"},
-      {"id=\"w1-13-_bidPrice", "</span>"}, {"id=\"w1-11-_bidPrice", "</span>"},
-      {"id=\"w1-9-_bidPrice", "</span>"}, {" vi-price-np", "</div>"}, {"-_bidPrice", "</span>"}};
+  static const struct {
+    const char* marker;
+    const char* endTag;
+  } kBidForms[] = {{"class=\"vi-is-prcp", "</span>"},
+                   {"class=\"vi-is1-prcp", "</span>"},
+                   {"id=\"w1-13-_bidPrice", "</span>"},
+                   {"id=\"w1-11-_bidPrice", "</span>"},
+                   {"id=\"w1-9-_bidPrice", "</span>"},
+                   {" vi-price-np", "</div>"},
+                   {"-_bidPrice", "</span>"}};
   size_t from = 0;
   while (!bidPrice) {
     size_t at = std::string::npos;
-    for (const char* label : {"urrent bid:", "inning bid:", "tarting bid:"}) at = std::min(at, page.find(label, from));
+    for (const char* label : {"urrent bid:", "inning bid:", "tarting bid:"})
+      at = std::min(at, page.find(label, from));
     if (at == std::string::npos) break;
     std::string window = page.substr(at, kPriceWindow), element;
     for (const auto& form : kBidForms) {
@@ -146,13 +156,15 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
     from = at + 5;
   }
   // 2. Any bid price element, else the page's data.
-  for (size_t at = page.find("-_bidPrice"); !bidPrice && at != std::string::npos; at = page.find("-_bidPrice", at + 1)) {
+  for (size_t at = page.find("-_bidPrice"); !bidPrice && at != std::string::npos;
+       at = page.find("-_bidPrice", at + 1)) {
     std::string element;
     if (ElementFrom(page, "-_bidPrice", "</span>", element, at >= 30 ? at - 30 : 0))
       bidPrice = PriceFromElement(element, &cents, &currency);
   }
   std::string text;
-  if (!bidPrice && TextBetween(page, "bidPrice\":\"", "\",", text)) bidPrice = ReadMoneyText(text, &cents, &currency);
+  if (!bidPrice && TextBetween(page, "bidPrice\":\"", "\",", text))
+    bidPrice = ReadMoneyText(text, &cents, &currency);
   if (bidPrice) {
     item.Currency = currency;
     item.CurrentPrice = cents;
@@ -163,15 +175,20 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
   bool bin = false;
   std::string element;
   for (const char* marker : {"id=\"mm-saleDscPrc\"", "id=\"mm-saleOrgPrc\""})
-    if (!bin && ElementFrom(page, marker, "</span>", element)) bin = PriceFromElement(element, &binCents, &binCurrency);
-  if (!bin && ElementFrom(page, "itemprop=\"offers\"", "</span>", element) && !Contains(element, "_bidPrice")) {
+    if (!bin && ElementFrom(page, marker, "</span>", element))
+      bin = PriceFromElement(element, &binCents, &binCurrency);
+  if (!bin && ElementFrom(page, "itemprop=\"offers\"", "</span>", element) &&
+      !Contains(element, "_bidPrice")) {
     std::string inner;
-    if (TextBetween(element, "iscounted price</b>", "</span>", text)) bin = ReadMoneyText(text, &binCents, &binCurrency);
+    if (TextBetween(element, "iscounted price</b>", "</span>", text))
+      bin = ReadMoneyText(text, &binCents, &binCurrency);
     if (!bin && ElementFrom(element, "itemprop=\"price\"", "</span>", inner))
       bin = PriceFromElement(inner, &binCents, &binCurrency);
   }
-  if (!bin && TextBetween(page, ",\"binPrice\":\"", "\",", text)) bin = ReadMoneyText(text, &binCents, &binCurrency);
-  if (!bin && TextBetween(page, ",\"price\":\"", "\",", text)) bin = ReadMoneyText(text, &binCents, &binCurrency);
+  if (!bin && TextBetween(page, ",\"binPrice\":\"", "\",", text))
+    bin = ReadMoneyText(text, &binCents, &binCurrency);
+  if (!bin && TextBetween(page, ",\"price\":\"", "\",", text))
+    bin = ReadMoneyText(text, &binCents, &binCurrency);
 
   // 4. Labelled fixed prices.
   if (!bin) {
@@ -188,9 +205,9 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
     for (size_t at : starts) {
       if (bin) break;
       std::string window = page.substr(at, kPriceWindow);
-      for (const char* marker : {"class=\"vi-is1-prcd", "class=\"vi-is-prcd", "class=\"vi-is-prcp",
-                                 "class=\"vi-is1-prcp", "id=\"mm-saleDscPrc\"", "id=\"mm-saleOrgPrc\"",
-                                 "id=\"prcIsum"}) {
+      for (const char* marker :
+           {"class=\"vi-is1-prcd", "class=\"vi-is-prcd", "class=\"vi-is-prcp", "class=\"vi-is1-prcp",
+            "id=\"mm-saleDscPrc\"", "id=\"mm-saleOrgPrc\"", "id=\"prcIsum"}) {
         if (!ElementFrom(window, marker, "</span>", element)) continue;
         if (Contains(element, "Discounted price")) {
           std::string bold;
@@ -216,13 +233,13 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
 
 int ParseItemPage(const std::string& page, CParsedItem& item, int* state) {
   if (PageHoldsAny(page, {"Page Not Responding", "This Page Is No Longer Available",
-                      "This page may have moved or is no longer available",
-                      "Sorry, this page is not available at this time",
-                      "Please refresh this page on your browser or try again later"}))
+                          "This page may have moved or is no longer available",
+                          "Sorry, this page is not available at this time",
+                          "Please refresh this page on your browser or try again later"}))
     return 219;
   if (Contains(page, "currently experiencing technical difficulties and are unable to comple")) return 269;
   if (PageHoldsAny(page, {"Identity Assurance - Place Your Credit Card on File",
-                      "Place your credit card on file for identity assurance purposes"}))
+                          "Place your credit card on file for identity assurance purposes"}))
     return 268;
   if (Contains(page, "A system connection error has occured. Please try again in a few moments")) return 263;
   if (IsItemUnavailable(page, item) != 0) return 220;
@@ -242,7 +259,9 @@ int ParseItemPage(const std::string& page, CParsedItem& item, int* state) {
     item.ListingKind = item.HistoryKind = kListingLive;
   }
   item.ReserveNotMet = PageHoldsAny(page, {">Reserve not met<", ">reserve not met<",
-                                       ">Reserve <b class=\"g-hdn\">price</b>not met<"}) ? 1 : 0;
+                                           ">Reserve <b class=\"g-hdn\">price</b>not met<"})
+                           ? 1
+                           : 0;
   int code = ParseItemPrice(page, item);
   if (code != 0) return code;
 
@@ -268,8 +287,8 @@ int ParseItemPage(const std::string& page, CParsedItem& item, int* state) {
 int ProcessItemPage(std::string& page, CParsedItem& item) {
   int state = item.State;
   RemoveAll(page, "\r\n2000\r\n");
-  bool classified = PageHoldsAny(page, {"for Classified Ads", "imgClassifiedAd.gif", "lassified ad</a> listing",
-                                    "lassified ad price"});
+  bool classified = PageHoldsAny(
+      page, {"for Classified Ads", "imgClassifiedAd.gif", "lassified ad</a> listing", "lassified ad price"});
   if (classified) {
     item.Subtitle = "Classified Ads";
     item.ListingKind = item.HistoryKind = kListingClassified;
@@ -282,8 +301,8 @@ int ProcessItemPage(std::string& page, CParsedItem& item) {
   if (classified && code == 205) code = 0;
 
   if (PageHoldsAny(page, {"View the original listing</a> on eBay and buy this item on eBay",
-                      "This item is not available for purchase on eBay",
-                      "item has been blocked due to legal restrictions in some countries"})) {
+                          "This item is not available for purchase on eBay",
+                          "item has been blocked due to legal restrictions in some countries"})) {
     if (item.PageVariant == 1) return 275;
     item.PageVariant = 1;
     return 274;

@@ -49,9 +49,12 @@ std::string TextWithoutTags(const std::string& markup) {
   std::string text;
   bool inTag = false;
   for (char c : markup) {
-    if (c == '<') inTag = true;
-    else if (c == '>') inTag = false;
-    else if (!inTag) text += c;
+    if (c == '<')
+      inTag = true;
+    else if (c == '>')
+      inTag = false;
+    else if (!inTag)
+      text += c;
   }
   return text;
 }

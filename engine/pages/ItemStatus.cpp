@@ -27,8 +27,10 @@ struct TextCode {
 int ReadItemStatusBanner(const std::string& page) {
   std::string banner;
   if (!FirstElement(page,
-                    {{"id=\"v4-1-msg\"", "</div>"}, {"id=\"vi-container", "</div>"},
-                     {"class=\"vi-tm-pbt10", "</div>"}, {"class=\"msgTextAlign", "</span>"}},
+                    {{"id=\"v4-1-msg\"", "</div>"},
+                     {"id=\"vi-container", "</div>"},
+                     {"class=\"vi-tm-pbt10", "</div>"},
+                     {"class=\"msgTextAlign", "</span>"}},
                     banner))
     return 0;
   banner = ToLower(banner);
@@ -53,19 +55,28 @@ int ReadItemStatusBanner(const std::string& page) {
 
 int StatusToBidResult(const std::string& page) {
   switch (ReadItemStatusBanner(page)) {
-    case 33: case 65: case 129: return 500;
-    case 258: case 514: case 2050: return 510;
+    case 33:
+    case 65:
+    case 129: return 500;
+    case 258:
+    case 514:
+    case 2050: return 510;
     case 1026: return 563;
     default: return 580;
   }
 }
 
 int FindEndedText(const std::string& text) {
-  static const char* const kTexts[] = {
-      "tem has ended", "his listing has ended", "his listing was ended",
-      "This Buy It Now listing has ended", "Bidding has ended for this item",
-      "Bidding has ended on this item", "you didn't win the item.", "You won the item",
-      "pics/viewitem/imgEndedCvi_96x96.png", "class=\"vi-end-lb\" alt=\"Item Ended\""};
+  static const char* const kTexts[] = {"tem has ended",
+                                       "his listing has ended",
+                                       "his listing was ended",
+                                       "This Buy It Now listing has ended",
+                                       "Bidding has ended for this item",
+                                       "Bidding has ended on this item",
+                                       "you didn't win the item.",
+                                       "You won the item",
+                                       "pics/viewitem/imgEndedCvi_96x96.png",
+                                       "class=\"vi-end-lb\" alt=\"Item Ended\""};
   for (const char* t : kTexts) {
     size_t at = text.find(t);
     if (at != std::string::npos) return static_cast<int>(at);
@@ -75,10 +86,10 @@ int FindEndedText(const std::string& text) {
 
 bool IsItemEnded(const std::string& page) {
   std::string box;
-  if (!FirstElement(page,
-                    {{"id=\"blueStripComp", "</div>"}, {"class=\"msg yellow", "</div>"},
-                     {"class=\"msgPad", "</div>"}},
-                    box))
+  if (!FirstElement(
+          page,
+          {{"id=\"blueStripComp", "</div>"}, {"class=\"msg yellow", "</div>"}, {"class=\"msgPad", "</div>"}},
+          box))
     return false;
   return FindEndedText(box) >= 0 || Contains(box, "ou can find more items just like it below");
 }

@@ -8,8 +8,7 @@
 #include "base/ItemNumber.h"
 
 const char* const kEbayStaticPictureHost = "pics.ebaystatic.com";
-const char* const kClassicViewItemLink =
-    "a href=\"http://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&amp;";
+const char* const kClassicViewItemLink = "a href=\"http://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&amp;";
 
 namespace {
 constexpr int kBlockStep = 50;
@@ -30,7 +29,9 @@ void CollectRows(std::string& page, CObjectList& rows, Walker next) {
   }
 }
 
-CImportItem* BlockWalker(std::string& page, int* position) { return NextItemBlockRow(page, position); }
+CImportItem* BlockWalker(std::string& page, int* position) {
+  return NextItemBlockRow(page, position);
+}
 
 // The first text of the element holding marker, searched from `from`.
 std::string CellText(const std::string& page, const char* marker, const char* endTag, int from,
@@ -146,8 +147,8 @@ CImportItem* NextBiddingTableRow(std::string& page, int* position) {
   int end = 0;
   size_t found = page.find(kClassicViewItemLink, static_cast<size_t>(*position));
   if (found == std::string::npos) return nullptr;
-  if (ExtractBetweenFrom(page, piece, kClassicViewItemLink, "</tr>", &end, static_cast<int>(found), 0,
-                         0) != 0)
+  if (ExtractBetweenFrom(page, piece, kClassicViewItemLink, "</tr>", &end, static_cast<int>(found), 0, 0) !=
+      0)
     return nullptr;
   *position = static_cast<int>(found) + 10;
   auto* row = new CImportItem;

@@ -18,7 +18,9 @@ std::string& ReplaceAll(std::string& text, const char* what, const char* with) {
   return text;
 }
 
-std::string& RemoveAll(std::string& text, const char* what) { return ReplaceAll(text, what, ""); }
+std::string& RemoveAll(std::string& text, const char* what) {
+  return ReplaceAll(text, what, "");
+}
 
 std::string& RemoveLineBreaks(std::string& text) {
   std::string kept;
@@ -35,7 +37,9 @@ std::string ToLower(const std::string& text) {
   return out;
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) { return ToLower(a) == ToLower(b); }
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  return ToLower(a) == ToLower(b);
+}
 
 void CopyToBuffer(char* out, int size, const std::string& text) {
   if (size <= 0) return;

@@ -60,9 +60,9 @@ public:
   // Bid history, account and shipping pages.
   std::string HighBidder;
   int HighBidderFeedback = -1;
-  int IsHighBidder = 0;        // the own user is the high bidder
-  int UnknownHighBidder = 0;   // eBay hides the bidders' names
-  int ShippingCost = 0;        // cents, or a ShippingCode
+  int IsHighBidder = 0;       // the own user is the high bidder
+  int UnknownHighBidder = 0;  // eBay hides the bidders' names
+  int ShippingCost = 0;       // cents, or a ShippingCode
   int ShippingSource = 0;
   int EbayFees = 0;
 

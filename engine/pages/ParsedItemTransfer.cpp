@@ -7,7 +7,9 @@
 #include "base/Money.h"
 
 namespace {
-int FlagOf(int word, int bit) { return (word & bit) != 0 ? 1 : 0; }
+int FlagOf(int word, int bit) {
+  return (word & bit) != 0 ? 1 : 0;
+}
 }  // namespace
 
 void CopyAuctionToParsed(const CAuctionItem& auction, CParsedItem& item) {
@@ -82,7 +84,8 @@ void ApplyParsedToAuction(const CParsedItem& before, const CParsedItem& after, C
   if (changed(before.HistoryKind, after.HistoryKind)) auction.HistoryKind = after.HistoryKind;
   if (changed(before.ActionFlags, after.ActionFlags)) auction.ActionFlags = after.ActionFlags;
   if (changed(before.ReserveNotMet, after.ReserveNotMet)) setFlag(after.ReserveNotMet, kItemReserveNotMet);
-  if (changed(before.ImmediatePayment, after.ImmediatePayment)) auction.SetImmediatePayment(after.ImmediatePayment);
+  if (changed(before.ImmediatePayment, after.ImmediatePayment))
+    auction.SetImmediatePayment(after.ImmediatePayment);
   if (changed(before.PayPalAccepted, after.PayPalAccepted)) auction.SetPayPalAccepted(after.PayPalAccepted);
   if (changed(before.Currency, after.Currency)) auction.Currency = FindCurrency(after.Currency);
   if (changed(before.CurrentPrice, after.CurrentPrice)) auction.SetCurrentPrice(after.CurrentPrice);
@@ -100,7 +103,8 @@ void ApplyParsedToAuction(const CParsedItem& before, const CParsedItem& after, C
   if (changed(before.TopRatedSeller, after.TopRatedSeller)) auction.TopRatedSeller = after.TopRatedSeller;
   if (changed(before.Location, after.Location)) CopyItemText(auction.Location, after.Location.c_str());
   if (changed(before.ShipsTo, after.ShipsTo)) CopyItemText(auction.ShipsTo, after.ShipsTo.c_str());
-  if (changed(before.PictureUrl, after.PictureUrl)) CopyItemText(auction.PictureUrl, after.PictureUrl.c_str());
+  if (changed(before.PictureUrl, after.PictureUrl))
+    CopyItemText(auction.PictureUrl, after.PictureUrl.c_str());
   if (changed(before.EndTime, after.EndTime)) auction.SetEndTime(after.EndTime);
   if (changed(before.NotFoundCount, after.NotFoundCount)) auction.NotFoundCount = after.NotFoundCount;
   if (after.LastRequestType != 0 || changed(before.LastResult, after.LastResult))
@@ -108,7 +112,8 @@ void ApplyParsedToAuction(const CParsedItem& before, const CParsedItem& after, C
   if (changed(before.State, after.State)) auction.SetState(after.State, 0, 1);
   if (changed(before.BidResultBits, after.BidResultBits)) auction.BidResultBits = after.BidResultBits;
   if (changed(before.PageVariant, after.PageVariant)) auction.SetPageVariant(after.PageVariant, 0);
-  if (changed(before.LastRefreshTime, after.LastRefreshTime)) auction.SetLastRefreshTime(after.LastRefreshTime, 0);
+  if (changed(before.LastRefreshTime, after.LastRefreshTime))
+    auction.SetLastRefreshTime(after.LastRefreshTime, 0);
   if (changed(before.RefreshPending, after.RefreshPending)) auction.SetRefreshPending(after.RefreshPending);
   if (changed(before.RefreshCount, after.RefreshCount)) auction.SetRefreshCount(after.RefreshCount);
   if (changed(before.StateBeforeRefresh, after.StateBeforeRefresh))
@@ -128,13 +133,15 @@ void ApplyParsedToAuction(const CParsedItem& before, const CParsedItem& after, C
   if (changed(before.BuyItNowCommitted, after.BuyItNowCommitted))
     auction.SetBinCommitted(after.BuyItNowCommitted, 0);
   if (changed(before.BidSubmitted, after.BidSubmitted)) auction.BidSubmitted = after.BidSubmitted;
-  if (changed(before.PreparedResult, after.PreparedResult)) auction.SetPreparedBidResult(after.PreparedResult);
+  if (changed(before.PreparedResult, after.PreparedResult))
+    auction.SetPreparedBidResult(after.PreparedResult);
   if (changed(before.PreparedAmount, after.PreparedAmount))
     auction.SetPreparedBidAmountFromDouble(after.PreparedAmount);
   if (changed(before.PreparedFormUrl, after.PreparedFormUrl) ||
       changed(before.PreparedPostData, after.PreparedPostData))
     auction.SetPreparedBidForm(after.PreparedFormUrl.c_str(), after.PreparedPostData.c_str());
-  if (std::strcmp(before.PreparedKey, after.PreparedKey) != 0) CopyItemText(auction.PreparedKey, after.PreparedKey);
+  if (std::strcmp(before.PreparedKey, after.PreparedKey) != 0)
+    CopyItemText(auction.PreparedKey, after.PreparedKey);
   if (std::strcmp(before.PreparedUiid, after.PreparedUiid) != 0)
     CopyItemText(auction.PreparedUiid, after.PreparedUiid);
   if (std::strcmp(before.PreparedFilterId, after.PreparedFilterId) != 0)

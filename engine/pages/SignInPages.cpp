@@ -9,14 +9,16 @@ int DetectSignInPage(const std::string& source, int* signedIn, int* code, std::s
   std::string page = source;
   RemoveLineBreaks(page);
   int result = 0;
-  bool verification = PageHoldsAny(page, {"enter the verification code", "nter a verification code to continue"});
+  bool verification =
+      PageHoldsAny(page, {"enter the verification code", "nter a verification code to continue"});
   if (Contains(page, "errmsg="))
     result = verification ? kSignInVerificationCode : kSignInRefused;
-  else if (PageHoldsAny(page, {"Your sign in information is not valid", "To continue, register or sign in",
-                           "Page Not Responding",
-                           "eBay members, sign in to save time for bidding, selling, and other activities",
-                           "ign in or register to continue", "ign in to your account",
-                           "Sign in to My eBay", "Keep me signed in for"}))
+  else if (PageHoldsAny(page,
+                        {"Your sign in information is not valid", "To continue, register or sign in",
+                         "Page Not Responding",
+                         "eBay members, sign in to save time for bidding, selling, and other activities",
+                         "ign in or register to continue", "ign in to your account", "Sign in to My eBay",
+                         "Keep me signed in for"}))
     result = kSignInRefused;
   else if (verification || Contains(page, "Security Measure"))
     result = kSignInVerificationCode;
@@ -37,7 +39,8 @@ int DetectSignInPage(const std::string& source, int* signedIn, int* code, std::s
 }
 
 bool IsSignInFormPage(const std::string& page) {
-  return PageHoldsAny(page, {"lready an eBay user?", "ign in to your account", "Enter your User ID and Password"});
+  return PageHoldsAny(page,
+                      {"lready an eBay user?", "ign in to your account", "Enter your User ID and Password"});
 }
 
 bool IsAdultSignInPage(const std::string& page) {
@@ -47,6 +50,6 @@ bool IsAdultSignInPage(const std::string& page) {
       Contains(title, "Adult Login"))
     return true;
   return PageHoldsAny(page, {"Sign in to view mature content",
-                         "Access to mature content is restricted to members age 18 and older.",
-                         "Sign in to your account", "Sign in to view Adult Only content"});
+                             "Access to mature content is restricted to members age 18 and older.",
+                             "Sign in to your account", "Sign in to view Adult Only content"});
 }

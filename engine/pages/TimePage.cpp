@@ -13,7 +13,9 @@
 namespace {
 CTime (*g_now)() = nullptr;
 
-CTime Now() { return g_now ? g_now() : CTime::GetCurrentTime(); }
+CTime Now() {
+  return g_now ? g_now() : CTime::GetCurrentTime();
+}
 
 int Digits(const std::string& text, size_t at, size_t count) {
   if (at + count > text.size()) return -1;
@@ -26,8 +28,8 @@ int Digits(const std::string& text, size_t at, size_t count) {
 }
 
 bool MakeTime(int year, int month, int day, int hour, int minute, int second, CTime* out) {
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1971 || hour < 0 || hour > 24 ||
-      minute < 0 || minute > 60 || second < 0 || second > 60)
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1971 || hour < 0 || hour > 24 || minute < 0 ||
+      minute > 60 || second < 0 || second > 60)
     return false;
   *out = CTime(year, month, day, hour, minute, second);
   return out->GetTime() != -1;
@@ -51,7 +53,8 @@ bool ReadPublicPage(const std::string& page, CTime* ebayTime) {
 // not there (or has no first comma), 0 read, 204 unreadable.
 int ReadEbayPage(const std::string& page, CTime* ebayTime, int* daylight) {
   char buffer[513];
-  if (ExtractBetween(page, buffer, "The official eBay Time is now:</p><p><b>", "</b></p>", 512, nullptr, 0) != 0)
+  if (ExtractBetween(page, buffer, "The official eBay Time is now:</p><p><b>", "</b></p>", 512, nullptr, 0) !=
+      0)
     return -1;
   std::string text = buffer;
   size_t comma = text.find(',');
@@ -76,10 +79,11 @@ ClockSyncResult& SharedClockSyncResult() {
   return record;
 }
 
-void SetTimePageClock(CTime (*now)()) { g_now = now; }
+void SetTimePageClock(CTime (*now)()) {
+  g_now = now;
+}
 
-int ParseTimePage(const std::string& source, ClockSyncResult* out, int32_t passThrough,
-                  long roundTripMs) {
+int ParseTimePage(const std::string& source, ClockSyncResult* out, int32_t passThrough, long roundTripMs) {
   // Local times must follow the system's zone, not a TZ left in the environment.
   _putenv("TZ=");
   _tzset();
@@ -102,15 +106,15 @@ int ParseTimePage(const std::string& source, ClockSyncResult* out, int32_t passT
   long long half = std::llround(roundTripMs * 0.5 * 0.001);
   if (half > 1) ebayTime += CTimeSpan(half);
   if (IsTimeSet(record.EbayTime))
-    record.DifferenceChange = static_cast<int32_t>((record.SyncLocalTime - record.EbayTime).GetTotalSeconds() -
-                                                   (local - ebayTime).GetTotalSeconds());
+    record.DifferenceChange = static_cast<int32_t>(
+        (record.SyncLocalTime - record.EbayTime).GetTotalSeconds() - (local - ebayTime).GetTotalSeconds());
   record.PacificDaylight = daylight;
   record.EbayTime = ebayTime;
   record.PassThrough = passThrough;
   record.SyncLocalTime = local;
   record.LocalTime = local;
-  CTime sameMinute(local.GetYear(), local.GetMonth(), local.GetDay(), local.GetHour(),
-                   ebayTime.GetMinute(), ebayTime.GetSecond());
+  CTime sameMinute(local.GetYear(), local.GetMonth(), local.GetDay(), local.GetHour(), ebayTime.GetMinute(),
+                   ebayTime.GetSecond());
   record.ZoneSeconds = static_cast<int32_t>((sameMinute - ebayTime).GetTotalSeconds());
   if (out) *out = record;
   ReleaseLock(kLockData);

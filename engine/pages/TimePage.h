@@ -9,21 +9,20 @@
 #include "framework/Time.h"
 
 struct ClockSyncResult {
-  CTime SyncLocalTime;        // the computer's time at the synchronisation
-  CTime EbayTime;             // eBay's time then
-  int32_t PassThrough = 0;    // the caller's value
-  CTime LocalTime;            // equal to SyncLocalTime
-  int32_t ZoneSeconds = 0;    // local minus eBay time in whole hours, as seconds
+  CTime SyncLocalTime;      // the computer's time at the synchronisation
+  CTime EbayTime;           // eBay's time then
+  int32_t PassThrough = 0;  // the caller's value
+  CTime LocalTime;          // equal to SyncLocalTime
+  int32_t ZoneSeconds = 0;  // local minus eBay time in whole hours, as seconds
   int32_t PacificDaylight = 0;
   int32_t DifferenceChange = 0;  // change of local minus eBay since the last sync, seconds
-  int32_t ClockWasSet = 0;    // not written here
+  int32_t ClockWasSet = 0;       // not written here
 };
 
 // 0 with the record copied into *out; 204 when the page shows no time or
 // lock #1 could not be had (the record is then unchanged). Half the round
 // trip is added to eBay's time.
-int ParseTimePage(const std::string& page, ClockSyncResult* out, int32_t passThrough,
-                  long roundTripMs);
+int ParseTimePage(const std::string& page, ClockSyncResult* out, int32_t passThrough, long roundTripMs);
 
 // The shared record; read under lock #1.
 ClockSyncResult& SharedClockSyncResult();

@@ -136,7 +136,8 @@ void ReadWapRows(const std::string& page, CParsedItem& item) {
 // mobile site's.
 void ReadWapPicture(const std::string& page, CParsedItem& item) {
   size_t at = page.find("<img");
-  for (int i = 1; i < kPictureIndex && at != std::string::npos; ++i) at = page.find("<img", at + kPictureStep);
+  for (int i = 1; i < kPictureIndex && at != std::string::npos; ++i)
+    at = page.find("<img", at + kPictureStep);
   if (at == std::string::npos) return;
   size_t close = page.find('>', at);
   std::string tag = page.substr(at, close == std::string::npos ? std::string::npos : close - at);
@@ -186,7 +187,8 @@ bool ConvertWapDate(const std::string& text, std::string& out, int* dayFirst) {
   int hour = -1, minute = -1, second = 0;
   char extra = 0;
   int fields = std::sscanf(tokens[timeAt].c_str(), "%d:%d:%d%c", &hour, &minute, &second, &extra);
-  if (fields < 2 || fields > 3 || hour < 0 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+  if (fields < 2 || fields > 3 || hour < 0 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    return false;
   std::string half = timeAt + 1 < tokens.size() ? ToLower(tokens[timeAt + 1]) : std::string();
   if (half == "am" || half == "pm") {
     if (hour < 1 || hour > 12) return false;
@@ -198,11 +200,11 @@ bool ConvertWapDate(const std::string& text, std::string& out, int* dayFirst) {
 
   char buffer[64];
   if (first)
-    std::snprintf(buffer, sizeof buffer, "%02d-%s-%02d %02d:%02d:%02d", day, kMonthNames[month - 1], year, hour,
-                  minute, second);
+    std::snprintf(buffer, sizeof buffer, "%02d-%s-%02d %02d:%02d:%02d", day, kMonthNames[month - 1], year,
+                  hour, minute, second);
   else
-    std::snprintf(buffer, sizeof buffer, "%s-%02d-%02d %02d:%02d:%02d", kMonthNames[month - 1], day, year, hour,
-                  minute, second);
+    std::snprintf(buffer, sizeof buffer, "%s-%02d-%02d %02d:%02d:%02d", kMonthNames[month - 1], day, year,
+                  hour, minute, second);
   out = buffer;
   if (dayFirst) *dayFirst = first;
   return true;
@@ -212,8 +214,10 @@ int ParseWapItemPage(const std::string& page, CParsedItem& item, int full) {
   int endTime = ReadWapEndTime(page, item);
   if (!full) return endTime;
   ReadWapTitle(page, item);
-  if (Contains(page, "/Member/Bid.aspx")) item.ActionFlags |= kActionBidForm;
-  else item.ActionFlags &= ~kActionBidForm;
+  if (Contains(page, "/Member/Bid.aspx"))
+    item.ActionFlags |= kActionBidForm;
+  else
+    item.ActionFlags &= ~kActionBidForm;
   if (Contains(page, "/Member/BIN.aspx")) item.ActionFlags |= kActionBuyItNow;
   if (!ReadWapPrices(page, item)) return 205;
   ReadWapRows(page, item);

@@ -13,7 +13,9 @@ CAuctionItem* AsAuction(const CObject* object) {
   return static_cast<CAuctionItem*>(const_cast<CObject*>(object));
 }
 
-const char* AuctionItemNumber(const CObject* auction) { return AsAuction(auction)->ItemNumber; }
+const char* AuctionItemNumber(const CObject* auction) {
+  return AsAuction(auction)->ItemNumber;
+}
 
 CTime AuctionBidTime(const CObject* auction) {
   CAuctionItem* item = AsAuction(auction);
@@ -27,29 +29,36 @@ int AuctionGroupId(const CObject* auction) {
   return guard.Held() ? item->GroupId : 0;
 }
 
-void AuctionSetActivity(CObject* auction, int activity) { AsAuction(auction)->SetActivity(activity, 1); }
+void AuctionSetActivity(CObject* auction, int activity) {
+  AsAuction(auction)->SetActivity(activity, 1);
+}
 
 CRequest* QueueAdd(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
-                   CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
-                   uint32_t extra) {
-  return GetRequestQueue().AddRequest(source, type, item, window, priority, id, next, message, param,
-                                      tag, lock, extra);
+                   CRequest* next, int message, uint32_t param, uint32_t tag, int lock, uint32_t extra) {
+  return GetRequestQueue().AddRequest(source, type, item, window, priority, id, next, message, param, tag,
+                                      lock, extra);
 }
 
 CRequest* MakeFollowUp(int type, CObject* item, HWND window, int priority, int message) {
   return new CRequest(type, item, window, priority, message);
 }
 
-void DeleteFollowUp(CRequest* request) { delete request; }
+void DeleteFollowUp(CRequest* request) {
+  delete request;
+}
 
-CRequest* NextOf(const CRequest* request) { return request->Next; }
+CRequest* NextOf(const CRequest* request) {
+  return request->Next;
+}
 
 void AppendFollowUp(CRequest* request, CRequest* next) {
   while (request->Next != nullptr) request = request->Next;
   request->Next = next;
 }
 
-int BidAlreadyQueued(CObject* item, int type) { return GetRequestQueue().IsBidAlreadyQueued(item, type); }
+int BidAlreadyQueued(CObject* item, int type) {
+  return GetRequestQueue().IsBidAlreadyQueued(item, type);
+}
 
 int CountBids(int groupId, const CObject* excludeItem) {
   return GetRequestQueue().CountBidRequests(groupId, excludeItem);

@@ -16,7 +16,9 @@ CRequest::CRequest(int type, CObject* item, HWND window, int priority, int messa
   Message = message;
 }
 
-CRequest::~CRequest() { delete Next; }
+CRequest::~CRequest() {
+  delete Next;
+}
 
 CRequest* CRequest::CopyWithoutNext() const {
   CRequest* copy = new CRequest();
@@ -49,8 +51,8 @@ int CRequest::Describe(CDumpStream* stream) {
   if (stream == nullptr) return 0;
   char text[256];
   SafeFormat(text, sizeof(text),
-             "CRequest\r\ntype=%d\tID=%d\tSource=%d\tPriority=%d\tNext=%d\tMessage=%d\r\n", Type,
-             ID, static_cast<int>(Source), Priority, Next != nullptr ? 1 : 0, Message);
+             "CRequest\r\ntype=%d\tID=%d\tSource=%d\tPriority=%d\tNext=%d\tMessage=%d\r\n", Type, ID,
+             static_cast<int>(Source), Priority, Next != nullptr ? 1 : 0, Message);
   stream->header += text;
   AppendText(stream->header);
   return 1;

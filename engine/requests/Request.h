@@ -40,18 +40,18 @@ public:
 
   int32_t Priority = 0;
   int32_t Type = 0;
-  HWND Window = nullptr;    // gets WM_UI_MESSAGE with Message when done; may be null
-  CObject* Item = nullptr;  // the auction, the eBay clock or the sign-in record ...
-  CRequest* Next = nullptr; // queued when this one is done
-  int32_t ID = -1;          // the worker that must run it; -1 any
+  HWND Window = nullptr;     // gets WM_UI_MESSAGE with Message when done; may be null
+  CObject* Item = nullptr;   // the auction, the eBay clock or the sign-in record ...
+  CRequest* Next = nullptr;  // queued when this one is done
+  int32_t ID = -1;           // the worker that must run it; -1 any
   int32_t Message = 5;
-  uint32_t Source = 0;      // the caller's code; kSourceTaken once a worker has it
-  uint32_t Param = 0;       // the operation's argument
-  int32_t Worker = -1;      // the worker that took it
+  uint32_t Source = 0;  // the caller's code; kSourceTaken once a worker has it
+  uint32_t Param = 0;   // the operation's argument
+  int32_t Worker = -1;  // the worker that took it
   uint32_t Tag = 0;
-  uint32_t Extra = 0;       // the operation's last argument
-  CTime GetIt;              // in a recent-bid record: the auction's bid time
-  CTime Created;            // when it was queued
+  uint32_t Extra = 0;  // the operation's last argument
+  CTime GetIt;         // in a recent-bid record: the auction's bid time
+  CTime Created;       // when it was queued
   // The subject auction's item number when queued (empty for other
   // subjects), kept so that traces never read a record that may be gone.
   char ItemNumber[kItemNumberSize] = {};

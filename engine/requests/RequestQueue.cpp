@@ -12,23 +12,31 @@ constexpr int kActivityQueued = 4;
 // Results from this value up are transport failures.
 constexpr int kFirstTransportFailure = 7000;
 
-CRequest* AsRequest(CObject* object) { return static_cast<CRequest*>(object); }
+CRequest* AsRequest(CObject* object) {
+  return static_cast<CRequest*>(object);
+}
 
 bool SetsQueuedActivity(int type) {
   return type == kRequestRefresh || type == kRequestRefreshNew || type == kRequestBid ||
          type == kRequestRefreshAfterBid || type == kRequestPreBid;
 }
 
-bool IsRememberedBid(int type) { return type == kRequestBid || type == kRequestPreBid; }
+bool IsRememberedBid(int type) {
+  return type == kRequestBid || type == kRequestPreBid;
+}
 
 bool ShowsItemInTrace(int type) {
   switch (type) {
-    case kRequestRefresh: case kRequestRefreshNew: case kRequestPicture: case kRequestBid:
-    case kRequestReBid: case kRequestRefreshAfterBid: case kRequestPreBid:
-    case kRequestRefreshClosed: case kRequestSignIn:
-      return true;
-    default:
-      return false;
+    case kRequestRefresh:
+    case kRequestRefreshNew:
+    case kRequestPicture:
+    case kRequestBid:
+    case kRequestReBid:
+    case kRequestRefreshAfterBid:
+    case kRequestPreBid:
+    case kRequestRefreshClosed:
+    case kRequestSignIn: return true;
+    default: return false;
   }
 }
 
@@ -47,7 +55,9 @@ int DeleteMatching(CObjectList& list, Match match) {
 }
 }  // namespace
 
-CRequestQueue::CRequestQueue() : m_engineModeChanged(CurrentTime()) { SetOwnsObjects(true); }
+CRequestQueue::CRequestQueue() : m_engineModeChanged(CurrentTime()) {
+  SetOwnsObjects(true);
+}
 
 CRequestQueue::~CRequestQueue() {
   RemoveAll();
@@ -56,7 +66,9 @@ CRequestQueue::~CRequestQueue() {
   m_recentBids.RemoveAll();
 }
 
-CTime CRequestQueue::Now() const { return CurrentTime(); }
+CTime CRequestQueue::Now() const {
+  return CurrentTime();
+}
 
 const char* CRequestQueue::ItemNumberOf(const CObject* auction) const {
   const char* number = nullptr;
@@ -80,9 +92,9 @@ void CRequestQueue::MarkQueued(CObject* auction) const {
   }
 }
 
-CRequest* CRequestQueue::MakeRequest(uint32_t source, int type, CObject* item, HWND window,
-                                     int priority, int id, CRequest* next, int message,
-                                     uint32_t param, uint32_t tag, uint32_t extra) const {
+CRequest* CRequestQueue::MakeRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
+                                     int id, CRequest* next, int message, uint32_t param, uint32_t tag,
+                                     uint32_t extra) const {
   CRequest* request = new CRequest(type, item, window, priority, message);
   request->Source = source;
   request->ID = id;
@@ -102,9 +114,9 @@ CRequest* CRequestQueue::MakeRequest(uint32_t source, int type, CObject* item, H
   return request;
 }
 
-CRequest* CRequestQueue::AddRequest(uint32_t source, int type, CObject* item, HWND window,
-                                    int priority, int id, CRequest* next, int message,
-                                    uint32_t param, uint32_t tag, int lock, uint32_t extra) {
+CRequest* CRequestQueue::AddRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
+                                    int id, CRequest* next, int message, uint32_t param, uint32_t tag,
+                                    int lock, uint32_t extra) {
   if (lock != 0 && !Lock(kLockRequestQueue)) {
     delete next;
     return nullptr;
@@ -116,13 +128,12 @@ CRequest* CRequestQueue::AddRequest(uint32_t source, int type, CObject* item, HW
   return added.result;
 }
 
-void CRequestQueue::AddLocked(uint32_t source, int type, CObject* item, HWND window, int priority,
-                              int id, CRequest* next, int message, uint32_t param, uint32_t tag,
-                              uint32_t extra, Added* added) {
+void CRequestQueue::AddLocked(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
+                              CRequest* next, int message, uint32_t param, uint32_t tag, uint32_t extra,
+                              Added* added) {
   added->result = nullptr;
   if (!m_released && IsDeferrableRequest(type)) {
-    CRequest* held =
-        MakeRequest(source, type, item, window, priority, id, next, message, param, tag, extra);
+    CRequest* held = MakeRequest(source, type, item, window, priority, id, next, message, param, tag, extra);
     m_deferred.Add(held);
     added->result = held;
     return;
@@ -164,8 +175,7 @@ void CRequestQueue::AddLocked(uint32_t source, int type, CObject* item, HWND win
     DropItemRequests(item);
   }
 
-  CRequest* request =
-      MakeRequest(source, type, item, window, priority, id, next, message, param, tag, extra);
+  CRequest* request = MakeRequest(source, type, item, window, priority, id, next, message, param, tag, extra);
   if (IsRememberedBid(type)) RecordBidRequest(*request);
   Add(request);
   added->result = request;
@@ -283,8 +293,8 @@ CRequest* CRequestQueue::GetNextRequest(int workerIndex, int signalled, int isBi
 
 void CRequestQueue::RequeueLocked(CRequest* request, Added* added) {
   Added one;
-  AddLocked(request->Source, request->Type, request->Item, request->Window, request->Priority,
-            kAnyWorker, request->TakeNext(), request->Message, 0, 0, request->Extra, &one);
+  AddLocked(request->Source, request->Type, request->Item, request->Window, request->Priority, kAnyWorker,
+            request->TakeNext(), request->Message, 0, 0, request->Extra, &one);
   added->queued += one.queued;
   added->bidWakeups += one.bidWakeups;
   delete request;
@@ -333,8 +343,7 @@ int CRequestQueue::CountBidRequests(int groupId, const CObject* excludeItem) {
     for (CObject* object : *list) {
       const CRequest* request = AsRequest(object);
       if (!IsCountedBidRequest(request->Type)) continue;
-      if (groupId != 0 &&
-          (request->Item == excludeItem || GroupIdOf(request->Item) != groupId)) {
+      if (groupId != 0 && (request->Item == excludeItem || GroupIdOf(request->Item) != groupId)) {
         continue;
       }
       ++count;
@@ -363,16 +372,14 @@ int CRequestQueue::CancelItemRequests(const CObjectList& items, CObjectList& col
   return count;
 }
 
-void CRequestQueue::FormatRequestTrace(const CRequest* request, char* text, size_t size,
-                                       int withItem) {
+void CRequestQueue::FormatRequestTrace(const CRequest* request, char* text, size_t size, int withItem) {
   if (text == nullptr || size == 0) return;
   text[0] = '\0';
   if (request == nullptr) return;
   const char* item = withItem != 0 && ShowsItemInTrace(request->Type) ? request->ItemNumber : "";
-  SafeFormat(text, size, "type=%d source=%d thread=%d priority=%d item=%s next=%d GetIt=%s ",
-             request->Type, static_cast<int>(request->Source), request->Worker, request->Priority,
-             item, request->Next != nullptr ? 1 : 0,
-             request->GetIt.Format("%Y.%m.%d %H:%M:%S").c_str());
+  SafeFormat(text, size, "type=%d source=%d thread=%d priority=%d item=%s next=%d GetIt=%s ", request->Type,
+             static_cast<int>(request->Source), request->Worker, request->Priority, item,
+             request->Next != nullptr ? 1 : 0, request->GetIt.Format("%Y.%m.%d %H:%M:%S").c_str());
 }
 
 CRequestQueue& GetRequestQueue() {
@@ -380,6 +387,10 @@ CRequestQueue& GetRequestQueue() {
   return queue;
 }
 
-int SetEngineModeBidding(int lock) { return GetRequestQueue().SetEngineModeBidding(lock); }
+int SetEngineModeBidding(int lock) {
+  return GetRequestQueue().SetEngineModeBidding(lock);
+}
 
-int GetEngineMode() { return GetRequestQueue().GetEngineMode(); }
+int GetEngineMode() {
+  return GetRequestQueue().GetEngineMode();
+}

@@ -132,17 +132,15 @@ private:
   };
 
   // AddRequest with lock #2 held; semaphores are left to the caller.
-  void AddLocked(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
-                 CRequest* next, int message, uint32_t param, uint32_t tag, uint32_t extra,
-                 Added* added);
+  void AddLocked(uint32_t source, int type, CObject* item, HWND window, int priority, int id, CRequest* next,
+                 int message, uint32_t param, uint32_t tag, uint32_t extra, Added* added);
   // Queues a follow-up or held-back request anew for any worker, handing on
   // its own Next, and deletes it. Lock #2 held.
   void RequeueLocked(CRequest* request, Added* added);
   void SignalAdded(const Added& added) const;
 
-  CRequest* MakeRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
-                        int id, CRequest* next, int message, uint32_t param, uint32_t tag,
-                        uint32_t extra) const;
+  CRequest* MakeRequest(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
+                        CRequest* next, int message, uint32_t param, uint32_t tag, uint32_t extra) const;
   void UpdateEngineMode(int bidClassCount);
   void RecordBidRequest(const CRequest& request);
   void PurgeRecentBids();

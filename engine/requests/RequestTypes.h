@@ -43,8 +43,8 @@ enum RequestType : int {
 // Lower values are served first.
 enum RequestPriority : int {
   kPriorityClockSync = 10,
-  kPriorityUrgent = 15,           // bids and other auction requests that cannot wait
-  kPriorityNormal = 20,           // pre-bids, deletes and other auction requests
+  kPriorityUrgent = 15,  // bids and other auction requests that cannot wait
+  kPriorityNormal = 20,  // pre-bids, deletes and other auction requests
   kPrioritySignIn = 30,
   kPriorityConditionCheck = 40,   // the closed-page refresh before a conditional bid
   kPriorityFollowUpRefresh = 55,  // the refresh chained behind a bid
@@ -81,8 +81,7 @@ inline bool IsDeferrableRequest(int type) {
 }
 // Requests that take an auction out of the list and drop its other requests.
 inline bool IsDeleteRequest(int type) {
-  return type == kRequestDelete || type == kRequestDeleteBlocked ||
-         type == kRequestClearItemRequests;
+  return type == kRequestDelete || type == kRequestDeleteBlocked || type == kRequestClearItemRequests;
 }
 
 // Every known type in code order; null for an unknown code.

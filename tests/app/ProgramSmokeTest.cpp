@@ -8,19 +8,24 @@
 
 namespace {
 HWND FindMainWindowOf(DWORD pid) {
-  struct Search { DWORD pid; HWND found; } s = {pid, nullptr};
-  ::EnumWindows([](HWND hwnd, LPARAM lp) -> BOOL {
-    auto* s = reinterpret_cast<Search*>(lp);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hwnd, &owner);
-    char title[64] = {};
-    ::GetWindowTextA(hwnd, title, sizeof(title));
-    if (owner == s->pid && std::string(title) == "Tarnwick 3" && ::IsWindowVisible(hwnd)) {
-      s->found = hwnd;
-      return FALSE;
-    }
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&s));
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } s = {pid, nullptr};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(hwnd, &owner);
+        char title[64] = {};
+        ::GetWindowTextA(hwnd, title, sizeof(title));
+        if (owner == s->pid && std::string(title) == "Tarnwick 3" && ::IsWindowVisible(hwnd)) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 }  // namespace
@@ -30,8 +35,9 @@ TEST(ProgramSmoke, StartsShowsMainWindowAndExitsCleanlyOnClose) {
   std::string cmd = "\"" + exe + "\"";
   STARTUPINFOA si = {sizeof(si)};
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(::CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &si, &pi)) << "cannot start " << exe;
+  ASSERT_TRUE(
+      ::CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+      << "cannot start " << exe;
   HWND main = nullptr;
   for (int i = 0; i < 300 && main == nullptr; ++i) {  // up to 30 s for a cold start
     if (::WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) break;

@@ -28,15 +28,20 @@ std::vector<std::string> Names(const std::vector<CBackupEntry>& list) {
 
 TEST(AuctionBackupsTest, BackupNames) {
   CTime moment(2024, 3, 5, 7, 9, 59);
-  EXPECT_EQ(MakeBackupPath("C:\\data\\BackUp", "Tarnwick", moment), "C:\\data\\BackUp\\Tarnwick_202403050709.tw3");
+  EXPECT_EQ(MakeBackupPath("C:\\data\\BackUp", "Tarnwick", moment),
+            "C:\\data\\BackUp\\Tarnwick_202403050709.tw3");
   struct Case {
     const char* name;
     bool backup;
   } cases[] = {
-      {"Tarnwick_202403050709.tw3", true},   {"TARNWICK_202403050709.TW3", true},
-      {"Tarnwick2_202403050709.tw3", false}, {"Tarnwick_20240305070.tw3", false},
-      {"Tarnwick_2024030507099.tw3", false}, {"Tarnwick_202403050709.tw3x", false},
-      {"Tarnwick.tw3", false},               {"Tarnwick_2024O3050709.tw3", false},
+      {"Tarnwick_202403050709.tw3", true},
+      {"TARNWICK_202403050709.TW3", true},
+      {"Tarnwick2_202403050709.tw3", false},
+      {"Tarnwick_20240305070.tw3", false},
+      {"Tarnwick_2024030507099.tw3", false},
+      {"Tarnwick_202403050709.tw3x", false},
+      {"Tarnwick.tw3", false},
+      {"Tarnwick_2024O3050709.tw3", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsBackupOf(c.name, "Tarnwick"), c.backup) << c.name;
 }
@@ -51,7 +56,8 @@ TEST(AuctionBackupsTest, ThinningRules) {
     std::vector<std::string> kept;
   } cases[] = {
       {"six are never thinned",
-       {Entry(20, 11, 1), Entry(20, 10, 1), Entry(20, 9, 1), Entry(19, 9, 1), Entry(18, 9, 1), Entry(17, 9, 1)},
+       {Entry(20, 11, 1), Entry(20, 10, 1), Entry(20, 9, 1), Entry(19, 9, 1), Entry(18, 9, 1),
+        Entry(17, 9, 1)},
        0,
        {"202403201100", "202403201000", "202403200900", "202403190900", "202403180900", "202403170900"}},
       {"the seventh starts: a second earlier day in a row goes",
@@ -65,13 +71,14 @@ TEST(AuctionBackupsTest, ThinningRules) {
        1,
        {"202403200900", "202403180900", "202403170900", "202403160900", "202403150900", "202403140900"}},
       {"a third of today's in a row goes",
-       {Entry(20, 11, 1), Entry(20, 10, 2), Entry(20, 9, 3), Entry(20, 8, 4), Entry(20, 7, 5), Entry(19, 9, 6),
-        Entry(19, 8, 7)},
+       {Entry(20, 11, 1), Entry(20, 10, 2), Entry(20, 9, 3), Entry(20, 8, 4), Entry(20, 7, 5),
+        Entry(19, 9, 6), Entry(19, 8, 7)},
        1,
        {"202403201100", "202403201000", "202403200900", "202403200700", "202403190900", "202403190800"}},
       {"twelve days keep thinning down to six",
        {Entry(20, 9, 1), Entry(19, 9, 2), Entry(18, 9, 3), Entry(17, 9, 4), Entry(16, 9, 5), Entry(15, 9, 6),
-        Entry(14, 9, 7), Entry(13, 9, 8), Entry(12, 9, 9), Entry(11, 9, 10), Entry(10, 9, 11), Entry(9, 9, 12)},
+        Entry(14, 9, 7), Entry(13, 9, 8), Entry(12, 9, 9), Entry(11, 9, 10), Entry(10, 9, 11),
+        Entry(9, 9, 12)},
        1,
        {"202403200900", "202403190900", "202403120900", "202403110900", "202403100900", "202403090900"}},
   };
@@ -108,7 +115,8 @@ TEST(AuctionBackupsTest, ThinningFilesSparesLookAlikes) {
 
 TEST(AuctionBackupsTest, ListIsNewestFirst) {
   TempFolder folder;
-  const char* names[] = {"Tarnwick_202403100900.tw3", "Tarnwick_202403110900.tw3", "Tarnwick_202403120900.tw3"};
+  const char* names[] = {"Tarnwick_202403100900.tw3", "Tarnwick_202403110900.tw3",
+                         "Tarnwick_202403120900.tw3"};
   for (int k = 0; k < 3; ++k) {
     std::string path = folder.File(names[k]);
     ASSERT_TRUE(WriteWholeFile(path, "z"));

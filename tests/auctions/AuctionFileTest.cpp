@@ -126,7 +126,9 @@ TEST_F(AuctionFileTest, EmptyListSavesHeaderMarkerAndGroups) {
   doc->groups.AddGroup()->Name = "Solo";
   ASSERT_EQ(doc->file->SaveFile(1), 0);
   std::string bytes = ReadWholeFile(doc->file->GetFileName());
-  EXPECT_EQ(bytes.rfind("<!TarnwickHeader!>\r\r\n<!BeginTarnwickGroup!>0000000001\r\r\n1\t0\tSolo\t-1\t-1\t", 0), 0u);
+  EXPECT_EQ(
+      bytes.rfind("<!TarnwickHeader!>\r\r\n<!BeginTarnwickGroup!>0000000001\r\r\n1\t0\tSolo\t-1\t-1\t", 0),
+      0u);
   ASSERT_EQ(doc->file->LoadFile(0, 0), 0);
   EXPECT_EQ(doc->main.GetSize(), 0);
   EXPECT_EQ(doc->groups.GetSize(), 1);
@@ -166,7 +168,8 @@ TEST_F(AuctionFileTest, OlderFileIsReadAndSavedUnderTheNewExtension) {
   for (const std::string& field : f) line += field + "\t";
   std::string header = "<!TarnwickHeader!>\r\n";
   // The header only counts on the first line.
-  ASSERT_TRUE(WriteWholeFile(folder.File("Old.twf"), line + "\r\n" + header + "<!BeginTarnwickGroup!>0000000005\r\n"));
+  ASSERT_TRUE(WriteWholeFile(folder.File("Old.twf"),
+                             line + "\r\n" + header + "<!BeginTarnwickGroup!>0000000005\r\n"));
   auto doc = MakeDoc("Old.twf");
   EXPECT_EQ(doc->file->LoadFile(0, 0), kAuctionFileLinesKept);
   EXPECT_EQ(doc->file->Version, 0);
@@ -183,7 +186,8 @@ TEST_F(AuctionFileTest, OlderFileIsReadAndSavedUnderTheNewExtension) {
   std::string bytes = ReadWholeFile(folder.File("Old.tw3"));
   EXPECT_EQ(bytes.rfind("<!TarnwickHeader!>\r\r\n7007\t", 0), 0u);
   // The line that could not be read is kept.
-  EXPECT_NE(bytes.find("\r\r\n<!TarnwickHeader!>\r\r\n<!BeginTarnwickGroup!>0000000005\r\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\r\n<!TarnwickHeader!>\r\r\n<!BeginTarnwickGroup!>0000000005\r\r\n"),
+            std::string::npos);
 }
 
 TEST_F(AuctionFileTest, UnreadableLinesAreKeptAndWrittenBack) {
@@ -357,7 +361,8 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
   std::string line;
   WriteAuctionLine(line, *static_cast<CAuctionItem*>(chosen.GetAt(0)), 1);
   std::string header = "<!TarnwickHeader!>\r\r\n";
-  EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), header + line + "\r\r\n" + before.substr(header.size()));
+  EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")),
+            header + line + "\r\r\n" + before.substr(header.size()));
 
   auto check = MakeDoc("Target.tw3");
   EXPECT_EQ(check->file->LoadFile(0, 0), 0);
@@ -370,7 +375,6 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Older.twf").c_str(), chosen), kMoveTargetOlder);
   EXPECT_EQ(ReadWholeFile(folder.File("Older.twf")), older);
 }
-
 
 TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
   TempFolder settings;
@@ -390,7 +394,6 @@ TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
   EXPECT_EQ(doc->file->LastFileCount, 4);
   SetProfileFolder(nullptr);
 }
-
 
 TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   CAuctionList& list = GetAuctionList();

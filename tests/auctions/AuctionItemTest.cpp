@@ -87,9 +87,12 @@ struct PriceCase {
 
 TEST_F(AuctionItemTest, PriceChangeRaisesTheAlertThatFits) {
   const PriceCase cases[] = {
-      {1, 0, 100, 150, 0, kAlertPriceWithSnipe}, {0, 3, 100, 150, 0, kAlertPriceFlagged},
-      {0, 0, 100, 150, 0, kAlertPriceWatched},   {0, 0, 0, 150, 0, 0},
-      {0, 0, 100, 0, 0, 0},                      {0, 0, 100, 100, 0, 0},
+      {1, 0, 100, 150, 0, kAlertPriceWithSnipe},
+      {0, 3, 100, 150, 0, kAlertPriceFlagged},
+      {0, 0, 100, 150, 0, kAlertPriceWatched},
+      {0, 0, 0, 150, 0, 0},
+      {0, 0, 100, 0, 0, 0},
+      {0, 0, 100, 100, 0, 0},
       {1, 0, 100, 150, kAlertWon, kAlertWon},
   };
   for (const PriceCase& c : cases) {
@@ -181,10 +184,15 @@ TEST_F(AuctionItemTest, LongHighBidderIsCut) {
 }
 
 TEST_F(AuctionItemTest, StateChangesRaiseOutbidWonAndLostAlerts) {
-  struct Case { int from, to, alerts, alert; } cases[] = {
-      {kStatePending, kStateOutbid, 1, kAlertOutbid}, {kStateOpen, kStateWon, 1, kAlertWon},
-      {kStateOpen, kStateLost, 1, kAlertLost},        {kStateOutbid, kStateOutbid, 1, 0},
-      {kStatePending, kStateOutbid, 0, 0},            {kStateOpen, kStateHighBidder, 1, 0},
+  struct Case {
+    int from, to, alerts, alert;
+  } cases[] = {
+      {kStatePending, kStateOutbid, 1, kAlertOutbid},
+      {kStateOpen, kStateWon, 1, kAlertWon},
+      {kStateOpen, kStateLost, 1, kAlertLost},
+      {kStateOutbid, kStateOutbid, 1, 0},
+      {kStatePending, kStateOutbid, 0, 0},
+      {kStateOpen, kStateHighBidder, 1, 0},
   };
   for (const auto& c : cases) {
     CAuctionItem item;
@@ -236,7 +244,11 @@ TEST_F(AuctionItemTest, NeedsRefresh) {
 }
 
 TEST_F(AuctionItemTest, IsRefreshable) {
-  struct Case { CTime end; int state; bool refreshable; } cases[] = {
+  struct Case {
+    CTime end;
+    int state;
+    bool refreshable;
+  } cases[] = {
       {TimeFarFuture.Get(), kStateOpen, true},
       {TimeNotSet.Get(), kStateClosed, true},
       {CurrentTime() - CTimeSpan(86, 23, 0, 0), kStateClosed, true},
@@ -332,9 +344,15 @@ TEST_F(AuctionItemTest, PreparedBidClearsWithOrWithoutTheAmount) {
 
 TEST_F(AuctionItemTest, ShippingCodesStayCodes) {
   CAuctionItem item;
-  const struct { double amount; int stored; } cases[] = {
-      {-1, kShippingFree}, {-2, kShippingCalculate}, {-3, kShippingDigital}, {-4, kShippingPickUp},
-      {4.99, 499}, {0, 0}};
+  const struct {
+    double amount;
+    int stored;
+  } cases[] = {{-1, kShippingFree},
+               {-2, kShippingCalculate},
+               {-3, kShippingDigital},
+               {-4, kShippingPickUp},
+               {4.99, 499},
+               {0, 0}};
   for (const auto& c : cases) {
     item.SetShippingCostFromDouble(c.amount);
     EXPECT_EQ(item.ShippingCost, c.stored) << c.amount;

@@ -88,8 +88,7 @@ protected:
 
   // An open auction of the collection; with a lead, a snipe whose bid time
   // is kBidTime.
-  CAuctionItem* AddAuction(const char* number, int state = kStateOpen, int leadSeconds = 0,
-                           int groupId = 0) {
+  CAuctionItem* AddAuction(const char* number, int state = kStateOpen, int leadSeconds = 0, int groupId = 0) {
     auto* auction = new CAuctionItem(0);
     CopyItemText(auction->ItemNumber, number);
     auction->State = state;

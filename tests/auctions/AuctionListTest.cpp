@@ -58,9 +58,12 @@ TEST_F(AuctionListTest, AddingByTextTakesOnlyItemNumbers) {
 }
 
 TEST_F(AuctionListTest, CollectSellersKeepsTheBestKnownFiguresPerName) {
-  struct Row { const char* number; const char* seller; int feedback, positive, topRated; } rows[] = {
-      {"220000000001", "anna", 10, 98, 0},
-      {"220000000002", "anna", 250, 99, 1},
+  struct Row {
+    const char* number;
+    const char* seller;
+    int feedback, positive, topRated;
+  } rows[] = {
+      {"220000000001", "anna", 10, 98, 0}, {"220000000002", "anna", 250, 99, 1},
       {"220000000003", "Anna", 5, 90, 0},  // another name: names are exact
       {"220000000004", "", 900, 100, 1},   // no seller: skipped
       {"220000000005", "anna", 40, 97, 0},
@@ -152,9 +155,9 @@ TEST_F(AuctionListTest, FiltersByCode) {
     int code;
     int count;
   };
-  const FilterCase cases[] = {{kFilterEvery, 6},        {kFilterOpen, 4},       {kFilterClosed, 2},
-                              {kFilterOpenHighBidder, 1}, {kFilterNoSnipe, 3},  {kFilterSelling, 1},
-                              {kFilterPendingSnipes, 1}, {kStateLost, 1},      {kFilterDeleted, 0}};
+  const FilterCase cases[] = {{kFilterEvery, 6},          {kFilterOpen, 4},    {kFilterClosed, 2},
+                              {kFilterOpenHighBidder, 1}, {kFilterNoSnipe, 3}, {kFilterSelling, 1},
+                              {kFilterPendingSnipes, 1},  {kStateLost, 1},     {kFilterDeleted, 0}};
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(c.code);
     CObjectList out;

@@ -50,7 +50,10 @@ protected:
 };
 
 TEST_F(AuctionTextsTest, StatusTextsByState) {
-  const struct { int state; const char* text; } cases[] = {
+  const struct {
+    int state;
+    const char* text;
+  } cases[] = {
       {kStateOpen, "Open Item"},
       {kStateBidPlaced, "Open Item, My bid placed"},
       {kStateOutbid, "Open Item, Outbid"},
@@ -153,13 +156,15 @@ TEST_F(AuctionTextsTest, StateIcons) {
 TEST_F(AuctionTextsTest, TotalWithShipping) {
   char text[128];
   item.MaxBid = 2500;
-  const struct { int shipping; int amount; int bold; const char* text; } cases[] = {
-      {450, -1, 0, "Total: $29.50"},
-      {0, -1, 0, "Total: $25.00"},
-      {-1, -1, 0, "Total: $25.00"},
-      {-3, 1000, 0, "Total: $10.00"},
-      {-4, -1, 1, "<b>Total: $25.00</b>"},
-      {-2, -1, 1, "<b>Total: $25.00 + shipping</b>"},
+  const struct {
+    int shipping;
+    int amount;
+    int bold;
+    const char* text;
+  } cases[] = {
+      {450, -1, 0, "Total: $29.50"},          {0, -1, 0, "Total: $25.00"},
+      {-1, -1, 0, "Total: $25.00"},           {-3, 1000, 0, "Total: $10.00"},
+      {-4, -1, 1, "<b>Total: $25.00</b>"},    {-2, -1, 1, "<b>Total: $25.00 + shipping</b>"},
       {450, 1000, 1, "<b>Total: $14.50</b>"},
   };
   for (const auto& c : cases) {
@@ -180,9 +185,13 @@ TEST_F(AuctionTextsTest, SellerFeedback) {
 
 TEST_F(AuctionTextsTest, ShippingCost) {
   char text[64];
-  const struct { int cost; int longForm; const char* text; } cases[] = {
-      {0, 1, ""},          {-1, 1, "FREE"},    {-2, 0, "Calculate"}, {-3, 1, "Digital delivery"},
-      {-3, 0, "Digital"},  {-4, 0, "Pick up"}, {699, 0, "$6.99"},
+  const struct {
+    int cost;
+    int longForm;
+    const char* text;
+  } cases[] = {
+      {0, 1, ""},         {-1, 1, "FREE"},    {-2, 0, "Calculate"}, {-3, 1, "Digital delivery"},
+      {-3, 0, "Digital"}, {-4, 0, "Pick up"}, {699, 0, "$6.99"},
   };
   for (const auto& c : cases) {
     item.ShippingCost = c.cost;
@@ -237,7 +246,10 @@ TEST_F(SettingsTextsTest, BuyerLocationFromTheAccountOrTheSettings) {
   settings.Accounts.Add(own);
   settings.Accounts.Add(plain);
   char text[128];
-  const struct { const char* user; std::string text; } cases[] = {
+  const struct {
+    const char* user;
+    std::string text;
+  } cases[] = {
       {"buyer", std::string(GetCountryName(3)) + " SW1A 1AA"},
       {"plain", std::string(GetCountryName(1)) + " 95125"},
       {"", std::string(GetCountryName(1)) + " 95125"},

@@ -71,7 +71,9 @@ TEST_F(BidGroupTest, AddGroupTakesTheNextId) {
 }
 
 TEST_F(BidGroupTest, RenumberGivesDuplicatesFreshIds) {
-  const struct { std::vector<int> before, after; } cases[] = {
+  const struct {
+    std::vector<int> before, after;
+  } cases[] = {
       {{3, 3, 5}, {3, 6, 5}},
       {{1, 1, 1}, {1, 2, 3}},
       {{2, 4, 2, 4}, {2, 4, 5, 6}},
@@ -166,9 +168,10 @@ TEST_F(BidGroupTest, TabularSummaryKeepsEveryLine) {
 TEST_F(BidGroupTest, MissingGroupGivesAnEmptySummary) {
   char text[256] = "";
   EXPECT_EQ(CountGroupStates(42, text, sizeof(text), 0, nullptr, nullptr), nullptr);
-  EXPECT_STREQ(text,
-               "0  \t Auctions in group\n   \t Open items\n   \t      Outbid\n   \t      High Bidder\n"
-               "   \t      Pending bids\n   \t Closed items\n   \t      Won auctions\n   \t      Lost auctions\n");
+  EXPECT_STREQ(
+      text,
+      "0  \t Auctions in group\n   \t Open items\n   \t      Outbid\n   \t      High Bidder\n"
+      "   \t      Pending bids\n   \t Closed items\n   \t      Won auctions\n   \t      Lost auctions\n");
   char heading[256] = "";
   CountGroupStates(42, heading, sizeof(heading), 1, nullptr, nullptr);
   EXPECT_STREQ(heading, "\n____________________________\nGroup:  (0)");

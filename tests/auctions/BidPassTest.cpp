@@ -15,13 +15,13 @@ namespace {
 // afterwards shows up instead of reading freed memory.
 std::vector<uintptr_t> g_finished;
 bool g_readFinished = false;
-CRequest* (*g_queueAdd)(uint32_t, int, CObject*, HWND, int, int, CRequest*, int, uint32_t,
-                        uint32_t, int, uint32_t) = nullptr;
+CRequest* (*g_queueAdd)(uint32_t, int, CObject*, HWND, int, int, CRequest*, int, uint32_t, uint32_t, int,
+                        uint32_t) = nullptr;
 CRequest* (*g_queueNext)(const CRequest*) = nullptr;
 
-CRequest* AddAndFinishAtOnce(uint32_t source, int type, CObject* item, HWND window, int priority,
-                             int id, CRequest* next, int message, uint32_t param, uint32_t tag,
-                             int lock, uint32_t extra) {
+CRequest* AddAndFinishAtOnce(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
+                             CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
+                             uint32_t extra) {
   CRequest* result =
       g_queueAdd(source, type, item, window, priority, id, next, message, param, tag, lock, extra);
   CRequestQueue& queue = GetRequestQueue();

@@ -100,8 +100,7 @@ TEST_F(CancelWithoutLockTest, RefusedCancelLeavesTheSnipeAndClaimsNothing) {
     SetUp();
     CBidGroup* group = AddGroup(1);
     const bool grouped = c.check == kGroupQueueFull || c.check == kGroupWonFills || c.check == kGroupEnforced;
-    CAuctionItem* auction =
-        AddAuction("310000000001", kStatePending, 10, grouped ? group->GroupId : 0);
+    CAuctionItem* auction = AddAuction("310000000001", kStatePending, 10, grouped ? group->GroupId : 0);
     CAuctionItem* other = AddAuction("310000000002", kStateOpen, 0, grouped ? group->GroupId : 0);
     if (c.check == kGroupQueueFull) {
       other->SnipeKind = kSnipeAtBidTime;
@@ -110,8 +109,7 @@ TEST_F(CancelWithoutLockTest, RefusedCancelLeavesTheSnipeAndClaimsNothing) {
       ASSERT_EQ(m_list->QueueBids(0, nullptr, queued, 0, 1), 1);
     }
     if (c.check == kGroupWonFills || c.check == kGroupEnforced) other->State = kStateWon;
-    if (c.check == kConditionAtBid || c.check == kConditionEvaluated ||
-        c.check == kConditionTriggered) {
+    if (c.check == kConditionAtBid || c.check == kConditionEvaluated || c.check == kConditionTriggered) {
       auction->ConditionType = 2;  // bid only if the other was lost
       CopyItemText(auction->ConditionItem, other->ItemNumber);
       other->State = kStateWon;
@@ -128,23 +126,15 @@ TEST_F(CancelWithoutLockTest, RefusedCancelLeavesTheSnipeAndClaimsNothing) {
         result = m_list->CancelPendingBids(0, one, 1, kCancelGroupLimit, 1, 0, nullptr);
         break;
       case kGroupQueueFull:
-      case kGroupWonFills:
-        result = m_list->CheckGroupLimit(none, auction, 0);
-        break;
-      case kConditionAtBid:
-        result = m_list->CheckConditionAtBid(none, auction, 0);
-        break;
-      case kConditionEvaluated:
-        result = m_list->EvaluateCondition(auction, other, 0);
-        break;
+      case kGroupWonFills: result = m_list->CheckGroupLimit(none, auction, 0); break;
+      case kConditionAtBid: result = m_list->CheckConditionAtBid(none, auction, 0); break;
+      case kConditionEvaluated: result = m_list->EvaluateCondition(auction, other, 0); break;
       case kConditionTriggered: {
         CObjectList walked(other, false);
         m_list->TriggerConditionalBids(walked, 1, 0);
         break;
       }
-      case kGroupEnforced:
-        result = m_list->EnforceGroupLimit(group->GroupId, 0);
-        break;
+      case kGroupEnforced: result = m_list->EnforceGroupLimit(group->GroupId, 0); break;
     }
     m_refusing->allowedLocks = -1;
 
@@ -188,8 +178,8 @@ TEST_F(CancelWithoutLockTest, PlacingABidWithoutTheAuctionsLockAnswersFailure) {
   auction->EndTime = kBidTime + CTimeSpan(10);
   SetSecond(-30);
   GetSyncObjects().CloseSyncObjects();  // every lock wait now fails
-  const int result = m_list->PlacePendingBid(auction, kSnipeAtBidTime, 1, 0, 5000, 1, 10, "buyer",
-                                             "", nullptr, 1, 0, 0);
+  const int result =
+      m_list->PlacePendingBid(auction, kSnipeAtBidTime, 1, 0, 5000, 1, 10, "buyer", "", nullptr, 1, 0, 0);
   std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
   ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
   EXPECT_EQ(result, CAuctionList::kPlaceBidLockFailed);
@@ -197,9 +187,8 @@ TEST_F(CancelWithoutLockTest, PlacingABidWithoutTheAuctionsLockAnswersFailure) {
   EXPECT_EQ(auction->MaxBid, 0);
   EXPECT_TRUE(TakeQueued().empty());
 
-  EXPECT_EQ(m_list->PlacePendingBid(auction, kSnipeAtBidTime, 1, 0, 5000, 1, 10, "buyer", "",
-                                    nullptr, 1, 0, 0),
-            0);
+  EXPECT_EQ(
+      m_list->PlacePendingBid(auction, kSnipeAtBidTime, 1, 0, 5000, 1, 10, "buyer", "", nullptr, 1, 0, 0), 0);
   EXPECT_EQ(auction->SnipeKind, kSnipeAtBidTime);
 }
 

@@ -57,7 +57,8 @@ const BidCase kCases[] = {
     {"clock not synchronised", kClockNotSynchronised, kSnipeAtBidTime, 5000, 0, 0, kBidCheckTooLate},
     {"bid at once after the end", kBidNowEnded, kSnipeBidNow, 5000, 0, 0, kBidCheckTooLate},
     {"Buy It Now after the end", kBidNowEnded, kSnipeBuyItNow, 5000, 0, 0, kBidCheckTooLate},
-    {"group snipe right after another's end", kGroupEndConflict, kSnipeAtBidTime, 5000, 0, 0, kBidCheckGroupLimit},
+    {"group snipe right after another's end", kGroupEndConflict, kSnipeAtBidTime, 5000, 0, 0,
+     kBidCheckGroupLimit},
     {"group snipe well before another's", kGroupOtherEndsLater, kSnipeAtBidTime, 5000, 0, 0, kBidCheckOk},
 };
 
@@ -70,18 +71,17 @@ TEST_F(CheckBidTest, ReasonsTable) {
     SetUp();
     g_groupDialogs = 0;
     AuctionListServices& services = GetAuctionListServices();
-    services.RunGroupPropertiesDialog = [](int, HWND) { ++g_groupDialogs; return 1; };
+    services.RunGroupPropertiesDialog = [](int, HWND) {
+      ++g_groupDialogs;
+      return 1;
+    };
     SetSecond(-600);
     CAuctionItem* auction = AddAuction("120000000001", kStateOpen);
     auction->EndTime = kBidTime + CTimeSpan(10);
     switch (c.setup) {
-      case kPlain:
-        break;
-      case kWebSnipeNoLogin:
-        break;
-      case kWebSnipeWithLogin:
-        services.HasWebSnipeCredentials = [] { return true; };
-        break;
+      case kPlain: break;
+      case kWebSnipeNoLogin: break;
+      case kWebSnipeWithLogin: services.HasWebSnipeCredentials = [] { return true; }; break;
       case kGroupWonOther:
       case kGroupOnlySelfHighBidder:
       case kGroupUnknownOther:
@@ -112,23 +112,19 @@ TEST_F(CheckBidTest, ReasonsTable) {
         auction->Currency = &GetCurrencyTable()[kUsDollarId];
         auction->BidCount = 3;  // minimum is the price plus an increment
         break;
-      case kBidTimePassed:
-        SetSecond(1);
-        break;
-      case kClockNotSynchronised:
-        GetEbayClock().SyncEbayTime = TimeNotSet;
-        break;
-      case kBidNowEnded:
-        SetSecond(11);
-        break;
+      case kBidTimePassed: SetSecond(1); break;
+      case kClockNotSynchronised: GetEbayClock().SyncEbayTime = TimeNotSet; break;
+      case kBidNowEnded: SetSecond(11); break;
       case kGroupEndConflict:
       case kGroupOtherEndsLater: {
         CBidGroup* group = AddGroup(1);
         auction->GroupId = group->GroupId;
         CAuctionItem* other = AddAuction("120000000003", kStatePending, 20, group->GroupId);
         // Its end is 20 s past kBidTime; this auction's bid time falls 30 s later.
-        if (c.setup == kGroupEndConflict) auction->EndTime = other->EndTime + CTimeSpan(40);
-        else auction->EndTime = other->EndTime - CTimeSpan(600);
+        if (c.setup == kGroupEndConflict)
+          auction->EndTime = other->EndTime + CTimeSpan(40);
+        else
+          auction->EndTime = other->EndTime - CTimeSpan(600);
         break;
       }
     }
@@ -142,7 +138,7 @@ TEST_F(CheckBidTest, ReasonsTable) {
 struct LimitCase {
   const char* name;
   int limit;
-  int otherState;        // 0: no other auction
+  int otherState;  // 0: no other auction
   int otherFlags;
   int secondOtherState;  // 0: none
   int alreadyInBidList;  // another auction of the group already due this pass
@@ -154,7 +150,8 @@ const LimitCase kLimitCases[] = {
     {"free group", 1, 0, 0, 0, 0, 0, 0},
     {"other won", 1, kStateWon, kItemOwnHighBidder, 0, 0, 0, kCancelGroupLimit},
     {"one won of two", 2, kStateWon, kItemOwnHighBidder, 0, 0, 0, 0},
-    {"won and leading fill two", 2, kStateWon, kItemOwnHighBidder, kStateHighBidder, 0, 0, kCancelOtherHighBid},
+    {"won and leading fill two", 2, kStateWon, kItemOwnHighBidder, kStateHighBidder, 0, 0,
+     kCancelOtherHighBid},
     {"other leading", 1, kStateHighBidder, kItemOwnHighBidder, 0, 0, 0, kCancelOtherHighBid},
     {"other's bid due this pass", 1, kStatePending, 0, 0, 1, 0, kCancelNotGuaranteed},
     {"unknown bidder", 1, kStateClosed, kItemHighBidderUnknown, 0, 0, 0, kCancelUnknownInGroup},
@@ -228,9 +225,15 @@ TEST_F(CheckBidTest, CancelTextsByReason) {
       {255, "Cancelling pending bid: another high-bid in group (Lenses)"},
       {256, "Cancelling pending bid: Bid group winning limit already reached.(Lenses)"},
       {258, "Conditional bid cancelled - condition not met  (condition when 140000000002 auction is won)"},
-      {281, "Warning: cancelled pedning bid in group (Lenses) because of another high bid - winning not guaranteed."},
-      {283, "Cancelling pending bid: Unknown high bidder on 140000000002, conditional bid logic issues (Lenses). Please set the status of 140000000002 manually."},
-      {284, "Conditional bid cancelled - unknown high bidder on auction 140000000002. Please set the status of 140000000002 manually."},
+      {281,
+       "Warning: cancelled pedning bid in group (Lenses) because of another high bid - winning not "
+       "guaranteed."},
+      {283,
+       "Cancelling pending bid: Unknown high bidder on 140000000002, conditional bid logic issues (Lenses). "
+       "Please set the status of 140000000002 manually."},
+      {284,
+       "Conditional bid cancelled - unknown high bidder on auction 140000000002. Please set the status of "
+       "140000000002 manually."},
       {0, "Cancel peding bid"},
   };
   for (const TextCase& c : cases) {
@@ -286,8 +289,8 @@ TEST_F(CheckBidTest, UnknownConditionBidderFollowsTheOption) {
     int onUnknown;
     bool kept;
   };
-  const UnknownCase cases[] = {{1, 0, true},  {1, 1, false}, {2, 1, true}, {2, 0, false},
-                               {3, 0, true},  {1, -1, false}, {3, -1, false}};
+  const UnknownCase cases[] = {{1, 0, true}, {1, 1, false},  {2, 1, true},  {2, 0, false},
+                               {3, 0, true}, {1, -1, false}, {3, -1, false}};
   for (const UnknownCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.onUnknown));
     TearDown();

@@ -25,8 +25,11 @@ TEST(InstanceMessage, AddressIsCutTo2047Characters) {
 }
 
 TEST(InstanceMessage, ReceiverTakesOnlyExactRecords) {
-  struct Case { uintptr_t id; uint32_t size; bool taken; } cases[] = {
-      {2088, 2088, true}, {2088, 2087, false}, {2088, 2089, false}, {0, 2088, false}};
+  struct Case {
+    uintptr_t id;
+    uint32_t size;
+    bool taken;
+  } cases[] = {{2088, 2088, true}, {2088, 2087, false}, {2088, 2089, false}, {0, 2088, false}};
   for (const Case& c : cases)
     EXPECT_EQ(InstanceMessage::IsRecordPayload(c.id, c.size), c.taken) << c.id << "/" << c.size;
 }

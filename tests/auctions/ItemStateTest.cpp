@@ -48,7 +48,10 @@ protected:
     g_winChecks = g_winGroup = g_triggers = 0;
     g_conditionTarget = false;
     AuctionModelHooks& hooks = GetAuctionModelHooks();
-    hooks.CheckGroupWinLimit = [](int group, int) { ++g_winChecks; g_winGroup = group; };
+    hooks.CheckGroupWinLimit = [](int group, int) {
+      ++g_winChecks;
+      g_winGroup = group;
+    };
     hooks.TriggerConditionalBids = [](CAuctionItem*, int) { ++g_triggers; };
     hooks.IsConditionTarget = [](const CAuctionItem*) { return g_conditionTarget; };
   }
@@ -68,13 +71,13 @@ protected:
 
 struct StateCase {
   const char* name;
-  int state;          // the record's state
+  int state;  // the record's state
   int hint;
   int snipeKind;
   int maxBid;
   int bidCount;
   int lead;
-  int endOffset;      // seconds from eBay now; kNoEnd for the far-future end
+  int endOffset;  // seconds from eBay now; kNoEnd for the far-future end
   const char* highBidder;
   const char* seller;
   int itemFlags;
@@ -100,8 +103,8 @@ const StateCase kCases[] = {
      kStateLost},
     {"fixed price with snipe, ended, closed", 1, 0, 1, 2000, 1, 5, -11, "other", "", 0, 0, 0, true, 2,
      kStateClosed},
-    {"was high bidder, no snipe: outbid", 1, 0, 0, 0, 1, 0, 600, "other", "", kItemOwnHighBidder, 0, 0, true, 1,
-     kStateOutbid},
+    {"was high bidder, no snipe: outbid", 1, 0, 0, 0, 1, 0, 600, "other", "", kItemOwnHighBidder, 0, 0, true,
+     1, kStateOutbid},
     {"snipe ahead of its bid time", 1, 0, 1, 2000, 1, 5, 60, "other", "", 0, 0, 0, true, 1, kStatePending},
     {"snipe whose bid time passed", 1, 0, 1, 2000, 1, 5, 3, "other", "", 0, 0, 0, true, 1, kStateOutbid},
     {"snipe without lead seconds", 1, 0, 1, 2000, 1, 0, 60, "other", "", 0, 0, 0, true, 1, kStateOutbid},
@@ -115,27 +118,29 @@ const StateCase kCases[] = {
     {"Buy It Now set counts as watched", 1, 0, 8, 2000, 1, 0, 600, "other", "", 0, 0, 0, true, 1, kStateOpen},
     {"bid result 2050, open", 1, 0, 1, 2000, 1, 5, 600, "other", "", 0, kBidResultOfferDeclined, 1, true, 1,
      kStateOutbid},
-    {"bid result 2050, closed", kStateClosed, 0, 0, 2000, 1, 5, -3600, "other", "", 0, kBidResultOfferDeclined, 1,
-     true, 1, kStateLost},
+    {"bid result 2050, closed", kStateClosed, 0, 0, 2000, 1, 5, -3600, "other", "", 0,
+     kBidResultOfferDeclined, 1, true, 1, kStateLost},
     {"bid result 17, open", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultBought, 1, true, 1,
      kStateHighBidder},
-    {"bid result 33, closed", kStateClosed, 0, 0, 2000, 1, 0, -3600, "other", "", 0, kBidResultLeading, 1, true,
-     1, kStateWon},
+    {"bid result 33, closed", kStateClosed, 0, 0, 2000, 1, 0, -3600, "other", "", 0, kBidResultLeading, 1,
+     true, 1, kStateWon},
     {"bid result 129, open", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultHighBidder, 1, true, 1,
      kStateHighBidder},
     {"bid result 65", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultWon, 1, true, 1, kStateWon},
-    {"bid result 514", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultSoldToOther, 1, true, 1, kStateLost},
-    {"bid result 258, snipe still above", 1, 0, 1, 2000, 1, 5, 600, "other", "", 0, kBidResultOutbid, 1, true, 1,
-     kStatePending},
+    {"bid result 514", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultSoldToOther, 1, true, 1,
+     kStateLost},
+    {"bid result 258, snipe still above", 1, 0, 1, 2000, 1, 5, 600, "other", "", 0, kBidResultOutbid, 1, true,
+     1, kStatePending},
     {"bid result 258, bid now", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultOutbid, 1, true, 1,
      kStateOutbid},
-    {"bid result ignored without the switch", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultWon, 0, true,
-     1, kStatePending},
+    {"bid result ignored without the switch", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultWon, 0,
+     true, 1, kStatePending},
     {"bid result 4096 closes", 1, 0, 0, 0, 1, 0, 600, "other", "", 0, 0, kBidResultEnded, true, 1,
      kStateClosed},
     {"own seller, closed", kStateClosed, 0, 0, 0, 1, 0, -3600, "other", "me", 0, 0, 0, true, 1,
      kStateSellingClosed},
-    {"own seller, open", 1, 0, 0, 0, 1, 0, 600, "other", "second_account", 0, 0, 0, true, 1, kStateSellingOpen},
+    {"own seller, open", 1, 0, 0, 0, 1, 0, 600, "other", "second_account", 0, 0, 0, true, 1,
+     kStateSellingOpen},
     {"end not known yet", 1, 0, 0, 0, 0, 0, kNoEnd, "", "", 0, 0, 0, true, 1, kStateOpen},
 };
 
@@ -173,7 +178,7 @@ TEST_F(ItemStateTest, OwnHighBidBecomesABidPlacedAtOnce) {
   EXPECT_EQ(DeriveItemState(&item, 1, 0, 0, 0, 0), kStateHighBidder);
   EXPECT_EQ(item.SnipeKind, kSnipeBidNow);
   EXPECT_TRUE(item.ItemFlags & kItemOwnHighBidder);
-  EXPECT_EQ(item.MaxBid, 700);      // taken from the price
+  EXPECT_EQ(item.MaxBid, 700);  // taken from the price
   EXPECT_EQ(item.BoughtCount, 1);
 }
 

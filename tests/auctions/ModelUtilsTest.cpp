@@ -43,7 +43,10 @@ TEST(ComparatorsTest, ThreeWay) {
 }
 
 TEST(WordMatchTest, SplitWords) {
-  const struct { const char* text; std::vector<std::string> words; } cases[] = {
+  const struct {
+    const char* text;
+    std::vector<std::string> words;
+  } cases[] = {
       {"canon  lens ", {"CANON", "", "LENS"}},
       {"nikon", {"NIKON"}},
       {"", {}},
@@ -83,7 +86,11 @@ TEST(TextHelpersTest, Trim) {
 }
 
 TEST(TextHelpersTest, PathParts) {
-  const struct { const char* path; const char* file; const char* folder; } cases[] = {
+  const struct {
+    const char* path;
+    const char* file;
+    const char* folder;
+  } cases[] = {
       {"C:\\data\\auctions.tw3", "auctions.tw3", "C:\\data"},
       {"auctions.tw3", "auctions.tw3", ""},
       {"", "", ""},
@@ -130,12 +137,21 @@ TEST(ConditionTextTest, ByType) {
 TEST(StateColorsTest, TableAndLookUp) {
   EXPECT_EQ(GetStateColorTableSize(), 11);
   EXPECT_EQ(GetStateColorTable()[10].State, 0);
-  const struct { int state; const char* caption; COLORREF color; } cases[] = {
-      {1, "Open Item", 0xFCF2F2},          {5, "Open Item Outbid", 0x0000FF},
-      {9, "Open Item High Bidder", 0x00FF00}, {33, "Open Item Pending bid", 0x00FF00},
-      {4096, "Closed Item", 0xB2B2B2},     {4112 | 512, "Won auctions", 0x00E000},
-      {4128 | 2048, "Lost auctions", 0x0000E0}, {129, "Open selling", 0xFFFFCC},
-      {4224, "Closed selling", 0xCACAA1},  {1024, "Added item", 0xCAEEF8},
+  const struct {
+    int state;
+    const char* caption;
+    COLORREF color;
+  } cases[] = {
+      {1, "Open Item", 0xFCF2F2},
+      {5, "Open Item Outbid", 0x0000FF},
+      {9, "Open Item High Bidder", 0x00FF00},
+      {33, "Open Item Pending bid", 0x00FF00},
+      {4096, "Closed Item", 0xB2B2B2},
+      {4112 | 512, "Won auctions", 0x00E000},
+      {4128 | 2048, "Lost auctions", 0x0000E0},
+      {129, "Open selling", 0xFFFFCC},
+      {4224, "Closed selling", 0xCACAA1},
+      {1024, "Added item", 0xCAEEF8},
   };
   for (const auto& c : cases) {
     const StateColor* row = FindStateColor(c.state);
@@ -171,8 +187,8 @@ CAuctionItem* MakeAuction(int state, const char* seller = "") {
 TEST(SelectionTest, CountStates) {
   CAuctionSelection selection;
   CObjectList owner(true);
-  const int states[] = {kStateOpen, kStatePending, kStateBidPlaced, kStateOutbid, kStateHighBidder, kStateWon,
-                        kStateLost, kStateClosed | kStateDeleted};
+  const int states[] = {kStateOpen,       kStatePending, kStateBidPlaced, kStateOutbid,
+                        kStateHighBidder, kStateWon,     kStateLost,      kStateClosed | kStateDeleted};
   for (int state : states) {
     CAuctionItem* a = MakeAuction(state);
     a->EndTime = CurrentTime() - CTimeSpan(100, 0, 0, 0);
@@ -248,11 +264,13 @@ void SetWriteTime(const std::string& path, const CTime& time) {
 TEST(FileCleanupTest, DumpsOfEighteenDaysOrMoreGo) {
   TempFolder temp;
   const CTime now(2026, 6, 1, 12, 0, 0);
-  const struct { const char* name; CTimeSpan age; bool kept; } files[] = {
-      {"young.html", CTimeSpan(17, 23, 59, 0), true},
-      {"old.html", CTimeSpan(18, 0, 0, 0), false},
-      {"old.zip", CTimeSpan(30, 0, 0, 0), false},
-      {"old.txt", CTimeSpan(30, 0, 0, 0), true},
+  const struct {
+    const char* name;
+    CTimeSpan age;
+    bool kept;
+  } files[] = {
+      {"young.html", CTimeSpan(17, 23, 59, 0), true}, {"old.html", CTimeSpan(18, 0, 0, 0), false},
+      {"old.zip", CTimeSpan(30, 0, 0, 0), false},     {"old.txt", CTimeSpan(30, 0, 0, 0), true},
       {"young.zip", CTimeSpan(1, 0, 0, 0), true},
   };
   for (const auto& f : files) {

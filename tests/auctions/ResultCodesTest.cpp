@@ -91,10 +91,12 @@ const MessageCase kCases[] = {
     {448, 1, "Prepare bid error 123456789 : Seller requires immediate payment for this item with PayPal."},
     {548, 1, "Bid error 123456789 : Seller requires immediate payment for this item with PayPal."},
     {449, 1,
-     "Prepare bid on 123456789 FAILED: eBay Activity Limit reached - verify your eBay user account or talk to "
+     "Prepare bid on 123456789 FAILED: eBay Activity Limit reached - verify your eBay user account or talk "
+     "to "
      "an eBay rep to increase your buying activity limits."},
     {549, 1,
-     "Bid on 123456789 FAILED: eBay Activity Limit reached - verify your eBay user account or talk to an eBay "
+     "Bid on 123456789 FAILED: eBay Activity Limit reached - verify your eBay user account or talk to an "
+     "eBay "
      "rep to increase your buying activity limits."},
     {450, 1, "Prepare bid on 123456789 FAILED: eBay -> Sorry, we are experiencing a technical problem"},
     {550, 1, "Bid on 123456789 FAILED: eBay -> Sorry, we are experiencing a technical problem"},

@@ -15,8 +15,12 @@
 namespace {
 constexpr const char* kStamp = "%Y.%m.%d %H:%M:%S";
 
-CTime FixedEbayTime() { return CTime(2024, 1, 2, 3, 4, 5); }
-const char* FakeItemNumber(const CAuctionItem*) { return "123456789"; }
+CTime FixedEbayTime() {
+  return CTime(2024, 1, 2, 3, 4, 5);
+}
+const char* FakeItemNumber(const CAuctionItem*) {
+  return "123456789";
+}
 
 // Counts the lines of a text.
 int CountLines(const std::string& text) {
@@ -71,7 +75,8 @@ TEST_F(EventLogTest, StartLineIsExact) {
   ASSERT_EQ(log.Init(nullptr, pane.m_hWnd), 0);
   ASSERT_GE(log.GetSize(), 1);
   const CLogEntry* start = static_cast<CLogEntry*>(log.GetAt(log.GetSize() - 1));
-  const std::string expected = "[" + start->LocalTime.Format(kStamp) + "]\t[]\t\t" TW_VERSION_TEXT
+  const std::string expected = "[" + start->LocalTime.Format(kStamp) +
+                               "]\t[]\t\t" TW_VERSION_TEXT
                                " program starting ..\t<-1 - 0>\t16\t0\t0\t64\t\r\n";
   EXPECT_EQ(LogText(), expected);
   EXPECT_EQ(SysLogText(), expected);  // a system event
@@ -91,8 +96,9 @@ TEST_F(EventLogTest, EntryLineIsExactAndTextIsWrittenAsItStands) {
   CLogEntry* entry = LogEventText(kLogRefresh, 713, auction, 3, 34, 2, "50% off %s %d");
   ASSERT_NE(entry, nullptr);
   EXPECT_STREQ(entry->ItemNumber, "123456789");
-  const std::string expected = "[" + entry->LocalTime.Format(kStamp) +
-                               "]\t[2024.01.02 03:04:05]\t123456789\t50% off %s %d\t<3 - 0>\t8\t713\t34\t2\t\r\n";
+  const std::string expected =
+      "[" + entry->LocalTime.Format(kStamp) +
+      "]\t[2024.01.02 03:04:05]\t123456789\t50% off %s %d\t<3 - 0>\t8\t713\t34\t2\t\r\n";
   EXPECT_EQ(LogText(), before + expected);
   EXPECT_EQ(CountLines(SysLogText()), 1);  // refresh entries stay out of syslog.txt
 

@@ -8,7 +8,7 @@ TEST(ItemNumber, SixOrMoreDigitsOnly) {
     bool expected;
   };
   const Case cases[] = {
-      {"12345", false}, {"123456", true}, {"12345a", false}, {"", false},
+      {"12345", false},       {"123456", true},   {"12345a", false}, {"", false},
       {"110123456789", true}, {" 123456", false}, {nullptr, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsItemNumber(c.text), c.expected) << (c.text ? c.text : "null");

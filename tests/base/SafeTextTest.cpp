@@ -29,9 +29,9 @@ TEST(SafeFormat, FitsCutsAndTerminates) {
   };
   const Case cases[] = {
       {16, "hello", 5, "hello"},
-      {6, "hello", 5, "hello"},      // exactly fits with its terminator
-      {5, "hello", 5, "hell"},       // one too long
-      {1, "hello", 5, ""},           // room for the terminator only
+      {6, "hello", 5, "hello"},  // exactly fits with its terminator
+      {5, "hello", 5, "hell"},   // one too long
+      {1, "hello", 5, ""},       // room for the terminator only
       {8, "a long text", 11, "a long "},
   };
   for (const Case& c : cases) {
@@ -64,13 +64,11 @@ TEST(SafeConcat, AppendsWithinRoomAndLimit) {
     const char* expected;
   };
   const Case cases[] = {
-      {"ab", "cd", 0, 16, "abcd"},
-      {"ab", "cdefgh", 0, 5, "abcd"},  // cut to the room
-      {"abcd", "x", 0, 5, "abcd"},     // one free place: nothing appended
-      {"ab", "cdefgh", 3, 16, "abcd"}, // limit 3: at most 2 characters
-      {"ab", "cdefgh", 1, 16, "ab"},   // limit 1: room for the terminator only
-      {"", "xyz", 0, 4, "xyz"},
-      {"", "", 0, 4, ""},
+      {"ab", "cd", 0, 16, "abcd"},     {"ab", "cdefgh", 0, 5, "abcd"},  // cut to the room
+      {"abcd", "x", 0, 5, "abcd"},                                      // one free place: nothing appended
+      {"ab", "cdefgh", 3, 16, "abcd"},                                  // limit 3: at most 2 characters
+      {"ab", "cdefgh", 1, 16, "ab"},  // limit 1: room for the terminator only
+      {"", "xyz", 0, 4, "xyz"},        {"", "", 0, 4, ""},
   };
   for (const Case& c : cases) {
     Guarded g;

@@ -22,12 +22,13 @@ protected:
 // Holds lock n on a thread of its own until Release().
 class LockHolder {
 public:
-  explicit LockHolder(int n) : m_thread([this, n] {
-      m_held = AcquireLock(n);
-      m_ready = true;
-      while (!m_release) ::Sleep(5);
-      if (m_held) ReleaseLock(n);
-    }) {
+  explicit LockHolder(int n)
+      : m_thread([this, n] {
+          m_held = AcquireLock(n);
+          m_ready = true;
+          while (!m_release) ::Sleep(5);
+          if (m_held) ReleaseLock(n);
+        }) {
     while (!m_ready) ::Sleep(5);
   }
   ~LockHolder() { Release(); }
@@ -78,7 +79,7 @@ TEST_F(SyncObjectsTest, LockHeldElsewhereGivesUpAfterFiveSeconds) {
 
 TEST_F(SyncObjectsTest, AbandonedLockIsNotLeftHeld) {
   std::thread([] { AcquireLock(kLockSettings); }).join();  // ends holding it
-  EXPECT_EQ(AcquireLock(kLockSettings), 0);                 // abandoned: not obtained
+  EXPECT_EQ(AcquireLock(kLockSettings), 0);                // abandoned: not obtained
   std::atomic<int> otherThread{-1};
   std::thread([&] {
     otherThread = AcquireLock(kLockSettings);

@@ -11,10 +11,10 @@ struct ControlHost {
   ControlHost(const char* cls, DWORD style) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
     ::InitCommonControlsEx(&icc);
-    parent = ::CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                               nullptr, nullptr, nullptr);
-    control = ::CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 380, 250, parent,
-                                nullptr, nullptr, nullptr);
+    parent = ::CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+    control = ::CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 380, 250, parent, nullptr,
+                                nullptr, nullptr);
   }
   ~ControlHost() { ::DestroyWindow(parent); }
 };
@@ -41,7 +41,9 @@ void AddRows(HWND list, std::initializer_list<LPARAM> data) {
   }
 }
 
-int Width(HWND list, int col) { return static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, col, 0)); }
+int Width(HWND list, int col) {
+  return static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, col, 0));
+}
 
 class TestApp : public CWinApp {};
 
@@ -144,7 +146,8 @@ TEST(ListUtils, ReadRegistryDefaultValue) {
   EXPECT_EQ(ReadRegistryDefaultValue(HKEY_CURRENT_USER, path, buf, sizeof(buf)), 0);
   EXPECT_STREQ(buf, "firefox");  // cut to size - 1
   strcpy(buf, "unset");
-  EXPECT_NE(ReadRegistryDefaultValue(HKEY_CURRENT_USER, "Software\\Tarnwick Tests\\Nope", buf, sizeof(buf)), 0);
+  EXPECT_NE(ReadRegistryDefaultValue(HKEY_CURRENT_USER, "Software\\Tarnwick Tests\\Nope", buf, sizeof(buf)),
+            0);
   EXPECT_STREQ(buf, "unset");
   ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Tarnwick Tests\\DefaultValue");
 }

@@ -58,7 +58,8 @@ TEST(ThirdPartyLibraries, MinizipArchiveReadsBack) {
   ASSERT_NE(zf, nullptr);
   zip_fileinfo zi = {};
   ASSERT_EQ(zipOpenNewFileInZip(zf, "Header.txt", &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION), ZIP_OK);
+                                Z_DEFAULT_COMPRESSION),
+            ZIP_OK);
   ASSERT_EQ(zipWriteInFileInZip(zf, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
   ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
   ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);

@@ -38,15 +38,18 @@ TEST(Time, NegativeTimeHasNoFields) {
 
 TEST(Time, PatternsWithUnknownConversionsGiveNoText) {
   CTime t(2026, 3, 7, 9, 5, 4);
-  struct Case { const char* pattern; const char* text; } cases[] = {
+  struct Case {
+    const char* pattern;
+    const char* text;
+  } cases[] = {
       {"%d.%m.%Y %H:%M", "07.03.2026 09:05"},
       {"%#d/%#m/%y", "7/3/26"},
       {"100%% %Y", "100% 2026"},
-      {"%Y %", ""},       // a lone "%" at the end
-      {"%Q", ""},         // no such conversion
+      {"%Y %", ""},  // a lone "%" at the end
+      {"%Q", ""},    // no such conversion
       {"%Y %E", ""},
       {"%#", ""},
-      {"%e", ""},         // not known to every runtime the program runs on
+      {"%e", ""},  // not known to every runtime the program runs on
   };
   for (const Case& c : cases) EXPECT_EQ(t.Format(c.pattern), c.text) << c.pattern;
 }

@@ -50,7 +50,8 @@ protected:
     ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, m_keys.InternetSettingsKey.c_str(), 0, nullptr, 0,
                                 KEY_SET_VALUE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ::RegSetValueExA(key, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enabled), sizeof(enabled));
+    ::RegSetValueExA(key, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enabled),
+                     sizeof(enabled));
     ::RegSetValueExA(key, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(server),
                      static_cast<DWORD>(strlen(server) + 1));
     ::RegCloseKey(key);

@@ -23,7 +23,8 @@ CEbayAccount* AddAccount(CAppSettings& settings, const char* name, const char* p
   return account;
 }
 
-CImportSource* AddFavorite(CAppSettings& settings, int id, const char* name, int type, int folder, int parent) {
+CImportSource* AddFavorite(CAppSettings& settings, int id, const char* name, int type, int folder,
+                           int parent) {
   auto* source = new CImportSource;
   source->ID = id;
   source->Name = name;
@@ -170,10 +171,12 @@ TEST_F(AppSettingsListsTest, RemovedAccountsLeaveNoSecretsInTheFile) {
     ASSERT_EQ(settings->SaveSettings(1, 0), 1);
   }
   const std::string ini = ReadWholeFile(SettingsFile("Options.ini"));
-  for (const char* name : {"bob", "carol"}) EXPECT_EQ(ini.find(EncipherStoredField(name)), std::string::npos) << name;
+  for (const char* name : {"bob", "carol"})
+    EXPECT_EQ(ini.find(EncipherStoredField(name)), std::string::npos) << name;
   EXPECT_EQ(ini.find(EncipherStoredField("carol-pass")), std::string::npos);
   EXPECT_EQ(ini.find(longPasswordOnDisk), std::string::npos);
-  for (const char* key : {"UserName1", "UserPass1", "UserName2", "UserPass2", "_Size", "UsersZip1", "UsersCountry2"})
+  for (const char* key :
+       {"UserName1", "UserPass1", "UserName2", "UserPass2", "_Size", "UsersZip1", "UsersCountry2"})
     EXPECT_EQ(ini.find(key), std::string::npos) << key;
   auto loaded = MakeLoaded();
   ASSERT_EQ(loaded->Accounts.GetSize(), 1);
@@ -190,7 +193,12 @@ TEST_F(AppSettingsListsTest, FindAccountFallBackOrder) {
   CEbayAccount* deflt = AddAccount(*settings, "deflt", "3", 1);
   CEbayAccount* twin = AddAccount(*settings, "twin", "4");
   CEbayAccount* twin2 = AddAccount(*settings, "twin", "5");
-  struct Case { const char* name; int orDefault; const char* otherName; CEbayAccount* expected; } cases[] = {
+  struct Case {
+    const char* name;
+    int orDefault;
+    const char* otherName;
+    CEbayAccount* expected;
+  } cases[] = {
       {"other", 0, nullptr, other},
       {"OTHER", 0, nullptr, other},
       {"twin", 0, nullptr, twin2},      // the last of equal names

@@ -23,9 +23,9 @@ bool FolderExists(const std::string& path) {
 // the option's limits.
 int ChangedInt(const OptionRow& row, int index) {
   static const std::map<std::string, int> fixed = {
-      {"Time24Fmt", 1},        {"PreferredSite", 1},     {"CustomGMTOffset", 1}, {"GMTOffset", 3},
-      {"DisplayCurrency", 4},  {"WorkingThreads", 5},    {"RefreshBeforeBid", 30}, {"UseProxy", 1},
-      {"ProxyType", 5},        {"ShowInCurrency", 1},
+      {"Time24Fmt", 1},       {"PreferredSite", 1},  {"CustomGMTOffset", 1},   {"GMTOffset", 3},
+      {"DisplayCurrency", 4}, {"WorkingThreads", 5}, {"RefreshBeforeBid", 30}, {"UseProxy", 1},
+      {"ProxyType", 5},       {"ShowInCurrency", 1},
   };
   auto found = fixed.find(row.Key);
   if (found != fixed.end()) return found->second;
@@ -39,13 +39,13 @@ using AppSettingsTest = AppSettingsFixture;
 TEST_F(AppSettingsTest, ConstructionMakesTheDataFolders) {
   auto settings = Make();
   EXPECT_EQ(settings->GetDataRoot(), Root());
-  struct Case { std::string path; std::string expected; } cases[] = {
-      {settings->GetBackupFolder(), Root() + "\\BackUp"},
-      {settings->GetCommFolder(), Root() + "\\Comm"},
-      {settings->GetTempFolder(), Root() + "\\Temp"},
-      {settings->GetDataFolder(), Root() + "\\Data"},
-      {settings->GetSettingsFolder(), Root() + "\\Settings"},
-      {settings->GetDataRoot(), Root()},
+  struct Case {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {settings->GetBackupFolder(), Root() + "\\BackUp"},     {settings->GetCommFolder(), Root() + "\\Comm"},
+      {settings->GetTempFolder(), Root() + "\\Temp"},         {settings->GetDataFolder(), Root() + "\\Data"},
+      {settings->GetSettingsFolder(), Root() + "\\Settings"}, {settings->GetDataRoot(), Root()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.path, c.expected);
@@ -146,7 +146,11 @@ TEST_F(AppSettingsTest, EveryOptionRoundTrips) {
 }
 
 TEST_F(AppSettingsTest, OutOfRangeValuesAreBroughtIntoRange) {
-  struct Case { const char* key; int stored; int loaded; } cases[] = {
+  struct Case {
+    const char* key;
+    int stored;
+    int loaded;
+  } cases[] = {
       {"RefreshBeforeBid", 10, 60}, {"RefreshBeforeBid", 61, 60}, {"RefreshBeforeBid", 15, 15},
       {"RefreshBeforeBid", 60, 60}, {"RefreshBeforeBid", 14, 60}, {"WorkingThreads", 9, 6},
       {"WorkingThreads", 7, 6},     {"WorkingThreads", 6, 6},     {"WorkingThreads", 1, 1},
@@ -190,8 +194,14 @@ TEST_F(AppSettingsTest, SystemProxyIsTakenWhenNoneWasChosen) {
 }
 
 TEST_F(AppSettingsTest, PlainMailPasswordOfOlderFilesIsRead) {
-  struct Case { const char* stored; const char* loaded; } cases[] = {
-      {"secret", "secret"}, {"", ""}, {"12345678", "12345678"}, {"with blank", "with blank"},
+  struct Case {
+    const char* stored;
+    const char* loaded;
+  } cases[] = {
+      {"secret", "secret"},
+      {"", ""},
+      {"12345678", "12345678"},
+      {"with blank", "with blank"},
   };
   for (const Case& c : cases) {
     auto settings = Make();
@@ -254,8 +264,8 @@ TEST_F(AppSettingsTest, AutostartFollowsTheRunValue) {
   ASSERT_EQ(settings->SaveSettings(0, 0), 1);
   char value[MAX_PATH + 32] = "";
   DWORD size = sizeof(value);
-  ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, m_keys.RunKey.c_str(), "Tarnwick", RRF_RT_REG_SZ, nullptr, value,
-                           &size),
+  ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, m_keys.RunKey.c_str(), "Tarnwick", RRF_RT_REG_SZ, nullptr,
+                           value, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(std::string(value), "\"" + settings->GetProgramPath() + "\" /MINIMIZE");
   EXPECT_EQ(MakeLoaded()->Autostart, 1);
@@ -270,7 +280,10 @@ TEST_F(AppSettingsTest, SitesAndCurrencies) {
   WriteProfileIntEx("Options\\General", "PreferredSite", 4);
   settings->LoadSettings(nullptr, nullptr);
   ASSERT_EQ(settings->Sites.GetSize(), kSiteCount);
-  struct Case { int index; int expected; } cases[] = {
+  struct Case {
+    int index;
+    int expected;
+  } cases[] = {
       {-1, 4}, {0, 0}, {18, 18}, {kSiteCount, 0}, {-2, 0}, {1000, 0},
   };
   for (const Case& c : cases)
@@ -315,8 +328,15 @@ TEST_F(AppSettingsTest, CustomGmtOffsetIsKept) {
 
 TEST_F(AppSettingsTest, ItemFlags) {
   auto settings = MakeLoaded();
-  struct Case { int id; const char* name; int image; } cases[] = {
-      {1, "Flag", 64}, {13, "Feedback left", 56}, {16, "Question", 80}, {15, "Warning", 43},
+  struct Case {
+    int id;
+    const char* name;
+    int image;
+  } cases[] = {
+      {1, "Flag", 64},
+      {13, "Feedback left", 56},
+      {16, "Question", 80},
+      {15, "Warning", 43},
   };
   for (const Case& c : cases) {
     const CItemFlag* flag = settings->FindItemFlag(c.id);
@@ -331,7 +351,12 @@ TEST_F(AppSettingsTest, ItemFlags) {
 
 TEST_F(AppSettingsTest, ItemPictureFile) {
   auto settings = Make();
-  struct Case { const char* item; const char* url; int ok; std::string path; } cases[] = {
+  struct Case {
+    const char* item;
+    const char* url;
+    int ok;
+    std::string path;
+  } cases[] = {
       {"123456789", "http://i.example/1.jpg", 1, settings->GetDataFolder() + "\\123456789"},
       {"123456789", "", 0, ""},
       {"123456789", nullptr, 0, ""},

@@ -24,7 +24,9 @@ protected:
 }  // namespace
 
 TEST_F(ProfileStoreTest, FileIsPickedByFirstSectionComponent) {
-  struct Case { std::string section, file; } cases[] = {
+  struct Case {
+    std::string section, file;
+  } cases[] = {
       {"Options\\Users", "Options.ini"},
       {"Options\\General", "Options.ini"},
       {"Options", "Options.ini"},
@@ -54,7 +56,10 @@ TEST_F(ProfileStoreTest, NoFolderNoFile) {
 }
 
 TEST_F(ProfileStoreTest, Integers) {
-  struct Case { int value; const char* text; } cases[] = {
+  struct Case {
+    int value;
+    const char* text;
+  } cases[] = {
       {0, "0"}, {42, "42"}, {-1, "-1"}, {-2147483647 - 1, "-2147483648"}, {2147483647, "2147483647"},
   };
   for (const auto& c : cases) {
@@ -67,8 +72,8 @@ TEST_F(ProfileStoreTest, Integers) {
 }
 
 TEST_F(ProfileStoreTest, IntegersFromHandWrittenText) {
-  ASSERT_TRUE(WriteWholeFile(Ini("Options.ini"),
-                             "[Options]\r\nLead=12abc\r\nNeg= -7\r\nWord=abc\r\nEmpty=\r\n"));
+  ASSERT_TRUE(
+      WriteWholeFile(Ini("Options.ini"), "[Options]\r\nLead=12abc\r\nNeg= -7\r\nWord=abc\r\nEmpty=\r\n"));
   EXPECT_EQ(GetProfileIntEx("Options", "Lead", 0), 12);
   EXPECT_EQ(GetProfileIntEx("Options", "Neg", 0), -7);
   EXPECT_EQ(GetProfileIntEx("Options", "Word", 5), 0);
@@ -92,7 +97,10 @@ TEST_F(ProfileStoreTest, LongTextGoesToStructFormAndBack) {
 
 TEST_F(ProfileStoreTest, PlainLimitIs254Characters) {
   // Each write follows a long one, so a short one must reset "_Size" to 0.
-  struct Case { size_t length; int sizeValue; } cases[] = {{255, 255}, {254, 0}, {1000, 1000}, {1, 0}};
+  struct Case {
+    size_t length;
+    int sizeValue;
+  } cases[] = {{255, 255}, {254, 0}, {1000, 1000}, {1, 0}};
   for (const auto& c : cases) {
     std::string text(c.length, 'x');
     ASSERT_EQ(WriteProfileStringEx("Options", "Text", text.c_str()), 1);
@@ -110,9 +118,12 @@ TEST_F(ProfileStoreTest, LineBreaksCannotInjectKeys) {
 
 TEST_F(ProfileStoreTest, TextsComeBackUnchanged) {
   // A plain value loses the blanks around it and a pair of enclosing quotes.
-  struct Case { const char* text; int structForm; } cases[] = {
-      {"\"blue vase\"", 1}, {"'x'", 1}, {"  lead", 1}, {"trail ", 1}, {"\ttab", 1},
-      {"\"open", 0}, {"say \"hi\"", 0}, {"\"", 0}, {"a;b", 0}, {"=eq", 0}, {"plain", 0},
+  struct Case {
+    const char* text;
+    int structForm;
+  } cases[] = {
+      {"\"blue vase\"", 1}, {"'x'", 1}, {"  lead", 1}, {"trail ", 1}, {"\ttab", 1}, {"\"open", 0},
+      {"say \"hi\"", 0},    {"\"", 0},  {"a;b", 0},    {"=eq", 0},    {"plain", 0},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(WriteProfileStringEx("Favorites", "Url0", c.text), 1) << c.text;
@@ -150,7 +161,9 @@ TEST_F(ProfileStoreTest, MissingValuesGiveDefaults) {
 }
 
 TEST_F(ProfileStoreTest, StructValues) {
-  struct Placement { int32_t left, top, right, bottom; } in{10, -20, 300, 400}, out{};
+  struct Placement {
+    int32_t left, top, right, bottom;
+  } in{10, -20, 300, 400}, out{};
   ASSERT_EQ(WriteProfileStructEx("Views\\Grid", "Rect", &in, sizeof(in)), 1);
   ASSERT_EQ(GetProfileStructEx("Views\\Grid", "Rect", &out, sizeof(out)), 1);
   EXPECT_EQ(out.top, -20);
@@ -171,7 +184,8 @@ TEST_F(ProfileStoreTest, DeletedValuesLeaveNothingInTheFile) {
   EXPECT_EQ(DeleteProfileValueEx("Options\\Users", "NeverStored"), 1);
 
   const std::string ini = ReadWholeFile(Ini("Options.ini"));
-  for (const char* gone : {"Short", "plain-secret", "Long4", "_Size"}) EXPECT_EQ(ini.find(gone), std::string::npos) << gone;
+  for (const char* gone : {"Short", "plain-secret", "Long4", "_Size"})
+    EXPECT_EQ(ini.find(gone), std::string::npos) << gone;
   EXPECT_EQ(GetProfileStringEx("Options\\Users", "Short", "none"), "none");
   EXPECT_EQ(GetProfileStringIdx("Options\\Users", "Long", 4, "none"), "none");
   EXPECT_EQ(GetProfileIntEx("Options\\Users", "Kept", 0), 7);
@@ -207,7 +221,8 @@ TEST_F(ProfileStoreTest, ConcurrentWritersLoseNothing) {
   std::vector<std::thread> threads;
   auto longText = [](int t) { return std::string(300, (char)('A' + t)); };
   auto shortText = [](int t) { return std::string(10, (char)('a' + t)); };
-  for (int t = 0; t < kThreads; ++t) ASSERT_EQ(WriteProfileStringIdx("Options\\General", "Text", t, shortText(t).c_str()), 1);
+  for (int t = 0; t < kThreads; ++t)
+    ASSERT_EQ(WriteProfileStringIdx("Options\\General", "Text", t, shortText(t).c_str()), 1);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int r = 0; r < kRounds; ++r) {
@@ -231,16 +246,21 @@ TEST_F(ProfileStoreTest, ConcurrentWritersLoseNothing) {
   reader.join();
   EXPECT_EQ(readerMismatches.load(), 0);
   for (int t = 0; t < kThreads; ++t) {
-    EXPECT_EQ(GetProfileStringIdx("Options\\General", "Text", t, ""), (kRounds - 1) % 2 ? shortText(t) : longText(t));
+    EXPECT_EQ(GetProfileStringIdx("Options\\General", "Text", t, ""),
+              (kRounds - 1) % 2 ? shortText(t) : longText(t));
     EXPECT_EQ(GetProfileIntIdx("Statistics", "Round", t, -1), kRounds - 1);
-    for (int r = 0; r < kRounds; ++r) EXPECT_EQ(GetProfileIntIdx("Options\\Alerts", "Count", t * 1000 + r, -1), r);
+    for (int r = 0; r < kRounds; ++r)
+      EXPECT_EQ(GetProfileIntIdx("Options\\Alerts", "Count", t * 1000 + r, -1), r);
   }
 }
 
 TEST(SanitizeFileName, ReplacesForbiddenCharactersWithLetters) {
-  struct Case { std::string in, out; } cases[] = {
-      {"a/b", "aab"}, {"a\\b", "abb"}, {"*", "c"}, {"\"", "d"}, {"<>", "ef"},
-      {"|", "g"}, {"C:x", "Chx"}, {"john.smith_01", "john.smith_01"}, {"", ""},
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a/b", "aab"}, {"a\\b", "abb"}, {"*", "c"},     {"\"", "d"},
+      {"<>", "ef"},   {"|", "g"},      {"C:x", "Chx"}, {"john.smith_01", "john.smith_01"},
+      {"", ""},
   };
   for (auto c : cases) {
     std::string s = c.in;

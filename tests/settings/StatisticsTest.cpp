@@ -31,11 +31,13 @@ protected:
   // A local moment on a given day of 2025 (day 0 is 1 January).
   static CTime Day(int dayOfYear) { return CTime(2025, 1, 1, 12, 0, 0) + CTimeSpan(dayOfYear, 0, 0, 0); }
   // The same in 2026 (neither is a leap year, so the days match).
-  static CTime NextYearDay(int dayOfYear) { return CTime(2026, 1, 1, 12, 0, 0) + CTimeSpan(dayOfYear, 0, 0, 0); }
+  static CTime NextYearDay(int dayOfYear) {
+    return CTime(2026, 1, 1, 12, 0, 0) + CTimeSpan(dayOfYear, 0, 0, 0);
+  }
   // Makes the stored statistics look last written at a moment.
   void StampStoredFile(const CTime& at) {
-    HANDLE file = ::CreateFileA(m_folder.File("Statistics.ini").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE file = ::CreateFileA(m_folder.File("Statistics.ini").c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ULARGE_INTEGER value;
     value.QuadPart = (static_cast<uint64_t>(at.GetTime()) + 11644473600ULL) * 10000000ULL;
@@ -64,20 +66,21 @@ TEST_F(StatisticsTest, AverageOfTwoBidSamples) {
 TEST_F(StatisticsTest, TextsPerType) {
   CStatistics s;
   s.AddSample(702, 1500, 1, 0);
-  s.AddSample(703, 500, 1, 0);       // same ring as 702
+  s.AddSample(703, 500, 1, 0);  // same ring as 702
   s.AddSample(712, 2340, 1, 0);
   s.AddSample(701, 250, 1, -3);
-  s.AddSample(713, 0, 1, 0);         // zero samples do not count in the average
+  s.AddSample(713, 0, 1, 0);  // zero samples do not count in the average
   s.AddSample(713, 1234, 1, 0);
-  struct Case { int type; const char* text; } cases[] = {
-      {702, "1.00 sec. per last 2 time(s)"},
-      {703, "1.00 sec. per last 2 time(s)"},
-      {712, "2.34 sec. per last 1 time(s)"},
-      {701, "0.25 sec. per last 1 time(s) - -3s difference."},
+  struct Case {
+    int type;
+    const char* text;
+  } cases[] = {
+      {702, "1.00 sec. per last 2 time(s)"}, {703, "1.00 sec. per last 2 time(s)"},
+      {712, "2.34 sec. per last 1 time(s)"}, {701, "0.25 sec. per last 1 time(s) - -3s difference."},
       {713, "1.23 sec. per last 1 time(s)"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(s, c.type), c.text) << c.type;
-  s.AddSample(701, 750, 1, 0);       // no difference: no suffix
+  s.AddSample(701, 750, 1, 0);  // no difference: no suffix
   EXPECT_EQ(Text(s, 701), "0.50 sec. per last 2 time(s)");
 }
 
@@ -164,7 +167,8 @@ TEST_F(StatisticsTest, DaySlotsCountPerDayAndReuseTheOldest) {
 
 TEST_F(StatisticsTest, OldestDayAcrossTheTurnOfTheYear) {
   CStatistics s;
-  for (int d = 355; d <= 364; ++d) s.AddSampleAt(713, 100, 1, 0, CTime(2025, 1, 1, 12, 0, 0) + CTimeSpan(d, 0, 0, 0));
+  for (int d = 355; d <= 364; ++d)
+    s.AddSampleAt(713, 100, 1, 0, CTime(2025, 1, 1, 12, 0, 0) + CTimeSpan(d, 0, 0, 0));
   // 2 January of the next year: day 1. The oldest is day 355 in slot 0.
   s.AddSampleAt(713, 100, 1, 0, CTime(2026, 1, 2, 12, 0, 0));
   EXPECT_EQ(s.GetSlotDay(0), 1);
@@ -182,7 +186,8 @@ TEST_F(StatisticsTest, SameDayOfYearAYearLaterStartsAfresh) {
   EXPECT_EQ(s.GetDayCount(0, CStatistics::DayBid), 1);
   EXPECT_EQ(s.GetSlotDay(1), 41);
   EXPECT_EQ(s.GetDayCount(1, CStatistics::DayRefresh), 1);
-  for (int slot = 2; slot < CStatistics::kDaySlots; ++slot) EXPECT_EQ(s.GetDayCount(slot, CStatistics::DayBid), 0);
+  for (int slot = 2; slot < CStatistics::kDaySlots; ++slot)
+    EXPECT_EQ(s.GetDayCount(slot, CStatistics::DayBid), 0);
   s.AddSampleAt(713, 100, 1, 0, NextYearDay(40));
   EXPECT_EQ(s.GetDayCount(0, CStatistics::DayBid), 2);
 }

@@ -34,9 +34,12 @@ TEST(StoredTextCipher, StandardDesVector) {
 
 TEST(StoredTextCipher, KnownStoredTexts) {
   ASSERT_EQ(SetStoredTextKey(kDefaultStoredTextKey), 1);
-  struct Case { const char* text; const char* hex; } cases[] = {
-      {"username", "A691FCF9B54432C5"},                      // 8 characters: one block, no padding
-      {"john smith", "4B12FCF2B771A563ADFCC8E78DFF469E"},    // padded with blanks to 16
+  struct Case {
+    const char* text;
+    const char* hex;
+  } cases[] = {
+      {"username", "A691FCF9B54432C5"},                    // 8 characters: one block, no padding
+      {"john smith", "4B12FCF2B771A563ADFCC8E78DFF469E"},  // padded with blanks to 16
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Encrypt(c.text), c.hex) << c.text;

@@ -8,8 +8,12 @@
 #include "settings/TextCodecs.h"
 
 TEST(HexCodec, DigitValues) {
-  struct Case { char c; int value; } cases[] = {
-      {'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15}, {'G', -1}, {'g', -1}, {' ', -1}, {'\0', -1},
+  struct Case {
+    char c;
+    int value;
+  } cases[] = {
+      {'0', 0},  {'9', 9},  {'A', 10}, {'F', 15}, {'a', 10},
+      {'f', 15}, {'G', -1}, {'g', -1}, {' ', -1}, {'\0', -1},
   };
   for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.c), c.value) << c.c;
 }
@@ -25,12 +29,17 @@ TEST(HexCodec, EncodeIsUpperCaseAndCutsAtWholeBytes) {
 }
 
 TEST(HexCodec, DecodeCases) {
-  struct Case { const char* hex; size_t outSize; size_t bytes; const char* expect; } cases[] = {
+  struct Case {
+    const char* hex;
+    size_t outSize;
+    size_t bytes;
+    const char* expect;
+  } cases[] = {
       {"414243", 8, 3, "ABC"},
       {"616263", 4, 3, "abc"},
-      {"4142A", 8, 3, "AB\xA0"},   // odd last digit is the high half of a final byte
-      {"41zz", 8, 0, ""},          // a non-hex character fails the whole decode
-      {"414243", 3, 0, ""},        // output must exceed half the text length
+      {"4142A", 8, 3, "AB\xA0"},  // odd last digit is the high half of a final byte
+      {"41zz", 8, 0, ""},         // a non-hex character fails the whole decode
+      {"414243", 3, 0, ""},       // output must exceed half the text length
       {"", 1, 0, ""},
   };
   for (const auto& c : cases) {
@@ -43,7 +52,10 @@ TEST(HexCodec, DecodeCases) {
 }
 
 TEST(Md5Hex, KnownDigests) {
-  struct Case { const char* text; const char* digest; } cases[] = {
+  struct Case {
+    const char* text;
+    const char* digest;
+  } cases[] = {
       {"", "D41D8CD98F00B204E9800998ECF8427E"},
       {"abc", "900150983CD24FB0D6963F7D28E17F72"},
       {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
@@ -62,7 +74,9 @@ TEST(Md5Hex, TooSmallOutputFailsEmpty) {
 }
 
 TEST(UrlCodec, EncodeTable) {
-  struct Case { std::string in, out; } cases[] = {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
       {"AZaz09-._", "AZaz09-._"},
       {"a b", "a%20b"},
       {"&", "%26"},
@@ -80,14 +94,11 @@ TEST(UrlCodec, EncodeTable) {
 }
 
 TEST(UrlCodec, DecodeTable) {
-  struct Case { std::string in, out; } cases[] = {
-      {"a%20b", "a b"},
-      {"%41%62c", "Abc"},
-      {"a+b", "a+b"},
-      {"100%", "100%"},
-      {"%4", "%4"},
-      {"%zz1", "%zz1"},
-      {"%e9", "\xe9"},
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a%20b", "a b"}, {"%41%62c", "Abc"}, {"a+b", "a+b"},  {"100%", "100%"},
+      {"%4", "%4"},     {"%zz1", "%zz1"},   {"%e9", "\xe9"},
   };
   for (auto c : cases) {
     std::string text = c.in;
@@ -117,19 +128,21 @@ protected:
 };
 
 TEST_F(DecodePageTextTest, CharacterReferencesAndSigns) {
-  struct Case { std::string in, out; } cases[] = {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
       {"Tom&#39;s", "Tom's"},
-      {"caf&#233;", "caf\xe9"},                 // not mangled by the UTF-8 step
+      {"caf&#233;", "caf\xe9"},  // not mangled by the UTF-8 step
       {"M&#xfc;ller", "M\xfcller"},
       {"M&#XFC;ller", "M\xfcller"},
-      {"5 &#8364;", "5 \x80"},                  // the code page has the euro sign
-      {"&#1046;x", " x"},                       // it has no Cyrillic: a blank
-      {"a&#ab;b", "ab"},                        // not a number: removed
+      {"5 &#8364;", "5 \x80"},  // the code page has the euro sign
+      {"&#1046;x", " x"},       // it has no Cyrillic: a blank
+      {"a&#ab;b", "ab"},        // not a number: removed
       {"a&#;b", "a&#;b"},
-      {"&#123456789;", "&#123456789;"},         // too long to be a reference
-      {"x &amp; y", "x &amp; y"},               // named entities are left
-      {"Brand\xae", "Brand(R)"},                // an ANSI text stays ANSI
-      {"Brand\xc2\xae", "Brand(R)"},            // UTF-8 registered sign
+      {"&#123456789;", "&#123456789;"},  // too long to be a reference
+      {"x &amp; y", "x &amp; y"},        // named entities are left
+      {"Brand\xae", "Brand(R)"},         // an ANSI text stays ANSI
+      {"Brand\xc2\xae", "Brand(R)"},     // UTF-8 registered sign
       {"Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65", "Cr\xe8me br\xfbl\xe9\x65"},
       {"plain", "plain"},
       {"", ""},

@@ -11,9 +11,18 @@ TEST(CountryTable, NamesByIdAndUnknownIdsGiveEmptyText) {
     int id;
     const char* name;
   } cases[] = {
-      {1, "United States"}, {3, "United Kingdom"}, {2, "Canada"},  {77, "Germany"},
-      {5, "Albania"},       {217, "Virgin Islands (U.S.)"},        {228, "Montenegro"},
-      {53, "Croatia, Republic of"}, {0, ""}, {4, ""}, {-1, ""},    {999, ""},
+      {1, "United States"},
+      {3, "United Kingdom"},
+      {2, "Canada"},
+      {77, "Germany"},
+      {5, "Albania"},
+      {217, "Virgin Islands (U.S.)"},
+      {228, "Montenegro"},
+      {53, "Croatia, Republic of"},
+      {0, ""},
+      {4, ""},
+      {-1, ""},
+      {999, ""},
   };
   for (const Case& c : cases) EXPECT_STREQ(GetCountryName(c.id), c.name) << c.id;
 }

@@ -14,7 +14,7 @@ TEST(DateReaders, CompactTexts) {
   } cases[] = {
       {"20130621150405", 0, true, CTime(2013, 6, 21, 15, 4, 5)},
       {"20130621150405 and more", 0, true, CTime(2013, 6, 21, 15, 4, 5)},
-      {"2013062115040", 0, false, unchanged},   // 13 digits: not such a text
+      {"2013062115040", 0, false, unchanged},  // 13 digits: not such a text
       {"2013062115040x", 0, false, unchanged},
       {"", 0, false, unchanged},
       {"20131321150405", 204, true, CTime(-1)},  // month 13

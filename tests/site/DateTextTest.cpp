@@ -23,8 +23,7 @@ TEST(DateText, ConvertDateFormatTable) {
 TEST(DateText, BuildDateTimeFormatInBothHourModes) {
   char buffer[64];
   EXPECT_STREQ(BuildDateTimeFormat("MMM DD,YYYY", buffer, sizeof(buffer), 1), "%b %d,%Y %H:%M:%S");
-  EXPECT_STREQ(BuildDateTimeFormat("MMM DD,YYYY", buffer, sizeof(buffer), 0),
-               "%b %d,%Y %I:%M:%S:%p");
+  EXPECT_STREQ(BuildDateTimeFormat("MMM DD,YYYY", buffer, sizeof(buffer), 0), "%b %d,%Y %I:%M:%S:%p");
 }
 
 TEST(DateText, ApplyHourFormat) {
@@ -64,8 +63,7 @@ TEST(DateText, ConvertLocaleTimeFormatTable) {
   char buffer[64];
   for (const Case& c : cases) {
     int mode = c.modeIn;
-    EXPECT_STREQ(ConvertLocaleTimeFormat(c.locale, buffer, sizeof(buffer), &mode), c.pattern)
-        << c.locale;
+    EXPECT_STREQ(ConvertLocaleTimeFormat(c.locale, buffer, sizeof(buffer), &mode), c.pattern) << c.locale;
     EXPECT_EQ(mode, c.modeOut) << c.locale;
     EXPECT_EQ(GetSingleLetterAmPmMark(), c.singleT) << c.locale;
   }

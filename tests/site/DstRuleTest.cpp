@@ -5,8 +5,7 @@
 
 namespace {
 bool Same(const DstMoment& a, const DstMoment& b) {
-  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour &&
-         a.Minute == b.Minute;
+  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour && a.Minute == b.Minute;
 }
 }  // namespace
 
@@ -28,10 +27,10 @@ TEST(DstRule, PeriodsOfEachRule) {
   for (const Case& c : cases) {
     DstMoment b{}, e{};
     ASSERT_TRUE(GetDstPeriod(c.rule, c.year, &b, &e));
-    EXPECT_TRUE(Same(b, c.begin)) << static_cast<int>(c.rule) << " " << c.year << " begin "
-                                  << b.Month << "-" << b.Day;
-    EXPECT_TRUE(Same(e, c.end)) << static_cast<int>(c.rule) << " " << c.year << " end " << e.Month
-                                << "-" << e.Day;
+    EXPECT_TRUE(Same(b, c.begin)) << static_cast<int>(c.rule) << " " << c.year << " begin " << b.Month << "-"
+                                  << b.Day;
+    EXPECT_TRUE(Same(e, c.end)) << static_cast<int>(c.rule) << " " << c.year << " end " << e.Month << "-"
+                                << e.Day;
   }
 }
 

@@ -16,22 +16,28 @@ TEST(MoneyText, ParseMoneyTable) {
   } cases[] = {
       {"US $1,234.56", 1, 123456},
       {"US $12.50", 1, 1250},
-      {"\xA3" "4.99", 2, 499},            // pound sign, single byte
-      {"\xC2\xA3" "4.99", 2, 499},        // pound sign, UTF-8
-      {"\xC2\xA3" "1,299.00", 2, 129900},
+      {"\xA3"
+       "4.99",
+       2, 499},  // pound sign, single byte
+      {"\xC2\xA3"
+       "4.99",
+       2, 499},  // pound sign, UTF-8
+      {"\xC2\xA3"
+       "1,299.00",
+       2, 129900},
       {"GBP 7.25", 2, 725},
-      {"HK$ 10.00", 12, 1000},            // row 12's page symbol is found before row 18's
+      {"HK$ 10.00", 12, 1000},  // row 12's page symbol is found before row 18's
       {"HKD 10.00", 18, 1000},
-      {"EUR 3,00", 4, 300},               // decimal comma
-      {"EUR 1.234,56", 4, 123456},        // thousands dot and decimal comma
+      {"EUR 3,00", 4, 300},         // decimal comma
+      {"EUR 1.234,56", 4, 123456},  // thousands dot and decimal comma
       {"EUR 12.345.678,90", 4, 1234567890},
-      {"EUR 12,5", 4, 12500},             // one digit after a comma: a thousands comma
+      {"EUR 12,5", 4, 12500},  // one digit after a comma: a thousands comma
       {"AU $5.00", 3, 500},
       {"C $19.99", 6, 1999},
-      {"$3.10", 1, 310},                  // display symbol pass
-      {"USD 2.00", 1, 200},               // ISO code pass
+      {"$3.10", 1, 310},     // display symbol pass
+      {"USD 2.00", 1, 200},  // ISO code pass
       {"CHF 0.50", 5, 50},
-      {"1234", 0, 0},                     // bare digits: no currency
+      {"1234", 0, 0},  // bare digits: no currency
       {"", 0, 0},
       {"US $", 1, 0},
       {"US $abc", 1, 0},
@@ -130,8 +136,8 @@ TEST_F(MoneyFormat, ItemAmountPicksTheColumnsAmount) {
     int column;
     const char* text;
   } cases[] = {
-      {4, "GBP 1.00"}, {6, "GBP 0.20"}, {9, "GBP 3.00"},  {18, "GBP 4.20"},
-      {21, "GBP 5.00"}, {22, "GBP 6.00"}, {23, "GBP 7.00"}, {0, "GBP 4.00"}, {99, "GBP 4.00"},
+      {4, "GBP 1.00"},  {6, "GBP 0.20"},  {9, "GBP 3.00"}, {18, "GBP 4.20"}, {21, "GBP 5.00"},
+      {22, "GBP 6.00"}, {23, "GBP 7.00"}, {0, "GBP 4.00"}, {99, "GBP 4.00"},
   };
   char text[64];
   for (const Case& c : cases)

@@ -8,7 +8,9 @@
 #include "site/SiteTable.h"
 
 namespace {
-std::unique_ptr<CEbaySite> Site(int index) { return std::unique_ptr<CEbaySite>(CreateSite(index)); }
+std::unique_ptr<CEbaySite> Site(int index) {
+  return std::unique_ptr<CEbaySite>(CreateSite(index));
+}
 }  // namespace
 
 TEST(SiteTable, RowsHoldTheirFields) {
@@ -47,11 +49,10 @@ TEST(SiteTable, FillAppendsTheNineteenSitesInOrder) {
   FillSiteTable(sites);
   ASSERT_EQ(sites.GetSize(), kSiteCount);
   const char* names[kSiteCount] = {
-      "eBay US",          "eBay UK",          "eBay Canada",        "eBay Australia",
-      "eBay Germany",     "eBay Italy",       "eBay Austria",       "eBay France",
-      "eBay Belgium Dutch", "eBay Belgiun French", "eBay Netherlands", "eBay Spain",
-      "eBay Switzerland", "eBay Ireland",     "eBay Poland",        "eBay Singapore",
-      "eBay China",       "eBay Hong Kong",   "eBay India"};
+      "eBay US",          "eBay UK",      "eBay Canada",      "eBay Australia",     "eBay Germany",
+      "eBay Italy",       "eBay Austria", "eBay France",      "eBay Belgium Dutch", "eBay Belgiun French",
+      "eBay Netherlands", "eBay Spain",   "eBay Switzerland", "eBay Ireland",       "eBay Poland",
+      "eBay Singapore",   "eBay China",   "eBay Hong Kong",   "eBay India"};
   for (int i = 0; i < kSiteCount; ++i) {
     EXPECT_EQ(static_cast<CEbaySite*>(sites.GetAt(i))->Name, names[i]);
     EXPECT_EQ(sites.GetIdAt(i), static_cast<uint32_t>(i));
@@ -70,22 +71,21 @@ TEST(SiteDst, BoundariesOfUsAndUkIn2013And2026) {
     int y, mo, d, h, mi, s;
     int inDst;
   } cases[] = {
-      {us.get(), 2013, 3, 10, 1, 59, 59, 0}, {us.get(), 2013, 3, 10, 2, 0, 0, 1},
-      {us.get(), 2013, 11, 3, 2, 0, 0, 1},   {us.get(), 2013, 11, 3, 2, 0, 1, 0},
-      {us.get(), 2026, 3, 8, 1, 59, 59, 0},  {us.get(), 2026, 3, 8, 2, 0, 0, 1},
-      {us.get(), 2026, 11, 1, 2, 0, 0, 1},   {us.get(), 2026, 11, 1, 2, 0, 1, 0},
-      {us.get(), 2026, 1, 15, 12, 0, 0, 0},  {us.get(), 2026, 7, 4, 12, 0, 0, 1},
-      {uk.get(), 2013, 3, 31, 0, 59, 59, 0}, {uk.get(), 2013, 3, 31, 1, 0, 0, 1},
-      {uk.get(), 2013, 10, 27, 1, 0, 0, 1},  {uk.get(), 2013, 10, 27, 1, 0, 1, 0},
-      {uk.get(), 2026, 3, 29, 0, 59, 59, 0}, {uk.get(), 2026, 3, 29, 1, 0, 0, 1},
-      {uk.get(), 2026, 10, 25, 1, 0, 0, 1},  {uk.get(), 2026, 10, 25, 1, 0, 1, 0},
+      {us.get(), 2013, 3, 10, 1, 59, 59, 0},   {us.get(), 2013, 3, 10, 2, 0, 0, 1},
+      {us.get(), 2013, 11, 3, 2, 0, 0, 1},     {us.get(), 2013, 11, 3, 2, 0, 1, 0},
+      {us.get(), 2026, 3, 8, 1, 59, 59, 0},    {us.get(), 2026, 3, 8, 2, 0, 0, 1},
+      {us.get(), 2026, 11, 1, 2, 0, 0, 1},     {us.get(), 2026, 11, 1, 2, 0, 1, 0},
+      {us.get(), 2026, 1, 15, 12, 0, 0, 0},    {us.get(), 2026, 7, 4, 12, 0, 0, 1},
+      {uk.get(), 2013, 3, 31, 0, 59, 59, 0},   {uk.get(), 2013, 3, 31, 1, 0, 0, 1},
+      {uk.get(), 2013, 10, 27, 1, 0, 0, 1},    {uk.get(), 2013, 10, 27, 1, 0, 1, 0},
+      {uk.get(), 2026, 3, 29, 0, 59, 59, 0},   {uk.get(), 2026, 3, 29, 1, 0, 0, 1},
+      {uk.get(), 2026, 10, 25, 1, 0, 0, 1},    {uk.get(), 2026, 10, 25, 1, 0, 1, 0},
       {canada.get(), 2013, 3, 10, 2, 0, 0, 1}, {germany.get(), 2013, 10, 27, 1, 0, 0, 1},
   };
   for (const Case& c : cases) {
     CTime t(c.y, c.mo, c.d, c.h, c.mi, c.s);
     EXPECT_EQ(c.site->IsInDst(t, nullptr, t), c.inDst)
-        << c.site->Name << " " << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi
-        << ":" << c.s;
+        << c.site->Name << " " << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
   }
 }
 

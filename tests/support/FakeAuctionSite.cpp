@@ -72,9 +72,9 @@ void CloseHard(SOCKET s) {
 
 std::vector<std::string> FakeAuctionSite::DefaultHostNames() {
   std::vector<std::string> names;
-  const char* domains[] = {"ebay.com",    "ebay.co.uk", "ebay.de",     "ebay.fr",    "ebay.it",
-                           "ebay.es",     "ebay.at",    "ebay.ch",     "ebay.ie",    "ebay.nl",
-                           "ebay.be",     "ebay.ca",    "ebay.com.au", "ebay.in",    "ebay.com.sg",
+  const char* domains[] = {"ebay.com",    "ebay.co.uk", "ebay.de",     "ebay.fr",     "ebay.it",
+                           "ebay.es",     "ebay.at",    "ebay.ch",     "ebay.ie",     "ebay.nl",
+                           "ebay.be",     "ebay.ca",    "ebay.com.au", "ebay.in",     "ebay.com.sg",
                            "ebay.com.my", "ebay.ph",    "ebay.pl",     "ebay.com.hk", "tarnwick.test"};
   for (const char* d : domains) {
     names.push_back(d);
@@ -85,10 +85,11 @@ std::vector<std::string> FakeAuctionSite::DefaultHostNames() {
 
 FakeAuctionSite::FakeAuctionSite() : FakeAuctionSite(DefaultHostNames()) {}
 
-FakeAuctionSite::FakeAuctionSite(std::vector<std::string> hostNames)
-    : m_hostNames(std::move(hostNames)) {}
+FakeAuctionSite::FakeAuctionSite(std::vector<std::string> hostNames) : m_hostNames(std::move(hostNames)) {}
 
-FakeAuctionSite::~FakeAuctionSite() { Stop(); }
+FakeAuctionSite::~FakeAuctionSite() {
+  Stop();
+}
 
 bool FakeAuctionSite::Start() {
   WSADATA wsa;
@@ -144,8 +145,7 @@ bool FakeAuctionSite::Listen(uintptr_t* socketOut, int* port) {
 }
 
 std::vector<std::string> FakeAuctionSite::ConnectToEntries() const {
-  return {":80:127.0.0.1:" + std::to_string(m_httpPort),
-          ":443:127.0.0.1:" + std::to_string(m_httpsPort)};
+  return {":80:127.0.0.1:" + std::to_string(m_httpPort), ":443:127.0.0.1:" + std::to_string(m_httpsPort)};
 }
 
 void FakeAuctionSite::On(const std::string& host, const std::string& path, Handler handler) {
@@ -158,8 +158,7 @@ void FakeAuctionSite::SetFallback(Handler handler) {
   m_fallback = std::move(handler);
 }
 
-void FakeAuctionSite::SetFault(FakeFault fault, int parameter, const std::string& pathPrefix,
-                               int times) {
+void FakeAuctionSite::SetFault(FakeFault fault, int parameter, const std::string& pathPrefix, int times) {
   std::lock_guard<std::mutex> lock(m_siteMutex);
   m_fault = fault;
   m_faultParameter = parameter;
@@ -167,7 +166,9 @@ void FakeAuctionSite::SetFault(FakeFault fault, int parameter, const std::string
   m_faultTimes = times;
 }
 
-void FakeAuctionSite::ClearFault() { SetFault(FakeFault::None); }
+void FakeAuctionSite::ClearFault() {
+  SetFault(FakeFault::None);
+}
 
 std::vector<FakeRequest> FakeAuctionSite::Requests() const {
   std::lock_guard<std::mutex> lock(m_siteMutex);
@@ -185,7 +186,8 @@ void FakeAuctionSite::ReapFinishedWorkers() {
     if (it->connection->done) {
       it->thread.join();
       it = m_workers.erase(it);
-    } else ++it;
+    } else
+      ++it;
   }
 }
 
@@ -257,8 +259,8 @@ void FakeAuctionSite::Serve(Connection& c) {
       }
       std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
       for (const auto& h : response.headers) out += h.first + ": " + h.second + "\r\n";
-      out += "Content-Length: " + std::to_string(response.body.size()) +
-             "\r\nConnection: close\r\n\r\n" + response.body;
+      out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" +
+             response.body;
       c.SendAll(out);
     }
   }

@@ -66,8 +66,7 @@ public:
 
   // Error answers for requests whose path starts with pathPrefix (all when
   // empty), for the next `times` requests (-1: until cleared).
-  void SetFault(FakeFault fault, int parameter = 0, const std::string& pathPrefix = "",
-                int times = -1);
+  void SetFault(FakeFault fault, int parameter = 0, const std::string& pathPrefix = "", int times = -1);
   void ClearFault();
 
   // Runs f with the state under the site lock.

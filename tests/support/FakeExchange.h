@@ -14,11 +14,11 @@ struct FakeRequest {
   std::string host;    // Host header without the port, lower case
   std::string target;  // path and query as sent
   std::string path;
-  std::string query;   // without the '?'
+  std::string query;                                         // without the '?'
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, names as sent
   std::string body;
   std::map<std::string, std::string> cookies;  // from the Cookie header
-  std::string peer;                           // "address:port" of the client
+  std::string peer;                            // "address:port" of the client
   std::chrono::system_clock::time_point arrival;
 
   // First header of that name (any case); empty when absent.
@@ -43,8 +43,8 @@ struct FakeResponse {
   FakeResponse& AddHeader(const std::string& name, const std::string& value);
   // A Set-Cookie header; the domain is left out unless given, so the cookie
   // belongs to the host that answered.
-  FakeResponse& SetCookie(const std::string& name, const std::string& value,
-                          const std::string& domain = "", const std::string& path = "/");
+  FakeResponse& SetCookie(const std::string& name, const std::string& value, const std::string& domain = "",
+                          const std::string& path = "/");
 };
 
 // Splits "a=1&b=x%20y" and decodes the values ('+' is a blank).

@@ -7,7 +7,9 @@
 #include "tests/support/TestPaths.h"
 
 namespace {
-std::string PagesFolder() { return WinPathOf(std::string(TW_TEST_DATA_DIR) + "/pages"); }
+std::string PagesFolder() {
+  return WinPathOf(std::string(TW_TEST_DATA_DIR) + "/pages");
+}
 }  // namespace
 
 std::string LoadFixturePage(const std::string& fileName) {

@@ -11,8 +11,8 @@ FakeAccount& FakeSiteState::AddAccount(const std::string& user, const std::strin
   return a;
 }
 
-FakeItem& FakeSiteState::AddItem(const std::string& number, const std::string& title,
-                                 long long priceCents, std::time_t endTime) {
+FakeItem& FakeSiteState::AddItem(const std::string& number, const std::string& title, long long priceCents,
+                                 std::time_t endTime) {
   FakeItem& item = items[number];
   item.number = number;
   item.title = title;

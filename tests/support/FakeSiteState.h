@@ -22,7 +22,7 @@ struct FakeItem {
   std::string currency = "USD";
   long long priceCents = 0;
   int bidCount = 0;
-  std::time_t endTime = 0;  // UTC seconds
+  std::time_t endTime = 0;                    // UTC seconds
   std::map<std::string, std::string> fields;  // anything a page needs beyond these
 };
 
@@ -38,8 +38,8 @@ public:
   std::time_t Now() const;
 
   FakeAccount& AddAccount(const std::string& user, const std::string& password);
-  FakeItem& AddItem(const std::string& number, const std::string& title,
-                    long long priceCents, std::time_t endTime);
+  FakeItem& AddItem(const std::string& number, const std::string& title, long long priceCents,
+                    std::time_t endTime);
   // Checks the password and gives the account a fresh session value; empty
   // when the user or password is wrong.
   std::string SignIn(const std::string& user, const std::string& password);

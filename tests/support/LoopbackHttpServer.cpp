@@ -11,13 +11,18 @@ std::string Lower(std::string s) {
 }
 
 struct WinsockInit {
-  WinsockInit() { WSADATA d; ::WSAStartup(MAKEWORD(2, 2), &d); }
+  WinsockInit() {
+    WSADATA d;
+    ::WSAStartup(MAKEWORD(2, 2), &d);
+  }
 } g_winsock;
 }  // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_handler(std::move(handler)) {}
 
-LoopbackHttpServer::~LoopbackHttpServer() { Stop(); }
+LoopbackHttpServer::~LoopbackHttpServer() {
+  Stop();
+}
 
 bool LoopbackHttpServer::Start() {
   SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);

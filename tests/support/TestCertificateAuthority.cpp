@@ -10,8 +10,12 @@
 #include <memory>
 
 namespace {
-struct KeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct CertFree { void operator()(X509* c) const { X509_free(c); } };
+struct KeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct CertFree {
+  void operator()(X509* c) const { X509_free(c); }
+};
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 
@@ -66,8 +70,7 @@ bool TestCertificateAuthority::Create(const std::string& commonName,
 
   std::string altNames;
   for (const std::string& host : hostNames) altNames += (altNames.empty() ? "DNS:" : ",DNS:") + host;
-  CertPtr server = MakeCertificate(serverKey.get(), hostNames.empty() ? commonName : hostNames[0],
-                                   ca.get());
+  CertPtr server = MakeCertificate(serverKey.get(), hostNames.empty() ? commonName : hostNames[0], ca.get());
   if (!server) return false;
   if (!AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE") ||
       !AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature") ||
@@ -87,8 +90,8 @@ bool TestCertificateAuthority::Create(const std::string& commonName,
 
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   if (!ctx) return false;
-  if (SSL_CTX_use_certificate(ctx, server.get()) != 1 ||
-      SSL_CTX_use_PrivateKey(ctx, serverKey.get()) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+  if (SSL_CTX_use_certificate(ctx, server.get()) != 1 || SSL_CTX_use_PrivateKey(ctx, serverKey.get()) != 1 ||
+      SSL_CTX_check_private_key(ctx) != 1) {
     SSL_CTX_free(ctx);
     return false;
   }

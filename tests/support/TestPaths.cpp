@@ -21,8 +21,12 @@ void RemoveTree(const std::string& path) {
       std::string name = fd.cFileName;
       if (name == "." || name == "..") continue;
       std::string full = path + "\\" + name;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
-      else { ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL); ::DeleteFileA(full.c_str()); }
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(full);
+      else {
+        ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(full.c_str());
+      }
     } while (::FindNextFileA(h, &fd));
     ::FindClose(h);
   }
@@ -43,7 +47,9 @@ TempFolder::TempFolder() {
   }
 }
 
-TempFolder::~TempFolder() { RemoveTree(m_path); }
+TempFolder::~TempFolder() {
+  RemoveTree(m_path);
+}
 
 std::string ReadWholeFile(const std::string& path) {
   std::string out;

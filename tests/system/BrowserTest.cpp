@@ -14,10 +14,14 @@ TEST(Browser, OnlyHttpAndHttpsAreWebAddresses) {
     const char* address;
     bool web;
   } cases[] = {
-      {"http://www.ebay.com/itm/1", true}, {"HTTPS://www.ebay.de", true},
-      {"http://", false},                  {"file:///C:/windows/notepad.exe", false},
-      {"C:\\windows\\notepad.exe", false}, {"calc", false},
-      {"javascript:alert(1)", false},      {"", false},
+      {"http://www.ebay.com/itm/1", true},
+      {"HTTPS://www.ebay.de", true},
+      {"http://", false},
+      {"file:///C:/windows/notepad.exe", false},
+      {"C:\\windows\\notepad.exe", false},
+      {"calc", false},
+      {"javascript:alert(1)", false},
+      {"", false},
       {" http://x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
@@ -27,10 +31,8 @@ TEST(Browser, OnlyHttpAndHttpsAreWebAddresses) {
 TEST(Browser, SafeAddressCannotSplitOrEndAnArgument) {
   EXPECT_EQ(MakeSafeAddress("http://www.ebay.com/sch/a?_nkw=x&y=%20"),
             "http://www.ebay.com/sch/a?_nkw=x&y=%20");
-  EXPECT_EQ(MakeSafeAddress("http://x/\" --new-arg \"a b\\"),
-            "http://x/%22%20--new-arg%20%22a%20b%5C");
-  EXPECT_EQ(MakeSafeAddress("http://x/\r\n\t|<>^`\x7F\xE9"),
-            "http://x/%0D%0A%09%7C%3C%3E%5E%60%7F%E9");
+  EXPECT_EQ(MakeSafeAddress("http://x/\" --new-arg \"a b\\"), "http://x/%22%20--new-arg%20%22a%20b%5C");
+  EXPECT_EQ(MakeSafeAddress("http://x/\r\n\t|<>^`\x7F\xE9"), "http://x/%0D%0A%09%7C%3C%3E%5E%60%7F%E9");
 }
 
 TEST(Browser, ProgramOfRegisteredCommand) {

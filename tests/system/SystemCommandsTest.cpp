@@ -26,8 +26,14 @@ std::string SystemFile(const char* name) {
 
 TEST(SystemCommands, OnlyListedCommandLinesRun) {
   const char* refused[] = {
-      "cmd /c echo hi", "ipconfig /renew & calc", "ipconfig /renew\r\ncalc", "ipconfig  /renew",
-      "..\\ipconfig /renew", "powercfg -setactive scheme_current; del x", "", "IPCONFIG /RENEW",
+      "cmd /c echo hi",
+      "ipconfig /renew & calc",
+      "ipconfig /renew\r\ncalc",
+      "ipconfig  /renew",
+      "..\\ipconfig /renew",
+      "powercfg -setactive scheme_current; del x",
+      "",
+      "IPCONFIG /RENEW",
   };
   for (const char* line : refused) {
     std::string output = "previous";
@@ -37,7 +43,8 @@ TEST(SystemCommands, OnlyListedCommandLinesRun) {
   }
   std::string output;
   EXPECT_EQ(RunCommandCapture(nullptr, output), 0);
-  for (const char* line : {"ipconfig /renew", "arp -d *", "nbtstat -R"}) EXPECT_EQ(IsFixedSystemCommand(line), 1);
+  for (const char* line : {"ipconfig /renew", "arp -d *", "nbtstat -R"})
+    EXPECT_EQ(IsFixedSystemCommand(line), 1);
   for (const char* line : kWakeTimerCommands) EXPECT_EQ(IsFixedSystemCommand(line), 1);
 }
 
@@ -49,8 +56,10 @@ TEST(SystemCommands, WakeTimersOnlyFromVistaOn) {
 
   EXPECT_EQ(EnableWakeTimers(1, &FakeRunner), 3);  // Windows 7
   ASSERT_EQ(g_ran.size(), 3u);
-  EXPECT_EQ(g_ran[0], "powercfg -setacvalueindex SCHEME_CURRENT SUB_SLEEP bd3b718a-0680-4d9d-8ab2-e1d2b4ac806d 1");
-  EXPECT_EQ(g_ran[1], "powercfg -setdcvalueindex SCHEME_CURRENT SUB_SLEEP bd3b718a-0680-4d9d-8ab2-e1d2b4ac806d 1");
+  EXPECT_EQ(g_ran[0],
+            "powercfg -setacvalueindex SCHEME_CURRENT SUB_SLEEP bd3b718a-0680-4d9d-8ab2-e1d2b4ac806d 1");
+  EXPECT_EQ(g_ran[1],
+            "powercfg -setdcvalueindex SCHEME_CURRENT SUB_SLEEP bd3b718a-0680-4d9d-8ab2-e1d2b4ac806d 1");
   EXPECT_EQ(g_ran[2], "powercfg -setactive scheme_current");
 
   g_ran.clear();

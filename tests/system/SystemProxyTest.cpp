@@ -42,8 +42,9 @@ TEST(SystemProxyTest, DisabledOrMissingKeyGivesNone) {
   int type = 0;
   EXPECT_EQ(ReadSystemProxy(key.c_str(), name, port, type), 0);
   HKEY h;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      ::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
+      ERROR_SUCCESS);
   DWORD off = 0;
   ::RegSetValueExA(h, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
   ::RegSetValueExA(h, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>("h:1"), 4);
@@ -65,8 +66,9 @@ TEST(AutostartTest, WriteReadRemove) {
   EXPECT_EQ(ReadAutostart(key.c_str()), 1);
   char value[MAX_PATH] = "";
   DWORD size = sizeof(value);
-  ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, key.c_str(), kRunValueName, RRF_RT_REG_SZ, nullptr, value, &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      ::RegGetValueA(HKEY_CURRENT_USER, key.c_str(), kRunValueName, RRF_RT_REG_SZ, nullptr, value, &size),
+      ERROR_SUCCESS);
   EXPECT_STREQ(value, "\"C:\\Program Files\\T\\tarnwick.exe\" /MINIMIZE");
   EXPECT_EQ(WriteAutostart(key.c_str(), 0, ""), 1);
   EXPECT_EQ(ReadAutostart(key.c_str()), 0);

@@ -43,8 +43,14 @@ TEST(FileVersionInfo, ReadsOtherFiles) {
 }
 
 TEST(FileVersionInfo, NormalizeVersionText) {
-  struct Case { const char* in; const char* out; } cases[] = {
-      {"3, 0, 0, 1", "3.0.0.1"}, {"3.0.0.1", "3.0.0.1"}, {" 10 ,2", "10.2"}, {"", ""},
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"3, 0, 0, 1", "3.0.0.1"},
+      {"3.0.0.1", "3.0.0.1"},
+      {" 10 ,2", "10.2"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeVersionText(c.in), c.out) << c.in;
 }
@@ -54,7 +60,12 @@ TEST(FileVersionInfo, PickTranslation) {
   const uint16_t britishOnly[][2] = {{0x0809, 1252}};
   const uint16_t neutralAndFrench[][2] = {{0x040C, 1252}, {0x0000, 1200}};
   const uint16_t frenchAndSpanish[][2] = {{0x040C, 1252}, {0x0C0A, 1252}};
-  struct Case { const uint16_t (*table)[2]; size_t count; uint16_t user; int pick; } cases[] = {
+  struct Case {
+    const uint16_t (*table)[2];
+    size_t count;
+    uint16_t user;
+    int pick;
+  } cases[] = {
       {usAndGerman, 2, 0x0407, 1},       // the user's language exactly
       {usAndGerman, 2, 0x0807, 1},       // Swiss German user: same primary language
       {usAndGerman, 2, 0x0411, 0},       // Japanese user: falls to English
@@ -63,7 +74,8 @@ TEST(FileVersionInfo, PickTranslation) {
       {frenchAndSpanish, 2, 0x0411, 0},  // neither the user's nor English: the first
       {usAndGerman, 0, 0x0409, -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(CFileVersionInfo::PickTranslation(c.table, c.count, c.user), c.pick) << c.user;
+  for (const auto& c : cases)
+    EXPECT_EQ(CFileVersionInfo::PickTranslation(c.table, c.count, c.user), c.pick) << c.user;
 }
 
 namespace {
@@ -85,7 +97,13 @@ const WORD kX86 = PROCESSOR_ARCHITECTURE_INTEL, kAmd64 = PROCESSOR_ARCHITECTURE_
 }  // namespace
 
 TEST(OsVersionInfo, VersionTable) {
-  struct Case { OSVERSIONINFOEXA v; WORD arch; int r2; int code; bool vistaOrLater; } cases[] = {
+  struct Case {
+    OSVERSIONINFOEXA v;
+    WORD arch;
+    int r2;
+    int code;
+    bool vistaOrLater;
+  } cases[] = {
       {Version(k9x, 4, 0, 0, 0, 0, " C"), kX86, 0, Win95, false},
       {Version(k9x, 4, 0, 0, 0, 0, "C"), kX86, 0, Win95Osr2, false},
       {Version(k9x, 4, 10, 0, 0, 0, "A"), kX86, 0, Win98Se, false},
@@ -114,7 +132,10 @@ TEST(OsVersionInfo, VersionTable) {
 }
 
 TEST(OsVersionInfo, EditionTable) {
-  struct Case { OSVERSIONINFOEXA v; int edition; } cases[] = {
+  struct Case {
+    OSVERSIONINFOEXA v;
+    int edition;
+  } cases[] = {
       {Version(kNt, 4, 0, 1), 1},        {Version(kNt, 4, 0, 3, 0x2), 14}, {Version(kNt, 4, 0, 3), 11},
       {Version(kNt, 5, 1, 1, 0x200), 4}, {Version(kNt, 5, 1, 1), 52},      {Version(kNt, 5, 0, 3, 0x80), 12},
       {Version(kNt, 5, 0, 3, 0x2), 3},   {Version(kNt, 5, 0, 3), 2},       {Version(kNt, 5, 2, 3, 0x400), 21},
@@ -124,9 +145,13 @@ TEST(OsVersionInfo, EditionTable) {
 }
 
 TEST(OsVersionInfo, ProductTypeWithoutExtendedRecord) {
-  struct Case { const char* type; DWORD major, minor; int code, edition; } cases[] = {
-      {"WINNT", 4, 0, WinNt4Workstation, 1},    {"LANMANNT", 4, 0, WinNt4Workstation, 2},
-      {"LANMANNT", 5, 2, WinServer2003, 0},     {"SERVERNT", 5, 0, Win2000, 3},
+  struct Case {
+    const char* type;
+    DWORD major, minor;
+    int code, edition;
+  } cases[] = {
+      {"WINNT", 4, 0, WinNt4Workstation, 1},     {"LANMANNT", 4, 0, WinNt4Workstation, 2},
+      {"LANMANNT", 5, 2, WinServer2003, 0},      {"SERVERNT", 5, 0, Win2000, 3},
       {"SERVERNT", 4, 0, WinNt4Workstation, 14}, {"WINNT", 5, 1, WinUnknown, 0},
   };
   for (const auto& c : cases) {

@@ -29,8 +29,8 @@ TEST(WindowText, ReadTextFileTurnsCrLfIntoLfAndKeepsLongLines) {
 }
 
 TEST(WindowText, StatusTextAppendsLines) {
-  HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_OVERLAPPEDWINDOW | ES_MULTILINE, 0, 0, 200, 100,
-                                nullptr, nullptr, nullptr, nullptr);
+  HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_OVERLAPPEDWINDOW | ES_MULTILINE, 0, 0, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
   ASSERT_NE(edit, nullptr);
   AppendStatusText("not shown");  // no status window registered yet
   EXPECT_EQ(TextOf(edit), "");
@@ -43,8 +43,8 @@ TEST(WindowText, StatusTextAppendsLines) {
 }
 
 TEST(WindowText, SetWindowTextFormatCutsTheFormat) {
-  HWND w = ::CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND w = ::CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
   SetWindowTextFormat(w, "%d items from %s", 3, "seller");
   EXPECT_EQ(TextOf(w), "3 items from seller");
   std::string longFormat(600, 'x');

@@ -9,8 +9,8 @@
 int main() {
   FakeAuctionSite site;
   site.SetFallback([](const FakeRequest& r, FakeSiteState&) {
-    FakeResponse resp = FakeResponse::Html("<html><body><p>Fake site: " + r.method + " " + r.host +
-                                           r.target + "</p></body></html>");
+    FakeResponse resp = FakeResponse::Html("<html><body><p>Fake site: " + r.method + " " + r.host + r.target +
+                                           "</p></body></html>");
     resp.status = 404;
     resp.reason = "Not Found";
     return resp;

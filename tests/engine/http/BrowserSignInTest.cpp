@@ -17,8 +17,9 @@ TEST(BrowserSignIn, GetAndPostWithTheBrowserHeaders) {
   EXPECT_EQ(text.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
   EXPECT_NE(text.find("\r\n\r\n<form>sign in GET </form>"), std::string::npos);
 
-  EXPECT_GT(FetchPage("127.0.0.1", site.HttpPort(), "/ws2/eBayISAPI.dll?SignInWelcome",
-                      "userid=anna&pass=pw", text), 0);
+  EXPECT_GT(FetchPage("127.0.0.1", site.HttpPort(), "/ws2/eBayISAPI.dll?SignInWelcome", "userid=anna&pass=pw",
+                      text),
+            0);
   EXPECT_NE(text.find("<form>sign in POST userid=anna&pass=pw</form>"), std::string::npos);
 
   auto seen = site.Requests();
@@ -39,9 +40,8 @@ TEST(BrowserSignIn, AnswerThatSendsElsewhereIsFetchedFromThere) {
   site.On("", "/first", [port](const FakeRequest&, FakeSiteState&) {
     return FakeResponse::Redirect("http://127.0.0.1:" + std::to_string(port) + "/second?x=1");
   });
-  site.On("", "/second", [](const FakeRequest& r, FakeSiteState&) {
-    return FakeResponse::Html("second " + r.query);
-  });
+  site.On("", "/second",
+          [](const FakeRequest& r, FakeSiteState&) { return FakeResponse::Html("second " + r.query); });
   std::string text;
   FetchPage("127.0.0.1", port, "/first", "", text);
   EXPECT_NE(text.find("second x=1"), std::string::npos);
@@ -56,9 +56,11 @@ TEST(BrowserSignIn, PostedPasswordIsNotSentOnToAnotherHost) {
   // the manual step must not carry the password to a host that is neither
   // this server nor one of the site's.
   site.On("", "/signin", [port](const FakeRequest&, FakeSiteState&) {
-    return FakeResponse::Html("moved").AddHeader("Location", "http://localhost:" + std::to_string(port) + "/collect");
+    return FakeResponse::Html("moved").AddHeader("Location",
+                                                 "http://localhost:" + std::to_string(port) + "/collect");
   });
-  site.On("", "/collect", [](const FakeRequest& r, FakeSiteState&) { return FakeResponse::Html("got " + r.body); });
+  site.On("", "/collect",
+          [](const FakeRequest& r, FakeSiteState&) { return FakeResponse::Html("got " + r.body); });
   std::string text;
   FetchPage("127.0.0.1", port, "/signin", "userid=anna&pass=pw", text);
   EXPECT_EQ(text.find("got "), std::string::npos);

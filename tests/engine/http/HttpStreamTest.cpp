@@ -47,7 +47,9 @@ struct CookieMutexHolderProcess {
   }
 } g_holder;
 
-std::string Scope() { return ".test" + std::to_string(::GetCurrentProcessId()); }
+std::string Scope() {
+  return ".test" + std::to_string(::GetCurrentProcessId());
+}
 
 class HttpStreamTest : public ::testing::Test {
 protected:
@@ -119,8 +121,8 @@ TEST_F(HttpStreamTest, GetAndPostSendTheBrowserHeadersInOrder) {
   };
   const Case cases[] = {
       {"https://www.ebay.com/page?x=1", "", 0, 0, "en-US", CHttpStream::kFirstUserAgent, "en-US"},
-      {"http://offer.ebay.com/page", "item=1&maxbid=2.50", 1, 1, "en-US",
-       CHttpStream::kSecondUserAgent, "en-gb,en-US"},
+      {"http://offer.ebay.com/page", "item=1&maxbid=2.50", 1, 1, "en-US", CHttpStream::kSecondUserAgent,
+       "en-gb,en-US"},
       {"https://signin.ebay.co.uk/page", "a=b", 0, 0, "", CHttpStream::kFirstUserAgent, ""},
   };
   for (const Case& c : cases) {
@@ -146,11 +148,11 @@ TEST_F(HttpStreamTest, GetAndPostSendTheBrowserHeadersInOrder) {
     EXPECT_EQ(r.Header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(r.Header("Accept-Language"), c.acceptLanguage);
-    std::vector<std::string> expected = {"Proxy-Connection", "Connection", "Accept",
-                                         "Content-Type", "Cache-Control"};
+    std::vector<std::string> expected = {"Proxy-Connection", "Connection", "Accept", "Content-Type",
+                                         "Cache-Control"};
     if (*c.language) expected.push_back("Accept-Language");
-    EXPECT_EQ(Sequence(r, {"Proxy-Connection", "Connection", "Accept", "Content-Type",
-                           "Cache-Control", "Accept-Language"}),
+    EXPECT_EQ(Sequence(r, {"Proxy-Connection", "Connection", "Accept", "Content-Type", "Cache-Control",
+                           "Accept-Language"}),
               expected);
     EXPECT_EQ(r.Header("Proxy-Connection"), "Keep-Alive");
     EXPECT_EQ(r.Header("Cache-Control"), "no-cache");
@@ -203,8 +205,10 @@ TEST_F(HttpStreamTest, StopFlagAndProgramExitCancelTheTransfer) {
     request.url = "https://www.ebay.com/page";
     std::thread canceller([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      if (c.exitEvent) SignalProgramExit();
-      else request.stop = 1;
+      if (c.exitEvent)
+        SignalProgramExit();
+      else
+        request.stop = 1;
     });
     EXPECT_EQ(stream.Perform(request), 7023);
     canceller.join();
@@ -238,8 +242,8 @@ TEST_F(HttpStreamTest, CookieSaveModes) {
     int engineMode;
     bool written;
   };
-  const Case cases[] = {{1, 1, true}, {1, 2, true}, {2, 2, true}, {2, 1, false}, {3, 2, false},
-                        {3, 1, false}};
+  const Case cases[] = {{1, 1, true},  {1, 2, true},  {2, 2, true},
+                        {2, 1, false}, {3, 2, false}, {3, 1, false}};
   const std::string old = "# kept\nwww.ebay.com\tFALSE\t/\tFALSE\t0\told\tvalue\n";
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + " engine " + std::to_string(c.engineMode));
@@ -263,19 +267,19 @@ TEST_F(HttpStreamTest, CookieMutexHeldByAnotherProcessDoesNotStallTheTransfer) {
   std::string eventName = "TarnwickTest.CookieHeld." + std::to_string(::GetCurrentProcessId());
   HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
   const DWORD holdMs = 12000;
-  std::string command = std::string("\"") + exe + "\" --gtest_list_tests " + kHoldFlag + Scope() +
-                        "," + std::to_string(holdMs) + "," + eventName;
+  std::string command = std::string("\"") + exe + "\" --gtest_list_tests " + kHoldFlag + Scope() + "," +
+                        std::to_string(holdMs) + "," + eventName;
   STARTUPINFOA si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &si, &pi));
+  ASSERT_TRUE(
+      ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   ASSERT_EQ(::WaitForSingleObject(held, 20000), WAIT_OBJECT_0);
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Fetch("https://www.ebay.com/setcookie?name=sid&value=dave-1", "dave", 1), 0);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start).count();
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   // Reading and writing the jar each waited for the mutex and went on
   // without it, long before the other process let go.
   EXPECT_GE(ms, 2 * 2000 - 200);
@@ -319,9 +323,8 @@ TEST_F(HttpStreamTest, AnswerThroughATemporaryFile) {
 }
 
 TEST_F(HttpStreamTest, DownloadGoesToItsFileWithoutHeaders) {
-  site.On("", "/pic.jpg", [](const FakeRequest&, FakeSiteState&) {
-    return FakeResponse::Html(std::string(5000, 'j'));
-  });
+  site.On("", "/pic.jpg",
+          [](const FakeRequest&, FakeSiteState&) { return FakeResponse::Html(std::string(5000, 'j')); });
   FILE* f = std::fopen(temp.File("pic.jpg").c_str(), "wb");
   ASSERT_NE(f, nullptr);
   request.PrepareStream(nullptr, "", 3, nullptr);

@@ -38,8 +38,9 @@ TEST(PageDump, ArchiveHoldsHeaderAndNumberedStreamsWithoutPasswords) {
   dump.SetTarget(temp.Path(), "3.0.0.1");
   dump.Reset(712);
   dump.SetError(561);
-  dump.AppendExtra("GetSignAttrib\tp=0\r\nhttps://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome\r\n"
-                   "&userid=anna&pass=s3cret!&keepMeSignInOption=1\r\n");
+  dump.AppendExtra(
+      "GetSignAttrib\tp=0\r\nhttps://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome\r\n"
+      "&userid=anna&pass=s3cret!&keepMeSignInOption=1\r\n");
   CDumpStream* first = dump.AddStream();
   first->header = "ST_STREAM\r\nuserid=anna&pass=s3cret!\r\n";
   first->content = std::string(3000, 'p') + "<html>sign-in page</html>";
@@ -99,7 +100,7 @@ TEST(PageDump, NamesTable) {
       {"", 0, "123", 702, 263, "123_r_263_0", "123_r_263_0.zip"},
       {"", 1, "", 701, 7028, "GET_DATETIME_d_7028_1", "GET_DATETIME_d_7028_1.zip"},
       {"", 3, "55", 743, 1, "55_w_1_3", "55_w_1_3.zip"},
-      {"", 0, "", 999, 5, "999_?_5_0", "999___5_0.zip"},        // '?' cannot be in a file name
+      {"", 0, "", 999, 5, "999_?_5_0", "999___5_0.zip"},                     // '?' cannot be in a file name
       {"", 0, "..\\..\\x", 703, 5, "..\\..\\x_r_5_0", ".._.._x_r_5_0.zip"},  // stays in Temp
   };
   TempFolder temp;

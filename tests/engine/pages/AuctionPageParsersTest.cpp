@@ -159,8 +159,9 @@ TEST_F(AuctionPageParsers, ResultsLandWithTheirRequestTypes) {
 
   CAuctionItem live;
   Prepare(live, "110011223344");
-  page = "<title>Lamp</title>ALT=\"eBay Live Auctions\"<div>Current bid:</div>"
-         "<span class=\"vi-is1-prcp\">US $1.00</span>";
+  page =
+      "<title>Lamp</title>ALT=\"eBay Live Auctions\"<div>Current bid:</div>"
+      "<span class=\"vi-is1-prcp\">US $1.00</span>";
   EXPECT_EQ(ProcessItemPage(page, &live), 0);  // a live auction needs no end time
   EXPECT_EQ(live.LastResult, 262);
   EXPECT_EQ(live.ListingKind, kListingLive);
@@ -169,7 +170,8 @@ TEST_F(AuctionPageParsers, ResultsLandWithTheirRequestTypes) {
   CAuctionItem bid;
   Prepare(bid, "110011223344");
   page = LoadFixturePage("bid_review_too_low.html");
-  EXPECT_EQ(ParseIntoAuction(&bid, [&page](CParsedItem& item) { return ParseBidReviewPage(page, item, 1); }), 410);
+  EXPECT_EQ(ParseIntoAuction(&bid, [&page](CParsedItem& item) { return ParseBidReviewPage(page, item, 1); }),
+            410);
   EXPECT_EQ(bid.LastResult, 410);
   EXPECT_EQ(bid.PreparedAmount, 1250);
 

@@ -116,10 +116,17 @@ TEST(AccountPages, ShippingCostForms) {
   };
   const Case cases[] = {
       {LoadFixturePage("shipping_cost.html"), 0, 495},
-      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>FREE</td><td>Free shipping</td></tr></table>", 0, -1},
-      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>-</td><td>Free P&amp;P</td></tr></table>", 0, -1},
-      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>-</td><td>Shipping cannot be calculated</td></tr></table>", 0, -2},
-      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>-</td><td>Free local pick up</td></tr></table>", 0, -4},
+      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>FREE</td><td>Free "
+       "shipping</td></tr></table>",
+       0, -1},
+      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>-</td><td>Free P&amp;P</td></tr></table>",
+       0, -1},
+      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>-</td><td>Shipping cannot be "
+       "calculated</td></tr></table>",
+       0, -2},
+      {"<table class=\"ViShipSecBorder\"><tr><th>x</th></tr><tr><td>-</td><td>Free local pick "
+       "up</td></tr></table>",
+       0, -4},
       {"<div id=\"cost_1\">Calculate</div>", 0, -2},
       {"<div id=\"cost_1\">Not specified</div>", 0, 0},
       {"Check item description and payment instructions or contact seller for details", 0, 0},

@@ -18,7 +18,9 @@ struct Rule {
 
 using Classifier = int (*)(std::string&, CParsedItem&);
 
-int BidReview(std::string& page, CParsedItem& item) { return ParseBidReviewPage(page, item, 1); }
+int BidReview(std::string& page, CParsedItem& item) {
+  return ParseBidReviewPage(page, item, 1);
+}
 
 // Each text alone gives its code; the text with every later one after it
 // still gives its own code.
@@ -38,75 +40,105 @@ void CheckOrder(Classifier classify, const std::vector<Rule>& rules, const std::
 }  // namespace
 
 TEST(BidPages, BidReviewTextsInOrder) {
-  CheckOrder(BidReview, {{"Your bid must be lower than", 411},
-                         {"maximum bid is above or equal to the", 411},
-                         {"Problem with bid amount", 410},
-                         {"Your bid must be at least", 410},
-                         {"Increase your maximum bid", 410},
-                         {"Problem with quantity", 420},
-                         {"Cannot proceed", 430},
-                         {"Auction ended", 430},
-                         {"item has ended", 430},
-                         {"Listing ended", 430},
-                         {"his listing has ended", 430},
-                         {"Bidding has ended", 430},
-                         {"Pre-approval Required", 440},
-                         {"Transaction Blocked", 441},
-                         {"This seller has set buyer requirements for this item", 446},
-                         {"Buyer Requirements: You are registered in a country to which the seller doesn't ship.", 442},
-                         {"Buyer Requirements: You either don't have a PayPal account", 445},
-                         {"Buyer Requirements: your PayPal account is not linked", 445},
-                         {"Buyer Requirements", 446},
-                         {"You have been blocked by CA Parental Controls", 447},
-                         {"Sorry, we are experiencing a technical problem", 450},
-                         {"Seller not accepting your bid", 451}});
+  CheckOrder(BidReview,
+             {{"Your bid must be lower than", 411},
+              {"maximum bid is above or equal to the", 411},
+              {"Problem with bid amount", 410},
+              {"Your bid must be at least", 410},
+              {"Increase your maximum bid", 410},
+              {"Problem with quantity", 420},
+              {"Cannot proceed", 430},
+              {"Auction ended", 430},
+              {"item has ended", 430},
+              {"Listing ended", 430},
+              {"his listing has ended", 430},
+              {"Bidding has ended", 430},
+              {"Pre-approval Required", 440},
+              {"Transaction Blocked", 441},
+              {"This seller has set buyer requirements for this item", 446},
+              {"Buyer Requirements: You are registered in a country to which the seller doesn't ship.", 442},
+              {"Buyer Requirements: You either don't have a PayPal account", 445},
+              {"Buyer Requirements: your PayPal account is not linked", 445},
+              {"Buyer Requirements", 446},
+              {"You have been blocked by CA Parental Controls", 447},
+              {"Sorry, we are experiencing a technical problem", 450},
+              {"Seller not accepting your bid", 451}});
 }
 
 TEST(BidPages, BidResultTextsInOrder) {
   CheckOrder(ParseBidResultPage,
-             {{"are the current high bidder", 500}, {"You are the high bidder", 500},
-              {"You're the first bidder", 500}, {"you're currently the highest bidder", 500},
-              {"You're the high bidder", 500}, {"You won the item", 500},
-              {"currently one of the high bidders", 500}, {"you're currently the high bidder", 500},
-              {"You have been outbid on some items", 562}, {"outbid you", 560},
-              {"been outbid by another bidder", 560}, {"You have been outbid", 560},
-              {"you were outbid at the last minute", 560}, {"You've just been outbid", 560},
-              {"Your bid must be lower than", 511}, {"maximum bid is above or equal to the", 511},
-              {"Problem with bid amount", 510}, {"Your bid must be at least", 510},
-              {"Increase your maximum bid", 510}, {"Problem with quantity", 520},
-              {"Cannot proceed", 530}, {"Auction ended", 530}, {"item has ended", 530},
-              {"Listing ended", 530}, {"his listing has ended", 530}, {"Bidding has ended", 530},
-              {"User ID or password invalid", 561}, {"password is not valid", 561},
+             {{"are the current high bidder", 500},
+              {"You are the high bidder", 500},
+              {"You're the first bidder", 500},
+              {"you're currently the highest bidder", 500},
+              {"You're the high bidder", 500},
+              {"You won the item", 500},
+              {"currently one of the high bidders", 500},
+              {"you're currently the high bidder", 500},
+              {"You have been outbid on some items", 562},
+              {"outbid you", 560},
+              {"been outbid by another bidder", 560},
+              {"You have been outbid", 560},
+              {"you were outbid at the last minute", 560},
+              {"You've just been outbid", 560},
+              {"Your bid must be lower than", 511},
+              {"maximum bid is above or equal to the", 511},
+              {"Problem with bid amount", 510},
+              {"Your bid must be at least", 510},
+              {"Increase your maximum bid", 510},
+              {"Problem with quantity", 520},
+              {"Cannot proceed", 530},
+              {"Auction ended", 530},
+              {"item has ended", 530},
+              {"Listing ended", 530},
+              {"his listing has ended", 530},
+              {"Bidding has ended", 530},
+              {"User ID or password invalid", 561},
+              {"password is not valid", 561},
               {"Transaction Blocked", 541},
               {"This seller has set buyer requirements for this item", 546},
               {"Buyer Requirements: You are registered in a country to which the seller doesn't ship.", 542},
               {"Buyer Requirements: You either don't have a PayPal account", 545},
-              {"Buyer Requirements", 546}, {"ReturnUserEmail&amp;requested=", 560},
+              {"Buyer Requirements", 546},
+              {"ReturnUserEmail&amp;requested=", 560},
               {"You have been blocked by CA Parental Controls", 547},
               {"Sorry, we are experiencing a technical problem", 550},
               {"Seller not accepting your bid", 551}});
 }
 
 TEST(BidPages, BuyItNowResultTextsInOrder) {
-  CheckOrder(ParseBuyItNowResultPage,
-             {{"are the current high bidder", 500}, {"You bought this item", 500},
-              {"you just bought this item", 500}, {"Thanks! Please pay for your item", 500},
-              {"currently one of the high bidders", 500}, {"you're currently the highest bidder", 500},
-              {"you're currently the high bidder", 500}, {"outbid you", 560},
-              {"you were outbid at the last minute", 560}, {"You have been outbid", 560},
-              {"Your bid must be lower than", 511}, {"maximum bid is above or equal to the", 511},
-              {"Problem with bid amount", 510}, {"Problem with quantity", 520},
-              {"Cannot proceed", 530}, {"Auction ended", 530}, {"item has ended", 530},
-              {"Listing ended", 530}, {"his listing has ended", 530}, {"Bidding has ended", 530},
-              {"User ID or password invalid", 561}, {"password is not valid", 561},
-              {"requires immediate payment for this", 548},
-              {"This seller has set buyer requirements for this item", 546},
-              {"Buyer Requirements: your PayPal account is not linked", 545}, {"Buyer Requirements", 546},
-              {"Transaction Blocked", 541}, {"<input value=\"Commit to Buy", 510},
-              {"ReturnUserEmail&amp;requested=", 560},
-              {"You have been blocked by CA Parental Controls", 547},
-              {"Sorry, we are experiencing a technical problem", 550},
-              {"Seller not accepting your bid", 551}});
+  CheckOrder(ParseBuyItNowResultPage, {{"are the current high bidder", 500},
+                                       {"You bought this item", 500},
+                                       {"you just bought this item", 500},
+                                       {"Thanks! Please pay for your item", 500},
+                                       {"currently one of the high bidders", 500},
+                                       {"you're currently the highest bidder", 500},
+                                       {"you're currently the high bidder", 500},
+                                       {"outbid you", 560},
+                                       {"you were outbid at the last minute", 560},
+                                       {"You have been outbid", 560},
+                                       {"Your bid must be lower than", 511},
+                                       {"maximum bid is above or equal to the", 511},
+                                       {"Problem with bid amount", 510},
+                                       {"Problem with quantity", 520},
+                                       {"Cannot proceed", 530},
+                                       {"Auction ended", 530},
+                                       {"item has ended", 530},
+                                       {"Listing ended", 530},
+                                       {"his listing has ended", 530},
+                                       {"Bidding has ended", 530},
+                                       {"User ID or password invalid", 561},
+                                       {"password is not valid", 561},
+                                       {"requires immediate payment for this", 548},
+                                       {"This seller has set buyer requirements for this item", 546},
+                                       {"Buyer Requirements: your PayPal account is not linked", 545},
+                                       {"Buyer Requirements", 546},
+                                       {"Transaction Blocked", 541},
+                                       {"<input value=\"Commit to Buy", 510},
+                                       {"ReturnUserEmail&amp;requested=", 560},
+                                       {"You have been blocked by CA Parental Controls", 547},
+                                       {"Sorry, we are experiencing a technical problem", 550},
+                                       {"Seller not accepting your bid", 551}});
 }
 
 TEST(BidPages, BuyItNowReviewTextsInOrder) {
@@ -115,14 +147,21 @@ TEST(BidPages, BuyItNowReviewTextsInOrder) {
   const std::string form =
       "<form name=\"reviewbin\" action=\"/bin\"><input type=\"hidden\" name=\"uiid\" value=\"u1\"></form>";
   CheckOrder(ParseBuyItNowReviewPage,
-             {{"Quantity - Quantity must be", 420}, {"Your bid must be lower than", 400},
-              {"maximum bid is above or equal to the", 400}, {"Problem with bid amount", 410},
-              {"Your bid must be at least", 410}, {"Problem with quantity", 420},
-              {"Cannot proceed", 430}, {"Listing ended", 430}, {"Pre-approval Required", 440},
-              {"Transaction Blocked", 441}, {"requires immediate payment for this", 448},
+             {{"Quantity - Quantity must be", 420},
+              {"Your bid must be lower than", 400},
+              {"maximum bid is above or equal to the", 400},
+              {"Problem with bid amount", 410},
+              {"Your bid must be at least", 410},
+              {"Problem with quantity", 420},
+              {"Cannot proceed", 430},
+              {"Listing ended", 430},
+              {"Pre-approval Required", 440},
+              {"Transaction Blocked", 441},
+              {"requires immediate payment for this", 448},
               {"This seller has set buyer requirements for this item", 446},
               {"Buyer Requirements: You are registered in a country to which the seller doesn't ship.", 442},
-              {"Buyer Requirements", 446}, {"You have been blocked by CA Parental Controls", 447},
+              {"Buyer Requirements", 446},
+              {"You have been blocked by CA Parental Controls", 447},
               {"Sorry, we are experiencing a technical problem", 450},
               {"Seller not accepting your bid", 451}},
              form);
@@ -140,7 +179,9 @@ TEST(BidPages, BuyItNowReviewRecognisedNeedsItsUiid) {
       {"<p>Buy It Now</p>", 490, ""},
       {"<p>Quantity - Quantity must be 1</p><p>Buy It Now</p>", 420, ""},
       {"<p>Nothing known</p>", 205, ""},  // no reviewbin form to fall back on
-      {"<p>Nothing</p><form name=\"reviewbin\" action=\"/b\"><input type=\"hidden\" name=\"uiid\" value=\"\"></form>", 490, ""},
+      {"<p>Nothing</p><form name=\"reviewbin\" action=\"/b\"><input type=\"hidden\" name=\"uiid\" "
+       "value=\"\"></form>",
+       490, ""},
       {"<p>To continue, register or sign in</p>", 443, ""},
   };
   for (const Case& c : cases) {
@@ -272,21 +313,28 @@ TEST(BidPages, ErrorBoxAndHint) {
 
 TEST(ItemStatus, BannerTextsInOrder) {
   const Rule rules[] = {
-      {"You're the highest bidder", 33}, {"You bought this item", 33},
-      {"The seller has turned down your offer of", 2050}, {"You've been outbid.", 258},
-      {"You won this auction.", 65}, {"You didn't win this auction.", 1026},
+      {"You're the highest bidder", 33},
+      {"You bought this item", 33},
+      {"The seller has turned down your offer of", 2050},
+      {"You've been outbid.", 258},
+      {"You won this auction.", 65},
+      {"You didn't win this auction.", 1026},
       {"you didn't win this item", 1026},
       {"You are the high bidder on this item, but the reserve was not met", 65},
-      {"The seller accepted your offer of", 65}, {"Bidding has ended on this", 4096},
-      {"This Buy It Now listing has ended", 4096}, {"This listing was ended by the seller", 4096},
+      {"The seller accepted your offer of", 65},
+      {"Bidding has ended on this", 4096},
+      {"This Buy It Now listing has ended", 4096},
+      {"This listing was ended by the seller", 4096},
   };
   const int n = sizeof rules / sizeof rules[0];
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(rules[i].text);
     std::string later;
     for (int j = n - 1; j > i; --j) later += std::string(rules[j].text) + " ";
-    EXPECT_EQ(ReadItemStatusBanner(std::string("<div id=\"v4-1-msg\">") + rules[i].text + "</div>"), rules[i].code);
-    EXPECT_EQ(ReadItemStatusBanner("<div id=\"v4-1-msg\">" + later + rules[i].text + "</div>"), rules[i].code);
+    EXPECT_EQ(ReadItemStatusBanner(std::string("<div id=\"v4-1-msg\">") + rules[i].text + "</div>"),
+              rules[i].code);
+    EXPECT_EQ(ReadItemStatusBanner("<div id=\"v4-1-msg\">" + later + rules[i].text + "</div>"),
+              rules[i].code);
   }
   EXPECT_EQ(ReadItemStatusBanner("<span class=\"msgTextAlign\">YOU DIDN'T WIN THIS AUCTION.</span>"), 1026);
   EXPECT_EQ(StatusToBidResult("<div class=\"vi-tm-pbt10\">you didn't win this auction.</div>"), 563);
@@ -296,11 +344,12 @@ TEST(ItemStatus, BannerTextsInOrder) {
 }
 
 TEST(ItemStatus, EndedTexts) {
-  for (const char* text : {"Item has ended", "This listing has ended", "This listing was ended",
-                           "This Buy It Now listing has ended", "Bidding has ended for this item",
-                           "Bidding has ended on this item", "you didn't win the item.", "You won the item",
-                           "<img src=\"pics/viewitem/imgEndedCvi_96x96.png\">",
-                           "<b class=\"vi-end-lb\" alt=\"Item Ended\">", "You can find more items just like it below"}) {
+  for (const char* text :
+       {"Item has ended", "This listing has ended", "This listing was ended",
+        "This Buy It Now listing has ended", "Bidding has ended for this item",
+        "Bidding has ended on this item", "you didn't win the item.", "You won the item",
+        "<img src=\"pics/viewitem/imgEndedCvi_96x96.png\">", "<b class=\"vi-end-lb\" alt=\"Item Ended\">",
+        "You can find more items just like it below"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(IsItemEnded(std::string("<div class=\"msg yellow\">") + text + "</div>"));
     EXPECT_FALSE(IsItemEnded(std::string("<div class=\"plain\">") + text + "</div>"));

@@ -20,11 +20,11 @@ TEST(HtmlText, ExtractBetweenTable) {
   };
   const Case cases[] = {
       {"a[hello]b", "[", "]", 32, 0, 0, "hello", 7},
-      {"a[hello]b", "[", "]", 5, 0, 0, "hell", 7},      // exactly the size: all but the last
-      {"a[hello]b", "[", "]", 4, 0, kHtmlNotFound, "", 7},  // one longer than the size
-      {"a[hello", "[", "]", 32, 0, kHtmlNotFound, "", -1},  // end marker missing
+      {"a[hello]b", "[", "]", 5, 0, 0, "hell", 7},             // exactly the size: all but the last
+      {"a[hello]b", "[", "]", 4, 0, kHtmlNotFound, "", 7},     // one longer than the size
+      {"a[hello", "[", "]", 32, 0, kHtmlNotFound, "", -1},     // end marker missing
       {"a(hello]b", "[", "]", 32, 0, kHtmlNotFound, "", -99},  // start marker missing
-      {"[x] [yy]", "[", "]", 32, 1, 0, "yy", 7},        // from the start offset
+      {"[x] [yy]", "[", "]", 32, 1, 0, "yy", 7},               // from the start offset
       {"<b></b>", "<b>", "</b>", 32, 0, 0, "", 3},
   };
   for (const Case& c : cases) {
@@ -45,8 +45,7 @@ TEST(HtmlText, ExtractBetweenFittingTriesLaterStartMarkers) {
   EXPECT_STREQ(out, "ok");
   EXPECT_EQ(endPos, 25);
   EXPECT_EQ(ExtractBetween(page, out, "<i>", "</i>", 8, &endPos, 0), kHtmlNotFound);
-  EXPECT_EQ(ExtractBetweenFitting("<i>long text</i>", out, "<i>", "</i>", 4, &endPos, 0),
-            kHtmlNotFound);
+  EXPECT_EQ(ExtractBetweenFitting("<i>long text</i>", out, "<i>", "</i>", 4, &endPos, 0), kHtmlNotFound);
   EXPECT_STREQ(out, "");
 }
 
@@ -80,8 +79,7 @@ TEST(HtmlText, ExtractElementTable) {
   };
   const Case cases[] = {
       // The outer element, inner div included.
-      {"<div class=a><div>x</div>y</div>", "class=a", "</div>", 1, 0,
-       "<div class=a><div>x</div>y</div>", 32},
+      {"<div class=a><div>x</div>y</div>", "class=a", "</div>", 1, 0, "<div class=a><div>x</div>y</div>", 32},
       {"<div class=a><div>x</div>y</div>", "class=a", "</div>", 0, 0, "ass=a><div>x</div>y", 26},
       // A marker that begins with '<': the content starts right after it.
       {"<p><span id=p>5</span></p>", "<span id=p>", "</span>", 0, 0, "5", 15},
@@ -130,8 +128,7 @@ TEST(HtmlText, MatchingAndFindElements) {
   EXPECT_EQ(FindElement(page, out, "id=x", "</span>", &endPos, 0, 1), 0);
   EXPECT_EQ(out, "<span id=x>b</span>");
   EXPECT_EQ(FindElement(page, out, "id=y", "</span>", &endPos, 0, 1), kHtmlNotFound);
-  EXPECT_EQ(FindMatchingElement("<div id=x>a</div>", out, "id=x", "</span>", &endPos, 0, 1),
-            kHtmlNotFound);
+  EXPECT_EQ(FindMatchingElement("<div id=x>a</div>", out, "id=x", "</span>", &endPos, 0, 1), kHtmlNotFound);
   EXPECT_EQ(out, "");
 }
 
@@ -150,12 +147,8 @@ TEST(HtmlText, FirstTextNodeTable) {
     const char* text;
   };
   const Case cases[] = {
-      {"<span>12</span>", "12"},
-      {"<span class=x><b>12</b></span>", "12"},
-      {"<br/>", ""},
-      {"abc", ""},
-      {"<b>runs to the end", ""},
-      {"<td><a href=x>Seller</a> (5)</td>", "Seller"},
+      {"<span>12</span>", "12"},  {"<span class=x><b>12</b></span>", "12"},        {"<br/>", ""}, {"abc", ""},
+      {"<b>runs to the end", ""}, {"<td><a href=x>Seller</a> (5)</td>", "Seller"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
@@ -217,8 +210,8 @@ TEST(HtmlText, ParseLeadingNumberTable) {
     double value;
   };
   const Case cases[] = {
-      {"US $1,234.50", 1.0}, {"EUR 12.75 incl.", 12.75}, {"-3.5", -3.5},
-      {"no number", 0.0},   {"", 0.0},                   {"+7", 7.0},
+      {"US $1,234.50", 1.0}, {"EUR 12.75 incl.", 12.75}, {"-3.5", -3.5}, {"no number", 0.0}, {"", 0.0},
+      {"+7", 7.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -233,8 +226,12 @@ TEST(HtmlText, CleaningTable) {
   };
   const Case cases[] = {
       {"a\r\nb", "ab"},
-      {"a\xA0" "b", "a b"},
-      {"a\xC2\xA0" "b", "a  b"},
+      {"a\xA0"
+       "b",
+       "a b"},
+      {"a\xC2\xA0"
+       "b",
+       "a  b"},
       {"\ttab\x1e\x1f", "tab\x1f"},  // 31 stays
       {"\xE9t\xE9", "\xE9t\xE9"},    // high bytes stay
       {"", ""},

@@ -92,18 +92,24 @@ TEST(ItemPageParser, TitlesLoseEbaysTails) {
     const char* clean;
   };
   const Case cases[] = {
-      {"Lamp | eBay UK", "Lamp"},       {"Lamp | eBay", "Lamp"},
-      {"Lamp | eBay stand", "Lamp | eBay stand"}, {"Car :eBay Motors", "Car "},
-      {"A &amp; B - eBay", "A & B"},    {"\tLamp on eBay\r\n", "Lamp"},
+      {"Lamp | eBay UK", "Lamp"},
+      {"Lamp | eBay", "Lamp"},
+      {"Lamp | eBay stand", "Lamp | eBay stand"},
+      {"Car :eBay Motors", "Car "},
+      {"A &amp; B - eBay", "A & B"},
+      {"\tLamp on eBay\r\n", "Lamp"},
       {"Lamp - eBay Mobile x", "Lamp  x"},
   };
   for (const Case& c : cases) {
     std::string title = c.raw;
-    EXPECT_EQ(CleanItemTitle(title), std::string(c.clean).substr(0, std::string(c.clean).find_last_not_of(' ') + 1))
+    EXPECT_EQ(CleanItemTitle(title),
+              std::string(c.clean).substr(0, std::string(c.clean).find_last_not_of(' ') + 1))
         << c.raw;
   }
   std::string title;
-  EXPECT_EQ(ParseItemTitle("<meta property=\"og:title\" content=\"Og Lamp\"></meta><title>Other</title>", title), 0);
+  EXPECT_EQ(
+      ParseItemTitle("<meta property=\"og:title\" content=\"Og Lamp\"></meta><title>Other</title>", title),
+      0);
   EXPECT_EQ(title, "Og Lamp");
 }
 
@@ -149,8 +155,10 @@ TEST(EndTimeReaders, PageForms) {
   };
   const Case cases[] = {
       {"(item 110011223344 end time Dec-06-26 05:39:19 PST)", 0, 2026, 12, 6, 5, 39, 19},
-      {"<span id=\"DetailsTimeLeft\"><b><nobr>Dec-07-26 01:02:03 PDT</nobr></b></span>", 0, 2026, 12, 7, 1, 2, 3},
-      {"<span id=\"DetailsTimeLeft\">2 days <nobr>x</nobr><nobr>(Dec-08-26 01:02:03 PST)</nobr></span>", 0, 2026, 12, 8, 1, 2, 3},
+      {"<span id=\"DetailsTimeLeft\"><b><nobr>Dec-07-26 01:02:03 PDT</nobr></b></span>", 0, 2026, 12, 7, 1, 2,
+       3},
+      {"<span id=\"DetailsTimeLeft\">2 days <nobr>x</nobr><nobr>(Dec-08-26 01:02:03 PST)</nobr></span>", 0,
+       2026, 12, 8, 1, 2, 3},
       {"<span class=\"vi-VR-enddate-sec\">Dec 09, 2026 11:12:13 PST</span>", 0, 2026, 12, 9, 11, 12, 13},
       {"no end time here", 204},
   };
@@ -162,8 +170,9 @@ TEST(EndTimeReaders, PageForms) {
       EXPECT_EQ(item.EndTime.GetTime(), CTime(c.y, c.mo, c.d, c.h, c.mi, c.s).GetTime());
     }
   }
-  std::string ended = std::string(150, ' ') +
-                      "<div class=\"u-flL\"><span>Dec 10, 2026<span class=\"endedDate\">08:00:00 PST</span></div>";
+  std::string ended =
+      std::string(150, ' ') +
+      "<div class=\"u-flL\"><span>Dec 10, 2026<span class=\"endedDate\">08:00:00 PST</span></div>";
   CParsedItem item;
   EXPECT_EQ(ParseItemEndTime(ended, item), 0);
   EXPECT_EQ(item.EndTime.GetTime(), CTime(2026, 12, 10, 8, 0, 0).GetTime());
@@ -182,7 +191,8 @@ TEST(ItemPageParser, FurtherFieldForms) {
     const char* picture;
   };
   const Case cases[] = {
-      {"item_forms_tes.html", 12, "tinrobots", 9870, "United Kingdom", "http://i.ebayimg.com/robot.jpg?x=1&y=2"},
+      {"item_forms_tes.html", 12, "tinrobots", 9870, "United Kingdom",
+       "http://i.ebayimg.com/robot.jpg?x=1&y=2"},
       {"item_forms_bidt.html", 9, "robotmaker", 9720, "Europe, Asia", ""},
       {"item_forms_viewbids.html", 14, "dollshop", 9910, "", ""},
       {"item_forms_after_link.html", 5, "", 9640, "", ""},

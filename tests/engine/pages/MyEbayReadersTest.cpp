@@ -34,9 +34,9 @@ TEST(AttributeReader, GetHtmlAttributeTable) {
       {"<input type=\"hidden\" name=\"item\" value=\"123\">", "value", 0, "123"},
       {"<INPUT TYPE=\"hidden\" NAME=\"x\" VALUE=\"Big\">", "value", 0, "Big"},  // second, upper-case try
       {"<input value=\"\">", "value", 0, ""},
-      {"<input value=abc>", "value", 205, ""},       // no quote pair
-      {"<input value=\"abc>", "value", 205, ""},     // one quote only
-      {"<input name=\"a\">value=", "value", 205, ""}, // marker at the very end
+      {"<input value=abc>", "value", 205, ""},         // no quote pair
+      {"<input value=\"abc>", "value", 205, ""},       // one quote only
+      {"<input name=\"a\">value=", "value", 205, ""},  // marker at the very end
       {"<input name=\"a\">", "value", 205, ""},
       {"", "value", 205, ""},
   };
@@ -169,8 +169,8 @@ TEST(MyEbayReaders, AtMost202RowsFromOnePage) {
 }
 
 TEST(MyEbayReaders, EmptyAndGarbagePagesGiveNoRows) {
-  for (const char* page : {"", "<", "<div id=\"itIn\">", "<a name=\"", "id=\"Won\"<tr bgcolor=",
-                           "class=\"set_link\"><a href=\"x"}) {
+  for (const char* page : {"", "<", "<div id=\"itIn\">", "<a name=\"",
+                           "id=\"Won\"<tr bgcolor=", "class=\"set_link\"><a href=\"x"}) {
     SCOPED_TRACE(page);
     CObjectList rows(true);
     EXPECT_EQ(ReadWatchingRows(page, rows, 0), 0);

@@ -27,18 +27,79 @@
 
 namespace {
 const char* const kFragments[] = {
-    "<", ">", "\"", "</div>", "</span>", "</td>", "</tr>", "</table>", "</form>", "<form", "<input ",
-    "href=", "id=\"itIn\">", "class=\"set_link\">", "<a name=\"", "Anchor", "class=\"c_Title\"",
-    "id=\"Won\"", "bgcolor=", "class=\"error\">", "(Enter", "<span style", "name=\"key\"",
-    "name=\"uiid\" VALUE=\"", "Attention Buyer", "class=\"endedDate\"", "class=\"u-flL\"", "<span>(",
-    ")</span>", "urrent bid:", "-_bidPrice", "id=\"v4-1-msg\"", "The official eBay Time is now:</p><p><b>",
-    "</b></p>", ",", "PDT", "<BR>", "US Naval Observatory Master Clock Time", "value=\"", "action=\"",
-    "class=\"titleHeadFont\">", "<table", "<tr bgcolor", "class=\"onheadNav\">", "Bids:",
-    "class=\"contentValueFont\">", "Transaction type", "class=\"ViShipSecBorder\">", "ember Id: </b>",
-    "(item 110011223344 ", ")</title>", "<td>", "</td><td>", "Current bid:", "/Member/Bid.aspx", "<img",
-    "src=\"", " PM", "class=\"vi-is-bidt", "bidt\">Bid", "/eBayISAPI.dll?ViewBids", "qty-test", "<span>bid",
-    "Seller:", ":feedback:", "title=\"", "&#160;Positive feedback", "class=\"s-gray", "<div ",
-    "class=\"s-details\">", "vi-shp-pdg-rt\"", "ItemPreviewBox_img", "class=\"sh-DlvryDtl\">Post to: ",
+    "<",
+    ">",
+    "\"",
+    "</div>",
+    "</span>",
+    "</td>",
+    "</tr>",
+    "</table>",
+    "</form>",
+    "<form",
+    "<input ",
+    "href=",
+    "id=\"itIn\">",
+    "class=\"set_link\">",
+    "<a name=\"",
+    "Anchor",
+    "class=\"c_Title\"",
+    "id=\"Won\"",
+    "bgcolor=",
+    "class=\"error\">",
+    "(Enter",
+    "<span style",
+    "name=\"key\"",
+    "name=\"uiid\" VALUE=\"",
+    "Attention Buyer",
+    "class=\"endedDate\"",
+    "class=\"u-flL\"",
+    "<span>(",
+    ")</span>",
+    "urrent bid:",
+    "-_bidPrice",
+    "id=\"v4-1-msg\"",
+    "The official eBay Time is now:</p><p><b>",
+    "</b></p>",
+    ",",
+    "PDT",
+    "<BR>",
+    "US Naval Observatory Master Clock Time",
+    "value=\"",
+    "action=\"",
+    "class=\"titleHeadFont\">",
+    "<table",
+    "<tr bgcolor",
+    "class=\"onheadNav\">",
+    "Bids:",
+    "class=\"contentValueFont\">",
+    "Transaction type",
+    "class=\"ViShipSecBorder\">",
+    "ember Id: </b>",
+    "(item 110011223344 ",
+    ")</title>",
+    "<td>",
+    "</td><td>",
+    "Current bid:",
+    "/Member/Bid.aspx",
+    "<img",
+    "src=\"",
+    " PM",
+    "class=\"vi-is-bidt",
+    "bidt\">Bid",
+    "/eBayISAPI.dll?ViewBids",
+    "qty-test",
+    "<span>bid",
+    "Seller:",
+    ":feedback:",
+    "title=\"",
+    "&#160;Positive feedback",
+    "class=\"s-gray",
+    "<div ",
+    "class=\"s-details\">",
+    "vi-shp-pdg-rt\"",
+    "ItemPreviewBox_img",
+    "class=\"sh-DlvryDtl\">Post to: ",
 };
 
 std::string Mutate(const std::string& page, std::mt19937& random) {
@@ -47,11 +108,15 @@ std::string Mutate(const std::string& page, std::mt19937& random) {
   for (int e = 0; e < edits; ++e) {
     size_t at = out.empty() ? 0 : random() % (out.size() + 1);
     switch (random() % 6) {
-      case 0: if (at < out.size()) out[at] = static_cast<char>(random() % 256); break;
+      case 0:
+        if (at < out.size()) out[at] = static_cast<char>(random() % 256);
+        break;
       case 1: out.erase(at, random() % 64); break;
       case 2: out.insert(at, kFragments[random() % (sizeof kFragments / sizeof kFragments[0])]); break;
       case 3: out.resize(at); break;
-      case 4: if (!out.empty()) out.insert(at, out.substr(random() % out.size(), random() % 128)); break;
+      case 4:
+        if (!out.empty()) out.insert(at, out.substr(random() % out.size(), random() % 128));
+        break;
       default: out.insert(at, std::string(1 + random() % 3, static_cast<char>(random() % 32))); break;
     }
   }
@@ -78,8 +143,8 @@ void RunEveryParser(const std::string& page) {
   BuildBidPost(page, address, body, "user", "secret");
   BuildAdultCheckPost(page, address, body);
   BuildAdultSigninPost(page, address, body);
-  for (int (*classify)(std::string&, CParsedItem&) : {ParseBuyItNowReviewPage, ParseBuyItNowResultPage,
-                                                     ParseBidResultPage}) {
+  for (int (*classify)(std::string&, CParsedItem&) :
+       {ParseBuyItNowReviewPage, ParseBuyItNowResultPage, ParseBidResultPage}) {
     std::string copy = page;
     classify(copy, item);
   }

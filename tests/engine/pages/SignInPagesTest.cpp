@@ -52,9 +52,9 @@ TEST(SignInPages, FixturePagesAndTheRtmForm) {
     const char* file;
     int code;
   };
-  for (const Case& c : {Case{"signin_refused.html", 208}, Case{"signin_verification.html", 260},
-                        Case{"signin_pin.html", 285}, Case{"signin_accepted.html", 0},
-                        Case{"signin_rtmform.html", 278}}) {
+  for (const Case& c :
+       {Case{"signin_refused.html", 208}, Case{"signin_verification.html", 260}, Case{"signin_pin.html", 285},
+        Case{"signin_accepted.html", 0}, Case{"signin_rtmform.html", 278}}) {
     SCOPED_TRACE(c.file);
     int signedIn = 0, code = 0;
     std::string address, body;
@@ -109,9 +109,10 @@ TEST(FormCollector, CollectInputsTakesHiddenAndCheckboxFields) {
 
 TEST(FormCollector, ValuesAreFormEncoded) {
   std::string address, body;
-  EXPECT_EQ(CollectInputs("<form action=\"/x\"><input type=\"hidden\" name=\"v\" value=\"a b&amp;c=d%\"></form>",
-                          address, body),
-            0);
+  EXPECT_EQ(
+      CollectInputs("<form action=\"/x\"><input type=\"hidden\" name=\"v\" value=\"a b&amp;c=d%\"></form>",
+                    address, body),
+      0);
   EXPECT_EQ(body, "&v=a%20b%26c%3Dd%25");
 }
 
@@ -153,7 +154,8 @@ TEST(FormCollector, BidPostTriesTheThreeCommands) {
   std::string address, body;
   EXPECT_EQ(BuildBidPost(LoadFixturePage("bid_confirm_form.html"), address, body, "u", "p"), 0);
   EXPECT_EQ(body.substr(body.size() - 16), "&userid=u&pass=p");
-  std::string page = "<form action=\"/b\"><input type=\"hidden\" name=\"MfcISAPICommand\" value=\"PlaceBid\"></form>";
+  std::string page =
+      "<form action=\"/b\"><input type=\"hidden\" name=\"MfcISAPICommand\" value=\"PlaceBid\"></form>";
   body.clear();
   EXPECT_EQ(BuildBidPost(page, address, body, "u", "p", "https://offer.ebay.de/ws/x?y"), 0);
   EXPECT_EQ(address, "https://offer.ebay.de/b");
@@ -197,14 +199,17 @@ TEST(FormCollector, AdultPosts) {
   EXPECT_EQ(BuildAdultCheckPost(LoadFixturePage("adult_check.html"), address, body), 0);
   EXPECT_EQ(address, "http://cgi.ebay.com/ws/eBayISAPI.dll?AdultLogin&x=1");
   EXPECT_EQ(body, "&item=110011223344&agree=yes&Submit=submit");
-  std::string page = "<form name=\"AdultSigninAccepted\" action=\"/a\"><input type=\"text\" name=\"x\"></form>";
+  std::string page =
+      "<form name=\"AdultSigninAccepted\" action=\"/a\"><input type=\"text\" name=\"x\"></form>";
   body.clear();
   EXPECT_EQ(BuildAdultCheckPost(page, address, body), 0);  // its 206 counts as success
   EXPECT_EQ(body, "&Submit=submit");
   body.clear();
   EXPECT_EQ(BuildAdultSigninPost(page, address, body), kFormNoFields);
   EXPECT_EQ(BuildAdultCheckPost("", address, body), kFormNotFound);
-  page = "<form name=\"AdultSigninAccepted\" action=\"/a\"><input type=\"hidden\" name=\"Submit\" value=\"Submit\"></form>";
+  page =
+      "<form name=\"AdultSigninAccepted\" action=\"/a\"><input type=\"hidden\" name=\"Submit\" "
+      "value=\"Submit\"></form>";
   body.clear();
   EXPECT_EQ(BuildAdultSigninPost(page, address, body), 0);
   EXPECT_EQ(body, "&Submit=Submit");

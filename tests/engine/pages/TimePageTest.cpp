@@ -10,7 +10,9 @@
 #include "tests/support/FakeSitePages.h"
 
 namespace {
-CTime FixedNow() { return CTime(2026, 12, 6, 14, 40, 0); }
+CTime FixedNow() {
+  return CTime(2026, 12, 6, 14, 40, 0);
+}
 
 class TimePageTest : public ::testing::Test {
 protected:
@@ -54,11 +56,11 @@ TEST_F(TimePageTest, PublicTimePage) {
 }
 
 TEST_F(TimePageTest, UnreadablePagesLeaveTheRecord) {
-  for (const char* page : {"", "<html>nothing</html>",
-                           "The official eBay Time is now:</p><p><b>Sunday, December</b></p>",
-                           "The official eBay Time is now:</p><p><b>Sunday, Dec 06, 20",
-                           "The official eBay Time is now:</p><p><b>Sunday, Xyz 06, 2026 05:39:19 PST</b></p>",
-                           "US Naval Observatory Master Clock Time <BR>Jul. 04, 10:11 PDT"}) {
+  for (const char* page :
+       {"", "<html>nothing</html>", "The official eBay Time is now:</p><p><b>Sunday, December</b></p>",
+        "The official eBay Time is now:</p><p><b>Sunday, Dec 06, 20",
+        "The official eBay Time is now:</p><p><b>Sunday, Xyz 06, 2026 05:39:19 PST</b></p>",
+        "US Naval Observatory Master Clock Time <BR>Jul. 04, 10:11 PDT"}) {
     SCOPED_TRACE(page);
     ClockSyncResult result;
     result.PassThrough = 5;

@@ -32,7 +32,9 @@ struct FakeSignIn : CObject {
   const char* itemNumber = "";
 };
 
-const FakeAuction* AsFake(const CObject* o) { return static_cast<const FakeAuction*>(o); }
+const FakeAuction* AsFake(const CObject* o) {
+  return static_cast<const FakeAuction*>(o);
+}
 
 CQueuedAuctionAccess FakeAccess() {
   CQueuedAuctionAccess access;
@@ -40,9 +42,7 @@ CQueuedAuctionAccess FakeAccess() {
   access.BidTime = [](const CObject* a) { return AsFake(a)->bidTime; };
   access.GroupId = [](const CObject* a) { return AsFake(a)->group; };
   access.SetActivity = [](CObject* a, int code) { static_cast<FakeAuction*>(a)->activity = code; };
-  access.SignInItemNumber = [](const CObject* r) {
-    return static_cast<const FakeSignIn*>(r)->itemNumber;
-  };
+  access.SignInItemNumber = [](const CObject* r) { return static_cast<const FakeSignIn*>(r)->itemNumber; };
   return access;
 }
 
@@ -65,7 +65,9 @@ public:
   bool refuseLock = false;
 };
 
-CRequest* Pending(const CRequestQueue& q, int i) { return static_cast<CRequest*>(q.GetAt(i)); }
+CRequest* Pending(const CRequestQueue& q, int i) {
+  return static_cast<CRequest*>(q.GetAt(i));
+}
 
 class RequestQueueTest : public ::testing::Test {
 protected:
@@ -77,8 +79,8 @@ protected:
   void TearDown() override { GetSyncObjects().CloseSyncObjects(); }
 
   // Queues with the usual defaults; lock 1.
-  CRequest* Add(int type, CObject* item, int priority, int id = kAnyWorker,
-                CRequest* next = nullptr, uint32_t param = 0, uint32_t tag = 0) {
+  CRequest* Add(int type, CObject* item, int priority, int id = kAnyWorker, CRequest* next = nullptr,
+                uint32_t param = 0, uint32_t tag = 0) {
     return queue.AddRequest(1, type, item, nullptr, priority, id, next, 5, param, tag, 1);
   }
   // Releases the held-back refreshes so that refreshes go straight to the
@@ -109,20 +111,15 @@ TEST(RequestTypes, ClassesOfEveryType) {
     bool bidClass, bidThread, countedBid, auction;
   };
   const Case cases[] = {
-      {701, false, false, false, false}, {702, false, false, false, true},
-      {703, false, false, false, true},  {707, false, false, false, true},
-      {712, true, false, false, false},  {713, true, true, true, true},
-      {717, false, false, false, true},  {719, false, false, false, false},
-      {721, false, false, false, false}, {722, true, false, true, true},
-      {723, true, false, false, false},  {724, true, true, true, true},
-      {725, false, false, false, true},  {726, false, false, false, true},
-      {727, true, true, true, true},     {728, false, false, false, false},
-      {729, false, false, false, false}, {731, false, false, false, true},
-      {733, false, false, false, true},  {734, false, false, false, false},
-      {735, false, false, false, false}, {737, false, false, false, true},
-      {738, false, false, false, false}, {739, false, false, false, false},
-      {742, false, false, false, false}, {743, false, false, false, true},
-      {788, false, true, false, false},
+      {701, false, false, false, false}, {702, false, false, false, true},  {703, false, false, false, true},
+      {707, false, false, false, true},  {712, true, false, false, false},  {713, true, true, true, true},
+      {717, false, false, false, true},  {719, false, false, false, false}, {721, false, false, false, false},
+      {722, true, false, true, true},    {723, true, false, false, false},  {724, true, true, true, true},
+      {725, false, false, false, true},  {726, false, false, false, true},  {727, true, true, true, true},
+      {728, false, false, false, false}, {729, false, false, false, false}, {731, false, false, false, true},
+      {733, false, false, false, true},  {734, false, false, false, false}, {735, false, false, false, false},
+      {737, false, false, false, true},  {738, false, false, false, false}, {739, false, false, false, false},
+      {742, false, false, false, false}, {743, false, false, false, true},  {788, false, true, false, false},
   };
   size_t count = 0;
   RequestTypeTable(&count);
@@ -142,9 +139,8 @@ TEST(RequestTypes, ClassesOfEveryType) {
 }
 
 TEST(RequestTypes, CallerPrioritiesServeClockFirstAndBrowserSignInLast) {
-  const int order[] = {kPriorityClockSync,      kPriorityUrgent,  kPriorityNormal,
-                       kPrioritySignIn,         kPriorityConditionCheck,
-                       kPriorityFollowUpRefresh, kPriorityRefresh, kPriorityResort,
+  const int order[] = {kPriorityClockSync,      kPriorityUrgent,          kPriorityNormal,  kPrioritySignIn,
+                       kPriorityConditionCheck, kPriorityFollowUpRefresh, kPriorityRefresh, kPriorityResort,
                        kPriorityPicture,        kPriorityBrowserSignIn};
   const int values[] = {10, 15, 20, 30, 40, 55, 60, 65, 70, 90};
   for (size_t i = 0; i < sizeof(order) / sizeof(order[0]); ++i) EXPECT_EQ(order[i], values[i]);
@@ -485,7 +481,7 @@ TEST_F(RequestQueueTest, CountBidRequestsByGroup) {
     const CObject* exclude;
     int count;
   };
-  const Case cases[] = {{0, nullptr, 4}, {0, &g1, 4}, {1, nullptr, 3}, {1, &g1, 2},
+  const Case cases[] = {{0, nullptr, 4}, {0, &g1, 4},    {1, nullptr, 3}, {1, &g1, 2},
                         {2, nullptr, 1}, {2, &other, 0}, {3, nullptr, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
