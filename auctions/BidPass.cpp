@@ -14,30 +14,13 @@
 #include "base/LockSwitch.h"
 #include "base/PlaceholderTimes.h"
 #include "auctions/RequestQueuePort.h"
+#include "base/RequestCodes.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 
 namespace {
 
-enum : int {
-  kTypeRefresh = 702,
-  kTypeRefreshNew = 703,
-  kTypePicture = 707,
-  kTypeBid = 713,
-  kTypeBuyItNow = 722,
-  kTypeRefreshAfterBid = 725,
-  kTypePreBid = 727,
-  kTypeRefreshClosed = 731,
-  kTypeResort = 742,
-};
-
-constexpr int kBidPriority = 15;
-constexpr int kPreBidPriority = 20;
-constexpr int kConditionPriority = 40;
-constexpr int kFollowUpPriority = 55;
-constexpr int kRefreshPriority = 60;
-constexpr int kResortPriority = 65;
 constexpr int kPicturePriority = 70;
 
 constexpr int kMessageBid = 19;
@@ -179,10 +162,11 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   const uint32_t source = static_cast<uint32_t>(pass.Source);
   QueueBids(source, pass.ListWindow, pass.BidList, 0, 1);
   QueueBidRequests(source, pass.ListWindow, pass.PreBidList, 0, 1, 0);
-  QueueItemRequests(source, pass.ListWindow, pass.ConditionCheckList, 0, 1, 0, kTypeRefreshClosed,
-                    kConditionPriority);
-  QueueItemRequests(source, pass.ListWindow, pass.RefreshList, 0, 1, 0, 0, kRefreshPriority);
-  QueueItemRequests(source, pass.ListWindow, pass.EndedList, 0, 1, 0, kTypeRefreshClosed, kRefreshPriority);
+  QueueItemRequests(source, pass.ListWindow, pass.ConditionCheckList, 0, 1, 0, kRequestRefreshClosed,
+                    kPriorityConditionCheck);
+  QueueItemRequests(source, pass.ListWindow, pass.RefreshList, 0, 1, 0, 0, kPriorityRefresh);
+  QueueItemRequests(source, pass.ListWindow, pass.EndedList, 0, 1, 0, kRequestRefreshClosed,
+                    kPriorityRefresh);
   return pass.NextBidSeconds / 60;
 }
 
@@ -235,10 +219,10 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
     // it cannot be read the next pass inside the window asks again, rather
     // than risk a second bid for the same bid time.
     if (t >= -preBidLead && t < -preBidLead + 5 && !webPending &&
-        PortIsBidAlreadyQueued(auction, kTypePreBid) == 0 && StillSnipedAt(auction, view.bidTime))
+        PortIsBidAlreadyQueued(auction, kRequestPreBid) == 0 && StillSnipedAt(auction, view.bidTime))
       AddOnce(pass.PreBidList, auction);
     if (t >= -59 && t <= 59 && !webPending && t >= -1 && t <= 5 &&
-        PortIsBidAlreadyQueued(auction, kTypeBid) == 0 && StillSnipedAt(auction, view.bidTime)) {
+        PortIsBidAlreadyQueued(auction, kRequestBid) == 0 && StillSnipedAt(auction, view.bidTime)) {
       if (CheckGroupLimit(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) return;
       const int condition = CheckConditionAtBid(pass.BidList, auction, static_cast<uint32_t>(pass.Source));
       if (condition != 0) {
@@ -288,13 +272,13 @@ int CAuctionList::QueueBidRequests(uint32_t source, HWND window, const CObjectLi
   for (CObject* object : items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     CRequest* next = nullptr;
-    int type = kTypePreBid;
+    int type = kRequestPreBid;
     if (bid) {
-      next = PortMakeFollowUp(kTypeRefreshAfterBid, auction, grid, kFollowUpPriority, kMessageDone);
+      next = PortMakeFollowUp(kRequestRefreshAfterBid, auction, grid, kPriorityFollowUpRefresh, kMessageDone);
       CLockSwitch guard(auction, 1);
-      type = bid == kQueueBuyItNow || auction->SnipeKind == kSnipeBuyItNow ? kTypeBuyItNow : kTypeBid;
+      type = bid == kQueueBuyItNow || auction->SnipeKind == kSnipeBuyItNow ? kRequestBuyItNow : kRequestBid;
     }
-    if (PortAddRequest(source, type, auction, grid, bid ? kBidPriority : kPreBidPriority, -1, next,
+    if (PortAddRequest(source, type, auction, grid, bid ? kPriorityUrgent : kPriorityNormal, -1, next,
                        bid ? kMessageBid : kMessagePreBid, param, tag, 1, 0) != nullptr)
       ++count;
   }
@@ -311,7 +295,7 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
   if (refreshKind) {
     message = items.GetSize() == 1 ? kMessageRefreshedOne : kMessageRefreshedMany;
     if (message == kMessageRefreshedMany)
-      resort = PortMakeFollowUp(kTypeResort, nullptr, grid, kResortPriority, kMessageResort);
+      resort = PortMakeFollowUp(kRequestResortGrid, nullptr, grid, kPriorityResort, kMessageResort);
   }
   // The re-sort is hung behind a request already queued, which a worker may
   // take and finish the moment lock #2 is free: the queue stays locked from
@@ -322,7 +306,7 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
   }
   const CAppSettings& settings = GetAppSettings();
   const bool pictures = refreshKind != 0 && settings.ImportPicture != 0;
-  const int requestType = type != 0 ? type : refreshKind ? kTypeRefreshNew : kTypeRefresh;
+  const int requestType = type != 0 ? type : refreshKind ? kRequestRefreshNew : kRequestRefresh;
   CRequest* anchor = nullptr;
   CRequest* last = nullptr;
   int count = 0;
@@ -333,7 +317,7 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
       char path[261] = "";
       if (settings.GetItemPictureFile(path, sizeof(path), auction->ItemNumber, auction->PictureUrl) &&
           ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        picture = PortMakeFollowUp(kTypePicture, auction, grid, kPicturePriority, kMessagePicture);
+        picture = PortMakeFollowUp(kRequestPicture, auction, grid, kPicturePriority, kMessagePicture);
     }
     CRequest* result =
         PortAddRequest(source, requestType, auction, grid, priority, -1, picture, message, param, tag, 1, 0);

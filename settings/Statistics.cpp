@@ -81,11 +81,11 @@ int LocalDayNumber(const CTime& time) {
 
 int CStatistics::RingOf(int type) {
   switch (type) {
-    case kStatClockSync: return ClockSyncRing;
-    case kStatRefresh:
-    case kStatRefreshOther: return RefreshRing;
-    case kStatSignIn: return SignInRing;
-    case kStatBid: return BidRing;
+    case kRequestClockSync: return ClockSyncRing;
+    case kRequestRefresh:
+    case kRequestRefreshNew: return RefreshRing;
+    case kRequestSignIn: return SignInRing;
+    case kRequestBid: return BidRing;
     case kStatEventCycle: return EventCycleRing;
     case kStatEventCycleAuctions: return EventCycleAuctionsRing;
     default: return -1;
@@ -94,11 +94,11 @@ int CStatistics::RingOf(int type) {
 
 int CStatistics::DayCounterOf(int type) {
   switch (type) {
-    case kStatClockSync: return DayClockSync;
-    case kStatRefresh:
-    case kStatRefreshOther: return DayRefresh;
-    case kStatSignIn: return DaySignIn;
-    case kStatBid: return DayBid;
+    case kRequestClockSync: return DayClockSync;
+    case kRequestRefresh:
+    case kRequestRefreshNew: return DayRefresh;
+    case kRequestSignIn: return DaySignIn;
+    case kRequestBid: return DayBid;
     default: return -1;
   }
 }
@@ -183,7 +183,7 @@ void CStatistics::AddSampleAt(int type, int64_t durationMs, int lock, int clockD
   if (ring < 0 || counter < 0) return;
   AlertsLock hold(lock);
   if (!hold.ok()) return;
-  if (type == kStatClockSync) m_clockDifference = clockDifference;
+  if (type == kRequestClockSync) m_clockDifference = clockDifference;
   if (durationMs < 0) durationMs = 0;
   if (durationMs > INT32_MAX) durationMs = INT32_MAX;
   int& position = m_positions[ring];
@@ -215,7 +215,7 @@ char* CStatistics::Format(int type, char* out, size_t size) const {
   }
   if (used == 0) return out;
   char suffix[64] = "";
-  if (type == kStatClockSync && difference != 0)
+  if (type == kRequestClockSync && difference != 0)
     SafeFormat(suffix, sizeof(suffix), " - %ds difference.", difference);
   SafeFormat(out, size, "%.2f sec. per last %d time(s)%s", (double)sum / used / 1000.0, used, suffix);
   return out;

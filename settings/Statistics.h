@@ -9,16 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/RequestCodes.h"
 #include "framework/Object.h"
 #include "framework/Time.h"
 
-// Request types that have statistics.
+// The housekeeping pass's own statistics slots, beside the request types
+// of base/RequestCodes.h that have statistics.
 enum : int {
-  kStatClockSync = 701,
-  kStatRefresh = 702,
-  kStatRefreshOther = 703,
-  kStatSignIn = 712,
-  kStatBid = 713,
   kStatEventCycle = 740,
   kStatEventCycleAuctions = 741,
 };
