@@ -2,6 +2,7 @@
 // "Options\Internet" values that route the transport.
 #include "settings/HostOverrides.h"
 #include "site/EbayHosts.h"
+#include "base/LogEntry.h"
 #include "tests/settings/AppSettingsFixture.h"
 
 using HostOverridesTest = AppSettingsFixture;
@@ -14,17 +15,16 @@ TEST_F(HostOverridesTest, PlainHostsAreTakenOthersIgnoredWithALogLine) {
     WriteProfileStringEx("Options\\Hosts", "Offer", "https://evil.example/");
     WriteProfileStringEx("Options\\Hosts", "Mobile", "m.ebay.test:8080");
   }
-  // The start-up opens the log before the settings load again.
-  GetEventLog().SetLogFolder(Root().c_str());
-  GetEventLog().OpenLogFiles(nullptr, nullptr);
   auto settings = MakeLoaded();
   EXPECT_STREQ(GetEbayHost(kHostMain), "www.ebay.test");
   EXPECT_STREQ(GetEbayHost(kHostSignIn), "signin.ebay.test");
   EXPECT_STREQ(GetEbayHost(kHostOffer), "offer.ebay.com");
   EXPECT_STREQ(GetEbayHost(kHostMobile), "m.ebay.com");
   EXPECT_STREQ(GetEbayHost(kHostFrame), "frame.ebay.com");
-  GetEventLog().FlushFiles();
-  std::string logs = ReadWholeFile(GetEventLog().GetLogPath()) + ReadWholeFile(GetEventLog().GetSysLogPath());
+  std::string logs;
+  CEventLog& log = GetEventLog();
+  for (int i = 0; i < log.GetSize(); ++i)
+    logs += static_cast<CLogEntry*>(log.GetAt(i))->Text + std::string("\n");
   EXPECT_NE(logs.find("Options\\Hosts Offer ignored"), std::string::npos);
   EXPECT_NE(logs.find("Options\\Hosts Mobile ignored"), std::string::npos);
   EXPECT_EQ(logs.find("Options\\Hosts Main ignored"), std::string::npos);
@@ -36,7 +36,6 @@ TEST_F(HostOverridesTest, PlainHostsAreTakenOthersIgnoredWithALogLine) {
   WriteProfileStringEx("Options\\Hosts", "SignIn", "");
   settings->LoadSettings(nullptr, nullptr);
   ResetEbayHosts();
-  GetEventLog().Close();
 }
 
 TEST_F(HostOverridesTest, RoutingValuesAreReadOnlyAndEmptyByDefault) {
