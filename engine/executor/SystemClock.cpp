@@ -2,7 +2,9 @@
 
 #include <shellapi.h>
 
+#include "auctions/InstanceMessage.h"
 #include "site/DstRule.h"
+#include "base/PlaceholderTimes.h"
 
 namespace {
 LocalTimeSetter g_setter = nullptr;
@@ -92,6 +94,18 @@ int SetSystemClock(const CTime& ebayTime, const CTime& localTime) {
   CTimeSpan passed = now - localTime;
   CTime ebayNow = ebayTime + passed;
   return SetLocalClock(ClockTimeToSet(now, ebayNow, PacificDaylightAt(ebayNow)));
+}
+
+int RunClockSetStart(const InstanceMessage& record) {
+  constexpr int kNotRead = 2;
+  constexpr int kNotSet = 1;
+  if (record.Kind != InstanceMessage::KindSetClock || record.EbayTime <= 0) return kNotRead;
+  // An offset of more than a day is not a clock that was ever in sync.
+  if (record.LocalTime < -86400 || record.LocalTime > 86400) return kNotRead;
+  CTime ebayTime(static_cast<int64_t>(record.EbayTime));
+  CTime localTime(static_cast<int64_t>(record.EbayTime) + record.LocalTime);
+  if (!IsTimeSet(ebayTime) || !IsTimeSet(localTime)) return kNotRead;
+  return SetSystemClock(ebayTime, localTime) ? 0 : kNotSet;
 }
 
 int ShellExecuteRunAs(HWND window, const char* file, const char* parameters, const char* directory) {

@@ -38,5 +38,12 @@ int SetLocalClock(const CTime& time);
 // daylight flag read from eBay's date), set through SetLocalClock. Returns
 // whether the clock was set.
 int SetSystemClock(const CTime& ebayTime, const CTime& localTime);
+// The elevated copy's whole work for a clock-setting start (a record of
+// kind 3: "<EBAY_TIME>" the last synchronisation's eBay time, "<LOCAL_TIME>"
+// the local minus eBay offset): the process exit code, 0 when the clock was
+// set; non-zero, with nothing set, when the record does not read or the
+// clock cannot be set.
+struct InstanceMessage;
+int RunClockSetStart(const InstanceMessage& record);
 // ShellExecuteEx with the verb "runas"; 1 on success.
 int ShellExecuteRunAs(HWND window, const char* file, const char* parameters, const char* directory);

@@ -1,7 +1,11 @@
 // The correction the clock sync sets the computer's clock by.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "engine/executor/SystemClock.h"
+#include "auctions/InstanceMessage.h"
 #include "tests/support/FakeSiteFlows.h"
 
 namespace {
@@ -53,4 +57,51 @@ TEST(ClockSet, TimeToSetInTheComputersZone) {
   EXPECT_EQ(set.GetTime(), CTime(2026, 12, 6, 11, 0, 5).GetTime());
   set = ClockTimeToSet(CTime(2026, 12, 6, 10, 0, 10), CTime(2026, 12, 6, 6, 59, 58), 0);
   EXPECT_EQ(set.GetTime(), CTime(2026, 12, 6, 9, 59, 58).GetTime());
+}
+
+namespace {
+std::vector<SYSTEMTIME> g_sets;
+BOOL g_answer = TRUE;
+BOOL RecordSet(const SYSTEMTIME* time) {
+  g_sets.push_back(*time);
+  return g_answer;
+}
+}  // namespace
+
+TEST(ClockSet, ElevatedStartSetsOnlyFromARecordThatReads) {
+  const int64_t ebay = CTime(2026, 12, 6, 7, 0, 5).GetTime();
+  struct Case {
+    const char* name;
+    int kind;
+    int64_t ebayTime;
+    int offset;
+    BOOL answer;
+    int exitCode;
+    size_t sets;
+  } cases[] = {
+      {"a clock record", 3, ebay, 3 * 3600 + 59 * 60 + 45, TRUE, 0, 1},
+      {"the set call fails", 3, ebay, 3600, FALSE, 1, 1},
+      {"not a clock record", 1, ebay, 3600, TRUE, 2, 0},
+      {"no eBay time", 3, 0, 3600, TRUE, 2, 0},
+      {"an eBay time before any sync could be", 3, CTime(1999, 1, 1, 0, 0, 0).GetTime(), 0, TRUE, 2, 0},
+      {"an offset of days", 3, ebay, 3 * 86400, TRUE, 2, 0},
+  };
+  SetLocalTimeSetter(&RecordSet);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_sets.clear();
+    g_answer = c.answer;
+    InstanceMessage record;
+    record.Kind = c.kind;
+    record.EbayTime = static_cast<int32_t>(c.ebayTime);
+    record.LocalTime = c.offset;
+    EXPECT_EQ(RunClockSetStart(record), c.exitCode);
+    ASSERT_EQ(g_sets.size(), c.sets);
+    if (c.sets) {
+      // The clock is corrected within the hour: never more than 30 minutes.
+      int64_t moved = (CTime(g_sets[0]) - CTime::GetCurrentTime()).GetTotalSeconds();
+      EXPECT_LE(std::llabs(moved), 1800 + 2);
+    }
+  }
+  SetLocalTimeSetter(nullptr);
 }
