@@ -45,6 +45,9 @@ bool ShiftHeld() {
 }  // namespace
 
 LRESULT CFlatHeaderCtrl::OnNcHitTest(WPARAM wp, LPARAM lp) {
+  // While a press is in progress the pressed column stays the hot one,
+  // whoever hit-tests the window meanwhile.
+  if (m_buttonDown && ::GetCapture() == m_hWnd) return Default(WM_NCHITTEST, wp, lp);
   POINT pt = PointFromLParam(lp);
   ::ScreenToClient(m_hWnd, &pt);
   HDHITTESTINFO info = {};

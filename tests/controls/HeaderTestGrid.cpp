@@ -57,6 +57,9 @@ void CHeaderTestGrid::Pump() {
 LRESULT CHeaderTestGrid::Mouse(CWnd& target, UINT msg, int x, int y, WPARAM keys) {
   POINT screen = {x, y};
   ::ClientToScreen(target.m_hWnd, &screen);
+  // The real cursor goes there too: controls (the tooltip) hit-test where
+  // the cursor really is.
+  ::SetCursorPos(screen.x, screen.y);
   if (::GetCapture() != target.m_hWnd) {
     target.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     target.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(target.m_hWnd), MAKELPARAM(HTCLIENT, msg));

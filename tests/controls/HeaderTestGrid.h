@@ -42,7 +42,8 @@ public:
   void Pump();
 
   // Sends a mouse message to a header as the system would: WM_NCHITTEST
-  // (and WM_SETCURSOR) first unless the header holds the capture.
+  // (and WM_SETCURSOR) first unless the header holds the capture; the real
+  // cursor is put on the point as well.
   static LRESULT Mouse(CWnd& target, UINT msg, int x, int y, WPARAM keys = 0);
 
   // IHeaderGrid
