@@ -43,6 +43,7 @@ void CCategoryHdr::InitItems() {
   SetItemEx(1, rec);
   rec.minWidth = 10;
   SetItemEx(2, rec);
+  m_shownState = (::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE) ? SW_SHOW : SW_HIDE;
   Refresh(false);
 }
 
