@@ -409,6 +409,11 @@ LRESULT CFlatHeaderCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_DESTROY:
+      // Gone in the middle of a drag or a divider drag: let go of the Escape
+      // hook, the capture and the cursor clip too.
+      CancelDrag();
+      if (m_tracking) ::ClipCursor(nullptr);
+      m_tracking = m_buttonDown = 0;
       if (m_dragWnd != nullptr) m_dragWnd->DestroyWindow();
       if (m_dropWnd != nullptr) m_dropWnd->DestroyWindow();
       break;
