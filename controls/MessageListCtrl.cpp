@@ -6,7 +6,7 @@
 
 #include "base/SafeText.h"
 #include "base/UiMessageCodes.h"
-#include "controls/MarkupText.h"
+#include "controls/MarkupDraw.h"
 #include "framework/MemDC.h"
 
 namespace {

@@ -358,3 +358,46 @@ TEST(MessageList, PaintingAThousandTimesLeavesNoGdiObjectBehind) {
   }
   EXPECT_EQ(GetLiveGdiObjectCount(), start);
 }
+
+TEST(MessageList, ImagesIndentTheTextAndSeparatorsEdgeTheItems) {
+  Fixture f;
+  ASSERT_TRUE(f.Make(300, 200));
+  CMessageListCtrl& list = f.list;
+  HIMAGELIST images = ::ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  RECT all = {0, 0, 16, 16};
+  HBRUSH red = ::CreateSolidBrush(RGB(220, 0, 0));
+  ::FillRect(dc, &all, red);
+  ::DeleteObject(red);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ASSERT_EQ(::ImageList_Add(images, bmp, nullptr), 0);
+  ::DeleteObject(bmp);
+  list.SetImageList(images);
+  list.AddItem("text", 0, kMessagePlain, 40);
+  list.AddItem("text", 0, kMessagePlain, 40);
+  CWindowCapture plain;
+  ASSERT_TRUE(plain.Render(list.m_hWnd));
+  const RECT r0 = list.GetItemRect(0);
+  EXPECT_EQ(plain.CountColor(r0, RGB(220, 0, 0)), 0) << "no images without the style";
+  const RECT textPlain = plain.FindColor(r0, RGB(0, 0, 0));
+  list.SetListStyle(kListImages | kListSeparators);
+  CWindowCapture styled;
+  ASSERT_TRUE(styled.Render(list.m_hWnd));
+  const RECT image = styled.FindColor(r0, RGB(220, 0, 0));
+  EXPECT_EQ(image.left, r0.left + 5);
+  EXPECT_EQ(image.top, r0.top + 5);
+  EXPECT_EQ(image.right - image.left, 16);
+  const RECT text = styled.FindColor({image.right, r0.top, r0.right, r0.bottom}, RGB(0, 0, 0));
+  EXPECT_EQ(text.left - textPlain.left, 16 + 6);
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+  EXPECT_EQ(plain.Pixel(150, r0.bottom - 1), window);
+  EXPECT_NE(styled.Pixel(150, r0.bottom - 1), window) << "the bottom edge";
+  EXPECT_NE(styled.Pixel(r0.left, r0.top + 20), window) << "the left edge";
+  list.SetImageList(nullptr);
+  ::ImageList_Destroy(images);
+}

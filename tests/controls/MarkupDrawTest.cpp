@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/MarkupText.h"
+#include "base/MarkupText.h"
+#include "controls/MarkupDraw.h"
 #include "framework/GdiObjects.h"
 
 namespace {
@@ -169,6 +170,16 @@ TEST_F(MarkupDc, WordsAndTagsMeasureAsTheyAreDrawn) {
       {"a <font color=#FF0000>b</font> c", "a b c"},
   };
   for (const Case& c : cases) EXPECT_EQ(Measured(c.markup), Extent(c.plain)) << c.markup;
+}
+
+TEST_F(MarkupDc, EscapedPageTextsNeverOpenATag) {
+  const char* titles[] = {"<b>Camera</b> & lens", "<font color=#FF0000>x", "a<br>b", "&lt; stays"};
+  for (const char* title : titles) {
+    const std::string escaped = EscapeMarkup(title);
+    int y = -1;
+    EXPECT_EQ(Measured(escaped.c_str(), &y), Extent(title)) << escaped;
+    EXPECT_EQ(y, 0);
+  }
 }
 
 TEST_F(MarkupDc, LineBreaksAndParagraphs) {

@@ -1,4 +1,4 @@
-#include "controls/MarkupText.h"
+#include "controls/MarkupDraw.h"
 
 #include <algorithm>
 #include <cstring>
