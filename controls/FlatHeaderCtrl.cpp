@@ -318,7 +318,11 @@ LRESULT CFlatHeaderCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case HDM_DELETEITEM:
       if (static_cast<int>(wp) >= 0 && static_cast<int>(wp) < GetRecordCount())
         m_records.erase(m_records.begin() + static_cast<int>(wp));
-      if (m_sortColumn == static_cast<int>(wp)) m_sortColumn = -1;
+      // The sort mark stays on its column: later items move down by one.
+      if (m_sortColumn == static_cast<int>(wp))
+        m_sortColumn = -1;
+      else if (m_sortColumn > static_cast<int>(wp))
+        --m_sortColumn;
       return Default(msg, wp, lp);
     case HDM_SETIMAGELIST: {
       LRESULT r = Default(msg, wp, lp);
