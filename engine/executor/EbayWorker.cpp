@@ -85,6 +85,7 @@ int CEbayWorker::Perform(CStreamRequest& request) {
   ApplySiteToUrl(request);
   request.threadIndex = m_threadIndex;
   request.response.clear();
+  if (m_cancelled.load()) request.stop = 1;
   int result = CHttpStream::Perform(request);
   if (m_dump) request.Describe(m_dump->AddStream());
   return result;
@@ -144,6 +145,7 @@ void CEbayWorker::AddPostToDump(const std::string& url, const std::string& body)
 void CEbayWorker::BeginRequest(int type) {
   m_start = CTime::GetCurrentTime();
   m_startTicks = ::GetTickCount();
+  m_cancelled = 0;
   m_stream.ResetStream();
   if (m_dump) m_dump->Reset(type);
 }
