@@ -95,6 +95,7 @@ TEST_F(RefreshTest, ItemPagePaths) {
     SCOPED_TRACE(c.name);
     NewScenario();
     c.setUp(*this);
+    auction->Activity = kActivityRefreshing;
     CEbayWorker worker(0);
     EXPECT_EQ(worker.ExecuteRequest(nullptr, c.type, auction, 0, 0, 0), c.result);
     EXPECT_EQ(Trail(), c.trail);
