@@ -63,7 +63,10 @@ void CEbayWorker::ApplyConnectionSettings() {
 }
 
 void CEbayWorker::ApplySiteToUrl(CStreamRequest& request) {
-  if (!FollowsPageVariant(m_type) || m_auction == nullptr) return;
+  if (!FollowsPageVariant(m_type) || m_auction == nullptr) {
+    SetEnGb(0);
+    return;
+  }
   int variant = 0;
   {
     CLockSwitch guard(m_auction, 1);

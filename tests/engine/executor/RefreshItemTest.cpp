@@ -5,6 +5,7 @@
 
 #include "engine/executor/SignInRecord.h"
 #include "engine/pages/ItemStatus.h"
+#include "site/EbayClock.h"
 
 #include <functional>
 #include <memory>
@@ -121,6 +122,10 @@ TEST_F(RefreshTest, UkVariantAsksForBritishEnglish) {
   EXPECT_EQ(seen[1].host, "www.ebay.co.uk");
   EXPECT_EQ(seen[1].Header("Accept-Language"), "en-gb,en-us");
   EXPECT_EQ(auction->PageVariant, 1);
+  // The next request of another kind on the same worker asks as before.
+  CEbayClock clock;
+  ASSERT_EQ(worker.ExecuteRequest(nullptr, 701, &clock, 0, 0, 0), 0);
+  EXPECT_EQ(site.Requests().back().Header("Accept-Language"), "en-us");
 }
 
 TEST_F(RefreshTest, HistorySellerAndShipping) {
