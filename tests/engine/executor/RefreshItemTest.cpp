@@ -222,7 +222,7 @@ TEST_F(RefreshTest, SignedInHighBidderSeesTheBannerAndEndedListingsClose) {
   CSignInRecord record(auction, anna);
   ASSERT_EQ(worker.ExecuteRequest(nullptr, 712, &record, 0, 0, 0), 0);
   ASSERT_EQ(worker.ExecuteRequest(nullptr, 702, auction, 0, 0, 0), 0);
-  EXPECT_EQ(auction->BidResultBits, kBitsLeading);
+  EXPECT_EQ(auction->BidResultBits, kBidResultLeading);
 
   // Without the session the banner is not there.
   NewScenario();
