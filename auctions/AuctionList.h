@@ -209,8 +209,12 @@ public:
   }
 
   // ---- Deleting and clean-ups ----
-  // Empties the collection (deleting the auctions with deleteObjects) and
-  // DeletedItems, and deletes every bid group. Takes lock #1.
+  // Empties the collection and DeletedItems, and deletes every bid group.
+  // With deleteObjects the auctions are retired as if deleted for good: they
+  // join RemovedItems (freed by the sweep five minutes later, so that a bid
+  // pass, request or window that still names one finds it whole) and their
+  // queued requests are dropped. Without it they are only let go. Takes lock
+  // #1, then lock #2 for the requests.
   void ClearAll(int deleteObjects);
   int RemoveAuction(CAuctionItem* auction);
   // Returns the number of delete requests queued.
@@ -225,6 +229,8 @@ public:
   int ValidateGroupIds(const CObjectList* array);
 
   // ---- Refresh scheduling ----
+  // The group's refresh period or the settings' one; reads the bid groups,
+  // so lock #1 held by the caller (or the UI thread).
   int GetRefreshInterval(const CAuctionItem* auction) const;
   // Sets the auction's NextRefreshTime: now (the current time when null)
   // plus its interval, jittered when "RandomizeRefreshTime" is on.

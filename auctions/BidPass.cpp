@@ -106,12 +106,13 @@ void ReadView(CAuctionItem* auction, SnipeView* view) {
 // Whether the auction still waits to bid at bidTime: the walk's snapshot is
 // taken before the pass cancels anything, and a cancel made earlier in the
 // same walk (a condition that depends on a cancelled snipe) or by another
-// thread since must keep its pre-bid and bid from being queued.
+// thread since must keep its pre-bid and bid from being queued; so must a
+// delete or the switch to another auction file since.
 bool StillSnipedAt(CAuctionItem* auction, const CTime& bidTime) {
   CLockSwitch guard(auction, 1);
   if (!guard.Held()) return false;
-  return auction->SnipeKind == kSnipeAtBidTime && (auction->ItemFlags & kItemWebSnipePending) == 0 &&
-         auction->GetBidTime() == bidTime;
+  return !IsDeletedState(auction->State) && auction->SnipeKind == kSnipeAtBidTime &&
+         (auction->ItemFlags & kItemWebSnipePending) == 0 && auction->GetBidTime() == bidTime;
 }
 
 }  // namespace
@@ -207,7 +208,10 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
     const long long r = refreshBeforeBid;
 
     if (t < 0 && t / 60 >= kRefreshBeforeBidMinutes && t / r < 0 && t % r == 0) {
-      auction->SetNextRefreshTime(pass.LocalNow + CTimeSpan(GetRefreshInterval(auction)), 1);
+      // The interval reads the bid groups, which lock #1 guards.
+      CLockSwitch guard(auction, 1);
+      if (guard.Held())
+        auction->SetNextRefreshTime(pass.LocalNow + CTimeSpan(GetRefreshInterval(auction)), 0);
       AddOnce(pass.RefreshList, auction);
     }
     if (view.conditionType == 3 && (view.statusFlags & kStatusConditionChecked) == 0 && t >= -10 && t < -5) {
