@@ -27,6 +27,10 @@ class CAuctionItem;
 constexpr int kAuctionFileLinesKept = 1;
 // Load's result when the data lock was not obtained: nothing was loaded.
 constexpr int kAuctionFileBusy = 2;
+// Load's result for a file that is no auction file: it starts with a UTF-16
+// or UTF-32 byte-order mark or holds 0 bytes. Nothing was loaded, the file
+// is protected from being saved over, and GetLoadMessage names it.
+constexpr int kAuctionFileNotText = 3;
 // Results of MoveAuctionsToPath.
 enum MoveAuctionsResult : int {
   kMoveDone = 0,         // moved, or nothing to move (all already there)
@@ -73,9 +77,12 @@ public:
   // file's content. Returns Load's result.
   int LoadFile(int backupFirst, int tellWindow);
   int OpenFile(const char* path);
-  // 0, 209 when the file cannot be opened, kAuctionFileLinesKept or
-  // kAuctionFileBusy.
+  // 0, 209 when the file cannot be opened, kAuctionFileLinesKept,
+  // kAuctionFileBusy or kAuctionFileNotText.
   int Load();
+  // What the last load that took nothing has to tell the user (the file
+  // named); empty after a load that worked.
+  const std::string& GetLoadMessage() const { return LoadMessage; }
 
   // Saves when modified (or always with force); 1 when there was nothing to
   // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
@@ -83,7 +90,8 @@ public:
   // Writes the file under lock #1: 0; 209 when it cannot be written (the old
   // file stays whole); 0 without writing when the lock is not had. After a
   // load that found the file but could not take its content (209 for a file
-  // that exists, kAuctionFileBusy), the lists are empty: Save then answers
+  // that exists, kAuctionFileBusy, kAuctionFileNotText), the lists are
+  // empty: Save then answers
   // 209 and leaves that file alone until a load succeeds or another file is
   // chosen, so that no save (the autosave is forced) wipes the user's file.
   int Save();
@@ -143,6 +151,7 @@ private:
   std::vector<std::string> UnreadGroupLines;
   // The file whose content the last load could not take; empty when none.
   std::string UnloadedFile;
+  std::string LoadMessage;
 };
 
 CAuctionFile& GetAuctionFile();
