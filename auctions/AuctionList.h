@@ -235,6 +235,8 @@ public:
   // Sets the auction's NextRefreshTime: now (the current time when null)
   // plus its interval, jittered when "RandomizeRefreshTime" is on.
   void GetRandomJitter(CAuctionItem* auction, const CTime* now);
+  // The same with lock #1 held by the caller.
+  void ScheduleRefresh(CAuctionItem* auction, const CTime* now);
   void CheckRefreshSettings();
   void RescheduleRefresh(const CBidGroup* group);
   int RefreshAll(uint32_t source, const CBidGroup* group, int forced);
@@ -277,9 +279,10 @@ private:
   // deleting (deleted auctions live on for minutes). False without the lock.
   bool SnapshotAuctions(CObjectList& out);
   // The same with the fields the bid pass reads of each auction.
-  bool SnapshotViews(CObjectList& auctions, std::vector<SnipeView>& views);
+  bool SnapshotViews(std::vector<CAuctionItem*>& auctions, std::vector<SnipeView>& views);
   HWND GridWindow(HWND fallback) const { return NoticeWindow != nullptr ? NoticeWindow : fallback; }
   void SendToGrid(int code, const CObjectList& items) const;
+  void ApplyStamps(CCyclePass& pass);
   void WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view, int preBidLead,
                    int refreshBeforeBid);
   void RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view);

@@ -40,10 +40,13 @@ int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
 }
 
 void CAuctionList::GetRandomJitter(CAuctionItem* auction, const CTime* now) {
-  const CAppSettings& settings = GetAppSettings();
   // The interval reads the bid groups, which lock #1 guards like the record.
   CLockSwitch guard(auction, 1);
-  if (!guard.Held()) return;
+  if (guard.Held()) ScheduleRefresh(auction, now);
+}
+
+void CAuctionList::ScheduleRefresh(CAuctionItem* auction, const CTime* now) {
+  const CAppSettings& settings = GetAppSettings();
   int interval = GetRefreshInterval(auction);
   if (settings.RandomizeRefreshTime) {
     const int r = std::rand();

@@ -1,9 +1,26 @@
 #include "base/SyncObjects.h"
 
+#include <atomic>
+
 #include "base/SafeText.h"
 
 namespace {
 constexpr LONG kSemaphoreMax = 2147483647;
+
+// Every creation of the objects gets its own number, so that a thread's
+// record of the locks it holds never matches a later mutex that happens to
+// reuse a closed one's handle value.
+std::atomic<uint64_t> g_lastGeneration{0};
+
+// The numbered locks this thread holds: the creation they belong to and how
+// deep. A recursive take of a held lock is only counted here: under Wine
+// every wait on a kernel mutex, even one the thread owns, is a call to the
+// server, and the model takes lock #1 again in every locked accessor.
+struct HeldLock {
+  uint64_t generation = 0;
+  int depth = 0;
+};
+thread_local HeldLock t_held[5];
 
 std::string ScopedName(const char* name, const char* scope) {
   std::string full = name;
@@ -24,6 +41,7 @@ CSyncObjects::~CSyncObjects() {
 int CSyncObjects::CreateSyncObjects(const char* nameScope) {
   CloseSyncObjects();
   m_createError.clear();
+  m_generation = ++g_lastGeneration;
 
   const std::string cookieName = ScopedName("Tarnwick.Cookie.2", nameScope);
   const std::string requestName = ScopedName("TarnwickRequestSemaphore.2", nameScope);
@@ -75,6 +93,7 @@ int CSyncObjects::CreateSyncObjects(const char* nameScope) {
 }
 
 int CSyncObjects::CloseSyncObjects() {
+  m_generation = 0;
   for (HANDLE& h : m_locks) CloseHandleAndClear(&h);
   CloseHandleAndClear(&m_spareMutex);
   CloseHandleAndClear(&m_cookieMutex);
@@ -87,15 +106,28 @@ int CSyncObjects::CloseSyncObjects() {
 }
 
 HANDLE CSyncObjects::LockHandle(int n) const {
+  return m_locks[LockIndex(n)];
+}
+
+int CSyncObjects::LockIndex(int n) {
   if (n < kLockData || n > kLockSettings) n = kLockData;
-  return m_locks[n - 1];
+  return n - 1;
 }
 
 int CSyncObjects::LockMutex(int n) {
   HANDLE h = LockHandle(n);
   if (h == nullptr) return 0;
+  HeldLock& held = t_held[LockIndex(n)];
+  if (held.depth > 0 && held.generation == m_generation) {
+    ++held.depth;
+    return 1;
+  }
   DWORD r = ::WaitForSingleObject(h, kLockWaitMs);
-  if (r == WAIT_OBJECT_0) return 1;
+  if (r == WAIT_OBJECT_0) {
+    held.generation = m_generation;
+    held.depth = 1;
+    return 1;
+  }
   // An abandoned mutex is owned by us now; hand it straight back so that the
   // lock does not stay held by a thread that answers "not obtained".
   if (r == WAIT_ABANDONED) ::ReleaseMutex(h);
@@ -104,7 +136,12 @@ int CSyncObjects::LockMutex(int n) {
 
 int CSyncObjects::UnlockMutex(int n) {
   HANDLE h = LockHandle(n);
-  return h != nullptr && ::ReleaseMutex(h) ? 1 : 0;
+  if (h == nullptr) return 0;
+  HeldLock& held = t_held[LockIndex(n)];
+  if (held.depth > 0 && held.generation == m_generation) {
+    if (--held.depth > 0) return 1;
+  }
+  return ::ReleaseMutex(h) ? 1 : 0;
 }
 
 void CSyncObjects::SetExitEvent() {

@@ -11,7 +11,9 @@
 // path. The locks are recursive for the thread that holds them. A wait gives
 // up after 5000 ms and answers 0; the caller then skips its work.
 #pragma once
+#include <cstdint>
 #include <string>
+
 #include "framework/Object.h"
 #include "framework/Win.h"
 
@@ -87,6 +89,7 @@ public:
 
 private:
   HANDLE LockHandle(int n) const;
+  static int LockIndex(int n);
 
   HANDLE m_locks[5] = {};  // numbered locks #1..#5
   HANDLE m_spareMutex = nullptr;
@@ -97,6 +100,8 @@ private:
   HANDLE m_exitEvent = nullptr;
   HANDLE m_processExitEvent = nullptr;
   std::string m_createError;
+  // This creation's number (0 while closed); see the .cpp.
+  uint64_t m_generation = 0;
 };
 
 // The process-wide instance; it exists before any other global object.
