@@ -6,8 +6,11 @@
 // are AuctionBackups.h.
 //
 // One program-wide instance (GetAuctionFile). Load, new, open, restore and
-// move run on the UI thread (or at start-up) while no request runs for the
-// auctions they replace; SaveFile may also run on the housekeeping thread.
+// move run on the UI thread (or at start-up); the auctions they replace leave
+// through the store's ClearAll, which for the program's store retires them
+// (freed minutes later) and takes back their queued requests, so a bid pass
+// or request that still names one finds it whole. SaveFile may also run on
+// the housekeeping thread.
 // Save and the copy of a backup hold lock #1 so that no worker changes an
 // auction while it is written; SetModified takes lock #1.
 #pragma once
