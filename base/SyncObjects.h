@@ -1,6 +1,7 @@
-// CSyncObjects: the process-wide kernel objects every thread coordinates
-// with: the five numbered locks, the spare mutex, the named cookie mutex, the
-// request, bid and alert semaphores and the exit and process-exit events.
+// CSyncObjects: the process-wide objects every thread coordinates with: the
+// five numbered locks (CNumberedLock, each sleeping on an unnamed event of
+// its own), the spare mutex, the named cookie mutex, the request, bid and
+// alert semaphores and the exit and process-exit events.
 // One global instance (GetSyncObjects), created once during start-up before
 // any thread but the UI thread exists, closed at exit. Every method and
 // wrapper may be called from any thread; the kernel objects are the
@@ -16,6 +17,7 @@
 
 #include "framework/Object.h"
 #include "framework/Win.h"
+#include "base/NumberedLock.h"
 
 // Lock numbers; any other number selects the data lock.
 enum : int {
@@ -88,10 +90,11 @@ public:
   HANDLE* GetCookieMutexHandle() { return &m_cookieMutex; }
 
 private:
-  HANDLE LockHandle(int n) const;
   static int LockIndex(int n);
 
-  HANDLE m_locks[5] = {};  // numbered locks #1..#5
+  // Numbered locks #1..#5 and the events their waiters sleep on.
+  CNumberedLock m_numbered[5];
+  HANDLE m_locks[5] = {};
   HANDLE m_spareMutex = nullptr;
   HANDLE m_cookieMutex = nullptr;
   HANDLE m_requestSemaphore = nullptr;
@@ -100,8 +103,6 @@ private:
   HANDLE m_exitEvent = nullptr;
   HANDLE m_processExitEvent = nullptr;
   std::string m_createError;
-  // This creation's number (0 while closed); see the .cpp.
-  uint64_t m_generation = 0;
 };
 
 // The process-wide instance; it exists before any other global object.
