@@ -427,7 +427,7 @@ bool CReportCtrl::SetItem(const CGridItemInfo& info) {
   if (info.mask & GIF_INDENT) row->indent = info.indent;
   if (info.mask & GIF_PARAM) row->itemData = info.itemData;
   if (info.mask & GIF_STATE) row->state = (row->state & kKeptStateBits) | (info.state & ~kKeptStateBits);
-  UpdateScrollBars();
+  m_scrollDirty = true;  // set with the next paint: setting a scroll bar is slow
   if (m_autoRepaint) InvalidateItem(item);
   return true;
 }
@@ -467,7 +467,7 @@ int CReportCtrl::InsertItem(LPARAM itemData, int parentItem) {
     MarkOrderDirty();
     if (m_arrangedBy >= 0) MarkGroupStarts();
   }
-  UpdateScrollBars();
+  m_scrollDirty = true;
   if (m_autoRepaint && m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
   return item;
 }
@@ -699,7 +699,9 @@ void CReportCtrl::InvalidateItem(int item) {
     return;
   }
   int line = ItemToLine(item);
-  if (line < m_topLine) return;
+  // Rows are at least one row height high: a line past the window's worth
+  // of lines is not shown.
+  if (line < m_topLine || line > m_topLine + FullyVisibleLines() + 1) return;
   int y = m_rowsTop;
   for (int l = m_topLine; l < line && y < client.bottom; ++l) {
     int it = LineToItem(l);

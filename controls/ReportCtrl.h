@@ -320,6 +320,7 @@ protected:
   LRESULT OnMouseMove(WPARAM wp, LPARAM lp);
   void OnScroll(int bar, int code);
   void SetScrollX(int x);
+  void SetScrollBar(int bar, const SCROLLINFO& si);
   void SetTopLine(int line);
   void UpdateScrollBars();
   LRESULT OnHeaderNotify(NMHDR* nm);
@@ -409,6 +410,9 @@ protected:
   int m_topLine = 0;
   int m_scrollX = 0;
   int m_scrollDepth = 0;
+  SCROLLINFO m_lastHScroll = {}, m_lastVScroll = {};
+  RECT m_headerPlace = {};
+  bool m_scrollDirty = false;
   bool m_layoutDirty = true;
   bool m_columnsChanged = false;
   bool m_autoRepaint = true;

@@ -39,8 +39,17 @@ int CReportCtrl::FullyVisibleLines() const {
 }
 
 void CReportCtrl::UpdateScrollBars() {
+  m_scrollDirty = false;
   SetScrollX(m_scrollX);
   SetTopLine(m_topLine);
+}
+
+// Scroll bars are slow to set: only a change is passed on.
+void CReportCtrl::SetScrollBar(int bar, const SCROLLINFO& si) {
+  SCROLLINFO& last = bar == SB_HORZ ? m_lastHScroll : m_lastVScroll;
+  if (last.cbSize != 0 && last.nMax == si.nMax && last.nPage == si.nPage && last.nPos == si.nPos) return;
+  last = si;
+  ::SetScrollInfo(m_hWnd, bar, &si, TRUE);
 }
 
 void CReportCtrl::SetScrollX(int x) {
@@ -57,7 +66,7 @@ void CReportCtrl::SetScrollX(int x) {
   si.nMax = m_totalWidth > cw ? m_totalWidth - 2 : 0;
   si.nPage = m_totalWidth > cw ? static_cast<UINT>(cw) : 0;
   si.nPos = x;
-  ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+  SetScrollBar(SB_HORZ, si);
   bool moved = x != m_scrollX;
   m_scrollX = x;
   int barH = CategoryBarHeight();
@@ -65,8 +74,12 @@ void CReportCtrl::SetScrollX(int x) {
   MoveCategoryBar(-x, 0, w, barH, barH > 0);
   if (m_hHeader != nullptr) {
     bool show = !(m_style & GS_NOHEADER);
-    ::SetWindowPos(m_hHeader, nullptr, -x, barH, w, m_headerHeight,
-                   SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    RECT place = {-x, barH, w - x, barH + m_headerHeight + (show ? 0 : 1)};
+    if (!::EqualRect(&place, &m_headerPlace)) {
+      m_headerPlace = place;
+      ::SetWindowPos(m_hHeader, nullptr, -x, barH, w, m_headerHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
   }
   if (moved) ::InvalidateRect(m_hWnd, nullptr, FALSE);
   --m_scrollDepth;
@@ -88,7 +101,7 @@ void CReportCtrl::SetTopLine(int line) {
   si.nMax = lines > page ? lines - 1 : 0;
   si.nPage = lines > page ? static_cast<UINT>(page) : 0;
   si.nPos = line;
-  ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+  SetScrollBar(SB_VERT, si);
   if (line != m_topLine) {
     m_topLine = line;
     RECT rows = client;

@@ -57,6 +57,10 @@ void CReportCtrl::OnPaint() {
     SendNotify(GN_LAYOUTCHANGED, -2, -1, 0, 0);
     RefreshCategoryBar(true);
   }
+  if (m_scrollDirty) {
+    m_scrollDirty = false;
+    UpdateScrollBars();
+  }
   HDC dc = ::BeginPaint(m_hWnd, &ps);
   ::ExcludeClipRect(dc, 0, 0, 0x7FFF, m_newRowTop);
   RECT clip;

@@ -61,6 +61,7 @@ template <class Base>
 class TestGridT : public Base {
 public:
   using Base::CompareItems;
+  using Base::GetCategoryInfo;
   using Base::InvalidateCachedRow;
   using Base::m_order;
   using Base::QuickSortRange;
