@@ -34,8 +34,8 @@ CReportCtrl::CReportCtrl() {
   RegisterWindowClass();
   m_cache.resize(kCacheSize);
   m_updateMutex = ::CreateMutexA(nullptr, FALSE, nullptr);
-  m_greyBrush = ::CreateSolidBrush(RGB(178, 178, 178));
-  m_blackBrush = ::CreateSolidBrush(RGB(0, 0, 0));
+  m_greyBrush.CreateSolidBrush(RGB(178, 178, 178));
+  m_blackBrush.CreateSolidBrush(RGB(0, 0, 0));
   m_pictures.resize(30);
 }
 
@@ -43,10 +43,6 @@ CReportCtrl::~CReportCtrl() {
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   DeleteRows();
   DestroyHeader();
-  if (m_font) ::DeleteObject(m_font);
-  if (m_boldFont) ::DeleteObject(m_boldFont);
-  if (m_greyBrush) ::DeleteObject(m_greyBrush);
-  if (m_blackBrush) ::DeleteObject(m_blackBrush);
   if (m_updateMutex) ::CloseHandle(m_updateMutex);
 }
 
@@ -754,16 +750,13 @@ bool CReportCtrl::DoModifyGridStyle(DWORD remove, DWORD add, UINT swpFlags) {
 void CReportCtrl::ApplyFont(HFONT font, bool redraw) {
   LOGFONTA lf = {};
   if (font == nullptr || ::GetObjectA(font, sizeof(lf), &lf) == 0) return;
-  HFONT normal = ::CreateFontIndirectA(&lf);
+  m_font.CreateFontIndirect(lf);
   lf.lfWeight = FW_BOLD;
-  HFONT bold = ::CreateFontIndirectA(&lf);
-  if (m_font) ::DeleteObject(m_font);
-  if (m_boldFont) ::DeleteObject(m_boldFont);
-  m_font = normal;
-  m_boldFont = bold;
-  if (m_hHeader) ::SendMessageA(m_hHeader, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+  m_boldFont.CreateFontIndirect(lf);
+  if (m_hHeader) ::SendMessageA(m_hHeader, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), FALSE);
+  if (m_hBar) ::SendMessageA(m_hBar, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), FALSE);
   HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = ::SelectObject(dc, m_font);
+  HGDIOBJ old = ::SelectObject(dc, m_font.Get());
   TEXTMETRICA tm = {};
   ::GetTextMetricsA(dc, &tm);
   ::SelectObject(dc, old);

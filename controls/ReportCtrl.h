@@ -22,10 +22,10 @@
 #include <vector>
 #include "controls/GridItemInfo.h"
 #include "controls/GridRow.h"
+#include "controls/HeaderGridLink.h"
 #include "controls/RelativeDate.h"
+#include "framework/GdiObjects.h"
 #include "framework/Wnd.h"
-
-constexpr UINT WM_GRID_CALL = WM_USER + 1451;
 
 // Grid style bits (the low word of the window style).
 enum : DWORD {
@@ -97,7 +97,12 @@ struct GridHitTest {
   RECT rect = {};  // the cell
 };
 
-class CReportCtrl : public CWnd {
+class CReportHeaderCtrl;
+class CCategoryHdr;
+class CPicture;
+class CToolTipCtrlEx;
+
+class CReportCtrl : public CWnd, public IHeaderGrid {
 public:
   static constexpr int kDefaultColumnWidth = 200;
   static constexpr int kCacheSize = 128;
@@ -151,23 +156,35 @@ public:
   int SortItems(int column, bool ascending);
   // Re-sorts by the header's sort column and direction.
   int Resort();
-  void SetArrangedBy(int column, int direction);
-  int GetArrangedBy(int* direction) const;
+  void SetArrangedBy(int column, int direction) override;
+  int GetArrangedBy(int* direction) override;
   bool SetGroupExpanded(int item, int how);
-  int GetSortOrderCaption(char* buffer, int size);
+  void GetSortOrderCaption(char* buffer, int size) override;
   int BeginEdit(int row, int column, int startKey);
   void EndEdit(bool save, const NMGRIDEDIT* record);
   void SelectRange(int first, int last, bool select, bool keepOthers, bool toggle, bool notify);
   int HitTest(POINT pt, GridHitTest* out);
-  void RecalcLayout();
+  void RecalcLayout() override;
   void EnableToolTips(bool on);
   void SetNotifyMask(DWORD mask) { m_notifyMask = mask; }
 
-  DWORD GetGridStyle() const { return m_style; }
+  DWORD GetGridStyle() override;
   int GetRowHeight() const { return m_rowHeight; }
   void SetRowHeight(int height);
   bool GetPictureView() const { return m_pictureView; }
   int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+  int GetColumnCount() override { return static_cast<int>(m_columns.size()); }
+
+  // What the header and the "Arranged By:" bar use of the grid.
+  LRESULT NotifyOwner(int code, int row, int column) override { return SendNotify(code, row, column, 0, 0); }
+  int GetCategoryInfo(CategoryInfo* info) override;
+  bool GetHeaderDescription(int column, HeaderDescription* out) override;
+  void SortRows() override { Resort(); }
+  bool IsColumnShown(int column) override { return ColumnToPosition(column) >= 0; }
+  CFlatHeaderCtrl* GetReportHeader() override;
+  CCategoryHdr* GetCategoryBar() override { return m_bar; }
+  void MarkLayoutChanged() override;
+  void ApplyHorizontalScroll() override { SetScrollX(m_scrollX); }
   const char* GetColumnCaption(int column) const;
   int GetColumnWidth(int column) const;
   bool SetColumnWidth(int column, int width);
@@ -181,6 +198,8 @@ public:
   HWND GetHeaderWnd() const { return m_hHeader; }
   HWND GetEditorWnd() const { return m_editor; }
   int GetTopLine() const { return m_topLine; }
+  // Client y of the first row (under the bar, the header and the new-item row).
+  int GetRowsTop() const { return m_rowsTop; }
   int GetScrollX() const { return m_scrollX; }
   int GetLineCount() const;
   // Visible positions (the sorted order; the focus row, the anchor and
@@ -197,11 +216,12 @@ public:
 protected:
   // Virtual operations; owners override the hooks.
   virtual bool CreateChildren();
-  virtual void OnColumnOrderChanged() {}
+  void OnColumnOrderChanged() override {}
   virtual void DrawCell(HDC dc, RECT rc, CGridItemInfo* cell, const GridRow* row);
   virtual void DrawBackground(HDC dc, const RECT& rc);
   virtual int CompareItems(int item1, int column1, int item2, int column2, bool sameGroup);
   virtual LRESULT NotifyOwner(NMHDR* record);
+  using IHeaderGrid::NotifyOwner;
   virtual int GetCategoryInfo(int column, int* image, char* caption, int size);
   virtual int GetItemTip(const GridHitTest& hit, CGridItemInfo* cell) {
     (void)hit;
@@ -308,7 +328,6 @@ protected:
   void DrawExpandButton(HDC dc, const RECT& rc, bool collapsed);
   void DrawCheckBox(HDC dc, const RECT& rc, int value);
   int LineHeight(const GridRow* row) const;
-  int RowsTop() const { return m_rowsTop; }
 
   // Input (ReportCtrlInput.cpp).
   LRESULT OnLButtonDown(WPARAM wp, LPARAM lp);
@@ -396,7 +415,7 @@ protected:
   int m_sortColumnNoHeader = -1, m_sortDirNoHeader = 1;
 
   // Layout, fonts, images.
-  HFONT m_font = nullptr, m_boldFont = nullptr;
+  CFont m_font, m_boldFont;
   HIMAGELIST m_images = nullptr, m_images2 = nullptr;
   int m_imageCx = 8, m_imageCy = 8, m_image2Cx = 8, m_image2Cy = 8;
   int m_checkCx = 8, m_checkCy = 8;
@@ -427,11 +446,12 @@ protected:
 
   // Children.
   HWND m_hHeader = nullptr;
-  class CReportHeaderCtrl* m_header = nullptr;
-  class CCategoryHdr* m_bar = nullptr;
+  CReportHeaderCtrl* m_header = nullptr;
+  CCategoryHdr* m_bar = nullptr;
   HWND m_hBar = nullptr;
   HWND m_editor = nullptr;
   int m_editRow = -2, m_editColumn = -1;
+  CToolTipCtrlEx* m_toolTipCtrl = nullptr;
   HWND m_toolTip = nullptr;
   bool m_tipsOn = false;
   char m_tipText[kGridTextSize] = {};
@@ -442,10 +462,10 @@ protected:
   COLORREF m_clrBack = kGridBackground, m_clrSelBack = 0, m_clrSelBackNoFocus = 0, m_clrText = 0;
   COLORREF m_clrSelText = 0, m_clrSelTextNoFocus = 0, m_clrFace = 0, m_clrDisabled = 0;
   COLORREF m_clrLight = 0, m_clrShadow = 0, m_clrHilight = 0, m_clrDarkShadow = 0;
-  HBRUSH m_greyBrush = nullptr, m_blackBrush = nullptr;
-  std::vector<std::unique_ptr<class CPicture>> m_pictures;
+  CBrush m_greyBrush, m_blackBrush;
+  std::vector<std::unique_ptr<CPicture>> m_pictures;
   int m_pictureNext = 0;
   std::unique_ptr<CGridItemInfo> m_drawInfo;  // reused by every cell drawn
   bool m_skipEnter = false;
-  class CPicture* GetCachedPicture(const char* path);
+  CPicture* GetCachedPicture(const char* path);
 };

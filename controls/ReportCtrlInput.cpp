@@ -626,7 +626,8 @@ int CReportCtrl::BeginEdit(int row, int column, int startKey) {
   if (cell == nullptr || !(cell->mask & GIF_TEXT) || !hasRect) return 0;
   auto* edit = new CCellEditWnd(item, column, rec.button != 0);
   ::OffsetRect(&rc, 0, 2);
-  if (!edit->Create(m_hWnd, rc, cell->bold && m_boldFont ? m_boldFont : m_font, cell->text.c_str())) {
+  if (!edit->Create(m_hWnd, rc, cell->bold && m_boldFont.Get() ? m_boldFont.Get() : m_font.Get(),
+                    cell->text.c_str())) {
     delete edit;
     return 0;
   }
@@ -744,7 +745,7 @@ LRESULT CReportCtrl::OnHeaderNotify(NMHDR* nm) {
         int w = 2 * kMargin;
         if (cell->mask & GIF_IMAGE) w += m_imageCx + kMargin;
         if (cell->mask & GIF_IMAGE2) w += (m_images2 ? m_image2Cx : m_checkCx) + kMargin;
-        HGDIOBJ old = ::SelectObject(dc, cell->bold && m_boldFont ? m_boldFont : m_font);
+        HGDIOBJ old = ::SelectObject(dc, cell->bold && m_boldFont.Get() ? m_boldFont.Get() : m_font.Get());
         SIZE sz = {};
         ::GetTextExtentPoint32A(dc, cell->text.c_str(), static_cast<int>(cell->text.size()), &sz);
         ::SelectObject(dc, old);
@@ -782,8 +783,9 @@ void CReportCtrl::EnableToolTips(bool on) {
 LRESULT CReportCtrl::OnToolTipText(NMHDR* nm, bool wide) {
   m_tipText[0] = '\0';
   m_tipTextW[0] = L'\0';
-  DWORD pos = ::GetMessagePos();
-  POINT pt = {static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+  // The tooltip asks while the mouse rests over the cell.
+  POINT pt = {};
+  ::GetCursorPos(&pt);
   ::ScreenToClient(m_hWnd, &pt);
   GridHitTest hit;
   HitTest(pt, &hit);
@@ -849,7 +851,7 @@ LRESULT CReportCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_SETFONT: ApplyFont(reinterpret_cast<HFONT>(wp), LOWORD(lp) != 0); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font.Get());
     case WM_DESTROY:
       if (m_editor != nullptr && ::IsWindow(m_editor)) ::DestroyWindow(m_editor);
       m_editor = nullptr;

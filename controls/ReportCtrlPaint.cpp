@@ -4,6 +4,7 @@
 #include <cstring>
 #include "controls/Picture.h"
 #include "controls/ReportCtrl.h"
+#include "framework/MemDC.h"
 
 namespace {
 constexpr int kMargin = 2;
@@ -66,22 +67,15 @@ void CReportCtrl::OnPaint() {
   RECT clip;
   if (::GetClipBox(dc, &clip) != NULLREGION && clip.right > clip.left && clip.bottom > clip.top) {
     if (m_doubleBuffer) {
-      HDC mem = ::CreateCompatibleDC(dc);
-      HBITMAP bmp = ::CreateCompatibleBitmap(dc, clip.right - clip.left, clip.bottom - clip.top);
-      HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
-      ::SetWindowOrgEx(mem, clip.left, clip.top, nullptr);
-      DrawRows(mem, clip);
+      CMemDC mem(dc);
+      DrawRows(mem, mem.GetRect());
+      // The editor draws itself: keep the copy-back off it.
       if (m_editor != nullptr && ::IsWindow(m_editor)) {
         RECT er;
         ::GetWindowRect(m_editor, &er);
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&er), 2);
         ::ExcludeClipRect(dc, er.left, er.top, er.right, er.bottom);
       }
-      ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem, clip.left,
-               clip.top, SRCCOPY);
-      ::SelectObject(mem, oldBmp);
-      ::DeleteObject(bmp);
-      ::DeleteDC(mem);
     } else {
       DrawRows(dc, clip);
     }
@@ -91,7 +85,8 @@ void CReportCtrl::OnPaint() {
 
 void CReportCtrl::DrawRows(HDC dc, const RECT& clip) {
   DrawBackground(dc, clip);
-  HGDIOBJ oldFont = ::SelectObject(dc, m_font ? m_font : ::GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ oldFont = ::SelectObject(
+      dc, m_font.Get() ? static_cast<HGDIOBJ>(m_font.Get()) : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetTextColor(dc, m_clrText);
   ::SetBkMode(dc, TRANSPARENT);
   if (m_layoutDirty) RebuildColumnOrder(true);
@@ -102,11 +97,12 @@ void CReportCtrl::DrawRows(HDC dc, const RECT& clip) {
     RECT rc = {0, m_newRowTop + 1, width, m_newRowTop + 1 + m_rowHeight};
     if (GetRow(-1, -1, -1, 0) != nullptr) DrawRow(dc, rc, -1, -1, false);
     RECT frame = {0, m_newRowTop, std::min<int>(client.right, m_totalWidth - m_scrollX), m_rowsTop - 1};
-    ::FrameRect(dc, &frame, m_greyBrush);
+    ::FrameRect(dc, &frame, m_greyBrush.Get());
   }
   bool lines = (m_style & (GS_HGRIDLINES | GS_VGRIDLINES)) != 0;
-  HPEN gridPen = ::CreatePen(PS_SOLID, 1, m_clrLight);
-  HGDIOBJ oldPen = ::SelectObject(dc, gridPen);
+  CPen gridPen;
+  gridPen.CreatePen(PS_SOLID, 1, m_clrLight);
+  HGDIOBJ oldPen = ::SelectObject(dc, gridPen.Get());
   int y = m_rowsTop;
   int lineRight = std::min<int>(width, m_totalWidth - m_scrollX);
   for (int line = m_topLine; line < GetLineCount() && y < clip.bottom; ++line) {
@@ -150,7 +146,6 @@ void CReportCtrl::DrawRows(HDC dc, const RECT& clip) {
     }
   }
   ::SelectObject(dc, oldPen);
-  ::DeleteObject(gridPen);
   ::SelectObject(dc, oldFont);
 }
 
@@ -191,8 +186,8 @@ void CReportCtrl::DrawRow(HDC dc, const RECT& rc, int position, int item, bool o
       if (!((m_style & GS_KEEPTEXTCOLOR) && ownText)) text = m_hasFocus ? m_clrSelText : m_clrSelTextNoFocus;
     }
     FillSolid(dc, cell, back);
-    if (m_rowDrawing) ::FrameRect(dc, &cell, m_greyBrush);
-    if (info->state & GIS_FRAMED) ::FrameRect(dc, &cell, m_blackBrush);
+    if (m_rowDrawing) ::FrameRect(dc, &cell, m_greyBrush.Get());
+    if (info->state & GIS_FRAMED) ::FrameRect(dc, &cell, m_blackBrush.Get());
     RECT inner = cell;
     if (p == 0 && row->indent > 0) {
       int indentW = row->indent * m_rowHeight;
@@ -246,12 +241,14 @@ void CReportCtrl::DrawGroupRow(HDC dc, const RECT& rc, int item, const GridRow* 
     RECT strip = {left + l, top, left + r, rc.bottom};
     FillSolid(dc, strip, c);
   }
-  HPEN dark = ::CreatePen(PS_SOLID, 1, m_clrDarkShadow);
-  HGDIOBJ oldPen = ::SelectObject(dc, dark);
+  CPen dark;
+  dark.CreatePen(PS_SOLID, 1, m_clrDarkShadow);
+  HGDIOBJ oldPen = ::SelectObject(dc, dark.Get());
   Line(dc, left, top, left + w, top);
   // The expand button: a rounded square with a minus or a plus.
-  HBRUSH face = ::CreateSolidBrush(m_clrFace);
-  HGDIOBJ oldBrush = ::SelectObject(dc, face);
+  CBrush face;
+  face.CreateSolidBrush(m_clrFace);
+  HGDIOBJ oldBrush = ::SelectObject(dc, face.Get());
   int h = rc.bottom - rc.top;
   RECT b = {left + 2, rc.top + 2, left + h - 2, rc.bottom - 2};
   ::RoundRect(dc, b.left, b.top, b.right, b.bottom, 2, 2);
@@ -260,9 +257,7 @@ void CReportCtrl::DrawGroupRow(HDC dc, const RECT& rc, int item, const GridRow* 
   Line(dc, cx - arm, cy, cx + arm + 1, cy);
   if (row->state & GIS_COLLAPSED) Line(dc, cx, cy - arm, cx, cy + arm + 1);
   ::SelectObject(dc, oldBrush);
-  ::DeleteObject(face);
   ::SelectObject(dc, oldPen);
-  ::DeleteObject(dark);
   // The group's cell of the arranged-by column.
   if (!m_drawInfo) m_drawInfo = std::make_unique<CGridItemInfo>();
   CGridItemInfo* info = m_drawInfo.get();
@@ -294,7 +289,7 @@ void CReportCtrl::DrawExpandButton(HDC dc, const RECT& rc, bool collapsed) {
 
 void CReportCtrl::DrawCheckBox(HDC dc, const RECT& rc, int value) {
   if (value < 0 || value > 7) {
-    ::FrameRect(dc, &rc, m_blackBrush);
+    ::FrameRect(dc, &rc, m_blackBrush.Get());
     return;
   }
   bool radio = value >= 4;
@@ -303,13 +298,13 @@ void CReportCtrl::DrawCheckBox(HDC dc, const RECT& rc, int value) {
   RECT box = rc;
   ::DrawFrameControl(dc, &box, DFC_BUTTON, state);
   if (value & 2) {
-    HPEN red = ::CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
-    HGDIOBJ old = ::SelectObject(dc, red);
+    CPen red;
+    red.CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, red.Get());
     int shift = radio ? 1 : 0;
     Line(dc, rc.left + 3 + shift, rc.top + 3, rc.right - 3 + shift, rc.bottom - 3);
     Line(dc, rc.right - 4 + shift, rc.top + 3, rc.left + 2 + shift, rc.bottom - 2);
     ::SelectObject(dc, old);
-    ::DeleteObject(red);
   }
 }
 
@@ -383,7 +378,7 @@ void CReportCtrl::DrawCell(HDC dc, RECT rc, CGridItemInfo* cell, const GridRow* 
   }
   if (!(cell->mask & GIF_TEXT) || x >= rc.right) return;
   RECT text = {x, rc.top, rc.right, rc.bottom};
-  HGDIOBJ oldFont = ::SelectObject(dc, cell->bold && m_boldFont ? m_boldFont : m_font);
+  HGDIOBJ oldFont = ::SelectObject(dc, cell->bold && m_boldFont.Get() ? m_boldFont.Get() : m_font.Get());
   int oldMode = ::SetBkMode(dc, TRANSPARENT);
   UINT fmt = cell->textFormat & ~0x01000000u;
   if (!m_pictureView) {

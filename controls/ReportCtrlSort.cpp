@@ -209,7 +209,7 @@ int CReportCtrl::Resort() {
 // ---------------------------------------------------------------------------
 // The arranged-by column and its group rows.
 
-int CReportCtrl::GetArrangedBy(int* direction) const {
+int CReportCtrl::GetArrangedBy(int* direction) {
   if (direction) *direction = m_arrangedDir;
   return m_arrangedBy;
 }
@@ -299,16 +299,31 @@ void CReportCtrl::MarkGroupStarts() {
   }
 }
 
-int CReportCtrl::GetSortOrderCaption(char* buffer, int size) {
-  if (buffer == nullptr || size < 1) return 0;
+void CReportCtrl::GetSortOrderCaption(char* buffer, int size) {
+  if (buffer == nullptr || size < 1) return;
   buffer[0] = '\0';
-  if (m_arrangedBy < 0 || m_arrangedBy >= GetColumnCount()) return 0;
+  if (m_arrangedBy < 0 || m_arrangedBy >= GetColumnCount()) return;
   bool date = (m_columns[m_arrangedBy].format & GCF_DATE) != 0;
   bool asc = m_arrangedDir != 0;
   const char* text =
       date ? (asc ? "Earliest on Top" : "Latest on Top") : (asc ? "Lowest on Top" : "Highest on Top");
   ::lstrcpynA(buffer, text, size);
-  return static_cast<int>(std::strlen(buffer));
+}
+
+int CReportCtrl::GetCategoryInfo(CategoryInfo* info) {
+  if (info == nullptr) return -1;
+  info->flags = GetCategoryInfo(info->column, &info->image, info->caption, sizeof(info->caption));
+  return info->flags;
+}
+
+bool CReportCtrl::GetHeaderDescription(int column, HeaderDescription* out) {
+  if (out == nullptr || column < 0 || column >= GetColumnCount()) return false;
+  const Column& c = m_columns[column];
+  out->format = static_cast<int>(c.format & 0xFFFF);
+  out->image = (c.format & GCF_HEADERIMAGE) ? c.image : -1;
+  out->caption[0] = '\0';
+  if (c.format & GCF_CAPTION) ::lstrcpynA(out->caption, c.caption.c_str(), sizeof(out->caption));
+  return true;
 }
 
 int CReportCtrl::GetCategoryInfo(int column, int* image, char* caption, int size) {

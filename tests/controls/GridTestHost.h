@@ -2,6 +2,8 @@
 // notifications and lets a test answer them, and a grid subclass that opens
 // the protected parts a test reads back.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 #include "controls/ReportCtrl.h"
@@ -14,30 +16,37 @@ public:
   std::function<LRESULT(NMHDR*)> onNotify;
   std::vector<int> codes;
 
-  bool Create(int cx = 640, int cy = 480) {
+  bool Create(int cx = 640, int cy = 480, int x = 0) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
     CreateArgs a;
     a.title = "grid host";
     a.style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
-    a.x = 0;
+    a.x = x;
     a.y = 0;
     a.cx = cx;
     a.cy = cy;
     return CWnd::Create(a);
   }
-  // One visible host for the whole test program: hiding or destroying a
-  // shown top-level window costs Wine about two seconds without a window
+  // One visible host per test suite (GridTest below): hiding or destroying
+  // a shown top-level window costs Wine about two seconds without a window
   // manager. Each use starts with no handler and no recorded codes.
   static GridHost& Shared() {
-    static GridHost* host = [] {
-      auto* h = new GridHost();
-      h->Create();
-      return h;
-    }();
+    GridHost*& host = Current();
+    if (host == nullptr) {
+      host = new GridHost();
+      host->Create();
+    }
     host->onNotify = nullptr;
     host->codes.clear();
     return *host;
+  }
+  // Destroys the suite's host, so that no window of ours lingers in front of
+  // the next suite's windows.
+  static void DestroyShared() {
+    GridHost*& host = Current();
+    delete host;
+    host = nullptr;
   }
   int Count(int code) const {
     int n = 0;
@@ -46,6 +55,10 @@ public:
   }
 
 protected:
+  static GridHost*& Current() {
+    static GridHost* host = nullptr;
+    return host;
+  }
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == WM_NOTIFY) {
       auto* nm = reinterpret_cast<NMHDR*>(lp);
@@ -57,10 +70,18 @@ protected:
   }
 };
 
+// Base of the grid test suites: the host lives as long as the suite.
+class GridTest : public ::testing::Test {
+protected:
+  static void TearDownTestSuite() { GridHost::DestroyShared(); }
+  GridHost& host = GridHost::Shared();
+};
+
 template <class Base>
 class TestGridT : public Base {
 public:
   using Base::CompareItems;
+  using Base::FindCachedRow;
   using Base::GetCategoryInfo;
   using Base::InvalidateCachedRow;
   using Base::m_order;

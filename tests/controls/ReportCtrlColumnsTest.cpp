@@ -18,10 +18,7 @@ protected:
   }
 };
 
-class GridColumnsTest : public ::testing::Test {
-protected:
-  GridHost& host = GridHost::Shared();
-};
+class GridColumnsTest : public GridTest {};
 
 std::vector<int> Shown(const CReportCtrl& grid) {
   std::vector<int> v;

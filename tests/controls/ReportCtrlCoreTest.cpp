@@ -9,10 +9,7 @@
 #include "tests/controls/GridTestHost.h"
 
 namespace {
-class GridCoreTest : public ::testing::Test {
-protected:
-  GridHost& host = GridHost::Shared();
-};
+class GridCoreTest : public GridTest {};
 
 // Answers GN_GETCELLINFO with "r<row>c<column>" and counts the requests.
 struct CellOwner {

@@ -8,10 +8,7 @@
 #include "tests/controls/GridTestHost.h"
 
 namespace {
-class GridSortTest : public ::testing::Test {
-protected:
-  GridHost& host = GridHost::Shared();
-};
+class GridSortTest : public GridTest {};
 
 std::vector<std::string> ColumnInOrder(TestGrid& grid, int column) {
   std::vector<std::string> v;
@@ -212,9 +209,8 @@ TEST_F(GridSortTest, ArrangedByColumnMarksGroupStartsAndCollapsingHidesMembers) 
   EXPECT_EQ(ColumnInOrder(grid, 1), (std::vector<std::string>{"x", "x", "x", "y", "y"}));
   EXPECT_EQ(grid.GetLineCount(), 5);
   // A click on the first group's button collapses it: its two members hide.
-  RECT hr;
-  ::GetWindowRect(grid.GetHeaderWnd(), &hr);
-  int y = (hr.bottom - hr.top) + 3;
+  EXPECT_NE(grid.GetCategoryBar(), nullptr);
+  int y = grid.GetRowsTop() + 3;
   ::SendMessageA(grid.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(4, y));
   EXPECT_EQ(grid.GetLineCount(), 3);
   EXPECT_EQ(grid.LineToItem(1), grid.OrderItems()[3]);
