@@ -197,6 +197,7 @@ public:
   int GetAnchorRow() const { return m_anchorRow; }
   HWND GetHeaderWnd() const { return m_hHeader; }
   HWND GetEditorWnd() const { return m_editor; }
+  HWND GetToolTipWnd() const { return m_toolTip; }
   int GetTopLine() const { return m_topLine; }
   // Client y of the first row (under the bar, the header and the new-item row).
   int GetRowsTop() const { return m_rowsTop; }

@@ -421,11 +421,14 @@ LRESULT CReportCtrl::OnMouseWheel(WPARAM wp, LPARAM lp) {
     for (int i = 0; i < std::abs(n) && i < lines; ++i)
       PostMessage(WM_VSCROLL, n > 0 ? SB_PAGEUP : SB_PAGEDOWN);
   } else {
-    long long n = static_cast<long long>(delta) * m_wheelStep / WHEEL_DELTA;
+    // Whole notches only: half a notch (60) scrolls nothing.
+    long long n = static_cast<long long>(delta / WHEEL_DELTA) * m_wheelStep;
     long long count = std::min<long long>(n < 0 ? -n : n, lines);
     for (long long i = 0; i < count; ++i) PostMessage(WM_VSCROLL, n > 0 ? SB_LINEUP : SB_LINEDOWN);
   }
-  return Default(WM_MOUSEWHEEL, wp, lp);
+  // The system's own wheel handling would scroll the grid a second time.
+  (void)lp;
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -695,11 +698,12 @@ LRESULT CReportCtrl::OnHeaderNotify(NMHDR* nm) {
       if (hd->pitem->mask & HDI_WIDTH) {
         int width = hd->pitem->cxy;
         if (width < 10) {
-          width = 10;
+          // The header reports the raised width in turn: that report stores it.
           HDITEMA hdi = {};
           hdi.mask = HDI_WIDTH;
-          hdi.cxy = width;
+          hdi.cxy = 10;
           ::SendMessageA(m_hHeader, HDM_SETITEMA, hd->iItem, reinterpret_cast<LPARAM>(&hdi));
+          return 0;
         }
         if (ColumnToPosition(column) >= 0) m_totalWidth += width - m_columns[column].width;
         m_columns[column].width = width;
