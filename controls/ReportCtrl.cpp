@@ -383,10 +383,19 @@ void CReportCtrl::RequestCellInfo(GridRow* row, int item, int column, UINT mask)
     row->cells[column] = std::make_unique<GridCell>();
     row->cells[column]->Assign(info);
   }
-  row->rowColor = (info.mask & GIF_BKCOLOR) ? info.bkColor : CLR_NONE;
-  row->secondLineHeight = (info.mask & GIF_SECONDLINE) ? info.secondLineHeight : 0;
-  row->state = (info.mask & GIF_STATE) ? info.state : 0;
-  row->indent = (info.mask & GIF_INDENT) ? info.indent : -1;
+  if (column < 0) {
+    // An answer for the row itself carries only what its mask says: it must
+    // not wipe what the answers for the row's cells set.
+    if (info.mask & GIF_BKCOLOR) row->rowColor = info.bkColor;
+    if (info.mask & GIF_SECONDLINE) row->secondLineHeight = info.secondLineHeight;
+    if (info.mask & GIF_STATE) row->state = info.state;
+    if (info.mask & GIF_INDENT) row->indent = info.indent;
+  } else {
+    row->rowColor = (info.mask & GIF_BKCOLOR) ? info.bkColor : CLR_NONE;
+    row->secondLineHeight = (info.mask & GIF_SECONDLINE) ? info.secondLineHeight : 0;
+    row->state = (info.mask & GIF_STATE) ? info.state : 0;
+    row->indent = (info.mask & GIF_INDENT) ? info.indent : -1;
+  }
   if (info.mask & GIF_PARAM) row->itemData = info.itemData;
 }
 
