@@ -469,7 +469,15 @@ int CReportCtrl::InsertItem(LPARAM itemData, int parentItem) {
   } else {
     m_rows.push_back(std::move(row));
     m_order.push_back(item);
-    MarkOrderDirty();
+    // Appending keeps the position lookup: add the one node, unless the
+    // chains have grown long enough to rebuild it at the next query.
+    if (!m_orderDirty && m_posNodes.size() < m_posBuckets.size() * 32) {
+      size_t b = (static_cast<size_t>(item) >> 4) % m_posBuckets.size();
+      m_posNodes.push_back({item, static_cast<int>(m_order.size()) - 1, m_posBuckets[b]});
+      m_posBuckets[b] = static_cast<int>(m_posNodes.size()) - 1;
+    } else {
+      MarkOrderDirty();
+    }
     if (m_arrangedBy >= 0) MarkGroupStarts();
   }
   m_scrollDirty = true;
@@ -770,6 +778,8 @@ void CReportCtrl::ApplyFont(HFONT font, bool redraw) {
   ::GetTextMetricsA(dc, &tm);
   ::SelectObject(dc, old);
   ::ReleaseDC(m_hWnd, dc);
+  m_textHeight = tm.tmHeight;
+  m_maxCharWidth = tm.tmMaxCharWidth;
   m_rowHeight = tm.tmHeight + tm.tmExternalLeading + 2 + ((m_style & GS_HGRIDLINES) ? 1 : 0);
   if (m_rowHeight < m_imageCy + 1) m_rowHeight = m_imageCy + 1;
   if (m_images2 == nullptr) m_checkCx = m_checkCy = m_rowHeight - 2;

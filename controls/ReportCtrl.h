@@ -421,6 +421,7 @@ protected:
   int m_imageCx = 8, m_imageCy = 8, m_image2Cx = 8, m_image2Cy = 8;
   int m_checkCx = 8, m_checkCy = 8;
   int m_rowHeight = 16;
+  int m_textHeight = 13, m_maxCharWidth = 0;  // of the grid font
   int m_normalRowHeight = 0;
   bool m_pictureView = false;
   int m_rowDrawing = 0;
@@ -433,6 +434,7 @@ protected:
   SCROLLINFO m_lastHScroll = {}, m_lastVScroll = {};
   RECT m_headerPlace = {};
   bool m_scrollDirty = false;
+  RECT m_clip = {0, 0, 0x7FFF, 0x7FFF};  // the area being drawn
   bool m_layoutDirty = true;
   bool m_columnsChanged = false;
   bool m_autoRepaint = true;

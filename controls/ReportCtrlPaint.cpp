@@ -84,6 +84,7 @@ void CReportCtrl::OnPaint() {
 }
 
 void CReportCtrl::DrawRows(HDC dc, const RECT& clip) {
+  m_clip = clip;
   DrawBackground(dc, clip);
   HGDIOBJ oldFont = ::SelectObject(
       dc, m_font.Get() ? static_cast<HGDIOBJ>(m_font.Get()) : ::GetStockObject(DEFAULT_GUI_FONT));
@@ -164,13 +165,19 @@ void CReportCtrl::DrawRow(HDC dc, const RECT& rc, int position, int item, bool o
   UINT rowState = IsOnDemand() ? GetRowState(item) : row->state;
   bool selected = (rowState & GIS_SELECTED) != 0;
   bool showSel = selected && (m_hasFocus || (m_style & GS_SHOWSELALWAYS));
+  // One fill for the row; cells with another background fill their own.
+  COLORREF rowBack = enabled ? m_clrBack : m_clrFace;
+  if (showSel) rowBack = m_hasFocus ? m_clrSelBack : m_clrSelBackNoFocus;
+  FillSolid(dc, rc, rowBack);
   int x = rc.left - m_scrollX;
   for (size_t p = 0; p < m_shown.size(); ++p) {
     int column = m_shown[p];
     int w = m_columns[column].width;
     RECT cell = {x, rc.top, x + w, rc.bottom};
     x += w;
-    if (cell.right <= rc.left || cell.left >= rc.right) continue;
+    if (cell.right <= rc.left || cell.left >= rc.right || cell.right <= m_clip.left ||
+        cell.left >= m_clip.right)
+      continue;
     info->Reset(true);
     if (const GridCell* c = row->Cell(column)) c->CopyTo(info);
     info->item = item;
@@ -185,7 +192,7 @@ void CReportCtrl::DrawRow(HDC dc, const RECT& rc, int position, int item, bool o
       back = m_hasFocus ? m_clrSelBack : m_clrSelBackNoFocus;
       if (!((m_style & GS_KEEPTEXTCOLOR) && ownText)) text = m_hasFocus ? m_clrSelText : m_clrSelTextNoFocus;
     }
-    FillSolid(dc, cell, back);
+    if (back != rowBack) FillSolid(dc, cell, back);
     if (m_rowDrawing) ::FrameRect(dc, &cell, m_greyBrush.Get());
     if (info->state & GIS_FRAMED) ::FrameRect(dc, &cell, m_blackBrush.Get());
     RECT inner = cell;
@@ -378,11 +385,32 @@ void CReportCtrl::DrawCell(HDC dc, RECT rc, CGridItemInfo* cell, const GridRow* 
   }
   if (!(cell->mask & GIF_TEXT) || x >= rc.right) return;
   RECT text = {x, rc.top, rc.right, rc.bottom};
-  HGDIOBJ oldFont = ::SelectObject(dc, cell->bold && m_boldFont.Get() ? m_boldFont.Get() : m_font.Get());
+  HGDIOBJ oldFont = cell->bold && m_boldFont.Get() ? ::SelectObject(dc, m_boldFont.Get()) : nullptr;
   int oldMode = ::SetBkMode(dc, TRANSPARENT);
   UINT fmt = cell->textFormat & ~0x01000000u;
   if (!m_pictureView) {
-    ::DrawTextA(dc, cell->text, -1, &text, fmt | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    // Most cells fit: draw those straight, and leave the ellipsis to DrawText.
+    // A short left-aligned text needs no measuring: at the widest character
+    // it still fits.
+    int len = static_cast<int>(std::strlen(cell->text));
+    SIZE sz = {0, m_textHeight};
+    bool simple = (fmt & ~(DT_LEFT | DT_RIGHT | DT_CENTER)) == 0;
+    bool plain = simple && !cell->bold && (fmt & (DT_RIGHT | DT_CENTER)) == 0 && m_maxCharWidth > 0 &&
+                 len * m_maxCharWidth <= text.right - text.left;
+    if (!plain && simple)
+      plain = ::GetTextExtentPoint32A(dc, cell->text, len, &sz) && sz.cx <= text.right - text.left;
+    if (plain) {
+      int x0 = text.left;
+      if (fmt & DT_RIGHT)
+        x0 = text.right - sz.cx;
+      else if (fmt & DT_CENTER)
+        x0 = text.left + (text.right - text.left - sz.cx) / 2;
+      ::ExtTextOutA(dc, x0, text.top + (text.bottom - text.top - sz.cy) / 2, ETO_CLIPPED, &text, cell->text,
+                    static_cast<UINT>(len), nullptr);
+    } else {
+      ::DrawTextA(dc, cell->text, -1, &text,
+                  fmt | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
   } else {
     int extra = (cell->text2[0] ? 1 : 0) + (cell->text3[0] ? 1 : 0);
     int share = (rc.bottom - rc.top) / (1 + extra);
@@ -409,5 +437,5 @@ void CReportCtrl::DrawCell(HDC dc, RECT rc, CGridItemInfo* cell, const GridRow* 
     }
   }
   ::SetBkMode(dc, oldMode);
-  ::SelectObject(dc, oldFont);
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
 }
