@@ -318,7 +318,11 @@ LRESULT CFlatHeaderCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case HDM_DELETEITEM:
       if (static_cast<int>(wp) >= 0 && static_cast<int>(wp) < GetRecordCount())
         m_records.erase(m_records.begin() + static_cast<int>(wp));
-      if (m_sortColumn == static_cast<int>(wp)) m_sortColumn = -1;
+      // The sort mark stays on its column: later items move down by one.
+      if (m_sortColumn == static_cast<int>(wp))
+        m_sortColumn = -1;
+      else if (m_sortColumn > static_cast<int>(wp))
+        --m_sortColumn;
       return Default(msg, wp, lp);
     case HDM_SETIMAGELIST: {
       LRESULT r = Default(msg, wp, lp);
@@ -409,6 +413,11 @@ LRESULT CFlatHeaderCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_DESTROY:
+      // Gone in the middle of a drag or a divider drag: let go of the Escape
+      // hook, the capture and the cursor clip too.
+      CancelDrag();
+      if (m_tracking) ::ClipCursor(nullptr);
+      m_tracking = m_buttonDown = 0;
       if (m_dragWnd != nullptr) m_dragWnd->DestroyWindow();
       if (m_dropWnd != nullptr) m_dropWnd->DestroyWindow();
       break;

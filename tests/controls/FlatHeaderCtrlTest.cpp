@@ -200,6 +200,19 @@ TEST(FlatHeader, SortColumnSendsTheDataWordAndDirectionToTheParent) {
   int dir = 0;
   EXPECT_EQ(h.GetSortIndicator(&dir), 102);
   EXPECT_EQ(dir, 1);
+  // Deleting an item before the sort column keeps the mark on its column.
+  h.DeleteItem(0);
+  EXPECT_EQ(h.GetSortColumn(), 1);
+  EXPECT_EQ(h.GetSortIndicator(&dir), 102);
+  h.DeleteItem(1);
+  EXPECT_EQ(h.GetSortColumn(), -1);
+  HDITEMA hdi = {};
+  hdi.mask = HDI_WIDTH | HDI_LPARAM;
+  hdi.cxy = 40;
+  hdi.lParam = 100;
+  h.InsertItem(0, &hdi);
+  hdi.lParam = 102;
+  h.InsertItem(2, &hdi);
   h.SetSortIndicator(100, 0, false);
   EXPECT_EQ(grid.calls.size(), 1u);
   EXPECT_EQ(h.GetSortColumn(), 0);

@@ -421,3 +421,21 @@ TEST_F(HeaderMouse, RightButtonTellsTheGridTheColumnAndOpensItsHeaderMenu) {
   EXPECT_EQ(grid.ownerNotices[1], -1);
   EXPECT_EQ(grid.calls.size(), 1u);
 }
+
+TEST_F(HeaderMouse, DestroyedMidDragLeavesNoFloatingWindowsOrCapture) {
+  CHeaderTestGrid grid;
+  ASSERT_TRUE(grid.Make(500, 100, {60, 70, 80, 90}));
+  CFlatHeaderCtrl& h = grid.header;
+  const RECT t = ItemRect(h, 3);
+  DragItemTo(h, 0, t.right - 5);
+  ASSERT_TRUE(h.IsDragging());
+  HWND image = h.GetDragImageWindow(), marker = h.GetDropMarkerWindow();
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(marker, nullptr);
+  HWND header = h.m_hWnd;
+  EXPECT_TRUE(h.DestroyWindow());
+  EXPECT_FALSE(::IsWindow(image));
+  EXPECT_FALSE(::IsWindow(marker));
+  EXPECT_NE(::GetCapture(), header);
+  EXPECT_FALSE(h.IsDragging());
+}
