@@ -299,6 +299,7 @@ protected:
   bool CreateHeader();
   void DestroyHeader();
   int HeaderSortColumn(int* direction) const;  // the sort column's index, -1 none
+  int HeaderSortItem() const;                  // the header item carrying the mark
   void SetHeaderSort(int column, int direction, bool notify);
   void SetHeaderItemRecord(int headerItem, UINT flags, int minWidth, int maxWidth, const char* tip);
   LRESULT OnHeaderItemChanging(NMHDR* nm);
@@ -413,7 +414,6 @@ protected:
   bool m_sorting = false;
   GridGroupNode m_root;
   int m_maxDepth = 0;
-  int m_sortColumnNoHeader = -1, m_sortDirNoHeader = 1;
 
   // Layout, fonts, images.
   CFont m_font, m_boldFont;

@@ -39,7 +39,6 @@ int CReportCtrl::DoDefineColumn(int index, const GridColumnDesc& desc) {
     InvalidateCachedRow(-2);
     if (m_arrangedBy >= index) ++m_arrangedBy;
     if (m_focusColumn >= index) ++m_focusColumn;
-    if (m_sortColumnNoHeader >= index) ++m_sortColumnNoHeader;
     RebuildColumnOrder(false);
   }
   return index;
@@ -171,6 +170,7 @@ int CReportCtrl::ActivateColumn(int column, int position, int hint, bool redraw,
     }
     int sortDir = 0;
     int sortColumn = HeaderSortColumn(&sortDir);
+    int sortItem = HeaderSortItem();
     result =
         static_cast<int>(::SendMessageA(m_hHeader, HDM_INSERTITEMA, column, reinterpret_cast<LPARAM>(&hdi)));
     if (result >= 0) {
@@ -183,7 +183,9 @@ int CReportCtrl::ActivateColumn(int column, int position, int hint, bool redraw,
         col.width = back.cxy;
       RebuildColumnOrder(true);
       // The header keeps its sort mark on an item index: keep it on its column.
-      if (sortColumn >= 0) SetHeaderSort(sortColumn, sortDir, true);
+      // The header keeps its sort mark on an item index: an item inserted at
+      // or below it moves the mark back onto its column.
+      if (sortColumn >= 0 && result <= sortItem) SetHeaderSort(sortColumn, sortDir, true);
       if (m_arrangedBy == column) {
         m_arrangedBy = -1;
         --m_rowHeight;

@@ -39,6 +39,10 @@ int CReportCtrl::HeaderSortColumn(int* direction) const {
   return column;
 }
 
+int CReportCtrl::HeaderSortItem() const {
+  return m_header != nullptr ? m_header->GetSortColumn() : -1;
+}
+
 void CReportCtrl::SetHeaderSort(int column, int direction, bool notify) {
   if (m_header == nullptr) return;
   if (column < 0)

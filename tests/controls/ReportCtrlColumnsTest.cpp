@@ -2,6 +2,7 @@
 // the sort mark kept on its column when columns are hidden.
 #include <gtest/gtest.h>
 
+#include "controls/FlatHeaderCtrl.h"
 #include "tests/controls/GridTestHost.h"
 
 namespace {
@@ -146,4 +147,25 @@ TEST_F(GridColumnsTest, ColumnWidthsKeepTheirLimits) {
     EXPECT_EQ(grid.GetColumnWidth(0), c.expected) << c.set;
     EXPECT_EQ(grid.GetTotalShownWidth(), c.expected);
   }
+}
+
+TEST_F(GridColumnsTest, ShowingAColumnBelowTheSortItemMovesTheMarkBackOntoItsColumn) {
+  SortRecordingGrid grid;
+  ASSERT_TRUE(grid.CreateIn(host, 0));
+  AddColumns(grid, 3);
+  GridColumnDesc d;
+  d.caption = "Late";
+  grid.DefineColumn(3, d);
+  AddRows(grid, {"b", "a"});
+  grid.SortItems(2, true);
+  EXPECT_EQ(grid.HideColumn(0, false), 1);
+  grid.sortCalls.clear();
+  EXPECT_GE(grid.ShowColumn(0, 0, 0, false), 0);  // header item 0, below the mark
+  ASSERT_EQ(grid.sortCalls.size(), 1u);
+  EXPECT_EQ(grid.sortCalls[0], std::make_pair(2, 1));
+  grid.sortCalls.clear();
+  EXPECT_GE(grid.ShowColumn(3, 3, 0, false), 0);  // appended after it
+  EXPECT_TRUE(grid.sortCalls.empty());
+  int dir = 0;
+  EXPECT_EQ(static_cast<int>(grid.GetReportHeader()->GetSortIndicator(&dir)), 2);
 }
