@@ -67,6 +67,10 @@ bool CReportCtrl::SubclassDlgItem(HWND dialog, int id) {
 
 bool CReportCtrl::CreateChildren() {
   if (!CreateHeader()) return false;
+  // The frame was sized before the grid took the window over: size it again
+  // so that a WS_BORDER grid gets its sunken edge.
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   HFONT parentFont = reinterpret_cast<HFONT>(::SendMessageA(::GetParent(m_hWnd), WM_GETFONT, 0, 0));
   if (parentFont == nullptr) parentFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   ApplyFont(parentFont, false);

@@ -429,3 +429,69 @@ TEST_F(GridInputTest, RouterTurnsNotificationsIntoCalls) {
   EXPECT_EQ(log.calls, std::vector<std::string>{"cell 1"});
   EXPECT_FALSE(rec->info.state & GIS_SELECTED);
 }
+
+namespace {
+class MenuGrid : public TestGrid {
+public:
+  int menuColumn = -99;
+  POINT menuPoint = {};
+
+protected:
+  LRESULT OnHeaderMenu(int column, POINT pt) override {
+    menuColumn = column;
+    menuPoint = pt;
+    return 5;
+  }
+};
+}  // namespace
+
+TEST_F(GridInputTest, RightButtonKeepsASelectedRowsSelectionAndHeaderMenuGetsTheColumn) {
+  MenuGrid grid;
+  ASSERT_TRUE(grid.CreateIn(host, 0));
+  TenRows(grid);
+  Click(grid, 2);
+  Click(grid, 4, MK_SHIFT);
+  ::SendMessageA(grid.m_hWnd, WM_RBUTTONDOWN, 0, RowPoint(grid, 3));
+  EXPECT_EQ(Selection(grid), (std::set<UINT>{2, 3, 4}));
+  EXPECT_EQ(grid.GetFocusRow(), 3);
+  ::SendMessageA(grid.m_hWnd, WM_RBUTTONDOWN, 0, RowPoint(grid, 7));
+  EXPECT_EQ(Selection(grid), std::set<UINT>{7});
+  ::SendMessageA(grid.m_hWnd, WM_RBUTTONDOWN, MK_CONTROL, RowPoint(grid, 8));
+  EXPECT_EQ(Selection(grid), (std::set<UINT>{7, 8}));
+  EXPECT_EQ(host.Count(GN_RCLICK), 3);
+  // The header's right button: op 2 with the click point and the column.
+  POINT pt = {12, 5};
+  LPARAM block[] = {reinterpret_cast<LPARAM>(&pt), 1};
+  EXPECT_EQ(::SendMessageA(grid.m_hWnd, WM_GRID_CALL, 2, reinterpret_cast<LPARAM>(block)), 5);
+  EXPECT_EQ(grid.menuColumn, 1);
+  EXPECT_EQ(grid.menuPoint.x, 12);
+  // A double click is offered to the owner as the activation.
+  ::SendMessageA(grid.m_hWnd, WM_LBUTTONDBLCLK, 0, RowPoint(grid, 5));
+  EXPECT_EQ(host.Count(GN_DBLCLICK), 1);
+}
+
+TEST_F(GridInputTest, NewItemRowTakesTheFocusAboveRowZero) {
+  TestGrid grid;
+  ASSERT_TRUE(grid.CreateIn(host, GS_NEWITEMROW));
+  TenRows(grid);
+  real_input::FocusWindow(grid.m_hWnd);
+  real_input::PressKey(VK_DOWN);  // no focus row: the new-item row
+  EXPECT_EQ(grid.GetFocusRow(), -1);
+  real_input::PressKey(VK_DOWN);
+  EXPECT_EQ(grid.GetFocusRow(), 0);
+  real_input::PressKey(VK_UP);
+  EXPECT_EQ(grid.GetFocusRow(), -1);
+  real_input::PressKey(VK_UP);  // nothing above it
+  EXPECT_EQ(grid.GetFocusRow(), -1);
+  EXPECT_GT(grid.GetRowsTop(), grid.GetRowHeight());
+}
+
+TEST_F(GridInputTest, BorderIsDrawnAsASunkenEdgeInsideTheWindow) {
+  TestGrid grid;
+  RECT rc = {0, 0, 300, 200};
+  ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, rc, host.m_hWnd, 100));
+  RECT client;
+  ::GetClientRect(grid.m_hWnd, &client);
+  EXPECT_EQ(client.right, 300 - 2 * ::GetSystemMetrics(SM_CXEDGE));
+  EXPECT_EQ(client.bottom, 200 - 2 * ::GetSystemMetrics(SM_CYEDGE));
+}
