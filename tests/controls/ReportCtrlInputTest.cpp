@@ -2,6 +2,7 @@
 // widths, the in-place editor, tooltips, the focus, and the router.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include "tests/controls/GridTestHost.h"
@@ -494,4 +495,59 @@ TEST_F(GridInputTest, BorderIsDrawnAsASunkenEdgeInsideTheWindow) {
   ::GetClientRect(grid.m_hWnd, &client);
   EXPECT_EQ(client.right, 300 - 2 * ::GetSystemMetrics(SM_CXEDGE));
   EXPECT_EQ(client.bottom, 200 - 2 * ::GetSystemMetrics(SM_CYEDGE));
+}
+
+namespace {
+class LongTipGrid : public TestGrid {
+protected:
+  int GetItemTip(const GridHitTest&, CGridItemInfo* cell) override {
+    std::memset(cell->text, 'x', sizeof(cell->text));  // no terminator
+    return 1;
+  }
+};
+
+class CountingExGrid : public TestGridT<CReportCtrlEx> {
+public:
+  std::vector<int> asked;
+
+protected:
+  int OnGetCellInfo(CGridItemInfo* info) override {
+    asked.push_back(info->item);
+    info->SetText("cell");
+    info->mask |= GIF_TEXT;
+    return 0;
+  }
+};
+}  // namespace
+
+TEST_F(GridInputTest, ATipTextIsCutToTheDescriptorsText) {
+  LongTipGrid grid;
+  ASSERT_TRUE(grid.CreateIn(host, GS_CELLTIPS));
+  AddColumns(grid, 1, 200);
+  grid.InsertItem(0);
+  auto info = std::make_unique<CGridItemInfo>();
+  info->item = 0;
+  info->subitem = 0;
+  info->mask = GIF_TEXT | GIF_TIP;
+  grid.SetItem(*info);
+  POINT pt = {50, grid.GetRowsTop() + 3};
+  ::ClientToScreen(grid.m_hWnd, &pt);
+  ::SetCursorPos(pt.x, pt.y);
+  NMTTDISPINFOA disp = {};
+  disp.hdr.hwndFrom = grid.GetToolTipWnd();
+  disp.hdr.code = TTN_NEEDTEXTA;
+  ::SendMessageA(grid.m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&disp));
+  ASSERT_NE(disp.lpszText, nullptr);
+  EXPECT_EQ(std::string(disp.lpszText), std::string(511, 'x'));
+}
+
+TEST_F(GridInputTest, RedrawItemsAsksTheOwnerForEachListedRowAgain) {
+  CountingExGrid grid;
+  ASSERT_TRUE(grid.CreateIn(host, GS_ONDEMAND));
+  AddColumns(grid, 1);
+  grid.SetItemCount(10, true);
+  real_input::PumpFor(50);  // the first paint fills the cache
+  grid.asked.clear();
+  grid.RedrawItems({2, 5, 40});
+  EXPECT_EQ(grid.asked, (std::vector<int>{2, 5}));
 }
