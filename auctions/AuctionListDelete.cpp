@@ -10,10 +10,10 @@
 #include "auctions/PendingAction.h"
 #include "base/PlaceholderTimes.h"
 #include "auctions/RequestQueuePort.h"
+#include "base/RequestCodes.h"
 
 namespace {
 
-constexpr int kRequestDelete = 717;
 constexpr int kDeletePriority = 20;
 constexpr int kCleanupIcon = 65;
 constexpr uint32_t kCleanupSource = 32;

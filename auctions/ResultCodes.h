@@ -16,6 +16,9 @@ enum ResultCode : int {
   kResultOutbid = 218,
   kResultItemNotFound = 220,
   kResultConditionNotMet = 259,
+  kResultSignInVerification = 260,  // eBay asks for a verification code
+  kResultSignInFormToPost = 278,    // the answer is a form to post on
+  kResultSignInPin = 285,           // eBay asks for a PIN
   kResultUnknownHighBidder = 282,
   kResultBidBelowMinimum = 410,  // pre-bid codes; the bid itself adds 100
   kResultBidHighBidder = 500,

@@ -13,12 +13,13 @@
 
 #include "engine/http/StreamRequest.h"
 #include "engine/http/TransportOptions.h"
+#include "auctions/ResultCodes.h"
 
 typedef void CURL;
 struct curl_slist;
 
 // Transport failures are reported as this plus libcurl's code.
-constexpr int kCommErrorBase = 7000;
+constexpr int kCommErrorBase = kResultTransportBase;
 // No easy handle could be made.
 constexpr int kNoHttpHandle = 202;
 

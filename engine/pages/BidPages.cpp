@@ -73,7 +73,7 @@ void Prepare(std::string& page) {
 
 void StoreResult(CParsedItem& item, int code) {
   item.LastResult = code;
-  item.LastRequestType = kRequestTypeBid;
+  item.LastRequestType = kRequestBid;
 }
 
 bool Between(const std::string& page, const char* start, const char* end, std::string& out) {

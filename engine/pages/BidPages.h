@@ -10,8 +10,7 @@
 #include <string>
 
 #include "engine/pages/ParsedItem.h"
-
-constexpr int kRequestTypeBid = 713;
+#include "base/RequestCodes.h"
 
 int ParseBuyItNowReviewPage(std::string& page, CParsedItem& item);
 int ParseBuyItNowResultPage(std::string& page, CParsedItem& item);

@@ -55,7 +55,7 @@ int MarkItemUnavailable(CParsedItem& item) {
     item.NotFoundCount = 1;
   }
   item.LastResult = 220;
-  item.LastRequestType = kRequestTypeRefresh;
+  item.LastRequestType = kRequestRefreshNew;
   return 220;
 }
 
@@ -255,7 +255,7 @@ int ParseItemPage(const std::string& page, CParsedItem& item, int* state) {
   }
   if (Contains(page, "ALT=\"eBay Live Auctions\"")) {
     item.LastResult = 262;
-    item.LastRequestType = kRequestTypeRefresh;
+    item.LastRequestType = kRequestRefreshNew;
     item.ListingKind = item.HistoryKind = kListingLive;
   }
   item.ReserveNotMet = PageHoldsAny(page, {">Reserve not met<", ">reserve not met<",

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "engine/pages/ParsedItem.h"
-
-constexpr int kRequestTypeRefresh = 703;
+#include "base/RequestCodes.h"
 
 // The refresh's handling of a full item page: classified listings, pages
 // that are gone (274 first, 275 once the other page variant was tried), the

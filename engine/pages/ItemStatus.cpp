@@ -35,18 +35,18 @@ int ReadItemStatusBanner(const std::string& page) {
     return 0;
   banner = ToLower(banner);
   static const TextCode kTexts[] = {
-      {"you're the highest bidder", kBitsLeading},
-      {"you bought this item", kBitsLeading},
-      {"has turned down your offer of", kBitsOfferDeclined},
-      {"you've been outbid.", kBitsOutbid},
-      {"ou won this auction.", kBitsWon},
-      {"you didn't win this auction.", kBitsDidNotWin},
-      {"you didn't win this item", kBitsDidNotWin},
-      {"you are the high bidder on this item, but the reserve was not met", kBitsWon},
-      {"accepted your offer of", kBitsWon},
-      {"idding has ended on this", kBitsEnded},
-      {"this buy it now listing has ended", kBitsEnded},
-      {"this listing was ended by the seller", kBitsEnded},
+      {"you're the highest bidder", kBidResultLeading},
+      {"you bought this item", kBidResultLeading},
+      {"has turned down your offer of", kBidResultOfferDeclined},
+      {"you've been outbid.", kBidResultOutbid},
+      {"ou won this auction.", kBidResultWon},
+      {"you didn't win this auction.", kBidResultNotWon},
+      {"you didn't win this item", kBidResultNotWon},
+      {"you are the high bidder on this item, but the reserve was not met", kBidResultWon},
+      {"accepted your offer of", kBidResultWon},
+      {"idding has ended on this", kBidResultEnded},
+      {"this buy it now listing has ended", kBidResultEnded},
+      {"this listing was ended by the seller", kBidResultEnded},
   };
   for (const TextCode& t : kTexts)
     if (Contains(banner, t.text)) return t.code;

@@ -4,10 +4,13 @@
 #pragma once
 #include <string>
 
-constexpr int kSignInRefused = 208;
-constexpr int kSignInVerificationCode = 260;
-constexpr int kSignInFormToPost = 278;
-constexpr int kSignInPin = 285;
+#include "auctions/ResultCodes.h"
+
+// The sign-in answers in the words of the sign-in readers.
+constexpr int kSignInRefused = kResultSignInFailed;
+constexpr int kSignInVerificationCode = kResultSignInVerification;
+constexpr int kSignInFormToPost = kResultSignInFormToPost;
+constexpr int kSignInPin = kResultSignInPin;
 
 // Classifies a page that may be a sign-in answer. *signedIn becomes 1 and
 // *code 0, then the first rule that applies sets the code (and clears

@@ -5,12 +5,12 @@
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
+#include "auctions/ResultCodes.h"
 
 namespace {
 // The auction's activity code while it waits in the queue.
 constexpr int kActivityQueued = 4;
 // Results from this value up are transport failures.
-constexpr int kFirstTransportFailure = 7000;
 
 CRequest* AsRequest(CObject* object) {
   return static_cast<CRequest*>(object);
@@ -318,7 +318,7 @@ void CRequestQueue::RequestDone(int workerIndex, CRequest* request, int result, 
     }
   }
   m_running.Remove(request);
-  if (result >= 0) m_networkFailure = result >= kFirstTransportFailure ? 1 : 0;
+  if (result >= 0) m_networkFailure = result >= kResultTransportBase ? 1 : 0;
   Unlock(kLockRequestQueue);
   SignalAdded(added);
 }

@@ -190,6 +190,10 @@ TEST_F(HttpStreamTest, SlowAnswerTimesOutWithTheConfiguredTimeOut) {
   site.SetFault(FakeFault::Slow, 8000, "/page");
   EXPECT_EQ(Fetch("https://www.ebay.com/page"), 7028);
   site.ClearFault();
+  // The same stream fetches again once the page answers; a roomy time-out so
+  // that a busy machine's slow TLS handshake is not taken for the fault.
+  options.httpTimeOut = 60;
+  stream.SetOptions(options);
   EXPECT_EQ(Fetch("https://www.ebay.com/page"), 0);
 }
 

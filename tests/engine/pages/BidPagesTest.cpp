@@ -192,7 +192,7 @@ TEST(BidPages, BuyItNowReviewRecognisedNeedsItsUiid) {
     EXPECT_STREQ(item.PreparedUiid, c.uiid);
     EXPECT_EQ(item.BidSubmitted, 1);
     EXPECT_EQ(item.LastResult, c.code);
-    EXPECT_EQ(item.LastRequestType, kRequestTypeBid);
+    EXPECT_EQ(item.LastRequestType, kRequestBid);
   }
 }
 

@@ -1,0 +1,31 @@
+// The entry point of every test program. After the tests, the process ends
+// without Windows' library detach pass: a thread that a test left behind
+// (a server's connection thread, a worker stopped mid-wait) is killed at exit
+// wherever it stands, and had it been inside the heap or loader lock, the
+// detach pass would wait for that lock for ever and the finished program would
+// never end. Static objects (the temporary data folders) are still destroyed
+// first, by the normal exit path, before the hook below runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/Win.h"
+
+namespace {
+int g_result = 1;
+
+void EndProcessNow() {
+  std::fflush(nullptr);
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(g_result));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Registered before any function-local static exists, so it runs after all
+  // of them are destroyed.
+  std::atexit(EndProcessNow);
+  testing::InitGoogleTest(&argc, argv);
+  g_result = RUN_ALL_TESTS();
+  return g_result;
+}
