@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/EventLog.h"
+#include "base/SyncObjects.h"
 #include "engine/wakeup/WakeUp.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
@@ -209,6 +212,42 @@ TEST(LocalWakeTime, ConvertsByTheRuleOfItsOwnDate) {
     EXPECT_EQ(got.dwLowDateTime, want.dwLowDateTime) << c.local.wMonth << "/" << c.local.wDay;
     EXPECT_EQ(got.dwHighDateTime, want.dwHighDateTime);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WakeUpTest, TheTraceSwitchWritesTheTraceLinesToTheEventLog) {
+  TempFolder temp;
+  std::string scope = ".wk" + std::to_string(::GetCurrentProcessId());
+  ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+  CEventLog& log = GetEventLog();
+  log.SetLogFolder(temp.Path().c_str());
+  log.Init(nullptr, nullptr);
+  CTime due = CTime(2030, 5, 6, 7, 8, 9);
+  {
+    CWakeUp wake;
+    ASSERT_EQ(wake.SetTime(m_owner, due), 1);
+    GetWakeUpOptions().Trace = true;
+    wake.SetTime(m_owner, due);
+    ASSERT_EQ(wake.SetTime(m_owner, due + CTimeSpan(1)), 1);
+    GetWakeUpOptions().Trace = false;
+  }
+  log.FlushFiles();
+  std::string text = ReadWholeFile(log.GetLogPath());
+  log.Close();
+  log.SetLogFolder("");
+  GetSyncObjects().CloseSyncObjects();
+  // Two calls traced (the first ran before the switch), the second with its
+  // system-time line.
+  size_t first =
+      text.find("CWakeUp::SetTime m_tTime=2030 05 06 07:08:09 - time=2030 05 06 07:08:09 - cCurrTime=");
+  EXPECT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find("CWakeUp::SetTime m_tTime=2030 05 06 07:08:09 - time=2030 05 06 07:08:10"),
+            std::string::npos);
+  EXPECT_NE(text.find("CWakeUp::SetTime SystemTime 2030 05 06 07:08:10"), std::string::npos);
+  EXPECT_EQ(text.find("SystemTime 2030 05 06 07:08:09"), std::string::npos);
 }
 
 }  // namespace
