@@ -157,7 +157,9 @@ bool CSettingsTransferDlg::OnInitDialog() {
       SetDlgItemText(IDC_TRANSFER_SAMPLE, kSample);
       ::ShowWindow(GetDlgItem(IDC_TRANSFER_SAMPLE), SW_SHOW);
       SetDlgItemText(IDOK, "Import");
-      break;
+      // The sample is there to be read, not edited: the focus starts on OK.
+      ::SetFocus(GetDlgItem(IDOK));
+      return false;
     default: SetWindowText("Tarnwick 3 - Export"); break;
   }
   return true;
