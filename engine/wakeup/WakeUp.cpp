@@ -79,9 +79,17 @@ int RunHidden(const char* application, const char* commandLine, int wait) {
   return 1;
 }
 
+void TurnMonitorOn() {
+  // Posted, not sent: a window that does not answer must not hold up the
+  // network repair before the bid.
+  ::PostMessageA(HWND_BROADCAST, WM_SYSCOMMAND, SC_MONITORPOWER, -1);
+}
+
 void RepairNetwork() {
-  DWORD_PTR ignored = 0;
-  ::SendMessageTimeoutA(HWND_BROADCAST, WM_SYSCOMMAND, SC_MONITORPOWER, -1, SMTO_ABORTIFHUNG, 2000, &ignored);
+  if (GetWakeUpOptions().MonitorOn)
+    GetWakeUpOptions().MonitorOn();
+  else
+    TurnMonitorOn();
   auto run = GetWakeUpOptions().RunTool ? GetWakeUpOptions().RunTool : &RunToolByPath;
   for (const RepairTool& tool : kRepairTools) run(tool.program, tool.commandLine);
 }

@@ -77,6 +77,9 @@ bool LocalWakeTimeToUtc(const SYSTEMTIME& local, const TIME_ZONE_INFORMATION* zo
 constexpr DWORD kRunHiddenWaitMs = 30000;
 int RunHidden(const char* application, const char* commandLine, int wait);
 
+// Asks every top-level window to turn the monitor on (posted).
+void TurnMonitorOn();
+
 // Turns the monitor on and runs the network repair tools, one after the
 // other: "ipconfig /renew", "arp -d *", "nbtstat -R", "nbtstat -RR",
 // "ipconfig /flushdns", "ipconfig /registerdns". Each runs by full path from
@@ -92,5 +95,7 @@ struct WakeUpOptions {
   // Runs one repair tool (program file name in the system folder, command
   // line); tests replace it. Null: RunHidden on the tool's full path.
   void (*RunTool)(const char* program, const char* commandLine) = nullptr;
+  // Turns the monitor on; tests replace it. Null: TurnMonitorOn.
+  void (*MonitorOn)() = nullptr;
 };
 WakeUpOptions& GetWakeUpOptions();

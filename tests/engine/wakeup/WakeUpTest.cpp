@@ -36,6 +36,11 @@ void RecordTool(const char* program, const char* commandLine) {
   g_tools.push_back(std::string(program) + "|" + commandLine);
 }
 
+void RecordMonitorOn() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_tools.push_back("monitor on");
+}
+
 std::vector<int> Codes() {
   std::lock_guard<std::mutex> hold(g_lock);
   return g_codes;
@@ -54,9 +59,11 @@ protected:
     ASSERT_NE(m_owner, nullptr);
     Clear();
     GetWakeUpOptions().RunTool = &RecordTool;
+    GetWakeUpOptions().MonitorOn = &RecordMonitorOn;
   }
   void TearDown() override {
     GetWakeUpOptions().RunTool = nullptr;
+    GetWakeUpOptions().MonitorOn = nullptr;
     ::DestroyWindow(m_owner);
   }
   static void Clear() {
@@ -116,9 +123,9 @@ TEST_F(WakeUpTest, FiringRepairsTheNetworkThenTellsTheOwnerAndLeavesItIdle) {
   {
     std::lock_guard<std::mutex> hold(g_lock);
     EXPECT_EQ(g_times[1], due);
-    EXPECT_EQ(g_tools, (std::vector<std::string>{"ipconfig.exe|ipconfig /renew", "arp.exe|arp -d *",
-                                                 "nbtstat.exe|nbtstat -R", "nbtstat.exe|nbtstat -RR",
-                                                 "ipconfig.exe|ipconfig /flushdns",
+    EXPECT_EQ(g_tools, (std::vector<std::string>{"monitor on", "ipconfig.exe|ipconfig /renew",
+                                                 "arp.exe|arp -d *", "nbtstat.exe|nbtstat -R",
+                                                 "nbtstat.exe|nbtstat -RR", "ipconfig.exe|ipconfig /flushdns",
                                                  "ipconfig.exe|ipconfig /registerdns"}));
   }
   EXPECT_FALSE(wake.IsArmed());
