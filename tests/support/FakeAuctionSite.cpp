@@ -272,7 +272,28 @@ void FakeAuctionSite::Serve(Connection& c) {
   }
   FakeRequest request;
   bool hard = false;
-  if (ReadRequest(c, request)) {
+  bool read = ReadRequest(c, request);
+  // Proxy mode: a CONNECT opens a tunnel to this site itself (http, or https
+  // when it names the HTTPS port); the request inside is served as usual.
+  if (read && request.method == "CONNECT" && !c.https) {
+    bool toHttps = request.target.size() > request.target.rfind(':') &&
+                   request.target.substr(request.target.rfind(':') + 1) == std::to_string(m_httpsPort);
+    c.SendAll("HTTP/1.1 200 Connection established\r\n\r\n");
+    if (toHttps) {
+      c.https = true;
+      c.ssl = SSL_new(m_authority.ServerContext());
+      SSL_set_fd(c.ssl, static_cast<int>(c.socket));
+      if (SSL_accept(c.ssl) != 1) {
+        SSL_free(c.ssl);
+        ::closesocket(c.socket);
+        return;
+      }
+    }
+    request = FakeRequest();
+    read = ReadRequest(c, request);
+    request.viaProxy = true;
+  }
+  if (read) {
     {
       std::lock_guard<std::mutex> lock(m_siteMutex);
       m_requests.push_back(request);
@@ -337,6 +358,13 @@ bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {
   if (sp1 == std::string::npos || sp2 <= sp1) return false;
   request.method = line.substr(0, sp1);
   request.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  // Only a proxy is sent the absolute form ("GET http://host/path"): the
+  // site answers as the proxy and the server behind it at once.
+  if (request.target.compare(0, 7, "http://") == 0) {
+    request.viaProxy = true;
+    size_t slash = request.target.find('/', 7);
+    request.target = slash == std::string::npos ? "/" : request.target.substr(slash);
+  }
   size_t q = request.target.find('?');
   request.path = request.target.substr(0, q);
   request.query = q == std::string::npos ? "" : request.target.substr(q + 1);
