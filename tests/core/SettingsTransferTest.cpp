@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "auctions/ItemEntry.h"
 #include "base/ObjectList.h"
@@ -201,6 +202,33 @@ TEST_F(SettingsTransferTest, AFontThatNamesNoFaceIsNotTaken) {
   ImportSettings(*target, found);
   EXPECT_STREQ(target->UserGridFont.lfFaceName, "Verdana");
   EXPECT_EQ(target->GridBgColor, 0x123456u);
+}
+
+std::vector<std::string> g_alertCalls;
+
+TEST_F(SettingsTransferTest, TheAlertEngineWritesAndReadsItsSettingsInTheExportSection) {
+  SettingsTransferServices& services = GetSettingsTransferServices();
+  services.SaveAlertSettings = [](const char* section) {
+    g_alertCalls.push_back(std::string("save ") + section);
+    return WriteProfileIntEx(section, "MuteAlert", 1);
+  };
+  services.LoadAlertSettings = [](const char* section) {
+    g_alertCalls.push_back(std::string("load ") + section + " " +
+                           std::to_string(GetProfileIntEx(section, "MuteAlert", 0)));
+    return 1;
+  };
+  g_alertCalls.clear();
+  auto source = MakeSource();
+  std::string file = File("alerts.txt");
+  ASSERT_EQ(ExportSettings(*source, GroupBit(kGroupAlerts), file.c_str()), kTransferOk);
+  auto target = LoadAt(OtherRoot());
+  unsigned found = 0;
+  ASSERT_EQ(OpenSettingsFile(*target, file.c_str(), &found), kTransferOk);
+  EXPECT_EQ(found, GroupBit(kGroupAlerts));
+  ImportSettings(*target, found);
+  services = SettingsTransferServices();
+  EXPECT_EQ(g_alertCalls,
+            (std::vector<std::string>{"save export\\Options\\Alerts", "load export\\Options\\Alerts 1"}));
 }
 
 TEST(ReadCustomImportFile, ReadsTheLinesAsTheTableSays) {
