@@ -276,10 +276,13 @@ TEST_F(ServiceOperationsTest, TheConnectionTestGoesThroughTheProxyWhenAsked) {
     proxied.Port = site.HttpPort();
     proxied.ProxyType = 0;
     EXPECT_EQ(TestConnection(worker, &proxied), 0) << url;
-    ASSERT_EQ(site.Requests().size(), 1u) << url;
-    EXPECT_TRUE(site.Requests()[0].viaProxy) << url;
-    EXPECT_EQ(site.Requests()[0].host, "tarnwick.test") << url;
-    EXPECT_EQ(site.Requests()[0].path, "/download/ping") << url;
+    // The proxy is asked for a tunnel, then the page comes through it.
+    std::vector<FakeRequest> seen = site.Requests();
+    ASSERT_EQ(seen.size(), 2u) << url;
+    EXPECT_EQ(seen[0].method, "CONNECT") << url;
+    EXPECT_TRUE(seen[1].viaProxy) << url;
+    EXPECT_EQ(seen[1].host, "tarnwick.test") << url;
+    EXPECT_EQ(seen[1].path, "/download/ping") << url;
   }
 
   // A proxy that is not there fails the test; the worker's own settings
