@@ -45,3 +45,62 @@ std::string RedactCredentials(const std::string& text) {
   }
   return out;
 }
+
+namespace {
+bool StartsWithNoCase(const std::string& text, size_t at, const char* word) {
+  for (size_t i = 0; word[i]; ++i) {
+    if (at + i >= text.size()) return false;
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
+        std::tolower(static_cast<unsigned char>(word[i])))
+      return false;
+  }
+  return true;
+}
+
+// Blanks the cookie values of one header line's value [begin, end): each
+// "name=value" up to ';' (Set-Cookie attributes after the first pair stay).
+void BlankCookieValues(std::string& out, const std::string& text, size_t begin, size_t end, bool onlyFirst) {
+  size_t at = begin;
+  while (at < end) {
+    size_t semi = text.find(';', at);
+    if (semi == std::string::npos || semi > end) semi = end;
+    size_t equals = text.find('=', at);
+    if (equals != std::string::npos && equals < semi) {
+      out.append(text, at, equals + 1 - at);
+      out += "*****";
+    } else {
+      out.append(text, at, semi - at);
+    }
+    if (semi < end) out += ';';
+    at = semi + 1;
+    if (onlyFirst) {
+      if (at < end) out.append(text, at, end - at);
+      return;
+    }
+  }
+}
+}  // namespace
+
+std::string RedactCookieHeaders(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t line = 0;
+  while (line < text.size()) {
+    size_t end = text.find('\n', line);
+    if (end == std::string::npos) end = text.size();
+    size_t valueEnd = end > line && text[end - 1] == '\r' ? end - 1 : end;
+    bool setCookie = StartsWithNoCase(text, line, "Set-Cookie:");
+    bool cookie = !setCookie && StartsWithNoCase(text, line, "Cookie:");
+    if (setCookie || cookie) {
+      size_t value = line + (setCookie ? 11 : 7);
+      out.append(text, line, value - line);
+      BlankCookieValues(out, text, value, valueEnd, setCookie);
+      out.append(text, valueEnd, end - valueEnd);
+    } else {
+      out.append(text, line, end - line);
+    }
+    if (end < text.size()) out += '\n';
+    line = end + 1;
+  }
+  return out;
+}

@@ -10,3 +10,8 @@
 // or after '?', '&' or a line end; a value ends at '&', a line end or
 // the text end.
 std::string RedactCredentials(const std::string& text);
+
+// The values of every cookie in "Set-Cookie:" and "Cookie:" header lines
+// (names matched in any case at a line start) replaced by "*****": a dumped
+// answer must not hand out the account's session.
+std::string RedactCookieHeaders(const std::string& text);

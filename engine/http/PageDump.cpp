@@ -62,8 +62,10 @@ int CPageDump::SavePageDump(const char* name) {
   for (size_t i = 0; i < m_streams.size(); ++i) {
     const CDumpStream& s = *m_streams[i];
     if (!s.header.empty())
-      failed |= zip.AddNumberedText("Header.txt", static_cast<int>(i), RedactCredentials(s.header));
-    if (!s.content.empty()) failed |= zip.AddNumberedText("Stream1.html", static_cast<int>(i), s.content);
+      failed |= zip.AddNumberedText("Header.txt", static_cast<int>(i),
+                                    RedactCookieHeaders(RedactCredentials(s.header)));
+    if (!s.content.empty())
+      failed |= zip.AddNumberedText("Stream1.html", static_cast<int>(i), RedactCookieHeaders(s.content));
   }
   failed |= zip.Close();
   if (failed != 0) {

@@ -147,10 +147,9 @@ int CListPageParser::ParsePages(CImportTask& job, int clearCounters, ListPageSou
     }
   }
   rows.RemoveAll();
-  if (job.Items.IsEmpty() && job.LoadedAuctions == 0) {
-    source.ReportProgress("No auction(s) to load\r\n");
-    return result == -1 ? -1 : 0;
-  }
+  // Nothing to offer is said also when every row was known already.
+  if (job.Items.IsEmpty()) source.ReportProgress("No auction(s) to load\r\n");
+  if (result == 1 && job.Items.IsEmpty() && job.LoadedAuctions == 0) result = 0;
   return result;
 }
 

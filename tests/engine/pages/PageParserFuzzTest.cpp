@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/imports/ImportRun.h"
 #include "engine/pages/AccountPages.h"
 #include "engine/pages/AuctionPageParsers.h"
 #include "engine/pages/BidHistory.h"
@@ -167,6 +168,7 @@ void RunListReaders(const std::string& page) {
     std::string next;
     int current = 0, total = 0;
     search.ParseNextPageLink(page, address, next, &current, &total);
+    ParseMyEbayPaging(page, address, next, &current, &total);
   }
 }
 
