@@ -1,6 +1,6 @@
 // What one import run owns for its length and its job points at (the job's
-// PageRequest): the fetch record of the page loops, the page text and the
-// page dump. Used by the run's work thread only.
+// PageRequest): the fetch record of the page loops and the page dump. Used
+// by the run's work thread only.
 #pragma once
 #include <string>
 
@@ -11,7 +11,6 @@ class CImportTask;
 
 struct ImportRunContext {
   CImportFetchRecord Fetch;
-  std::string PageText;
   CPageDump Dump;
 };
 

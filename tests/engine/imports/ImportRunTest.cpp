@@ -9,6 +9,8 @@
 #include <map>
 
 #include "auctions/AuctionList.h"
+#include "auctions/InstanceMessage.h"
+#include "engine/executor/ImportFetch.h"
 #include "engine/imports/ImportRun.h"
 #include "engine/imports/ImportServices.h"
 #include "settings/ImportSource.h"
@@ -422,4 +424,90 @@ TEST_F(ImportRunTest, InteractiveRunDumpsTheJobWithoutSecrets) {
   std::string session = site.WithState([](FakeSiteState& s) { return s.accounts["anna"].session; });
   ASSERT_FALSE(session.empty());
   EXPECT_EQ(text.find(session), std::string::npos);
+}
+
+TEST_F(ImportRunTest, FirstListPageSignsTheRunsAccountInWhenAsked) {
+  AddAccount("anna", "pw");
+  SetValues({{"myebay.won", Join(Numbers(700, 2))}});
+  const std::string address = FormatMyEbayListUrl(BuildMyEbayListUrl(kImportWon), "anna", 1);
+  struct Case {
+    const char* name;
+    bool withAccount;
+    int result;
+    size_t exchanges;
+  } cases[] = {
+      {"the run's account is signed in and the page fetched again", true, 0, 4},
+      {"a page import has no account: the sign-in page fails it", false, 208, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    site.ClearRequests();
+    std::string page;
+    CEbayAccount account;
+    if (c.withAccount) {
+      account.SetUserName("anna");
+      account.SetPassword("pw");
+    }
+    CImportFetchRecord record;
+    record.Page = &page;
+    record.Url = address;
+    record.Account = &account;
+    CEbayWorker worker;
+    EXPECT_EQ(worker.GetImportData(&record, 0), c.result);
+    EXPECT_EQ(site.Requests().size(), c.exchanges);
+    EXPECT_EQ(page.find("120000000700") != std::string::npos, c.result == 0);
+  }
+}
+
+TEST_F(ImportRunTest, DeletedItemsAreCountedAndNotOffered) {
+  std::vector<std::string> n = Numbers(800, 3);
+  auto* gone = new CAuctionItem(1);
+  CopyItemText(gone->ItemNumber, n[1].c_str());
+  GetAuctionList().DeletedItems.Add(gone);
+  SetValues({{"list.items", Join(n)}});
+  CImportTask job;
+  SellerJob(job, "dora", 10);
+  RunImport(job);
+  EXPECT_EQ(job.DeletedAuctions, 1);
+  EXPECT_EQ(job.LoadedAuctions, 1);
+  EXPECT_EQ(job.AddedAuctions, 2);
+  EXPECT_FALSE(InCollection(n[1]));
+}
+
+TEST_F(ImportRunTest, UrlImportTakesTheHandedOverRecord) {
+  SetValues({{"list.items", Join(Numbers(900, 5))}});
+  InstanceMessage message;
+  message.SetAddress("https://shop.ebay.com/sch/i.html?_nkw=x");
+  message.Count = 4;
+  message.Group = 3;
+  RunUrlImport(nullptr, message, nullptr);
+  int group = 0;
+  EXPECT_TRUE(InCollection(Numbers(900, 1)[0], &group));
+  EXPECT_EQ(group, 3);
+  EXPECT_EQ(PageTrail().size(), 2u);
+  EXPECT_FALSE(InCollection(Numbers(904, 1)[0]));
+}
+
+TEST_F(ImportRunTest, MyEbayLoopStopsOnAPageOfRepeatsOnly) {
+  // Page 1: a1..a5; page 2: a1..a4, b1; page 3: b1, c1..c4; page 4: d1..d5.
+  std::vector<std::string> a = Numbers(1000, 5), b = Numbers(1010, 1), c = Numbers(1020, 4),
+                           d = Numbers(1030, 5);
+  std::vector<std::string> all = a;
+  all.insert(all.end(), a.begin(), a.begin() + 4);
+  all.push_back(b[0]);
+  all.push_back(b[0]);
+  all.insert(all.end(), c.begin(), c.end());
+  all.insert(all.end(), d.begin(), d.end());
+  AddAccount("anna", "pw");
+  SetValues({{"myebay.watching", Join(all)}, {"myebay.perPage", "5"}});
+  CImportTask job;
+  job.Type = kImportWatching;
+  job.SetUser("anna");
+  job.SetPass("pw");
+  job.Sheduled = 1;
+  RunImport(job);
+  // Five repeats before page 4 do not end the walk: page 4 had none.
+  EXPECT_EQ(PageTrail().size(), 4u);
+  EXPECT_EQ(job.DublicateAuctions, 5);
+  EXPECT_EQ(job.AddedAuctions, 15);
 }
