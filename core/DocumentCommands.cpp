@@ -1,0 +1,45 @@
+#include "core/DocumentCommands.h"
+
+#include "engine/requests/RequestQueue.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionFile.h"
+#include "site/DateText.h"
+#include "site/EbayClock.h"
+#include "base/PlaceholderTimes.h"
+#include "base/RequestCodes.h"
+#include "base/SafeText.h"
+#include "base/SyncObjects.h"
+
+int SaveSettingsAndAuctions(HWND window) {
+  HCURSOR previous = window != nullptr ? ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)) : nullptr;
+  GetAppSettings().SaveSettings(1, 1);
+  const int result = GetAuctionFile().SaveFile(1);
+  if (window != nullptr) ::SetCursor(previous);
+  return result;
+}
+
+int QueueClockSyncRequest(HWND window, int message, int* difference) {
+  CEbayClock& clock = GetEbayClock();
+  GetRequestQueue().AddRequest(0, kRequestClockSync, &clock, window, kPriorityClockSync, -1, nullptr, message,
+                               0, 0, 1);
+  int synced = 0;
+  if (clock.Lock()) {
+    if (difference != nullptr) *difference = clock.LastDifference;
+    synced = clock.IsSynchronised() ? 1 : 0;
+    clock.Unlock();
+  }
+  return synced;
+}
+
+char* FormatClockStatus(char* buffer, size_t size) {
+  char when[64] = "";
+  CEbayClock& clock = GetEbayClock();
+  bool synced = false;
+  if (clock.Lock()) {
+    synced = clock.IsSynchronised();
+    if (synced) FormatDateTime(clock.SyncLocalTime, 1, when, sizeof(when), "%m %d,%y");
+    clock.Unlock();
+  }
+  SafeFormat(buffer, size, "%s%s", "", synced ? when : "Unable to synchronize clock ");
+  return buffer;
+}
