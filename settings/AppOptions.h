@@ -42,6 +42,12 @@ struct AppOptions {
   int ProxyPort;
   char ProxyName[260];
   int ProxyType;  // libcurl's code: 0 HTTP, 4 SOCKS4, 5 SOCKS5
+  // Routing, read only. A PEM file of CA certificates trusted besides the
+  // system's store, and libcurl connect-to entries ("host:port:address:port",
+  // separated by ';') that send site hosts elsewhere while the names stay in
+  // every request: a test and diagnosis aid. Both empty by default.
+  char CaFile[260];
+  char ConnectTo[1024];
 
   // "Options\Advanced"
   int ConfirmBid;

@@ -13,6 +13,7 @@
 #include "site/DateText.h"
 #include "base/EventLog.h"
 #include "system/FileVersionInfo.h"
+#include "settings/HostOverrides.h"
 #include "settings/ItemFlag.h"
 #include "base/LogCategory.h"
 #include "settings/OptionTable.h"
@@ -256,6 +257,8 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   log.SetLogFolder(m_dataRoot.c_str());
   log.SetMaxFileSizeKb(LogMaxFileSize);
   log.SetShownCategories(EventLogShown);
+  // After the log: a host that is not taken is reported there.
+  LoadHostOverrides();
   return 0;
 }
 

@@ -32,7 +32,7 @@ void CEbayClock::Reset() {
   TimeDifference = 0;
   PacificDaylight = 0;
   LastDifference = 0;
-  Reserved1 = 0;
+  ClockWasSet = 0;
   Reserved2 = 0;
 }
 

@@ -60,7 +60,7 @@ public:
   int TimeDifference = 0;   // seconds of difference found by the synchronisation
   int PacificDaylight = 0;  // non-zero while Pacific time keeps daylight saving
   int LastDifference = 0;
-  int Reserved1 = 0;
+  int ClockWasSet = 0;  // the computer's clock was set at the last synchronisation
   int Reserved2 = 0;
 
 private:

@@ -1,21 +1,22 @@
 #include "site/EbayUrls.h"
 
+#include "site/EbayHosts.h"
 #include "site/EbaySite.h"
 #include "base/SafeText.h"
 
 namespace {
-const char kUsDomain[] = "ebay.com";
-const char kUkDomain[] = "ebay.co.uk";
-const char kUsCgiAddress[] = "http://cgi.ebay.com/ws/eBayISAPI.dll";
 const char kIsapiPath[] = "/ws/eBayISAPI.dll";
 
-// A US host with its domain put in the site's place; only the host is
-// rewritten, so item numbers and seller names are never touched.
-std::string HostOn(const char* usHost, const char* domain) {
-  std::string host = usHost;
-  size_t at = host.find(kUsDomain);
-  if (at != std::string::npos) host.replace(at, sizeof(kUsDomain) - 1, domain);
-  return host;
+// A US host (from the host table) with its domain put in the site's place,
+// as an https address; only the host is rewritten, so item numbers and
+// seller names are never touched.
+std::string HostOn(int hostId, const char* domain) {
+  std::string host = GetEbayHost(hostId);
+  std::string usDomain = GetEbayHost(kHostUsDomain);
+  size_t at = host.find(usDomain);
+  if (at != std::string::npos && at + usDomain.size() == host.size())
+    host.replace(at, usDomain.size(), domain);
+  return "https://" + host;
 }
 
 std::string Format(const char* pattern, const char* a, const char* b = "", const char* c = "") {
@@ -29,36 +30,37 @@ std::string& BuildItemUrl(int kind, const CEbaySite* site, const char* itemNumbe
                           std::string& text) {
   if (itemNumber == nullptr) itemNumber = "";
   if (seller == nullptr) seller = "";
-  const char* siteDomain = site && !site->Domain.empty() ? site->Domain.c_str() : kUsDomain;
-  const char* ukOrUs = site && site->UkStyle ? kUkDomain : kUsDomain;
+  const char* usDomain = GetEbayHost(kHostUsDomain);
+  const char* siteDomain = site && !site->Domain.empty() ? site->Domain.c_str() : usDomain;
+  const char* ukOrUs = site && site->UkStyle ? GetEbayHost(kHostUkDomain) : usDomain;
   switch (kind) {
     case kUrlItemPage:
-      text = HostOn("https://www.ebay.com", siteDomain) +
-             Format("/itm/-/%s?ViewItem=&item=%s", itemNumber, itemNumber);
+      text = HostOn(kHostMain, siteDomain) + Format("/itm/-/%s?ViewItem=&item=%s", itemNumber, itemNumber);
       break;
     case kUrlBidHistory:
-      text = HostOn("https://offer.ebay.com", siteDomain) +
-             Format("/ws/eBayISAPI.dll?ViewBids&item=%s", itemNumber);
+      text = HostOn(kHostOffer, siteDomain) + Format("/ws/eBayISAPI.dll?ViewBids&item=%s", itemNumber);
       break;
     case kUrlSellerItems:
-      text = HostOn("https://www.ebay.com", siteDomain) +
-             Format("/sch/%s/m.html?_ipg&_from&_nkw&_armrs=1&_sop=12", seller);
+      text =
+          HostOn(kHostMain, siteDomain) + Format("/sch/%s/m.html?_ipg&_from&_nkw&_armrs=1&_sop=12", seller);
       break;
     case kUrlSellerAccount:
       text = Format(
           "%s?ViewAccount&pagination=0&printerfriendly=false&skip=0&userid=%s"
           "&daysback=-4&acctpagetype=0&itemId=%s&showZero=0&sortorder=0&hc=1",
-          site && !site->CgiAddress.empty() ? site->CgiAddress.c_str() : kUsCgiAddress, seller, itemNumber);
+          site && !site->CgiAddress.empty() ? site->CgiAddress.c_str()
+                                            : EbayHostAddress(kHostCgi, kIsapiPath).c_str(),
+          seller, itemNumber);
       break;
     case kUrlContactSeller:
-      text = HostOn("https://contact.ebay.com", ukOrUs) +
+      text = HostOn(kHostContact, ukOrUs) +
              Format(
                  "/ws/eBayISAPI.dll?ShowSellerFAQ&_trksid=p4340.l1499&frm=284&rt=nc&iid=%s"
                  "&ssPageName=PageSellerM2MFAQ_VI&redirect=0&requested=%s",
                  itemNumber, seller);
       break;
     case kUrlPrinterAccount:
-      text = HostOn("https://cgi.ebay.com", ukOrUs) +
+      text = HostOn(kHostCgi, ukOrUs) +
              Format(
                  "/ws/eBayISAPI.dll?ViewAccount&pagination=0&printerfriendly=true&skip=0"
                  "&userid=%s&daysback=-4&acctpagetype=0&itemId=%s&showZero=0&sortorder=0&hc=1",

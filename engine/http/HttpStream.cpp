@@ -33,9 +33,15 @@ std::string SystemTempFolder() {
 }
 
 // Shutdown and the request's own stop flag both cancel a transfer at its
-// next piece of data; libcurl then ends it with its write error.
+// next piece of data or, when nothing arrives, at libcurl's next progress
+// call (at least once a second); either way it ends with libcurl's write
+// error.
 bool Cancelled(const CStreamRequest* request) {
   return WaitForProgramExit(0) != 0 || request->stop.load() != 0;
+}
+
+int ProgressCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return Cancelled(static_cast<const CStreamRequest*>(user)) ? 1 : 0;
 }
 
 size_t PageWriter(char* data, size_t size, size_t count, void* user) {
@@ -166,6 +172,9 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   long timeout = m_options.httpTimeOut > 0 ? m_options.httpTimeOut : request.timeout;
   curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ProgressCheck);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request);
 
   // 5. Request headers, in this order.
   m_headers = curl_slist_append(m_headers, "Proxy-Connection: Keep-Alive");
@@ -283,6 +292,8 @@ int CHttpStream::Perform(CStreamRequest& request) {
 
   LoadCookies();
   CURLcode code = curl_easy_perform(m_curl);
+  // A cancel seen by the progress check ends like one seen by a writer.
+  if (code == CURLE_ABORTED_BY_CALLBACK) code = CURLE_WRITE_ERROR;
   SaveCookies();
 
   if (request.tempFile) {

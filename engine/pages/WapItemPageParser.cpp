@@ -1,5 +1,7 @@
 #include "engine/pages/WapItemPageParser.h"
 
+#include "site/EbayHosts.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -150,7 +152,7 @@ void ReadWapPicture(const std::string& page, CParsedItem& item) {
   } else if (url.compare(0, 2, "//") == 0) {
     item.PictureUrl = "http:" + url;
   } else {
-    item.PictureUrl = std::string(kMobileSiteAddress) + (url[0] == '/' ? "" : "/") + url;
+    item.PictureUrl = MobileSiteAddress() + (url[0] == '/' ? "" : "/") + url;
   }
 }
 }  // namespace

@@ -10,9 +10,6 @@
 
 #include "engine/pages/ParsedItem.h"
 
-// The mobile site's address, put before the page's relative picture paths.
-constexpr const char kMobileSiteAddress[] = "http://m.ebay.com";
-
 // The refresh's handling of a mobile page. With bookkeeping the page is read
 // in full and the refresh is recorded as for the full page; without it only
 // the end time is read. The page is changed in place. 0, 204, 205 or 219.

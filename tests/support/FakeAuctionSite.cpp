@@ -80,6 +80,9 @@ std::vector<std::string> FakeAuctionSite::DefaultHostNames() {
     names.push_back(d);
     names.push_back(std::string("*.") + d);
   }
+  // The public time service and the currency-rate service.
+  names.push_back("tycho.usno.navy.mil");
+  names.push_back("www.x-rates.com");
   return names;
 }
 
@@ -153,21 +156,54 @@ void FakeAuctionSite::On(const std::string& host, const std::string& path, Handl
   m_routes.push_back({Lower(host), path, std::move(handler)});
 }
 
+void FakeAuctionSite::OnCommand(const std::string& host, const std::string& path, const std::string& command,
+                                Handler handler) {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  m_routes.push_back({Lower(host), path, std::move(handler), command});
+}
+
 void FakeAuctionSite::SetFallback(Handler handler) {
   std::lock_guard<std::mutex> lock(m_siteMutex);
   m_fallback = std::move(handler);
 }
 
 void FakeAuctionSite::SetFault(FakeFault fault, int parameter, const std::string& pathPrefix, int times) {
+  FakeFaultRule rule;
+  rule.fault = fault;
+  rule.parameter = parameter;
+  rule.pathPrefix = pathPrefix;
+  rule.times = times;
   std::lock_guard<std::mutex> lock(m_siteMutex);
-  m_fault = fault;
-  m_faultParameter = parameter;
-  m_faultPrefix = pathPrefix;
-  m_faultTimes = times;
+  m_faults.clear();
+  if (fault != FakeFault::None) m_faults.push_back(rule);
+}
+
+void FakeAuctionSite::AddFault(const FakeFaultRule& rule) {
+  std::lock_guard<std::mutex> lock(m_siteMutex);
+  m_faults.push_back(rule);
+  m_faults.back().host = Lower(rule.host);
 }
 
 void FakeAuctionSite::ClearFault() {
-  SetFault(FakeFault::None);
+  {
+    std::lock_guard<std::mutex> lock(m_siteMutex);
+    m_faults.clear();
+  }
+  ReleaseHangs();
+}
+
+void FakeAuctionSite::ReleaseHangs() {
+  std::lock_guard<std::mutex> lock(m_connectionMutex);
+  ++m_releaseCount;
+  m_stopSignal.notify_all();
+}
+
+void FakeAuctionSite::WaitReleased() {
+  std::unique_lock<std::mutex> lock(m_connectionMutex);
+  unsigned seen = m_releaseCount;
+  ++m_hanging;
+  m_stopSignal.wait(lock, [&] { return m_stopping.load() || m_releaseCount != seen; });
+  --m_hanging;
 }
 
 std::vector<FakeRequest> FakeAuctionSite::Requests() const {
@@ -242,9 +278,12 @@ void FakeAuctionSite::Serve(Connection& c) {
       m_requests.push_back(request);
     }
     int parameter = 0;
-    FakeFault fault = TakeFault(request.path, &parameter);
+    FakeFault fault = TakeFault(request, &parameter);
     if (fault == FakeFault::Slow && WaitStopped(parameter)) fault = FakeFault::Reset;
-    if (fault == FakeFault::Reset) {
+    if (fault == FakeFault::Hang) {
+      WaitReleased();
+      hard = true;
+    } else if (fault == FakeFault::Reset) {
       hard = true;
     } else if (fault == FakeFault::Garbage) {
       c.SendAll(std::string("\x01\x7f garbage \xff\xfe\r\n\r\nnot http at all\r\n", 36));
@@ -257,10 +296,13 @@ void FakeAuctionSite::Serve(Connection& c) {
       } else {
         response = Dispatch(request);
       }
+      if (fault == FakeFault::Cut && response.body.size() > static_cast<size_t>(parameter))
+        response.body.resize(static_cast<size_t>(parameter));
+      // Truncate promises more than it sends, then closes.
+      size_t promised = response.body.size() + (fault == FakeFault::Truncate ? 4096 : 0);
       std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
       for (const auto& h : response.headers) out += h.first + ": " + h.second + "\r\n";
-      out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" +
-             response.body;
+      out += "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n" + response.body;
       c.SendAll(out);
     }
   }
@@ -319,19 +361,32 @@ bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {
   return true;
 }
 
-FakeFault FakeAuctionSite::TakeFault(const std::string& path, int* parameter) {
+FakeFault FakeAuctionSite::TakeFault(const FakeRequest& request, int* parameter) {
   std::lock_guard<std::mutex> lock(m_siteMutex);
-  if (m_fault == FakeFault::None || m_faultTimes == 0) return FakeFault::None;
-  if (path.compare(0, m_faultPrefix.size(), m_faultPrefix) != 0) return FakeFault::None;
-  if (m_faultTimes > 0) --m_faultTimes;
-  *parameter = m_faultParameter;
-  return m_fault;
+  for (FakeFaultRule& rule : m_faults) {
+    if (rule.fault == FakeFault::None || rule.times == 0) continue;
+    if (!rule.host.empty() && rule.host != request.host) continue;
+    if (!rule.method.empty() && rule.method != request.method) continue;
+    if (request.path.compare(0, rule.pathPrefix.size(), rule.pathPrefix) != 0) continue;
+    if (!rule.field.empty() && request.QueryValue(rule.field) != rule.value &&
+        request.FormValue(rule.field) != rule.value)
+      continue;
+    if (rule.skip > 0) {
+      --rule.skip;
+      continue;
+    }
+    if (rule.times > 0) --rule.times;
+    *parameter = rule.parameter;
+    return rule.fault;
+  }
+  return FakeFault::None;
 }
 
 FakeResponse FakeAuctionSite::Dispatch(const FakeRequest& request) {
   std::lock_guard<std::mutex> lock(m_siteMutex);
   for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
-    if ((it->host.empty() || it->host == request.host) && PathMatches(it->path, request.path))
+    if ((it->host.empty() || it->host == request.host) && PathMatches(it->path, request.path) &&
+        (it->command.empty() || request.query.substr(0, request.query.find_first_of("&=")) == it->command))
       return it->handler(request, m_state);
   if (m_fallback) return m_fallback(request, m_state);
   return FakeResponse::NotFound();

@@ -29,6 +29,24 @@ enum class FakeFault {
   Reset,        // close the connection at once with a reset, no answer
   ServerError,  // answer with status parameter (500 when 0)
   Garbage,      // answer with bytes that are not HTTP, then close
+  Hang,         // hold the connection and answer nothing until released or stopped
+  Truncate,     // headers promise more bytes than are sent, then close
+  Cut,          // a complete answer whose body is the page cut at parameter bytes
+};
+
+// Which requests a fault hits: every condition that is set must hold. The
+// first `skip` matching requests pass untouched, the next `times` (-1: all
+// until cleared) get the fault.
+struct FakeFaultRule {
+  FakeFault fault = FakeFault::None;
+  int parameter = 0;       // Slow: ms; ServerError: status; Cut: bytes kept
+  std::string host;        // exact, lower case; "" any
+  std::string method;      // "GET", "POST"; "" any
+  std::string pathPrefix;  // "" any
+  std::string field;       // a query or form-body field that must hold value
+  std::string value;
+  int skip = 0;
+  int times = -1;
 };
 
 class FakeAuctionSite {
@@ -61,13 +79,27 @@ public:
   // Pages. host "" matches any host; path is matched exactly, or as a
   // prefix when it ends in '*'. Later registrations win over earlier ones.
   void On(const std::string& host, const std::string& path, Handler handler);
+  // The same for one command of a path shared by many pages (eBay's
+  // "/ws/eBayISAPI.dll?Command&..."): the query's first word, up to '&' or
+  // '=', must be command. The post body's "MfcISAPICommand" does not count.
+  void OnCommand(const std::string& host, const std::string& path, const std::string& command,
+                 Handler handler);
   // Answer when no page matches (404 unless set).
   void SetFallback(Handler handler);
 
   // Error answers for requests whose path starts with pathPrefix (all when
-  // empty), for the next `times` requests (-1: until cleared).
+  // empty), for the next `times` requests (-1: until cleared). Replaces
+  // every rule set before.
   void SetFault(FakeFault fault, int parameter = 0, const std::string& pathPrefix = "", int times = -1);
+  // Adds a rule after those set before; the first rule that matches a
+  // request and still has times left decides.
+  void AddFault(const FakeFaultRule& rule);
+  // Drops every rule and releases hanging connections.
   void ClearFault();
+  // Lets every connection held by Hang go (closed without an answer).
+  void ReleaseHangs();
+  // Connections held by Hang right now.
+  int HangingCount() const { return m_hanging.load(); }
 
   // Runs f with the state under the site lock.
   template <class F>
@@ -84,6 +116,7 @@ private:
     std::string host;
     std::string path;
     Handler handler;
+    std::string command;  // empty: any query
   };
   struct Connection;
 
@@ -93,8 +126,9 @@ private:
   void ReapFinishedWorkers();
   bool ReadRequest(Connection& c, FakeRequest& request);
   FakeResponse Dispatch(const FakeRequest& request);
-  FakeFault TakeFault(const std::string& path, int* parameter);
+  FakeFault TakeFault(const FakeRequest& request, int* parameter);
   bool WaitStopped(int milliseconds);
+  void WaitReleased();
 
   std::vector<std::string> m_hostNames;
   TestCertificateAuthority m_authority;
@@ -119,9 +153,8 @@ private:
   std::vector<Route> m_routes;
   Handler m_fallback;
   FakeSiteState m_state;
-  FakeFault m_fault = FakeFault::None;
-  int m_faultParameter = 0;
-  std::string m_faultPrefix;
-  int m_faultTimes = -1;
+  std::vector<FakeFaultRule> m_faults;
+  unsigned m_releaseCount = 0;  // under m_connectionMutex
+  std::atomic<int> m_hanging{0};
   std::vector<FakeRequest> m_requests;
 };

@@ -1,7 +1,13 @@
 #include "tests/support/FakeSiteState.h"
 
+#include <chrono>
+
 std::time_t FakeSiteState::Now() const {
-  return std::time(nullptr) + static_cast<std::time_t>(clockOffsetSeconds);
+  long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count() +
+                 clockOffsetSeconds * 1000 + clockOffsetMilliseconds;
+  return static_cast<std::time_t>(ms / 1000);
 }
 
 FakeAccount& FakeSiteState::AddAccount(const std::string& user, const std::string& password) {
@@ -40,4 +46,5 @@ void FakeSiteState::Clear() {
   items.clear();
   values.clear();
   clockOffsetSeconds = 0;
+  clockOffsetMilliseconds = 0;
 }

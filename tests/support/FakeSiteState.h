@@ -33,8 +33,10 @@ public:
   std::map<std::string, FakeItem> items;        // by item number
   std::map<std::string, std::string> values;
   long long clockOffsetSeconds = 0;
+  long long clockOffsetMilliseconds = 0;  // added to the seconds
 
-  // The site's time now (UTC seconds): the real clock plus the offset.
+  // The site's time now (UTC seconds, cut to whole seconds): the real clock
+  // plus the offsets.
   std::time_t Now() const;
 
   FakeAccount& AddAccount(const std::string& user, const std::string& password);

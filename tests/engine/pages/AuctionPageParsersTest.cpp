@@ -89,7 +89,7 @@ TEST_F(AuctionPageParsers, MobilePageFieldsLandInTheRecord) {
   EXPECT_EQ(auction.HighBidderFeedback, 56);
   EXPECT_STREQ(auction.Location, "Springfield, Oregon, United States");
   EXPECT_STREQ(auction.ShipsTo, "Worldwide");
-  EXPECT_STREQ(auction.PictureUrl, (std::string(kMobileSiteAddress) + "/pics/lamp.jpg?a=1&b=2").c_str());
+  EXPECT_STREQ(auction.PictureUrl, (std::string("https://m.ebay.com") + "/pics/lamp.jpg?a=1&b=2").c_str());
   EXPECT_TRUE(auction.IsPayPalAccepted());
   EXPECT_EQ(auction.EndTime.GetTime(), CTime(2026, 12, 6, 17, 39, 19).GetTime());
   EXPECT_EQ(auction.RefreshCount, 1);

@@ -31,7 +31,7 @@ TEST(WapItemPageParser, FullPageFields) {
   EXPECT_EQ(item.Location, "Springfield, Oregon, United States");
   EXPECT_EQ(item.ShipsTo, "Worldwide");
   EXPECT_EQ(item.PayPalAccepted, 1);
-  EXPECT_EQ(item.PictureUrl, std::string(kMobileSiteAddress) + "/pics/lamp.jpg?a=1&b=2");
+  EXPECT_EQ(item.PictureUrl, std::string("https://m.ebay.com") + "/pics/lamp.jpg?a=1&b=2");
 }
 
 TEST(WapItemPageParser, EndedPageDayFirstAndLaterLabels) {

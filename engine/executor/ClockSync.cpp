@@ -1,0 +1,66 @@
+// The clock synchronisation (request 701): eBay's official time page, once
+// the public time service's page after a time-out, the eBay clock set from
+// the answer and, with "SynchronizeClock" on, the computer's clock.
+#include "engine/executor/EbayWorker.h"
+#include "engine/executor/SystemClock.h"
+#include "engine/pages/TimePage.h"
+#include "settings/AppSettings.h"
+#include "site/EbayClock.h"
+#include "site/EbayHosts.h"
+#include "base/LockSwitch.h"
+
+namespace {
+constexpr int kTimedOut = kCommErrorBase + 28;
+
+bool IsHttpsAddress(const std::string& url) {
+  return url.size() > 8 && (url.compare(0, 8, "https://") == 0 || url.compare(0, 8, "HTTPS://") == 0);
+}
+}  // namespace
+
+int CEbayWorker::SyncClock(CEbayClock* clock) {
+  PrepareStream(nullptr, nullptr, kCookieSaveWhenQuiet);
+  m_stream.url = EbayHostAddress(kHostCgi, "/ws/eBayISAPI.dll?EbayTime");
+  m_stream.wantEffectiveUrl = true;
+  int isEbayPage = 1;
+  DWORD before = ::GetTickCount();
+  int result = PerformStream();
+  DWORD after = ::GetTickCount();
+  if (result == kTimedOut) {
+    PrepareStream(nullptr, nullptr, kCookieSaveWhenQuiet);
+    m_stream.url = EbayHostAddress(kHostTimeService, "/cgi-bin/timer.pl");
+    m_stream.wantEffectiveUrl = true;
+    isEbayPage = 0;
+    before = ::GetTickCount();
+    result = PerformStream();
+    after = ::GetTickCount();
+  }
+  if (result != 0) return result;
+  // Only an answer that came over verified HTTPS (redirects included) may
+  // set the computer's clock.
+  const bool verified = IsHttpsAddress(m_stream.effectiveUrl);
+
+  ClockSyncResult sync;
+  result = ParseTimePage(m_stream.response, &sync, isEbayPage, static_cast<long>(after - before));
+  AddStageLine("ParseTimePage", result);
+  if (result != 0 || clock == nullptr) return result;
+  {
+    CLockSwitch guard(clock, 1);
+    if (!guard.Held()) return result;
+    clock->SyncLocalTime = sync.SyncLocalTime;
+    clock->SyncEbayTime = sync.EbayTime;
+    clock->SyncFlag = sync.PassThrough;
+    clock->LastDifference = clock->TimeDifference;
+    clock->TimeDifference = sync.DifferenceChange;
+    clock->PacificDaylight = sync.PacificDaylight;
+    clock->ClockWasSet = 0;
+  }
+  if (!m_settings->SynchronizeClock || !verified) return result;
+
+  CTime target = ClockTimeToSet(sync.SyncLocalTime, sync.EbayTime, sync.PacificDaylight);
+  int set = SetLocalClock(target);
+  CLockSwitch guard(clock, 1);
+  if (!guard.Held()) return result;
+  clock->ClockWasSet = set;
+  if (set) clock->SyncLocalTime = CTime::GetCurrentTime();
+  return result;
+}

@@ -1,0 +1,59 @@
+// Routing settings: host overrides from "Options\Hosts" and the two
+// "Options\Internet" values that route the transport.
+#include "settings/HostOverrides.h"
+#include "site/EbayHosts.h"
+#include "base/LogEntry.h"
+#include "tests/settings/AppSettingsFixture.h"
+
+using HostOverridesTest = AppSettingsFixture;
+
+TEST_F(HostOverridesTest, PlainHostsAreTakenOthersIgnoredWithALogLine) {
+  {
+    auto settings = MakeLoaded();
+    WriteProfileStringEx("Options\\Hosts", "Main", "www.ebay.test");
+    WriteProfileStringEx("Options\\Hosts", "SignIn", " signin.ebay.test ");
+    WriteProfileStringEx("Options\\Hosts", "Offer", "https://evil.example/");
+    WriteProfileStringEx("Options\\Hosts", "Mobile", "m.ebay.test:8080");
+  }
+  auto settings = MakeLoaded();
+  EXPECT_STREQ(GetEbayHost(kHostMain), "www.ebay.test");
+  EXPECT_STREQ(GetEbayHost(kHostSignIn), "signin.ebay.test");
+  EXPECT_STREQ(GetEbayHost(kHostOffer), "offer.ebay.com");
+  EXPECT_STREQ(GetEbayHost(kHostMobile), "m.ebay.com");
+  EXPECT_STREQ(GetEbayHost(kHostFrame), "frame.ebay.com");
+  std::string logs;
+  CEventLog& log = GetEventLog();
+  for (int i = 0; i < log.GetSize(); ++i)
+    logs += static_cast<CLogEntry*>(log.GetAt(i))->Text + std::string("\n");
+  EXPECT_NE(logs.find("Options\\Hosts Offer ignored"), std::string::npos);
+  EXPECT_NE(logs.find("Options\\Hosts Mobile ignored"), std::string::npos);
+  EXPECT_EQ(logs.find("Options\\Hosts Main ignored"), std::string::npos);
+
+  // Values taken out again: the defaults come back at the next load.
+  WriteProfileStringEx("Options\\Hosts", "Main", "");
+  settings->LoadSettings(nullptr, nullptr);
+  EXPECT_STREQ(GetEbayHost(kHostMain), "www.ebay.com");
+  WriteProfileStringEx("Options\\Hosts", "SignIn", "");
+  settings->LoadSettings(nullptr, nullptr);
+  ResetEbayHosts();
+}
+
+TEST_F(HostOverridesTest, RoutingValuesAreReadOnlyAndEmptyByDefault) {
+  {
+    auto settings = MakeLoaded();
+    EXPECT_STREQ(settings->CaFile, "");
+    EXPECT_STREQ(settings->ConnectTo, "");
+    WriteProfileStringEx("Options\\Internet", "CaFile", "C:\\ca\\test.pem");
+    WriteProfileStringEx("Options\\Internet", "ConnectTo", ":443:127.0.0.1:4443; :80:127.0.0.1:8080;;");
+  }
+  auto settings = MakeLoaded();
+  EXPECT_STREQ(settings->CaFile, "C:\\ca\\test.pem");
+  std::vector<std::string> entries = SplitConnectTo(settings->ConnectTo);
+  EXPECT_EQ(entries, (std::vector<std::string>{":443:127.0.0.1:4443", ":80:127.0.0.1:8080"}));
+  settings->SaveSettings(1, 1);
+  // Saving leaves them as the user wrote them.
+  EXPECT_EQ(GetProfileStringEx("Options\\Internet", "ConnectTo", ""),
+            ":443:127.0.0.1:4443; :80:127.0.0.1:8080;;");
+  EXPECT_TRUE(SplitConnectTo(nullptr).empty());
+  EXPECT_TRUE(SplitConnectTo(" ; ;").empty());
+}
