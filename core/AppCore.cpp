@@ -21,6 +21,8 @@
 #include "base/UiMessageCodes.h"
 #include "core/CoreServices.h"
 #include "core/SignInQueue.h"
+#include "engine/workers/RequestThreadPool.h"
+#include "engine/workers/ThreadWaits.h"
 
 namespace {
 
@@ -47,26 +49,8 @@ void AddClockRequest(uint32_t source, HWND window, int message) {
 
 }  // namespace
 
-bool WaitLettingSentMessagesThrough(HANDLE handle, DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    const DWORD spent = ::GetTickCount() - start;
-    const DWORD left = spent >= ms ? 0 : ms - spent;
-    const DWORD wait = ::MsgWaitForMultipleObjects(
-        handle != nullptr ? 1 : 0, handle != nullptr ? &handle : nullptr, FALSE, left, QS_SENDMESSAGE);
-    if (handle != nullptr && wait == WAIT_OBJECT_0) return true;
-    if (wait == WAIT_OBJECT_0 + (handle != nullptr ? 1 : 0)) {
-      // Peeking delivers the messages other threads sent; posted ones stay.
-      MSG msg;
-      ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-      if (left == 0) return false;
-      continue;
-    }
-    return false;
-  }
-}
-
-CAppCore::CAppCore() : HeldSince(TimeNotSet), StartTime(CTime::GetCurrentTime()) {
+CAppCore::CAppCore()
+    : HeldSince(TimeNotSet), StartTime(CTime::GetCurrentTime()), m_workers(&GetRequestThreadPool()) {
   m_sleep = [](DWORD ms) { return WaitForProgramExit(ms) != 0; };
 }
 
@@ -153,7 +137,8 @@ int CAppCore::Shutdown() {
   StopCycleThread();
   // After a terminated thread a lock may be held for ever and libcurl may be
   // in the middle of a transfer: the second save and the clean-up are left.
-  const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0;
+  const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
+                      (m_workers != nullptr && m_workers->GetTerminatedCount() != 0);
   if (!forced) {
     file.SaveFile(1);
     CleanupCurlGlobal();

@@ -31,6 +31,7 @@
 #include "base/ThreadControl.h"
 #include "base/TimeRange.h"
 
+class CRequestThreadPool;
 class CWinApp;
 
 class CAppCore {
@@ -85,9 +86,10 @@ public:
   int StartCycleThread();
   void StopCycleThread();
   int Shutdown();
-  // The worker pool that StartCycleThread starts and StopCycleThread stops
-  // (null: none). Set before StartCycleThread; not owned.
-  void SetWorkerPool(CThreadControl* pool) { m_workers = pool; }
+  // The worker pool that StartCycleThread starts and StopCycleThread stops:
+  // the program's pool unless set otherwise (null: none, for tests of the
+  // housekeeping thread alone). Set before StartCycleThread; not owned.
+  void SetWorkerPool(CRequestThreadPool* pool) { m_workers = pool; }
 
   // ---- Pausing (UI thread) ----
   // 1 once no pass runs (the thread stays paused until ResumeCycle); 0 when
@@ -161,14 +163,10 @@ private:
   void CheckForUpdate(CycleState& state, CTime now);
 
   std::function<bool(DWORD)> m_sleep;
-  CThreadControl* m_workers = nullptr;
+  CRequestThreadPool* m_workers = nullptr;
   std::mutex m_heldMutex;
   std::atomic<int> m_terminated{0};
   int m_threadsForcedDown = 0;
 };
 
 CAppCore& GetAppCore();
-
-// Waits up to ms for handle while letting messages sent to this thread's
-// windows through; true when the handle was signalled.
-bool WaitLettingSentMessagesThrough(HANDLE handle, DWORD ms);

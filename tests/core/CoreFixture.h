@@ -47,6 +47,7 @@ protected:
     GetRequestQueue().ClearRequestQueue(1);
 
     CAppSettings& settings = GetAppSettings();
+    settings.Accounts.DeleteAllObjects();
     m_savedOptions = static_cast<AppOptions&>(settings);
     settings.RefreshItemsOnStart = 0;
     settings.RandomizeRefreshTime = 0;
@@ -77,6 +78,7 @@ protected:
     s_notices = &m_notices;
 
     m_core = std::make_unique<CAppCore>();
+    m_core->SetWorkerPool(nullptr);
     m_core->MainWindow = m_window;
     m_core->ListWindow = m_window;
     m_core->SetSleep([this](DWORD ms) {

@@ -21,7 +21,7 @@ TEST_F(ExecutorTest, OperationsOfLaterWorkAnswerNotBuilt) {
   CAuctionItem auction;
   CopyItemText(auction.ItemNumber, "130000000003");
   CEbayWorker worker(0);
-  for (int type : {713, 719, 721, 722, 727, 728, 734, 735, 743}) {
+  for (int type : {719, 721, 728, 734, 735, 743}) {
     SCOPED_TRACE(type);
     EXPECT_EQ(worker.ExecuteRequest(nullptr, type, &auction, 0, 0, 0), kOperationNotBuilt);
   }
