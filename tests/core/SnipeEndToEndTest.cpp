@@ -23,35 +23,11 @@
 #include "tests/support/HeadlessCore.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/core/SnipeScenario.h"
 
 namespace {
 
 constexpr int kLeadSeconds = 5;
-
-// What one request to the fake was, in the terms of the snipe's road.
-std::string KindOf(const FakeRequest& r) {
-  if (r.path == "/cgi-bin/timer.pl" || r.query.rfind("EbayTime", 0) == 0) return "time";
-  if (r.query.rfind("SignInWelcome", 0) == 0) return "signin-post";
-  if (r.query.rfind("SignIn", 0) == 0) return "signin-get";
-  if (r.path.rfind("/itm/", 0) == 0) return "item";
-  if (r.query.rfind("MfcISAPICommand=MakeBid", 0) == 0)
-    return r.QueryValue("fp") == "2" ? "prebid" : "confirm";
-  return "other";
-}
-
-void AddSnipe(const char* number, int maxBidCents) {
-  auto* auction = new CAuctionItem(0);
-  CopyItemText(auction->ItemNumber, number);
-  auction->State = kStateOpen;
-  auction->ListingKind = kListingAuction;
-  auction->CurrentPrice = 1000;
-  auction->EndTime = TimeFarFuture;
-  auction->SnipeKind = kSnipeAtBidTime;
-  auction->LeadSeconds = kLeadSeconds;
-  auction->MaxBid = maxBidCents;
-  auction->BidQuantity = 1;
-  GetAuctionList().Add(auction);
-}
 
 class SnipeEndToEndTest : public ::testing::Test {
 protected:
@@ -97,7 +73,7 @@ TEST_F(SnipeEndToEndTest, OneSnipeGoesInAtItsTime) {
   });
   HeadlessCore core(site);
   HeadlessOptions options;
-  core.Prepare(options, [&] { AddSnipe(number, 5000); });
+  core.Prepare(options, [&] { AddSnipe(number, 5000, kLeadSeconds); });
   ASSERT_TRUE(core.Start());
 
   // Done once the refresh behind the bid came in.

@@ -33,6 +33,7 @@ enum class FakeFault {
   Truncate,            // headers promise more bytes than are sent, then close
   Cut,                 // a complete answer whose body is the page cut at parameter bytes
   ResetAfterHandling,  // the page handler runs (a bid is taken), then the connection is reset unanswered
+  HangAfterHandling,   // the page handler runs, then nothing is answered until released or stopped
 };
 
 // Which requests a fault hits: every condition that is set must hold. The

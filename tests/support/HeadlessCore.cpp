@@ -57,6 +57,12 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   account->SetPassword(options.password.c_str());
   account->IsDefault = 1;
   settings.Accounts.Add(account);
+  for (const auto& more : options.moreAccounts) {
+    auto* other = new CEbayAccount;
+    other->SetUserName(more.first.c_str());
+    other->SetPassword(more.second.c_str());
+    settings.Accounts.Add(other);
+  }
   settings.RefreshBeforeBid = options.refreshBeforeBid;
   settings.RefreshItemsOnStart = options.refreshItemsOnStart;
   settings.SynchronizeClock = 0;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/Win.h"
@@ -37,6 +38,8 @@ struct HeadlessOptions {
   int httpTimeOut = 0;  // 0: the transport's own
   int workingThreads = 4;
   std::string fileName = "Snipes.tw3";
+  // Further accounts (user, password) besides the default one.
+  std::vector<std::pair<std::string, std::string>> moreAccounts;
 };
 
 class HeadlessCore {
