@@ -40,6 +40,13 @@ bool CDialog::OnCommand(WORD id, WORD code, HWND ctrl) {
 
 INT_PTR CDialog::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
+  if (ReflectChildMessage(msg, wp, lp, &result)) {
+    // A colour message answers with the brush itself; the rest through the
+    // dialog's message result.
+    if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) return static_cast<INT_PTR>(result);
+    ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
+    return TRUE;
+  }
   switch (msg) {
     case WM_INITDIALOG: return OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND: return OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;

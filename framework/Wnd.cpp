@@ -90,7 +90,36 @@ BOOL CWnd::DestroyWindow() {
 }
 
 LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (ReflectChildMessage(msg, wp, lp, &result)) return result;
   return Default(msg, wp, lp);
+}
+
+bool CWnd::ReflectChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  HWND child = nullptr;
+  switch (msg) {
+    case WM_NOTIFY:
+      if (lp != 0) child = reinterpret_cast<NMHDR*>(lp)->hwndFrom;
+      break;
+    case WM_COMMAND: child = reinterpret_cast<HWND>(lp); break;  // null for menus and accelerators
+    case WM_DRAWITEM:
+      if (wp != 0 && lp != 0) child = reinterpret_cast<DRAWITEMSTRUCT*>(lp)->hwndItem;
+      break;
+    case WM_MEASUREITEM:
+      if (wp != 0 && lp != 0) child = ::GetDlgItem(m_hWnd, static_cast<int>(wp));
+      break;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORMSGBOX: child = reinterpret_cast<HWND>(lp); break;
+    default: return false;
+  }
+  if (child == nullptr || child == m_hWnd || ::GetParent(child) != m_hWnd) return false;
+  CWnd* obj = FromHandle(child);
+  return obj != nullptr && obj->OnChildNotify(msg, wp, lp, result);
 }
 
 LRESULT CWnd::Default(UINT msg, WPARAM wp, LPARAM lp) {

@@ -58,7 +58,22 @@ public:
   }
   BOOL Invalidate(BOOL erase = TRUE) const { return ::InvalidateRect(m_hWnd, nullptr, erase); }
 
+  // Hands a message a child sends its parent (WM_NOTIFY, WM_COMMAND from a
+  // control, WM_DRAWITEM, WM_MEASUREITEM, WM_CTLCOLOR*) back to the child's
+  // own object when the child is a CWnd. The base WindowProc does this for
+  // every parent; true with *result set when the child handled it.
+  bool ReflectChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+
 protected:
+  // A control's handling of what it tells its parent (see
+  // ReflectChildMessage); return true with *result set when handled.
+  virtual bool OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    (void)msg;
+    (void)wp;
+    (void)lp;
+    (void)result;
+    return false;
+  }
   // Every message of the window comes here first.
   virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
   // The window's previous procedure (or DefWindowProc).
@@ -77,6 +92,11 @@ private:
   WNDPROC m_prevProc = nullptr;
   friend class CDialog;
 };
+
+// The signed client point of a mouse message's lParam.
+inline POINT PointFromLParam(LPARAM lp) {
+  return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+}
 
 // The module handle of the program (set by the application object; the
 // executable's own handle by default).

@@ -63,7 +63,10 @@ void CEbayWorker::ApplyConnectionSettings() {
 }
 
 void CEbayWorker::ApplySiteToUrl(CStreamRequest& request) {
-  if (!FollowsPageVariant(m_type) || m_auction == nullptr) return;
+  if (!FollowsPageVariant(m_type) || m_auction == nullptr) {
+    SetEnGb(0);
+    return;
+  }
   int variant = 0;
   {
     CLockSwitch guard(m_auction, 1);
@@ -85,6 +88,7 @@ int CEbayWorker::Perform(CStreamRequest& request) {
   ApplySiteToUrl(request);
   request.threadIndex = m_threadIndex;
   request.response.clear();
+  if (m_cancelled.load()) request.stop = 1;
   int result = CHttpStream::Perform(request);
   if (m_dump) request.Describe(m_dump->AddStream());
   return result;
@@ -144,6 +148,7 @@ void CEbayWorker::AddPostToDump(const std::string& url, const std::string& body)
 void CEbayWorker::BeginRequest(int type) {
   m_start = CTime::GetCurrentTime();
   m_startTicks = ::GetTickCount();
+  m_cancelled = 0;
   m_stream.ResetStream();
   if (m_dump) m_dump->Reset(type);
 }

@@ -10,6 +10,7 @@
 // stream's stop flag may be set from any thread (Cancel). Auction records
 // are read and written under their lock (#1) around each parse.
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "framework/Time.h"
@@ -41,8 +42,12 @@ public:
   // 701..743 and types without an operation give 0.
   int ExecuteRequest(HWND window, int type, CObject* item, unsigned source, unsigned param, unsigned extra);
 
-  // Cancels the transfer under way from any thread (the stream's stop flag).
-  void Cancel() { m_stream.stop = 1; }
+  // Cancels the request under way from any thread: the transfer running
+  // now and every later one of the same request end at once.
+  void Cancel() {
+    m_cancelled = 1;
+    m_stream.stop = 1;
+  }
 
   // ---- Tools of the operations ----
   CStreamRequest& Stream() { return m_stream; }
@@ -106,6 +111,7 @@ private:
   DWORD m_startTicks = 0;
   DWORD m_endTicks = 0;
   CAppSettings* m_settings = nullptr;
+  std::atomic<int> m_cancelled{0};  // until the next request begins
 };
 
 // Runs the request on a temporary worker (index -1, no page dump) on the

@@ -118,8 +118,23 @@ int CEbayWorker::FetchItemPage(CAuctionItem* auction, int variant, int type, con
   return PerformStream();
 }
 
+namespace {
+// The record is not left marked busy by a refresh that ends early.
+class IdleOnExit {
+public:
+  explicit IdleOnExit(CAuctionItem* auction) : m_auction(auction) {}
+  ~IdleOnExit() { m_auction->SetActivity(kActivityIdle, 1); }
+  IdleOnExit(const IdleOnExit&) = delete;
+  IdleOnExit& operator=(const IdleOnExit&) = delete;
+
+private:
+  CAuctionItem* m_auction;
+};
+}  // namespace
+
 int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
   if (auction == nullptr) return kResultRecordUnavailable;
+  IdleOnExit idle(auction);
   std::string user;
   GetCredentials(auction, nullptr, &user, nullptr);
   const AuctionFacts before = ReadFacts(auction);
@@ -307,8 +322,7 @@ int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
     }
   }
 
-  // 6.
-  auction->SetActivity(kActivityIdle, 1);
+  // 6. (The activity goes back to idle on the way out.)
   return historyResult == kHistoryVerification ? kHistoryVerification : result;
 }
 

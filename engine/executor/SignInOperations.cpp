@@ -3,6 +3,7 @@
 #include "engine/executor/EbayWorker.h"
 #include "engine/executor/SignInRecord.h"
 #include "engine/http/BrowserSignIn.h"
+#include "engine/pages/CredentialTarget.h"
 #include "engine/pages/FormCollector.h"
 #include "engine/pages/SignInPages.h"
 #include "engine/requests/RequestQueue.h"
@@ -57,6 +58,9 @@ int CEbayWorker::SignIn(const std::string& firstPage, CAuctionItem* auction, CEb
     if (BuildSignInPost(page, url, body, user.c_str(), password.c_str(), pageAddress.c_str()) != 0) {
       AddStageLine("GetSignAttrib", kFormNotFound);
       url = EbayHostAddress(kHostSignIn, kFixedPostPath);
+      // The password goes only to the sites' own hosts, whatever host the
+      // settings name.
+      if (!IsSiteHttpsAddress(url)) return kFormUntrustedAddress;
       body = FixedBody(userEncoded, passwordEncoded);
       fixed = true;
     }
@@ -140,6 +144,7 @@ int CEbayWorker::SignInBrowser(CEbayAccount* account) {
         0)
       body = FixedBody(userEncoded, passwordEncoded);
   }
+  if (!IsSiteHost(GetEbayHost(kHostSignIn))) return kFormUntrustedAddress;
   std::string answer;
   if (FetchPage(GetEbayHost(kHostSignIn), kPort, kFixedPostPath, body, answer) <= 0) return -2;
   int signedIn = 0, code = kSignInRefused;

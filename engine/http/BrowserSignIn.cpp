@@ -50,18 +50,12 @@ bool RawRequest(const std::string& server, int port, const std::string& path, co
   for (const char* header : kHeaders)
     ::HttpAddRequestHeadersA(request.get(), header, static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
 
-  if (post) {
-    INTERNET_BUFFERSA buffers = {};
-    buffers.dwStructSize = sizeof(buffers);
-    buffers.dwBufferTotal = static_cast<DWORD>(postBody.size());
-    if (!::HttpSendRequestExA(request.get(), &buffers, nullptr, 0, 0)) return false;
-    DWORD written = 0;
-    if (!::InternetWriteFile(request.get(), postBody.data(), static_cast<DWORD>(postBody.size()), &written))
-      return false;
-    if (!::HttpEndRequestA(request.get(), nullptr, 0, 0)) return false;
-  } else if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) {
+  // The body goes with the request itself: sent in pieces after it
+  // (HttpSendRequestEx), WinInet can put it on a proxy's connection before
+  // the TLS tunnel stands, in clear.
+  if (!::HttpSendRequestA(request.get(), nullptr, 0, post ? const_cast<char*>(postBody.data()) : nullptr,
+                          post ? static_cast<DWORD>(postBody.size()) : 0))
     return false;
-  }
 
   DWORD size = 0;
   ::HttpQueryInfoA(request.get(), HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);

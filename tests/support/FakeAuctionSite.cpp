@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 
 #include "framework/Win.h"
 
@@ -272,7 +273,25 @@ void FakeAuctionSite::Serve(Connection& c) {
   }
   FakeRequest request;
   bool hard = false;
-  if (ReadRequest(c, request)) {
+  bool read = ReadRequest(c, request);
+  // As an HTTP proxy: a CONNECT opens a tunnel, answered here over TLS.
+  if (read && !c.https && request.method == "CONNECT") {
+    {
+      std::lock_guard<std::mutex> lock(m_siteMutex);
+      m_requests.push_back(request);
+    }
+    read = false;
+    if (c.SendAll("HTTP/1.1 200 Connection established\r\n\r\n")) {
+      c.ssl = SSL_new(m_authority.ServerContext());
+      SSL_set_fd(c.ssl, static_cast<int>(c.socket));
+      if (SSL_accept(c.ssl) == 1) {
+        c.https = true;
+        request = FakeRequest();
+        read = ReadRequest(c, request);
+      }
+    }
+  }
+  if (read) {
     {
       std::lock_guard<std::mutex> lock(m_siteMutex);
       m_requests.push_back(request);
@@ -344,9 +363,23 @@ bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {
   if (sp1 == std::string::npos || sp2 <= sp1) return false;
   request.method = line.substr(0, sp1);
   request.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-  size_t q = request.target.find('?');
-  request.path = request.target.substr(0, q);
-  request.query = q == std::string::npos ? "" : request.target.substr(q + 1);
+  // A proxy's request names the whole address; the host comes from it.
+  std::string local = request.target;
+  std::string targetHost;
+  for (const char* scheme : {"http://", "https://"}) {
+    if (Lower(local).rfind(scheme, 0) != 0) continue;
+    size_t slash = local.find('/', std::strlen(scheme));
+    targetHost = local.substr(std::strlen(scheme),
+                              slash == std::string::npos ? std::string::npos : slash - std::strlen(scheme));
+    local = slash == std::string::npos ? "/" : local.substr(slash);
+  }
+  if (request.method == "CONNECT") {
+    targetHost = local;
+    local.clear();
+  }
+  size_t q = local.find('?');
+  request.path = local.substr(0, q);
+  request.query = q == std::string::npos ? "" : local.substr(q + 1);
   for (size_t pos = lineEnd + 2; pos < headerEnd;) {
     size_t e = data.find("\r\n", pos);
     std::string header = data.substr(pos, e - pos);
@@ -355,10 +388,12 @@ bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {
       request.headers.push_back({header.substr(0, colon), Trim(header.substr(colon + 1))});
     pos = e + 2;
   }
-  std::string host = Lower(request.Header("Host"));
+  std::string host = Lower(targetHost.empty() ? request.Header("Host") : targetHost);
   request.host = host.substr(0, host.find(':'));
   request.cookies = ParseCookieHeader(request.Header("Cookie"));
-  size_t length = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
+  // A CONNECT has no body, whatever length a client copies into it.
+  size_t length =
+      request.method == "CONNECT" ? 0 : std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
   request.body = data.substr(headerEnd + 4);
   while (request.body.size() < length) {
     int n = c.Receive(buffer, sizeof(buffer));

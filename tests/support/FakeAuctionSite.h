@@ -6,7 +6,10 @@
 // and path; the handler looks at the query itself. The site keeps
 // per-scenario state, can be switched into error answers and records every
 // request. Each connection is served on its own thread and closed after one
-// answer; handlers run one at a time under the site lock.
+// answer; handlers run one at a time under the site lock. The HTTP port also
+// serves as a proxy: a CONNECT (recorded with the host and port it names)
+// opens a TLS tunnel answered by the site itself, and a request naming a
+// whole address is answered for that address's host.
 #pragma once
 #include <atomic>
 #include <condition_variable>

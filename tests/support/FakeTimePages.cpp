@@ -112,10 +112,3 @@ void RegisterTimePages(FakeAuctionSite& site) {
   site.OnCommand("", "/ws/eBayISAPI.dll", "EbayTime", &EbayTimePage);
   site.On("", "/cgi-bin/timer.pl", &PublicTimePage);
 }
-
-void RegisterAllFlows(FakeAuctionSite& site) {
-  RegisterTimePages(site);
-  RegisterSignInPages(site);
-  RegisterItemPages(site);
-  RegisterItemSidePages(site);
-}

@@ -1,10 +1,13 @@
 // Runs the fake auction site by hand: prints its ports, the CA file to trust
-// and the connect-to entries, answers a status page listing the requests it
-// has seen, and stops on Enter. Built from the test support library.
+// and the connect-to entries (what Options.ini's "Options\Internet" "CaFile"
+// and "ConnectTo" take), serves every flow's pages (time, sign-in, items),
+// answers other addresses with a status page, lists the requests it has
+// seen and stops on Enter. Built from the test support library.
 #include <cstdio>
 #include <string>
 
 #include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeSiteFlows.h"
 
 int main() {
   FakeAuctionSite site;
@@ -15,13 +18,20 @@ int main() {
     resp.reason = "Not Found";
     return resp;
   });
+  RegisterAllFlows(site);
   if (!site.Start()) {
     std::fprintf(stderr, "fakesite: could not start\n");
     return 1;
   }
   std::printf("HTTP port  %d\nHTTPS port %d\nCA file    %s\n", site.HttpPort(), site.HttpsPort(),
               site.CaFile().c_str());
-  for (const std::string& e : site.ConnectToEntries()) std::printf("connect-to %s\n", e.c_str());
+  std::string joined;
+  for (const std::string& e : site.ConnectToEntries()) {
+    std::printf("connect-to %s\n", e.c_str());
+    joined += e + ";";
+  }
+  std::printf("Options.ini [Options\\Internet]: CaFile=%s ConnectTo=%s\n", site.CaFile().c_str(),
+              joined.c_str());
   std::printf("Press Enter to stop.\n");
   std::fflush(stdout);
   std::getchar();

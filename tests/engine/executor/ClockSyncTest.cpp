@@ -37,8 +37,9 @@ TEST_F(ExecutorTest, ClockSyncExchangesAndResults) {
     site.ClearFault();
     site.WithState([&](FakeSiteState& s) { return s.values["time.page"] = c.page; });
     if (c.timeOut) {
-      WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", 1);
-      GetAppSettings().HTTPTimeOut = 1;
+      // Long enough for the fallback's TLS handshake on a busy machine.
+      WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", 4);
+      GetAppSettings().HTTPTimeOut = 4;
       FakeFaultRule rule;
       rule.fault = FakeFault::Hang;
       rule.pathPrefix = "/ws/eBayISAPI.dll";

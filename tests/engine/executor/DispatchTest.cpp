@@ -5,6 +5,7 @@
 #include "engine/executor/OperationStatus.h"
 #include "engine/http/PageDump.h"
 #include "site/EbayClock.h"
+#include "tests/support/TestPaths.h"
 
 TEST_F(ExecutorTest, TypesWithoutAnOperationAnswerZeroAndSendNothing) {
   CAuctionItem auction;
@@ -29,6 +30,10 @@ TEST_F(ExecutorTest, OperationsOfLaterWorkAnswerNotBuilt) {
 }
 
 TEST_F(ExecutorTest, RunRequestNowMeasuresTheRequest) {
+  // The routing comes from the data folder's Options.ini, as the program reads it.
+  std::string ini = ReadWholeFile(GetAppSettings().GetSettingsFolder() + "\\Options.ini");
+  EXPECT_NE(ini.find("CaFile=" + site.CaFile()), std::string::npos);
+  EXPECT_NE(ini.find("ConnectTo=:80:127.0.0.1:"), std::string::npos);
   long elapsed = -1;
   EXPECT_EQ(RunRequestNow(nullptr, 737, nullptr, 0, 0, &elapsed), 0);
   EXPECT_GE(elapsed, 150);  // the pause sleeps 200 ms; tick counts are coarse

@@ -93,6 +93,7 @@ TEST_F(ExecutorTest, RefreshFaults) {
     site.AddFault(rule);
     GetAppSettings().HTTPTimeOut = c.httpTimeOut;
 
+    auction.Activity = kActivityRefreshing;
     CEbayWorker worker(0);
     int result = worker.ExecuteRequest(nullptr, 702, &auction, 0, 0, 0);
     site.ReleaseHangs();
@@ -109,6 +110,7 @@ TEST_F(ExecutorTest, RefreshFaults) {
     EXPECT_STREQ(auction.Title, c.title);
     EXPECT_EQ(auction.CurrentPrice, 1500);
     EXPECT_EQ(auction.EndTime.GetTime(), CTime(2026, 12, 6, 5, 39, 19).GetTime());
+    EXPECT_EQ(auction.Activity, kActivityIdle);
   }
 }
 

@@ -3,6 +3,10 @@
 // and the shipping cost, and what lands in the record.
 #include "tests/engine/executor/ExecutorFixture.h"
 
+#include "engine/executor/SignInRecord.h"
+#include "engine/pages/ItemStatus.h"
+#include "site/EbayClock.h"
+
 #include <functional>
 #include <memory>
 
@@ -95,6 +99,7 @@ TEST_F(RefreshTest, ItemPagePaths) {
     SCOPED_TRACE(c.name);
     NewScenario();
     c.setUp(*this);
+    auction->Activity = kActivityRefreshing;
     CEbayWorker worker(0);
     EXPECT_EQ(worker.ExecuteRequest(nullptr, c.type, auction, 0, 0, 0), c.result);
     EXPECT_EQ(Trail(), c.trail);
@@ -117,6 +122,10 @@ TEST_F(RefreshTest, UkVariantAsksForBritishEnglish) {
   EXPECT_EQ(seen[1].host, "www.ebay.co.uk");
   EXPECT_EQ(seen[1].Header("Accept-Language"), "en-gb,en-us");
   EXPECT_EQ(auction->PageVariant, 1);
+  // The next request of another kind on the same worker asks as before.
+  CEbayClock clock;
+  ASSERT_EQ(worker.ExecuteRequest(nullptr, 701, &clock, 0, 0, 0), 0);
+  EXPECT_EQ(site.Requests().back().Header("Accept-Language"), "en-us");
 }
 
 TEST_F(RefreshTest, HistorySellerAndShipping) {
@@ -202,4 +211,28 @@ TEST_F(RefreshTest, ShippingCountryAndZip) {
     EXPECT_EQ(last.query.find("zipCode") != std::string::npos, !c.zip.empty());
     EXPECT_EQ(auction->ShippingCost, 725);
   }
+}
+
+TEST_F(RefreshTest, SignedInHighBidderSeesTheBannerAndEndedListingsClose) {
+  // Signed in first: the refresh then carries the account's session.
+  CEbayAccount* anna = AddAccount("anna", "pw");
+  CopyItemText(auction->BidUserId, "anna");
+  site.WithState([](FakeSiteState& s) { return s.items[kNumber].highBidder = "anna"; });
+  CEbayWorker worker(0);
+  CSignInRecord record(auction, anna);
+  ASSERT_EQ(worker.ExecuteRequest(nullptr, 712, &record, 0, 0, 0), 0);
+  ASSERT_EQ(worker.ExecuteRequest(nullptr, 702, auction, 0, 0, 0), 0);
+  EXPECT_EQ(auction->BidResultBits, kBidResultLeading);
+
+  // Without the session the banner is not there.
+  NewScenario();
+  site.WithState([](FakeSiteState& s) { return s.items[kNumber].highBidder = "anna"; });
+  ASSERT_EQ(worker.ExecuteRequest(nullptr, 702, auction, 0, 0, 0), 0);
+  EXPECT_EQ(auction->BidResultBits, 0);
+
+  NewScenario();
+  SetItemField("ended", "1");
+  ASSERT_EQ(worker.ExecuteRequest(nullptr, 702, auction, 0, 0, 0), 0);
+  EXPECT_TRUE(IsClosedState(auction->State) || (auction->StateBeforeRefresh & kStateClosed))
+      << auction->State;
 }

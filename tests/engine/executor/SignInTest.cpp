@@ -152,3 +152,17 @@ TEST_F(ExecutorTest, PasswordAndSessionStayOutOfRecordsDumpsAndLogs) {
   EXPECT_NE(logs.find("sign-in of anna done"), std::string::npos);  // the logs were read
   GetEventLog().Close();
 }
+
+TEST_F(ExecutorTest, FixedPostGoesOnlyToTheSitesOwnHosts) {
+  CEbayAccount* account = AddAccount("anna", "pw");
+  ASSERT_TRUE(SetEbayHost(kHostSignIn, "signin.example.test"));
+  CEbayWorker worker(0);
+  // A page without a form: the fixed post would go to the host set.
+  EXPECT_EQ(worker.SignIn("<html><body>no form</body></html>", nullptr, account), 205);
+  EXPECT_TRUE(site.Requests().empty());
+  ASSERT_TRUE(SetEbayHost(kHostSignIn, "signin.ebay.co.uk"));
+  EXPECT_EQ(worker.SignIn("<html><body>no form</body></html>", nullptr, account), 0);
+  EXPECT_EQ(Trail(),
+            std::vector<std::string>{"POST https://signin.ebay.co.uk/ws/eBayISAPI.dll?SignInWelcome"});
+  ResetEbayHosts();
+}

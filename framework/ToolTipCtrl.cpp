@@ -1,0 +1,13 @@
+#include "framework/ToolTipCtrl.h"
+
+bool CToolTipCtrl::Create(HWND parent, DWORD style) {
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  CreateArgs a;
+  a.className = TOOLTIPS_CLASSA;
+  a.style = WS_POPUP | style;
+  a.exStyle = WS_EX_TOPMOST;
+  a.x = a.y = a.cx = a.cy = CW_USEDEFAULT;
+  a.parent = parent;
+  return CWnd::Create(a);
+}

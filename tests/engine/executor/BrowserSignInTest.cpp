@@ -1,0 +1,49 @@
+// The sign-in through the browser's WinInet (729): over HTTPS on port 443
+// only, here through the fake site acting as the system's HTTP proxy (with
+// CONNECT) and trusted through the current user's Root store.
+#include "tests/engine/executor/ExecutorFixture.h"
+
+#include "engine/executor/SignInRecord.h"
+#include "tests/support/UserRootTrust.h"
+
+TEST_F(ExecutorTest, BrowserSignInGoesOverHttpsOnly) {
+  for (const char* answer : {"208", ""}) {
+    SCOPED_TRACE(answer);
+    ResetScenario();
+    site.WithState([&](FakeSiteState& s) { return s.values["signin.answer"] = answer; });
+    CEbayAccount* account = AddAccount("anna", "pw-browser");
+    int result = 0;
+    {
+      UserRootTrust trust(ReadWholeFile(site.CaFile()));
+      ASSERT_TRUE(trust.Added());
+      UserProxySetting proxy("127.0.0.1:" + std::to_string(site.HttpPort()));
+      CSignInRecord record(nullptr, account);
+      CEbayWorker worker(0);
+      result = worker.ExecuteRequest(nullptr, 729, &record, 0, 0, 0);
+    }
+    std::vector<FakeRequest> seen = site.Requests();
+    ASSERT_FALSE(seen.empty());
+    // Nothing travels in clear: every exchange is a tunnel to port 443 or
+    // runs inside one.
+    for (const FakeRequest& r : seen) {
+      SCOPED_TRACE(r.method + " " + r.target);
+      if (r.method == "CONNECT") {
+        EXPECT_EQ(r.target.substr(r.target.rfind(':')), ":443");
+        EXPECT_TRUE(r.body.empty());  // nothing rides along in clear
+      } else {
+        EXPECT_TRUE(r.https);
+      }
+    }
+    EXPECT_EQ(result, answer[0] ? 208 : 0);
+
+    std::vector<std::string> exchanges;
+    for (const std::string& line : Trail())
+      if (line.rfind("CONNECT", 0) != 0) exchanges.push_back(line);
+    EXPECT_EQ(exchanges,
+              (std::vector<std::string>{"GET https://signin.ebay.com/ws2/eBayISAPI.dll?SignIn",
+                                        "POST https://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome"}));
+    const FakeRequest& post = seen.back();
+    EXPECT_EQ(post.FormValue("pass"), "pw-browser");
+    EXPECT_FALSE(post.FormValue("tw_token").empty());  // the page's form was used
+  }
+}

@@ -1,0 +1,37 @@
+// Trust of a test CA by the Windows certificate store for WinInet: the CA
+// added to the current user's Root store while the object lives (in the
+// tests' own Wine prefix), removed again when it goes.
+#pragma once
+#include <string>
+
+class UserRootTrust {
+public:
+  explicit UserRootTrust(const std::string& caPem);
+  ~UserRootTrust();
+  UserRootTrust(const UserRootTrust&) = delete;
+  UserRootTrust& operator=(const UserRootTrust&) = delete;
+  bool Added() const { return m_added; }
+
+private:
+  std::string m_der;
+  bool m_added = false;
+};
+
+// The current user's WinInet proxy set to address ("host:port") while the
+// object lives, loopback addresses bypassing it; the values before are put
+// back when it goes.
+class UserProxySetting {
+public:
+  explicit UserProxySetting(const std::string& address);
+  ~UserProxySetting();
+  UserProxySetting(const UserProxySetting&) = delete;
+  UserProxySetting& operator=(const UserProxySetting&) = delete;
+
+private:
+  unsigned long m_oldEnable = 0;
+  bool m_hadEnable = false;
+  std::string m_oldServer;
+  bool m_hadServer = false;
+  std::string m_oldOverride;
+  bool m_hadOverride = false;
+};
