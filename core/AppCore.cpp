@@ -19,7 +19,9 @@
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
+#include "core/ChangedFlags.h"
 #include "core/CoreServices.h"
+#include "core/DocumentCommands.h"
 #include "core/SignInQueue.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "engine/workers/ThreadWaits.h"
@@ -81,8 +83,11 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   const int syncError = GetSyncObjects().CreateSyncObjects(SyncScope.empty() ? nullptr : SyncScope.c_str());
   if (syncError != 0) return syncError;
 
+  settings.Collaborators.ClearImportsChanged = [] { SetImportsChanged(0, 0); };
+  settings.Collaborators.ClearColumnsChanged = [] { SetColumnsChanged(0, 0); };
   settings.Init(app, mainWindow);
   if (settings.WorkingThreads < 1) settings.WorkingThreads = 4;
+  if (m_workers != nullptr) m_workers->SaveImportLists = &SaveImportsIfChanged;
 
   CEventLog::SetEbayTimeSource(&SiteTimeForLog);
   GetEventLog().Init(app, secondWindow);

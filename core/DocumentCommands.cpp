@@ -1,5 +1,7 @@
 #include "core/DocumentCommands.h"
 
+#include "core/ChangedFlags.h"
+
 #include "engine/requests/RequestQueue.h"
 #include "settings/AppSettings.h"
 #include "auctions/AuctionFile.h"
@@ -42,4 +44,22 @@ char* FormatClockStatus(char* buffer, size_t size) {
   }
   SafeFormat(buffer, size, "%s%s", "", synced ? when : "Unable to synchronize clock ");
   return buffer;
+}
+
+int SaveImportsIfChanged() {
+  if (!AcquireLock(kLockSettings)) return 0;
+  int saved = 0;
+  if (IsImportsChanged()) {
+    CAppSettings& settings = GetAppSettings();
+    // A list that could not be written stays marked, so a later call tries
+    // again.
+    if (settings.SaveImportLists(0, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1)) {
+      SetImportsChanged(0, 0);
+      saved = 1;
+    } else {
+      SetImportsChanged(1, 0);
+    }
+  }
+  ReleaseLock(kLockSettings);
+  return saved;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/ChangedFlags.h"
 #include "core/DocumentCommands.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/MessagePump.h"
@@ -245,4 +246,13 @@ TEST_F(DocumentCommandsTest, ClockStatusAndClockCommand) {
   EXPECT_EQ(difference, 7);
   FormatClockStatus(text, sizeof(text));
   EXPECT_EQ(std::strncmp(text, "04 10,26", 8), 0) << text;
+}
+
+TEST_F(DocumentCommandsTest, ImportListsAreSavedOnlyWhenChanged) {
+  ASSERT_EQ(SetImportsChanged(0, 1), 1);
+  EXPECT_EQ(SaveImportsIfChanged(), 0);
+  ASSERT_EQ(SetImportsChanged(1, 1), 1);
+  EXPECT_EQ(SaveImportsIfChanged(), 1);
+  EXPECT_EQ(IsImportsChanged(), 0);
+  EXPECT_EQ(SaveImportsIfChanged(), 0);
 }

@@ -95,7 +95,7 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
        1,
        1},
       {"ended",
-       [](FakeAuctionSite&, FakeItem& i) { i.fields["ended"] = "1"; },
+       [](FakeAuctionSite&, FakeItem& i) { i.fields["bid.ended"] = "1"; },
        {},
        [](int r) { return r == 430 || r == 530; },
        0,

@@ -58,9 +58,11 @@ std::string FreshToken(FakeSiteState& state, const char* prefix) {
   return std::string(prefix) + std::to_string(n * 7919 % 100003) + "x" + std::to_string(n);
 }
 
-bool Ended(const FakeItem& item, const FakeSiteState& state) {
-  auto it = item.fields.find("ended");
-  return (it != item.fields.end() && it->second == "1") || (item.endTime != 0 && state.Now() >= item.endTime);
+// "bid.ended" = "1": the seller ended the listing; the bid pages find out
+// first, and the item page shows it from then on.
+bool Ended(FakeItem& item, const FakeSiteState& state) {
+  if (Field(item, "bid.ended") == "1") Field(item, "ended") = "1";
+  return Field(item, "ended") == "1" || (item.endTime != 0 && state.Now() >= item.endTime);
 }
 
 long long Increment(long long cents) {

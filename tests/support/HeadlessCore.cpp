@@ -169,6 +169,7 @@ void HeadlessCore::Record(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const auto* outcome = static_cast<const RequestOutcome*>(ui->Data);
       notice.type = outcome->Type;
       notice.result = outcome->Result;
+      notice.worker = outcome->Worker;
       if (outcome->Auction != nullptr) {
         CLockSwitch guard(outcome->Auction, 1);
         if (guard.Held()) notice.item = outcome->Auction->ItemNumber;

@@ -25,8 +25,9 @@ struct HeadlessNotice {
   int window = 0;  // 0 main, 1 log, 2 list
   UINT message = 0;
   int code = 0;
-  int type = 0;    // worker notices: the request type
-  int result = 0;  // worker notices: the result
+  int type = 0;     // worker notices: the request type
+  int result = 0;   // worker notices: the result
+  int worker = -1;  // worker notices: the thread that ran the request
   std::string item;
 };
 
