@@ -4,6 +4,7 @@
 
 #include "framework/App.h"
 #include "engine/http/HttpStream.h"
+#include "engine/http/StreamRequest.h"
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/RequestQueue.h"
 #include "settings/AppSettings.h"
@@ -334,7 +335,9 @@ void CAppCore::SignInOnce(CycleState& state) {
   QueueAccountSignIns();
   // Give the sign-ins their time, bounded: one that hangs must not stop
   // every bid.
-  const int limit = std::max(GetAppSettings().HTTPTimeOut, 0) + kSignInWaitExtraSeconds;
+  const int timeOut = GetAppSettings().HTTPTimeOut;
+  const int limit =
+      (timeOut > 0 ? timeOut : CStreamRequest::kDefaultTimeoutSeconds) + kSignInWaitExtraSeconds;
   for (int waited = 0; waited <= limit; ++waited) {
     if (Sleep(1000) && WaitForProgramExit(0)) return;
     int running = 0;
