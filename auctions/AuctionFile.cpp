@@ -8,6 +8,7 @@
 #include "auctions/BidGroupList.h"
 #include "base/PlaceholderTimes.h"
 #include "settings/ProfileStore.h"
+#include "base/EventLog.h"
 #include "base/SafeText.h"
 
 namespace {
@@ -39,6 +40,19 @@ std::string_view NextLine(const std::string& data, size_t& at) {
 
 bool StartsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
+}
+
+// Auction files are single-byte text. A UTF-16 or UTF-32 file (its
+// byte-order mark, or the 0 bytes of its wide characters) or a binary file
+// would be cut into "lines" at stray line-feed bytes, kept as unreadable
+// lines and written back altered by the next save.
+bool IsSingleByteText(const std::string& content) {
+  static constexpr std::string_view kWideMarks[] = {std::string_view("\xFF\xFE", 2),
+                                                    std::string_view("\xFE\xFF", 2),
+                                                    std::string_view("\x00\x00\xFE\xFF", 4)};
+  for (std::string_view mark : kWideMarks)
+    if (StartsWith(content, mark)) return false;
+  return content.find('\0') == std::string::npos;
 }
 }  // namespace
 
@@ -143,12 +157,24 @@ int CAuctionFile::Load() {
   CWaitCursor wait;
   FileCounter = 1;
   SavedTime = CurrentTime();
+  LoadMessage.clear();
   std::string content;
   if (!ReadFileWhole(FileName, content)) {
     // A file that is missing is a new file; one that is there but cannot be
     // read must not be replaced by the empty lists.
     if (::GetFileAttributesA(FileName.c_str()) != INVALID_FILE_ATTRIBUTES) UnloadedFile = FileName;
     return kCannotOpen;
+  }
+  if (!IsSingleByteText(content)) {
+    UnloadedFile = FileName;
+    char text[MAX_PATH + 160];
+    SafeFormat(text, sizeof(text),
+               "The file %s is not an auction file (it is not plain text): it was not loaded and will not be "
+               "saved over.",
+               FileName.c_str());
+    LoadMessage = text;
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
+    return kAuctionFileNotText;
   }
   const int result = ReadContent(content);
   if (result == kAuctionFileBusy)
@@ -301,7 +327,8 @@ int CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
   SetFileName(current.c_str());
   // A backup that could not be read leaves the lists empty: they no longer
   // hold the current file's content, which must not be replaced by them.
-  if (result == kCannotOpen || result == kAuctionFileBusy) UnloadedFile = current;
+  if (result == kCannotOpen || result == kAuctionFileBusy || result == kAuctionFileNotText)
+    UnloadedFile = current;
   return result;
 }
 

@@ -6,8 +6,11 @@
 // are AuctionBackups.h.
 //
 // One program-wide instance (GetAuctionFile). Load, new, open, restore and
-// move run on the UI thread (or at start-up) while no request runs for the
-// auctions they replace; SaveFile may also run on the housekeeping thread.
+// move run on the UI thread (or at start-up); the auctions they replace leave
+// through the store's ClearAll, which for the program's store retires them
+// (freed minutes later) and takes back their queued requests, so a bid pass
+// or request that still names one finds it whole. SaveFile may also run on
+// the housekeeping thread.
 // Save and the copy of a backup hold lock #1 so that no worker changes an
 // auction while it is written; SetModified takes lock #1.
 #pragma once
@@ -27,6 +30,10 @@ class CAuctionItem;
 constexpr int kAuctionFileLinesKept = 1;
 // Load's result when the data lock was not obtained: nothing was loaded.
 constexpr int kAuctionFileBusy = 2;
+// Load's result for a file that is no auction file: it starts with a UTF-16
+// or UTF-32 byte-order mark or holds 0 bytes. Nothing was loaded, the file
+// is protected from being saved over, and GetLoadMessage names it.
+constexpr int kAuctionFileNotText = 3;
 // Results of MoveAuctionsToPath.
 enum MoveAuctionsResult : int {
   kMoveDone = 0,         // moved, or nothing to move (all already there)
@@ -73,9 +80,12 @@ public:
   // file's content. Returns Load's result.
   int LoadFile(int backupFirst, int tellWindow);
   int OpenFile(const char* path);
-  // 0, 209 when the file cannot be opened, kAuctionFileLinesKept or
-  // kAuctionFileBusy.
+  // 0, 209 when the file cannot be opened, kAuctionFileLinesKept,
+  // kAuctionFileBusy or kAuctionFileNotText.
   int Load();
+  // What the last load that took nothing has to tell the user (the file
+  // named); empty after a load that worked.
+  const std::string& GetLoadMessage() const { return LoadMessage; }
 
   // Saves when modified (or always with force); 1 when there was nothing to
   // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
@@ -83,7 +93,8 @@ public:
   // Writes the file under lock #1: 0; 209 when it cannot be written (the old
   // file stays whole); 0 without writing when the lock is not had. After a
   // load that found the file but could not take its content (209 for a file
-  // that exists, kAuctionFileBusy), the lists are empty: Save then answers
+  // that exists, kAuctionFileBusy, kAuctionFileNotText), the lists are
+  // empty: Save then answers
   // 209 and leaves that file alone until a load succeeds or another file is
   // chosen, so that no save (the autosave is forced) wipes the user's file.
   int Save();
@@ -143,6 +154,7 @@ private:
   std::vector<std::string> UnreadGroupLines;
   // The file whose content the last load could not take; empty when none.
   std::string UnloadedFile;
+  std::string LoadMessage;
 };
 
 CAuctionFile& GetAuctionFile();

@@ -30,6 +30,12 @@ public:
   // without it the record is being read from the auction file.
   explicit CAuctionItem(int stampAdded = 0);
   ~CAuctionItem() override;
+
+  // Records come from CAuctionItemPool (AuctionItemPool.h): a file of
+  // thousands of auctions is loaded, freed and loaded again, and the system
+  // heap is slow with that many blocks of this size.
+  static void* operator new(size_t size);
+  static void operator delete(void* record, size_t size);
   // Every field to its empty value (see the .cpp for the few that are not 0).
   void Reset() override;
 

@@ -49,7 +49,7 @@ int CAuctionItem::GetMinimumBid(int lock) {
   CLockSwitch guard(this, lock);
   if (!guard.Held()) return 0;
   if (BidCount == 0) return CurrentPrice;
-  return CurrentPrice + GetBidIncrement(GetCurrencyId(), CurrentPrice);
+  return AddCents(CurrentPrice, GetBidIncrement(GetCurrencyId(), CurrentPrice));
 }
 
 bool CAuctionItem::MaxBidReachesMinimum() {

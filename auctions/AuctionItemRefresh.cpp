@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "auctions/AuctionModelHooks.h"
 #include "base/LockSwitch.h"
+#include "base/Money.h"
 #include "site/MoneyText.h"
 #include "base/PlaceholderTimes.h"
 #include "auctions/ResultCodes.h"
@@ -118,7 +119,7 @@ void CAuctionItem::SetNotice(int code, int flags, int lock) {
 int CAuctionItem::GetProfit() const {
   int state = PlainState(State);
   if (EbayFees != 0 || state == kStateSellingClosed || state == kStateSellingOpen)
-    return CurrentPrice - ItemCost - EbayFees;
+    return SubtractCents(SubtractCents(CurrentPrice, ItemCost), EbayFees);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "auctions/AuctionLine.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,16 @@ bool ReadInteger(std::string_view text, long long* value) {
   const char* last = first + text.size();
   auto result = std::from_chars(first, last, *value);
   return result.ec == std::errc() && result.ptr == last;
+}
+
+bool FitsInt(long long value) {
+  return value >= INT_MIN && value <= INT_MAX;
+}
+
+// Fields of the current layout that hold times: 64-bit seconds. Every other
+// number field is a 32-bit field of the record.
+bool IsTimeField(int index) {
+  return index == 13 || index == 14 || index == 41 || index == 45;
 }
 
 // As the first-generation program read its numbers: the leading number of
@@ -159,8 +170,11 @@ int ParseAuctionLine(std::string_view line, CAuctionItem& a) {
   std::vector<std::string_view> f = SplitLineFields(line);
   if (f.size() != kAuctionFieldCount) return kLineFieldCount;
   long long n[kAuctionFieldCount] = {};
+  // A number too large for its field is refused like any bad number: cut to
+  // 32 bits it would load as some other amount or code without a word.
   for (int i = 0; i < kAuctionFieldCount; ++i)
-    if (!IsTextField(i) && !ReadInteger(f[i], &n[i])) return kLineBadNumber;
+    if (!IsTextField(i) && (!ReadInteger(f[i], &n[i]) || (!IsTimeField(i) && !FitsInt(n[i]))))
+      return kLineBadNumber;
   auto num = [&](int i) { return static_cast<int>(n[i]); };
 
   std::string s;
@@ -221,6 +235,11 @@ int ParseAuctionLine(std::string_view line, CAuctionItem& a) {
 int ParseAuctionLineV1(std::string_view line, CAuctionItem& a) {
   std::vector<std::string_view> f = SplitLineFields(line);
   if (f.size() != kAuctionFieldCountV1) return kLineFieldCount;
+  // The 32-bit fields that this layout reads as whole numbers.
+  static constexpr int kIntFields[] = {3,  4,  5,  6,  10, 15, 16, 17, 20, 23, 29, 30,
+                                       34, 35, 37, 38, 40, 41, 42, 43, 44, 53, 55};
+  for (int i : kIntFields)
+    if (!FitsInt(LenientInteger(f[i]))) return kLineBadNumber;
   auto num = [&](int i) { return static_cast<int>(LenientInteger(f[i])); };
   auto cents = [&](int i) { return AmountToCents(LenientAmount(f[i])); };
 
@@ -295,6 +314,7 @@ int ParseGroupLine(std::string_view line, CBidGroupList& groups) {
   if (!ReadInteger(f[0], &id) || !ReadInteger(f[1], &winLimit) || !ReadInteger(f[3], &refresh) ||
       !ReadInteger(f[4], &colour))
     return kLineBadNumber;
+  if (!FitsInt(id) || !FitsInt(winLimit) || !FitsInt(refresh) || !FitsInt(colour)) return kLineBadNumber;
   std::string name = UnescapeField(f[2]);
   if (name.size() > kGroupNameChars) name.resize(kGroupNameChars);
   std::string alerts(f[5].substr(0, kGroupAlertChars));

@@ -209,8 +209,12 @@ public:
   }
 
   // ---- Deleting and clean-ups ----
-  // Empties the collection (deleting the auctions with deleteObjects) and
-  // DeletedItems, and deletes every bid group. Takes lock #1.
+  // Empties the collection and DeletedItems, and deletes every bid group.
+  // With deleteObjects the auctions are retired as if deleted for good: they
+  // join RemovedItems (freed by the sweep five minutes later, so that a bid
+  // pass, request or window that still names one finds it whole) and their
+  // queued requests are dropped. Without it they are only let go. Takes lock
+  // #1, then lock #2 for the requests.
   void ClearAll(int deleteObjects);
   int RemoveAuction(CAuctionItem* auction);
   // Returns the number of delete requests queued.
@@ -225,10 +229,14 @@ public:
   int ValidateGroupIds(const CObjectList* array);
 
   // ---- Refresh scheduling ----
+  // The group's refresh period or the settings' one; reads the bid groups,
+  // so lock #1 held by the caller (or the UI thread).
   int GetRefreshInterval(const CAuctionItem* auction) const;
   // Sets the auction's NextRefreshTime: now (the current time when null)
   // plus its interval, jittered when "RandomizeRefreshTime" is on.
   void GetRandomJitter(CAuctionItem* auction, const CTime* now);
+  // The same with lock #1 held by the caller.
+  void ScheduleRefresh(CAuctionItem* auction, const CTime* now);
   void CheckRefreshSettings();
   void RescheduleRefresh(const CBidGroup* group);
   int RefreshAll(uint32_t source, const CBidGroup* group, int forced);
@@ -271,9 +279,10 @@ private:
   // deleting (deleted auctions live on for minutes). False without the lock.
   bool SnapshotAuctions(CObjectList& out);
   // The same with the fields the bid pass reads of each auction.
-  bool SnapshotViews(CObjectList& auctions, std::vector<SnipeView>& views);
+  bool SnapshotViews(std::vector<CAuctionItem*>& auctions, std::vector<SnipeView>& views);
   HWND GridWindow(HWND fallback) const { return NoticeWindow != nullptr ? NoticeWindow : fallback; }
   void SendToGrid(int code, const CObjectList& items) const;
+  void ApplyStamps(CCyclePass& pass);
   void WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view, int preBidLead,
                    int refreshBeforeBid);
   void RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view);

@@ -1,6 +1,8 @@
 // Deleting auctions from the collection and the periodic clean-ups. A deleted
 // auction stays in memory (DeletedItems, then RemovedItems) for at least five
 // minutes, because a queued delete request or a worker may still name it.
+#include <unordered_set>
+
 #include "settings/AppSettings.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
@@ -26,16 +28,31 @@ bool KeptLongEnough(const CAuctionItem* auction, const CTime& now) {
 
 void CAuctionList::ClearAll(int deleteObjects) {
   if (!Lock(kLockData)) return;
-  for (CObject* object : DeletedItems)
-    if (IndexOf(object) < 0 && RemovedItems.IndexOf(object) < 0 && deleteObjects) delete object;
-  DeletedItems.RemoveAll();
+  CObjectList gone(false);
   if (deleteObjects) {
-    RemoveAll();
-  } else {
-    while (!IsEmpty()) DetachAt(GetSize() - 1);
+    // Not deleted here: a bid pass may be walking its copy of the pointers,
+    // and requests and windows may still name them. They wait with the
+    // auctions removed for good until the sweep frees them.
+    const CTime now = Now();
+    std::unordered_set<const CObject*> held(RemovedItems.begin(), RemovedItems.end());
+    auto retire = [&](CObject* object) {
+      if (!held.insert(object).second) return;
+      auto* auction = static_cast<CAuctionItem*>(object);
+      auction->State = (auction->State & ~kStateDeleted) | kStateRemoved;
+      auction->DeletedTime = now;
+      gone.Add(auction);
+    };
+    for (CObject* object : *this) retire(object);
+    for (CObject* object : DeletedItems) retire(object);
+    for (CObject* object : gone) RemovedItems.Add(object);
   }
+  DeletedItems.RemoveAll();
+  while (!IsEmpty()) DetachAt(GetSize() - 1);
   GetBidGroupList().RemoveAll();
   Unlock(kLockData);
+  // Their queued work goes too, once lock #1 is let go (the queue takes
+  // lock #2 and then reads records under lock #1).
+  PortDropRequestsOf(gone);
 }
 
 int CAuctionList::RemoveAuction(CAuctionItem* auction) {

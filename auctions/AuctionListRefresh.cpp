@@ -7,6 +7,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "auctions/BidGroupList.h"
+#include "base/LockSwitch.h"
 #include "auctions/PendingAction.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
@@ -39,6 +40,12 @@ int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
 }
 
 void CAuctionList::GetRandomJitter(CAuctionItem* auction, const CTime* now) {
+  // The interval reads the bid groups, which lock #1 guards like the record.
+  CLockSwitch guard(auction, 1);
+  if (guard.Held()) ScheduleRefresh(auction, now);
+}
+
+void CAuctionList::ScheduleRefresh(CAuctionItem* auction, const CTime* now) {
   const CAppSettings& settings = GetAppSettings();
   int interval = GetRefreshInterval(auction);
   if (settings.RandomizeRefreshTime) {
@@ -48,7 +55,7 @@ void CAuctionList::GetRandomJitter(CAuctionItem* auction, const CTime* now) {
   }
   if (settings.RefreshFixedLess && RefreshedLess(auction->ListingKind)) interval *= 2;
   const CTime base = now != nullptr ? *now : Now();
-  auction->SetNextRefreshTime(base + CTimeSpan(interval), 1);
+  auction->SetNextRefreshTime(base + CTimeSpan(interval), 0);
 }
 
 void CAuctionList::CheckRefreshSettings() {

@@ -4,10 +4,11 @@
 // on the UI thread before any worker runs; readers on any thread read the
 // pointers without locking. Until set, each answers as a program without
 // those parts would: questions are asked with a plain message box, no group
-// dialog opens, there are no web snipe credentials, and no ending-soon alert
-// is on.
+// dialog opens and no ending-soon alert is on; the web snipe question is
+// answered from the web snipe settings.
 #pragma once
 #include "framework/Win.h"
+#include "settings/WebSnipeSettings.h"
 
 class CAuctionItem;
 
@@ -17,8 +18,9 @@ struct AuctionListServices {
   int (*AskUser)(HWND parent, const char* text, const char* caption, UINT type) = nullptr;
   // The bid group's properties dialog; 1 unless it was cancelled.
   int (*RunGroupPropertiesDialog)(int groupId, HWND parent) = nullptr;
-  // Whether a web snipe user name and password are both set.
-  bool (*HasWebSnipeCredentials)() = nullptr;
+  // Whether a web snipe user name and password are both set; the web snipe
+  // settings answer unless replaced.
+  bool (*HasWebSnipeCredentials)() = &HasWebSnipeLogin;
   // The alert engine: the effective setting of an alert kind for an auction
   // (0 off), the minutes before the end of an ending-soon kind, and raising
   // the alert.

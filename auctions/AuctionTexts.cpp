@@ -121,7 +121,8 @@ char* FormatItemTotal(CAuctionItem* auction, char* buffer, size_t size, int amou
   }
   // Free, digital and pick-up items cost the amount alone.
   if (shipping < 0) shipping = 0;
-  SafeFormat(buffer, size, "%sTotal: %s%.2f%s", prefix, symbol, CentsToAmount(amount + shipping), suffix);
+  SafeFormat(buffer, size, "%sTotal: %s%.2f%s", prefix, symbol, CentsToAmount(AddCents(amount, shipping)),
+             suffix);
   return buffer;
 }
 

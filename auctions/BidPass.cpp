@@ -10,6 +10,7 @@
 #include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/CyclePass.h"
+#include "auctions/SnipeView.h"
 #include "site/EbayClock.h"
 #include "base/LockSwitch.h"
 #include "base/PlaceholderTimes.h"
@@ -59,30 +60,6 @@ void AddOnce(CObjectList& list, CObject* auction) {
   if (list.IndexOf(auction) < 0) list.Add(auction);
 }
 
-// What one turn of the walk reads of an auction, read under its lock at once.
-}  // namespace
-
-struct SnipeView {
-  int state = 0;
-  int snipeKind = 0;
-  int itemFlags = 0;
-  int statusFlags = 0;
-  int conditionType = 0;
-  int activity = 0;
-  int parseResult = 0;
-  int ebayFees = 0;
-  int endHandled = 0;
-  int flagId = 0;
-  int bidCount = 0;
-  int alertFlags = 0;
-  bool fixedPrice = false;
-  CTime endTime;
-  CTime nextRefresh;
-  CTime bidTime;
-};
-
-namespace {
-
 // Lock #1 held by the caller.
 void ReadView(CAuctionItem* auction, SnipeView* view) {
   view->state = PlainState(auction->State);
@@ -106,24 +83,29 @@ void ReadView(CAuctionItem* auction, SnipeView* view) {
 // Whether the auction still waits to bid at bidTime: the walk's snapshot is
 // taken before the pass cancels anything, and a cancel made earlier in the
 // same walk (a condition that depends on a cancelled snipe) or by another
-// thread since must keep its pre-bid and bid from being queued.
+// thread since must keep its pre-bid and bid from being queued; so must a
+// delete or the switch to another auction file since.
 bool StillSnipedAt(CAuctionItem* auction, const CTime& bidTime) {
   CLockSwitch guard(auction, 1);
   if (!guard.Held()) return false;
-  return auction->SnipeKind == kSnipeAtBidTime && (auction->ItemFlags & kItemWebSnipePending) == 0 &&
-         auction->GetBidTime() == bidTime;
+  return !IsDeletedState(auction->State) && auction->SnipeKind == kSnipeAtBidTime &&
+         (auction->ItemFlags & kItemWebSnipePending) == 0 && auction->GetBidTime() == bidTime;
 }
 
 }  // namespace
 
 // One lock #1 for reading every auction's fields instead of one per auction:
 // a kernel mutex per record would cost more than the whole rest of the pass.
-bool CAuctionList::SnapshotViews(CObjectList& auctions, std::vector<SnipeView>& views) {
+bool CAuctionList::SnapshotViews(std::vector<CAuctionItem*>& auctions, std::vector<SnipeView>& views) {
+  auctions.clear();
+  views.clear();
   if (!Lock(kLockData)) return false;
-  views.resize(static_cast<size_t>(GetSize()));
-  for (int i = 0; i < GetSize(); ++i) {
-    auctions.Add(GetAt(i));
-    ReadView(GetAuction(i), &views[static_cast<size_t>(i)]);
+  const size_t count = static_cast<size_t>(GetSize());
+  auctions.resize(count);
+  views.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    auctions[i] = GetAuction(static_cast<int>(i));
+    ReadView(auctions[i], &views[i]);
   }
   Unlock(kLockData);
   return true;
@@ -152,12 +134,13 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   int refreshBeforeBid = settings.RefreshBeforeBid;
   if (refreshBeforeBid < 15 || refreshBeforeBid > 60) refreshBeforeBid = kDefaultRefreshBeforeBid;
 
-  CObjectList auctions(false);
-  std::vector<SnipeView> views;
+  // The pass's own buffers: their memory is reused from pass to pass.
+  std::vector<CAuctionItem*>& auctions = pass.WalkedAuctions;
+  std::vector<SnipeView>& views = pass.WalkedViews;
   if (SnapshotViews(auctions, views))
-    for (int i = 0; i < auctions.GetSize(); ++i)
-      WalkAuction(pass, static_cast<CAuctionItem*>(auctions.GetAt(i)), views[static_cast<size_t>(i)],
-                  preBidLead, refreshBeforeBid);
+    for (size_t i = 0; i < auctions.size(); ++i)
+      WalkAuction(pass, auctions[i], views[i], preBidLead, refreshBeforeBid);
+  ApplyStamps(pass);
 
   const uint32_t source = static_cast<uint32_t>(pass.Source);
   QueueBids(source, pass.ListWindow, pass.BidList, 0, 1);
@@ -170,6 +153,33 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   return pass.NextBidSeconds / 60;
 }
 
+// The walk's bookkeeping writes go in together under one lock #1: taking the
+// kernel lock once per auction cost more than the rest of the pass. They
+// are made before any request of this pass is queued, as they were when
+// each was written at once. Without the lock none is written.
+void CAuctionList::ApplyStamps(CCyclePass& pass) {
+  if (pass.Stamps.empty()) return;
+  if (Lock(kLockData)) {
+    for (const CCyclePass::Stamp& stamp : pass.Stamps) {
+      CAuctionItem* auction = stamp.auction;
+      switch (stamp.kind) {
+        case CCyclePass::kStampEndHandled: auction->SetEndHandledFlags(stamp.value, 0); break;
+        case CCyclePass::kStampRefreshedNow: auction->SetLastRefreshTime(pass.LocalNow, 0); break;
+        case CCyclePass::kStampJitteredRefresh: ScheduleRefresh(auction, &pass.LocalNow); break;
+        case CCyclePass::kStampIntervalRefresh:
+          auction->SetNextRefreshTime(pass.LocalNow + CTimeSpan(GetRefreshInterval(auction)), 0);
+          break;
+        case CCyclePass::kStampConditionChecked:
+          auction->ModifyStatusFlags(kStatusConditionChecked, 0, 0);
+          break;
+        default: break;
+      }
+    }
+    Unlock(kLockData);
+  }
+  pass.Stamps.clear();
+}
+
 void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view, int preBidLead,
                                int refreshBeforeBid) {
   const bool clockSet = IsTimeSet(pass.EbayNow);
@@ -179,7 +189,7 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
   if (IsClosedState(view.state) && view.ebayFees != 0 && (view.endHandled & kEndHandledByPass) == 0) {
     if (view.activity == kActivityIdle && view.parseResult == 0 && clockSet &&
         sinceEnd > kFeesSettleSeconds) {
-      auction->SetEndHandledFlags(view.endHandled | kEndHandledByPass, 1);
+      pass.Stamps.push_back({auction, CCyclePass::kStampEndHandled, view.endHandled | kEndHandledByPass});
       AddOnce(pass.EndedList, auction);
     }
   }
@@ -190,13 +200,13 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
   bool ended = false;
   if (IsTimeSet(view.endTime) && clockSet && sinceEnd > kEndedRefreshSeconds &&
       view.activity == kActivityIdle && view.parseResult == 0) {
-    auction->SetLastRefreshTime(pass.LocalNow, 1);
+    pass.Stamps.push_back({auction, CCyclePass::kStampRefreshedNow, 0});
     AddOnce(pass.EndedList, auction);
     ended = true;
   }
   // 4. The periodic refresh of the per-auction mode.
   if (!ended && clockSet && GetAppSettings().RandomizeRefreshTime && pass.LocalNow > view.nextRefresh) {
-    GetRandomJitter(auction, &pass.LocalNow);
+    pass.Stamps.push_back({auction, CCyclePass::kStampJitteredRefresh, 0});
     AddOnce(pass.RefreshList, auction);
   }
 
@@ -207,11 +217,11 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
     const long long r = refreshBeforeBid;
 
     if (t < 0 && t / 60 >= kRefreshBeforeBidMinutes && t / r < 0 && t % r == 0) {
-      auction->SetNextRefreshTime(pass.LocalNow + CTimeSpan(GetRefreshInterval(auction)), 1);
+      pass.Stamps.push_back({auction, CCyclePass::kStampIntervalRefresh, 0});
       AddOnce(pass.RefreshList, auction);
     }
     if (view.conditionType == 3 && (view.statusFlags & kStatusConditionChecked) == 0 && t >= -10 && t < -5) {
-      auction->ModifyStatusFlags(kStatusConditionChecked, 0, 1);
+      pass.Stamps.push_back({auction, CCyclePass::kStampConditionChecked, 0});
       AddOnce(pass.ConditionCheckList, auction);
     }
     const bool webPending = (view.itemFlags & kItemWebSnipePending) != 0;
@@ -299,13 +309,20 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
   }
   // The re-sort is hung behind a request already queued, which a worker may
   // take and finish the moment lock #2 is free: the queue stays locked from
-  // the first request to the hanging.
-  if (resort != nullptr && !LockRequestQueue()) {
+  // the first request to the hanging. Several requests are queued under one
+  // lock #2 and one lock #1 (which the queue takes to mark each auction
+  // queued) too: the kernel locks per request cost more than the queueing.
+  // Taken in the order 2 then 1, as the queue itself does.
+  const CAppSettings& settings = GetAppSettings();
+  const bool pictures = refreshKind != 0 && settings.ImportPicture != 0;
+  const bool batch = resort != nullptr || items.GetSize() > 1;
+  const bool queueHeld = batch && LockRequestQueue();
+  // Not while picture files are looked for on disk.
+  const bool dataHeld = queueHeld && !pictures && Lock(kLockData);
+  if (resort != nullptr && !queueHeld) {
     PortDeleteFollowUp(resort);
     resort = nullptr;
   }
-  const CAppSettings& settings = GetAppSettings();
-  const bool pictures = refreshKind != 0 && settings.ImportPicture != 0;
   const int requestType = type != 0 ? type : refreshKind ? kRequestRefreshNew : kRequestRefresh;
   CRequest* anchor = nullptr;
   CRequest* last = nullptr;
@@ -319,8 +336,8 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
           ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         picture = PortMakeFollowUp(kRequestPicture, auction, grid, kPicturePriority, kMessagePicture);
     }
-    CRequest* result =
-        PortAddRequest(source, requestType, auction, grid, priority, -1, picture, message, param, tag, 1, 0);
+    CRequest* result = PortAddRequest(source, requestType, auction, grid, priority, -1, picture, message,
+                                      param, tag, queueHeld ? 0 : 1, 0);
     if (result != nullptr) {
       ++count;
       last = result;
@@ -339,8 +356,9 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
       PortAppendFollowUp(target, resort);
     else
       PortDeleteFollowUp(resort);
-    UnlockRequestQueue();
   }
+  if (dataHeld) Unlock(kLockData);
+  if (queueHeld) UnlockRequestQueue();
   SendToGrid(kNotifyResortRows, items);
   return count;
 }

@@ -8,6 +8,7 @@ void CCyclePass::BeginPass() {
   EndedList.RemoveAll();
   PreBidList.RemoveAll();
   BidList.RemoveAll();
+  Stamps.clear();
   NextBidSeconds = kNoBidSeconds;
   Source = 0;
   SnipeCount = 0;

@@ -4,9 +4,14 @@
 // need a request. One per housekeeping thread, owned by it and used only on
 // that thread. The lists do not own their auctions.
 #pragma once
+#include <vector>
+
 #include "framework/Time.h"
 #include "framework/Win.h"
+#include "auctions/SnipeView.h"
 #include "base/ObjectList.h"
+
+class CAuctionItem;
 
 class CCyclePass {
 public:
@@ -39,5 +44,29 @@ public:
   CObjectList EndedList;
   CObjectList PreBidList;
   CObjectList BidList;
+  // The walk's copy of the collection and of the fields it reads of each
+  // auction. Kept from pass to pass so that a pass over thousands of
+  // auctions reuses their memory instead of asking the heap anew each
+  // second.
+  std::vector<CAuctionItem*> WalkedAuctions;
+  std::vector<SnipeView> WalkedViews;
+
+  // What the walk writes into an auction: its end-handled flags (value), its
+  // last refresh time (now), its next refresh time (jittered, or its
+  // group's interval from now) or its condition-checked mark. Written
+  // together after the walk under one lock #1.
+  enum StampKind : int {
+    kStampEndHandled,
+    kStampRefreshedNow,
+    kStampJitteredRefresh,
+    kStampIntervalRefresh,
+    kStampConditionChecked,
+  };
+  struct Stamp {
+    CAuctionItem* auction;
+    int kind;
+    int value;
+  };
+  std::vector<Stamp> Stamps;
   int AlertMinutes[4] = {10, 10, 10, 10};
 };

@@ -16,3 +16,15 @@ void InstanceMessage::SetAddress(const char* text) {
 bool InstanceMessage::IsRecordPayload(uintptr_t dataId, uint32_t dataSize) {
   return dataId == kSize && dataSize == kSize;
 }
+
+bool InstanceMessage::TakeReceived(const COPYDATASTRUCT& data, InstanceMessage* out) {
+  if (out == nullptr || data.lpData == nullptr || !IsRecordPayload(data.dwData, data.cbData)) return false;
+  // Checked on a copy: the sender's buffer is read once.
+  InstanceMessage record;
+  std::memcpy(&record, data.lpData, sizeof(record));
+  if (record.Kind < KindNone || record.Kind > KindSetClock) return false;
+  if (std::memchr(record.Address, '\0', kAddressSize) == nullptr) return false;
+  record.Received = 1;
+  *out = record;
+  return true;
+}

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/Win.h"
+
 struct InstanceMessage {
   enum Kind : int32_t {
     KindNone = 0,
@@ -34,6 +36,12 @@ struct InstanceMessage {
   void SetAddress(const char* text);
   // True when a WM_COPYDATA payload is a record of this kind (exact size and id).
   static bool IsRecordPayload(uintptr_t dataId, uint32_t dataSize);
+  // The receiving side of WM_COPYDATA: another process wrote the record, so
+  // besides its size and id its kind must be one of Kind and its address
+  // text must end (a 0 byte) within its 2,048 bytes. A record that passes
+  // is copied into out with Received set to 1; any other is refused (false)
+  // and out is left as it was, so that nothing of it is used.
+  static bool TakeReceived(const COPYDATASTRUCT& data, InstanceMessage* out);
 };
 
 static_assert(sizeof(InstanceMessage) == InstanceMessage::kSize, "wire size");

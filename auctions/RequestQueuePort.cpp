@@ -45,3 +45,8 @@ int PortCountBidRequests(int groupId, const CObject* excludeItem) {
   const RequestQueuePort& port = GetRequestQueuePort();
   return port.CountBidRequests != nullptr ? port.CountBidRequests(groupId, excludeItem) : 0;
 }
+
+int PortDropRequestsOf(const CObjectList& items) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  return port.DropRequestsOf != nullptr ? port.DropRequestsOf(items) : 0;
+}

@@ -7,7 +7,8 @@
 // AddRequest answers null and no follow-up is made.
 //
 // The model never looks inside a CRequest; it only hands the pointers back.
-// AddRequest, IsBidAlreadyQueued and CountBidRequests take lock #2 themselves.
+// AddRequest, IsBidAlreadyQueued, CountBidRequests and DropRequestsOf take
+// lock #2 themselves.
 // GetNext and AppendFollowUp do not: they read or change a request that is
 // in the queue, so their caller must hold lock #2 (a queued request may be
 // taken and finished by a worker as soon as the lock is let go).
@@ -19,6 +20,7 @@
 #include "framework/Object.h"
 #include "framework/Win.h"
 
+class CObjectList;
 class CRequest;
 
 struct RequestQueuePort {
@@ -41,6 +43,9 @@ struct RequestQueuePort {
   // The count, or negative when the queue could not be read: the group
   // limit is then unknown and no bid of the group goes in on that pass.
   int (*CountBidRequests)(int groupId, const CObject* excludeItem) = nullptr;
+  // Drops the queued requests (and the follow-ups of running ones) that name
+  // any of items; the number dropped, negative without lock #2.
+  int (*DropRequestsOf)(const CObjectList& items) = nullptr;
 };
 
 RequestQueuePort& GetRequestQueuePort();
@@ -56,3 +61,4 @@ CRequest* PortGetNext(const CRequest* request);
 void PortAppendFollowUp(CRequest* request, CRequest* next);
 int PortIsBidAlreadyQueued(CObject* item, int type);
 int PortCountBidRequests(int groupId, const CObject* excludeItem);
+int PortDropRequestsOf(const CObjectList& items);

@@ -21,6 +21,20 @@ int AmountToCents(double amount) {
   return static_cast<int>(cents);
 }
 
+int AddCents(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  if (sum > INT_MAX) return INT_MAX;
+  if (sum < INT_MIN) return INT_MIN;
+  return static_cast<int>(sum);
+}
+
+int SubtractCents(int a, int b) {
+  const long long difference = static_cast<long long>(a) - b;
+  if (difference > INT_MAX) return INT_MAX;
+  if (difference < INT_MIN) return INT_MIN;
+  return static_cast<int>(difference);
+}
+
 double RoundMoney(double value) {
   return RoundDecimals(value, 2);
 }

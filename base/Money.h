@@ -9,6 +9,11 @@ double CentsToAmount(int cents);
 // decimal digit of the amount's six-decimal text (so 19.995 gives 2000). An
 // amount beyond the range of int cents gives INT_MAX or INT_MIN.
 int AmountToCents(double amount);
+// a + b and a - b in cents, held at INT_MAX or INT_MIN where the exact
+// result is beyond int: a price at the limit plus an increment stays the
+// largest amount rather than turning into a huge negative one.
+int AddCents(int a, int b);
+int SubtractCents(int a, int b);
 // Rounds half away from zero to the given number of decimals (0 or less: to a
 // whole number), deciding on the value's six-decimal text rather than its
 // binary form; 6 or more decimals return the value unchanged; an infinite or

@@ -36,19 +36,19 @@ int CSyncObjects::CreateSyncObjects(const char* nameScope) {
     HANDLE* handle;
     const char* what;
     const std::string* name;  // null for unnamed objects
-    int kind;                 // 0 mutex, 1 semaphore, 2 manual-reset event
+    int kind;                 // 0 mutex, 1 semaphore, 2 manual-reset event, 3 auto-reset event
   };
   const Step steps[] = {
-      {&m_locks[0], "lock #1", nullptr, 0},
-      {&m_locks[4], "lock #5", nullptr, 0},
+      {&m_locks[0], "lock #1", nullptr, 3},
+      {&m_locks[4], "lock #5", nullptr, 3},
       {&m_spareMutex, "spare mutex", nullptr, 0},
       {&m_cookieMutex, "cookie mutex", &cookieName, 0},
-      {&m_locks[1], "lock #2", nullptr, 0},
+      {&m_locks[1], "lock #2", nullptr, 3},
       {&m_requestSemaphore, "request semaphore", &requestName, 1},
       {&m_bidSemaphore, "bid semaphore", &bidName, 1},
-      {&m_locks[2], "lock #3", nullptr, 0},
+      {&m_locks[2], "lock #3", nullptr, 3},
       {&m_alertSemaphore, "alert semaphore", &alertName, 1},
-      {&m_locks[3], "lock #4", nullptr, 0},
+      {&m_locks[3], "lock #4", nullptr, 3},
       {&m_exitEvent, "exit event", &exitName, 2},
       {&m_processExitEvent, "process-exit event", &processExitName, 2},
   };
@@ -57,7 +57,8 @@ int CSyncObjects::CreateSyncObjects(const char* nameScope) {
     switch (step.kind) {
       case 0: *step.handle = ::CreateMutexA(nullptr, FALSE, name); break;
       case 1: *step.handle = ::CreateSemaphoreA(nullptr, 0, kSemaphoreMax, name); break;
-      default: *step.handle = ::CreateEventA(nullptr, TRUE, FALSE, name); break;
+      case 2: *step.handle = ::CreateEventA(nullptr, TRUE, FALSE, name); break;
+      default: *step.handle = ::CreateEventA(nullptr, FALSE, FALSE, name); break;
     }
     if (*step.handle == nullptr) {
       DWORD error = ::GetLastError();
@@ -71,10 +72,12 @@ int CSyncObjects::CreateSyncObjects(const char* nameScope) {
       return error != 0 ? static_cast<int>(error) : -1;
     }
   }
+  for (int i = 0; i < 5; ++i) m_numbered[i].Reset(m_locks[i]);
   return 0;
 }
 
 int CSyncObjects::CloseSyncObjects() {
+  for (CNumberedLock& lock : m_numbered) lock.Reset(nullptr);
   for (HANDLE& h : m_locks) CloseHandleAndClear(&h);
   CloseHandleAndClear(&m_spareMutex);
   CloseHandleAndClear(&m_cookieMutex);
@@ -86,25 +89,17 @@ int CSyncObjects::CloseSyncObjects() {
   return 0;
 }
 
-HANDLE CSyncObjects::LockHandle(int n) const {
+int CSyncObjects::LockIndex(int n) {
   if (n < kLockData || n > kLockSettings) n = kLockData;
-  return m_locks[n - 1];
+  return n - 1;
 }
 
 int CSyncObjects::LockMutex(int n) {
-  HANDLE h = LockHandle(n);
-  if (h == nullptr) return 0;
-  DWORD r = ::WaitForSingleObject(h, kLockWaitMs);
-  if (r == WAIT_OBJECT_0) return 1;
-  // An abandoned mutex is owned by us now; hand it straight back so that the
-  // lock does not stay held by a thread that answers "not obtained".
-  if (r == WAIT_ABANDONED) ::ReleaseMutex(h);
-  return 0;
+  return m_numbered[LockIndex(n)].Lock(kLockWaitMs);
 }
 
 int CSyncObjects::UnlockMutex(int n) {
-  HANDLE h = LockHandle(n);
-  return h != nullptr && ::ReleaseMutex(h) ? 1 : 0;
+  return m_numbered[LockIndex(n)].Unlock();
 }
 
 void CSyncObjects::SetExitEvent() {

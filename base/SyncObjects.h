@@ -1,6 +1,7 @@
-// CSyncObjects: the process-wide kernel objects every thread coordinates
-// with: the five numbered locks, the spare mutex, the named cookie mutex, the
-// request, bid and alert semaphores and the exit and process-exit events.
+// CSyncObjects: the process-wide objects every thread coordinates with: the
+// five numbered locks (CNumberedLock, each sleeping on an unnamed event of
+// its own), the spare mutex, the named cookie mutex, the request, bid and
+// alert semaphores and the exit and process-exit events.
 // One global instance (GetSyncObjects), created once during start-up before
 // any thread but the UI thread exists, closed at exit. Every method and
 // wrapper may be called from any thread; the kernel objects are the
@@ -11,9 +12,12 @@
 // path. The locks are recursive for the thread that holds them. A wait gives
 // up after 5000 ms and answers 0; the caller then skips its work.
 #pragma once
+#include <cstdint>
 #include <string>
+
 #include "framework/Object.h"
 #include "framework/Win.h"
+#include "base/NumberedLock.h"
 
 // Lock numbers; any other number selects the data lock.
 enum : int {
@@ -86,9 +90,11 @@ public:
   HANDLE* GetCookieMutexHandle() { return &m_cookieMutex; }
 
 private:
-  HANDLE LockHandle(int n) const;
+  static int LockIndex(int n);
 
-  HANDLE m_locks[5] = {};  // numbered locks #1..#5
+  // Numbered locks #1..#5 and the events their waiters sleep on.
+  CNumberedLock m_numbered[5];
+  HANDLE m_locks[5] = {};
   HANDLE m_spareMutex = nullptr;
   HANDLE m_cookieMutex = nullptr;
   HANDLE m_requestSemaphore = nullptr;

@@ -3,3 +3,9 @@
 
 #define IDI_MAIN 128
 #define IDD_MAIN 229
+
+// Settings transfer and the previous version's import.
+#define IDD_IMPORT_OLD_SETTINGS 190
+#define IDD_SETTINGS_TRANSFER 196
+#define IDC_TRANSFER_SAMPLE 1004
+#define IDC_TRANSFER_GROUPS 1569

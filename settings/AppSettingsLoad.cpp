@@ -23,6 +23,7 @@
 #include "site/SiteTable.h"
 #include "settings/StoredField.h"
 #include "settings/StoredTextCipher.h"
+#include "settings/WebSnipeSettings.h"
 #include "system/SystemProxy.h"
 #include "framework/App.h"
 
@@ -50,25 +51,6 @@ int WriteColor(const char* key, COLORREF color) {
   char text[32];
   SafeFormat(text, sizeof(text), "%.0f", static_cast<double>(color));
   return WriteProfileStringEx(kGridSection, key, text);
-}
-
-// The mail password was once kept as it was typed; it is now kept
-// enciphered. A value is taken as enciphered when it is hex text of whole
-// cipher blocks that deciphers to printable text; anything else is an older
-// plain value.
-std::string ReadSecretText(const char* section, const char* key, size_t maxChars) {
-  std::string stored = GetProfileStringEx(section, key, "");
-  bool hex = !stored.empty() && stored.size() % 16 == 0;
-  for (char c : stored) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-  if (hex) {
-    char raw[1024];
-    DecryptStoredText(stored.c_str(), raw, sizeof(raw));
-    bool printable = raw[0] != '\0';
-    for (const char* p = raw; *p; ++p) printable = printable && static_cast<unsigned char>(*p) >= 0x20;
-    if (printable) return DecipherStoredField(stored, maxChars);
-  }
-  if (stored.size() > maxChars) stored.resize(maxChars);
-  return stored;
 }
 
 }  // namespace
@@ -101,7 +83,7 @@ void CAppSettings::LoadOptionTable() {
         break;
       case kOptionSecret:
         SafeFormat(OptionText(*this, row), row.Size, "%s",
-                   ReadSecretText(row.Section, row.Key, row.Size - 1).c_str());
+                   ReadProfileSecret(row.Section, row.Key, row.Size - 1).c_str());
         break;
     }
   }
@@ -238,6 +220,7 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   GetStatistics().Load();
 
   LoadOptionTable();
+  GetWebSnipeSettings().Load();
   if (UseProxy == -1) TakeSystemProxy();
 
   Autostart = ReadAutostart(m_keys.RunKey.c_str());
@@ -278,6 +261,7 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
     GetStatistics().Save();
   }
   SaveOptionTable();
+  GetWebSnipeSettings().Save();
   WriteAutostart(m_keys.RunKey.c_str(), Autostart, m_programPath.c_str());
   for (int i = 0; i < GetSize(); ++i)
     if (auto* object = dynamic_cast<CLockableList*>(GetAt(i))) object->SaveOptions();

@@ -1,8 +1,10 @@
 #include "settings/StoredField.h"
 
+#include <cctype>
 #include <vector>
 
 #include "base/FieldEscape.h"
+#include "settings/ProfileStore.h"
 #include "settings/StoredTextCipher.h"
 
 namespace {
@@ -23,4 +25,22 @@ std::string DecipherStoredField(const std::string& hex, size_t maxChars) {
   std::string text = UnescapeField(out.data());
   if (text.size() > maxChars) text.resize(maxChars);
   return text;
+}
+
+// A value is taken as enciphered when it is hex text of whole
+// cipher blocks that deciphers to printable text; anything else is an older
+// plain value.
+std::string ReadProfileSecret(const char* section, const char* key, size_t maxChars) {
+  std::string stored = GetProfileStringEx(section, key, "");
+  bool hex = !stored.empty() && stored.size() % 16 == 0;
+  for (char c : stored) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+  if (hex) {
+    char raw[1024];
+    DecryptStoredText(stored.c_str(), raw, sizeof(raw));
+    bool printable = raw[0] != '\0';
+    for (const char* p = raw; *p; ++p) printable = printable && static_cast<unsigned char>(*p) >= 0x20;
+    if (printable) return DecipherStoredField(stored, maxChars);
+  }
+  if (stored.size() > maxChars) stored.resize(maxChars);
+  return stored;
 }

@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic<int> g_singleLetterMark{0};
+constexpr char kTimeOfDayPattern[] = "%H:%M:%S";
 
 int ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
   int count = 0;
@@ -97,8 +98,11 @@ char* FormatDateTime(const CTime& time, int withTimeOfDay, char* buffer, int siz
   if (!IsTimeSet(time)) return buffer;
   const ServiceOptions& options = GetServiceOptions();
   char pattern[256];
+  // The time of day is always the program's own 24-hour form: the
+  // computer's converted format (options.TimeFormat) belongs to the texts
+  // that ask for it, and in 12-hour mode it would lose the hour's half.
   if (withTimeOfDay)
-    SafeFormat(pattern, sizeof(pattern), "%s %s", datePattern, options.TimeFormat);
+    SafeFormat(pattern, sizeof(pattern), "%s %s", datePattern, kTimeOfDayPattern);
   else
     SafeFormat(pattern, sizeof(pattern), "%s ", datePattern);
   std::string text = time.Format(pattern);

@@ -27,9 +27,10 @@ void ApplyHourFormat(std::string& pattern, int* hourMode);
 // The user's short date format and time format from the system locale.
 void GetLocaleDateTimeFormats(char* dateBuffer, int dateSize, char* timeBuffer, int timeSize);
 
-// The time in the date pattern, with the program's time of day when asked;
-// empty for a time that is not set. "AM"/"PM" shrink to "A"/"P" in 12-hour
-// mode or when the computer's format uses a one-letter mark.
+// The time in the date pattern, followed by one blank and the time of day as
+// "%H:%M:%S" when asked (else by one blank alone); empty for a time that is
+// not set. "AM"/"PM" (of a date pattern that writes them) shrink to "A"/"P"
+// in 12-hour mode or when the computer's format uses a one-letter mark.
 char* FormatDateTime(const CTime& time, int withTimeOfDay, char* buffer, int size, const char* datePattern);
 
 // Whether the last ConvertLocaleTimeFormat found a one-letter AM/PM mark.

@@ -130,7 +130,7 @@ char* FormatItemAmount(int column, const ItemAmounts& item, char* buffer, int si
     case kColumnShipping: cents = item.ShippingCost; break;
     case kColumnBuyItNow: cents = item.BuyItNowPrice; break;
     case kColumnPriceWithShipping:
-      cents = item.CurrentPrice + (item.ShippingCost > 0 ? item.ShippingCost : 0);
+      cents = AddCents(item.CurrentPrice, item.ShippingCost > 0 ? item.ShippingCost : 0);
       break;
     case kColumnItemCost: cents = item.ItemCost; break;
     case kColumnEbayFees: cents = item.EbayFees; break;

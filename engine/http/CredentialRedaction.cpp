@@ -1,6 +1,7 @@
 #include "engine/http/CredentialRedaction.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 bool IsCredentialName(std::string name) {
@@ -14,6 +15,45 @@ bool IsCredentialName(std::string name) {
     return true;
   }
   return false;
+}
+
+bool IsCookieHeader(const std::string& text, size_t at, size_t* valueStart, bool* setCookie) {
+  static const char* const kNames[] = {"set-cookie:", "cookie:"};
+  for (const char* name : kNames) {
+    size_t n = std::strlen(name);
+    if (text.size() - at < n) continue;
+    bool same = true;
+    for (size_t k = 0; k < n && same; ++k)
+      same = std::tolower(static_cast<unsigned char>(text[at + k])) == name[k];
+    if (!same) continue;
+    *valueStart = at + n;
+    *setCookie = name == kNames[0];
+    return true;
+  }
+  return false;
+}
+
+// The header value [from, end) with each cookie's value blanked: every
+// "name=value" pair of a Cookie header, the first pair of a Set-Cookie
+// header (the rest are its attributes).
+void AppendBlankedCookies(std::string& out, const std::string& text, size_t from, size_t end,
+                          bool setCookie) {
+  size_t at = from;
+  bool first = true;
+  while (at < end) {
+    size_t stop = text.find(';', at);
+    if (stop == std::string::npos || stop > end) stop = end;
+    size_t eq = text.find('=', at);
+    if ((first || !setCookie) && eq != std::string::npos && eq < stop) {
+      out.append(text, at, eq + 1 - at);
+      out += "*****";
+    } else {
+      out.append(text, at, stop - at);
+    }
+    if (stop < end) out += ';';
+    at = stop + 1;
+    first = false;
+  }
 }
 
 bool StartsField(char c) {
@@ -44,4 +84,32 @@ std::string RedactCredentials(const std::string& text) {
     out += text[i++];
   }
   return out;
+}
+
+std::string RedactCookieHeaders(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t lineEnd = text.find('\n', i);
+    if (lineEnd == std::string::npos) lineEnd = text.size();
+    size_t valueEnd = lineEnd;
+    if (valueEnd > i && text[valueEnd - 1] == '\r') --valueEnd;
+    size_t valueStart = 0;
+    bool setCookie = false;
+    if (IsCookieHeader(text, i, &valueStart, &setCookie) && valueStart <= valueEnd) {
+      out.append(text, i, valueStart - i);
+      AppendBlankedCookies(out, text, valueStart, valueEnd, setCookie);
+      out.append(text, valueEnd, lineEnd - valueEnd);
+    } else {
+      out.append(text, i, lineEnd - i);
+    }
+    if (lineEnd < text.size()) out += '\n';
+    i = lineEnd + 1;
+  }
+  return out;
+}
+
+std::string RedactForDump(const std::string& text) {
+  return RedactCookieHeaders(RedactCredentials(text));
 }

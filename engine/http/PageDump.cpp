@@ -52,7 +52,7 @@ int CPageDump::SavePageDump(const char* name) {
   if (name && *name) m_name = name;
   char top[256];
   std::snprintf(top, sizeof(top), "Request:%d\tError:%d\t\r\nver:%s\r\n", m_type, m_error, m_version.c_str());
-  std::string header = top + RedactCredentials(m_extra);
+  std::string header = top + RedactForDump(m_extra);
 
   const std::string path = ArchivePath();
   CZipWriter zip;
@@ -62,8 +62,11 @@ int CPageDump::SavePageDump(const char* name) {
   for (size_t i = 0; i < m_streams.size(); ++i) {
     const CDumpStream& s = *m_streams[i];
     if (!s.header.empty())
-      failed |= zip.AddNumberedText("Header.txt", static_cast<int>(i), RedactCredentials(s.header));
-    if (!s.content.empty()) failed |= zip.AddNumberedText("Stream1.html", static_cast<int>(i), s.content);
+      failed |= zip.AddNumberedText("Header.txt", static_cast<int>(i), RedactForDump(s.header));
+    // The answer starts with the transfer's headers, the session cookies
+    // among them: a dump is made to be sent to others.
+    if (!s.content.empty())
+      failed |= zip.AddNumberedText("Stream1.html", static_cast<int>(i), RedactCookieHeaders(s.content));
   }
   failed |= zip.Close();
   if (failed != 0) {

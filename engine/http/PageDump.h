@@ -30,8 +30,9 @@ public:
   size_t StreamCount() const { return m_streams.size(); }
   const CDumpStream& StreamAt(size_t i) const { return *m_streams[i]; }
 
-  // Stage lines, post bodies, the request's name and trace; credentials are
-  // blanked when the archive is written.
+  // Stage lines, post bodies, the request's name and trace; credentials and
+  // cookie values are blanked when the archive is written (the streams'
+  // headers and pages too).
   void AppendExtra(const std::string& text) { m_extra += text; }
   const std::string& Extra() const { return m_extra; }
 

@@ -64,6 +64,10 @@ int CountBids(int groupId, const CObject* excludeItem) {
   return GetRequestQueue().CountBidRequests(groupId, excludeItem);
 }
 
+int DropRequests(const CObjectList& items) {
+  return GetRequestQueue().DropRequestsOf(items);
+}
+
 }  // namespace
 
 void LinkAuctionsWithRequestQueue() {
@@ -84,4 +88,5 @@ void LinkAuctionsWithRequestQueue() {
   port.AppendFollowUp = AppendFollowUp;
   port.IsBidAlreadyQueued = BidAlreadyQueued;
   port.CountBidRequests = CountBids;
+  port.DropRequestsOf = DropRequests;
 }

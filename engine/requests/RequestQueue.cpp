@@ -1,6 +1,7 @@
 #include "engine/requests/RequestQueue.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
@@ -370,6 +371,23 @@ int CRequestQueue::CancelItemRequests(const CObjectList& items, CObjectList& col
   const int count = collected.GetSize();
   Unlock(kLockRequestQueue);
   return count;
+}
+
+int CRequestQueue::DropRequestsOf(const CObjectList& items) {
+  if (items.IsEmpty()) return 0;
+  const std::unordered_set<const CObject*> gone(items.begin(), items.end());
+  auto named = [&gone](const CRequest& request) { return gone.count(request.Item) != 0; };
+  if (!Lock(kLockRequestQueue)) return -1;
+  int dropped = DeleteMatching(*this, named) + DeleteMatching(m_deferred, named);
+  for (CObject* object : m_running) {
+    CRequest* running = AsRequest(object);
+    if (running->Next != nullptr && named(*running->Next)) {
+      delete running->TakeNext();
+      ++dropped;
+    }
+  }
+  Unlock(kLockRequestQueue);
+  return dropped;
 }
 
 void CRequestQueue::FormatRequestTrace(const CRequest* request, char* text, size_t size, int withItem) {

@@ -97,6 +97,11 @@ public:
   // and adds the auction to collected unless it is there already. Returns
   // the number in collected, or -1 without the lock.
   int CancelItemRequests(const CObjectList& items, CObjectList& collected);
+  // Drops every pending and held-back request of the auctions in items, and
+  // the follow-ups of running requests that name them (as CancelItemRequests,
+  // in one walk of each list however many auctions go). Returns the number
+  // dropped, or -1 without the lock.
+  int DropRequestsOf(const CObjectList& items);
 
   // Sets the bidding engine mode and stamps the change; lock 1 takes lock #2
   // here, 0 means the caller holds it. Returns 0 without the lock.

@@ -323,6 +323,68 @@ TEST_F(AuctionFileTest, FileThatCouldNotBeReadIsNotOverwrittenByTheEmptyLists) {
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
 }
 
+namespace {
+// text as UTF-16 (little or big endian) or UTF-32 little endian code units,
+// ASCII only.
+std::string Widen(const std::string& text, int unitSize, bool bigEndian) {
+  std::string out;
+  for (char c : text) {
+    std::string unit(static_cast<size_t>(unitSize), '\0');
+    unit[bigEndian ? unit.size() - 1 : 0] = c;
+    out += unit;
+  }
+  return out;
+}
+}  // namespace
+
+// Files that are not single-byte text are refused whole, named in the
+// message, and never written over; without the refusal they were split at
+// stray line-feed bytes and saved back altered.
+TEST_F(AuctionFileTest, FileThatIsNotTextIsRefusedAndLeftAlone) {
+  auto source = MakeDoc();
+  Populate(*source);
+  std::string body;
+  source->file->FormatFile(body);
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919) % 256);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16 LE", "\xFF\xFE" + Widen(body, 2, false)},
+      {"UTF-16 BE", "\xFE\xFF" + Widen(body, 2, true)},
+      {"UTF-32 LE", std::string("\xFF\xFE\0\0", 4) + Widen(body, 4, false)},
+      {"UTF-32 BE", std::string("\0\0\xFE\xFF", 4) + Widen(body, 4, true)},
+      {"UTF-16 LE without a mark", Widen(body, 2, false)},
+      {"UTF-16 of wide characters only", "\xFF\xFE\x41\x4E\x0A\x4E\x0A\x30"},
+      {"binary", garbage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File("Wide.tw3");
+    ASSERT_TRUE(WriteWholeFile(path, c.bytes));
+    auto doc = MakeDoc("Wide.tw3");
+    EXPECT_EQ(doc->file->LoadFile(0, 0), kAuctionFileNotText);
+    EXPECT_EQ(doc->main.GetSize(), 0);
+    EXPECT_EQ(doc->file->GetUnreadLineCount(), 0);
+    EXPECT_NE(doc->file->GetLoadMessage().find(path), std::string::npos) << doc->file->GetLoadMessage();
+    EXPECT_EQ(doc->file->SaveFile(1), 209);
+    EXPECT_EQ(ReadWholeFile(path), c.bytes);
+
+    // A restored backup of that kind protects the current file the same way.
+    auto current = MakeDoc();
+    Populate(*current);
+    ASSERT_EQ(current->file->SaveFile(1), 0);
+    const std::string saved = ReadWholeFile(current->file->GetFileName());
+    ASSERT_TRUE(WriteWholeFile(folder.File("BackUp\\Tarnwick_202001010000.tw3"), c.bytes));
+    CBackupEntry backup;
+    backup.FileName = "Tarnwick_202001010000.tw3";
+    EXPECT_EQ(current->file->RestoreBackup(backup), kAuctionFileNotText);
+    EXPECT_EQ(current->file->SaveFile(1), 209);
+    EXPECT_EQ(ReadWholeFile(current->file->GetFileName()), saved);
+  }
+}
+
 // A backup that has gone in the meantime restores nothing and leaves the
 // current file as it was.
 TEST_F(AuctionFileTest, FailedRestoreLeavesTheCurrentFileAlone) {

@@ -306,6 +306,28 @@ TEST_F(AuctionItemTest, MaxBidReachesMinimumAndActiveBid) {
   EXPECT_FALSE(item.HasActiveBid());
 }
 
+TEST_F(AuctionItemTest, MoneyAtTheLimitDoesNotWrap) {
+  CAuctionItem item;
+  item.Currency = FindCurrency(11);  // yen: 21.5 million and up is beyond int cents
+  item.SetCurrentPriceFromDouble(25000000.0);
+  ASSERT_EQ(item.CurrentPrice, 2147483647);
+  item.BidCount = 4;
+  EXPECT_EQ(item.GetMinimumBid(0), 2147483647);
+
+  item.State = kStateSellingClosed;
+  item.CurrentPrice = -2147483647;
+  item.ItemCost = 2000000000;
+  item.EbayFees = 2000000000;
+  EXPECT_EQ(item.GetProfit(), -2147483647 - 1);
+
+  ItemAmounts amounts;
+  amounts.CurrentPrice = 2147483600;
+  amounts.ShippingCost = 1000;
+  char text[64];
+  FormatItemAmount(kColumnPriceWithShipping, amounts, text, sizeof(text), 0);
+  EXPECT_NE(std::string(text).find("21474836.47"), std::string::npos) << text;
+}
+
 TEST_F(AuctionItemTest, ProfitOnlyForSellingItemsOrWithFees) {
   CAuctionItem item;
   item.CurrentPrice = 5000;

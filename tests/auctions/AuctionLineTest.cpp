@@ -253,6 +253,62 @@ std::string OlderLine() {
   return line;
 }
 
+namespace {
+// The line with field index replaced by text (every field ends in a tab).
+std::string WithField(const std::string& line, int index, const std::string& text) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) start = line.find('\t', start) + 1;
+  return line.substr(0, start) + text + line.substr(line.find('\t', start));
+}
+}  // namespace
+
+TEST_F(AuctionLineTest, NumbersBeyondTheirFieldAreRefusedNotWrapped) {
+  CAuctionItem a;
+  Fill(a);
+  std::string good;
+  WriteAuctionLine(good, a, 1);
+  struct Case {
+    int field;
+    const char* text;
+    int result;
+  } cases[] =
+      {
+          {7, "99999999999", kLineBadNumber},  // price: would load as 1215752191
+          {7, "2147483647", kLineRead},        {7, "2147483648", kLineBadNumber},
+          {7, "-2147483648", kLineRead},       {7, "-2147483649", kLineBadNumber},
+          {30, "4294967296", kLineBadNumber},  // maximum bid: would load as 0
+          {3, "4294967329", kLineBadNumber},   // state: would load as 33
+          {23, "-4294967295", kLineBadNumber}, {13, "99999999999", kLineRead},  // times are 64-bit
+          {41, "-99999999999", kLineRead},
+      };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+    CAuctionItem b;
+    Fill(b);
+    std::string before;
+    WriteAuctionLine(before, b, 1);
+    ASSERT_EQ(ParseAuctionLine(WithField(good, c.field, c.text), b), c.result);
+    std::string after;
+    WriteAuctionLine(after, b, 1);
+    if (c.result == kLineRead)
+      EXPECT_EQ(SplitLineFields(after)[static_cast<size_t>(c.field)], c.text);
+    else
+      EXPECT_EQ(after, before);  // the record is left alone
+  }
+
+  const Case older[] = {
+      {3, "99999999999", kLineBadNumber}, {5, "-2147483649", kLineBadNumber}, {3, "2147483647", kLineRead}};
+  for (const Case& c : older) {
+    CAuctionItem b;
+    EXPECT_EQ(ParseAuctionLineV1(WithField(OlderLine(), c.field, c.text), b), c.result) << c.field << c.text;
+  }
+
+  CBidGroupList groups;
+  EXPECT_EQ(ParseGroupLine("4294967297\t1\tname\t0\t-1\tx\t", groups), kLineBadNumber);
+  EXPECT_EQ(ParseGroupLine("7\t1\tname\t2147483648\t-1\tx\t", groups), kLineBadNumber);
+  EXPECT_EQ(groups.GetSize(), 0);
+}
+
 TEST_F(AuctionLineTest, OlderLayoutIsRead) {
   CAuctionItem a;
   ASSERT_EQ(ParseAuctionLineV1(OlderLine() + "\r\n", a), kLineRead);

@@ -20,6 +20,7 @@ enum Setup : int {
   kBuyItNowBelowMaxNo,
   kBuyItNowBelowMaxYes,
   kBelowMinimum,
+  kBelowMinimumAtPriceLimit,
   kBidTimePassed,
   kClockNotSynchronised,
   kBidNowEnded,
@@ -53,6 +54,9 @@ const BidCase kCases[] = {
     {"above Buy It Now, not asked", kBuyItNowBelowMaxNo, kSnipeAtBidTime, 5000, 0, 0, kBidCheckOk},
     {"below minimum", kBelowMinimum, kSnipeAtBidTime, 1020, 0, 0, kBidCheckBelowMinimum},
     {"bid at once below minimum", kBelowMinimum, kSnipeBidNow, 1020, 0, 0, kBidCheckBelowMinimum},
+    // A yen price held at the largest amount: the minimum must not wrap.
+    {"below minimum at the price limit", kBelowMinimumAtPriceLimit, kSnipeAtBidTime, 2000000000, 0, 0,
+     kBidCheckBelowMinimum},
     {"bid time passed", kBidTimePassed, kSnipeAtBidTime, 5000, 0, 0, kBidCheckTooLate},
     {"clock not synchronised", kClockNotSynchronised, kSnipeAtBidTime, 5000, 0, 0, kBidCheckTooLate},
     {"bid at once after the end", kBidNowEnded, kSnipeBidNow, 5000, 0, 0, kBidCheckTooLate},
@@ -111,6 +115,11 @@ TEST_F(CheckBidTest, ReasonsTable) {
       case kBelowMinimum:
         auction->Currency = &GetCurrencyTable()[kUsDollarId];
         auction->BidCount = 3;  // minimum is the price plus an increment
+        break;
+      case kBelowMinimumAtPriceLimit:
+        auction->Currency = &GetCurrencyTable()[11];
+        auction->SetCurrentPriceFromDouble(30000000.0);
+        auction->BidCount = 3;
         break;
       case kBidTimePassed: SetSecond(1); break;
       case kClockNotSynchronised: GetEbayClock().SyncEbayTime = TimeNotSet; break;

@@ -32,6 +32,23 @@ TEST(Money, AmountToCents) {
   for (const Case& c : cases) EXPECT_EQ(AmountToCents(c.amount), c.cents) << c.amount;
 }
 
+TEST(Money, SumsAreHeldAtTheLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int a, b, sum, difference;
+  };
+  const Case cases[] = {
+      {1000, 50, 1050, 950},      {kMax, 10000, kMax, kMax - 10000}, {kMax - 5, 5, kMax, kMax - 10},
+      {kMin, -1, kMin, kMin + 1}, {kMin, 1, kMin + 1, kMin},         {kMax, kMin, -1, kMax},
+      {-5, kMax, kMax - 5, kMin},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AddCents(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    EXPECT_EQ(SubtractCents(c.a, c.b), c.difference) << c.a << " - " << c.b;
+  }
+}
+
 TEST(Money, CentsToAmountDoesNotRound) {
   EXPECT_DOUBLE_EQ(CentsToAmount(1999), 19.99);
   EXPECT_DOUBLE_EQ(CentsToAmount(-5), -0.05);

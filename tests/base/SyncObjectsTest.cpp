@@ -55,6 +55,35 @@ TEST_F(SyncObjectsTest, LocksAreRecursiveForTheirThread) {
   EXPECT_EQ(ReleaseLock(1), 0);  // not held
 }
 
+// Nested takes are counted by the thread itself: the lock stays held, for
+// every other thread, until the outermost release, and a lock held across
+// the objects' re-creation counts for nothing in the new objects.
+TEST_F(SyncObjectsTest, NestedTakesHoldTheLockUntilTheOutermostRelease) {
+  ASSERT_EQ(AcquireLock(kLockRequestQueue), 1);
+  ASSERT_EQ(AcquireLock(kLockRequestQueue), 1);
+  ASSERT_EQ(AcquireLock(kLockRequestQueue), 1);
+  std::atomic<int> taken{-1};
+  std::thread other([&] {
+    taken = AcquireLock(kLockRequestQueue);
+    if (taken == 1) ReleaseLock(kLockRequestQueue);
+  });
+  EXPECT_EQ(ReleaseLock(kLockRequestQueue), 1);
+  EXPECT_EQ(ReleaseLock(kLockRequestQueue), 1);
+  ::Sleep(300);
+  EXPECT_EQ(taken.load(), -1);  // still waiting
+  EXPECT_EQ(ReleaseLock(kLockRequestQueue), 1);
+  other.join();
+  EXPECT_EQ(taken.load(), 1);
+  EXPECT_EQ(ReleaseLock(kLockRequestQueue), 0);  // no longer held
+
+  ASSERT_EQ(AcquireLock(kLockData), 1);
+  std::string scope = ".again" + std::to_string(::GetCurrentProcessId());
+  ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+  EXPECT_EQ(ReleaseLock(kLockData), 0);  // the new lock #1 was never taken
+  LockHolder holder(kLockData);
+  EXPECT_TRUE(holder.Held());
+}
+
 TEST_F(SyncObjectsTest, OtherNumbersSelectTheDataLock) {
   EXPECT_EQ(AcquireLock(7), 1);
   EXPECT_EQ(ReleaseLock(1), 1);  // lock 7 was lock #1

@@ -78,3 +78,11 @@ TEST(TimeSpan, PartsAndFormat) {
   EXPECT_EQ(CTimeSpan(2, 3, 4, 5).GetTotalSeconds(), 2 * 86400 + 3 * 3600 + 4 * 60 + 5);
   EXPECT_EQ(CTimeSpan(5).Format("%S%% %X"), "05% %X");
 }
+
+TEST(Time, CurrentTimeIsTheRuntimesSecondsSince1970) {
+  const int64_t before = _time64(nullptr);
+  const int64_t now = CTime::GetCurrentTime().GetTime();
+  const int64_t after = _time64(nullptr);
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
+}

@@ -97,13 +97,17 @@ TEST_F(DateTimeText, TwelveHourTextsShortenTheMark) {
   options.Time24Fmt = 0;
   snprintf(options.TimeFormat, sizeof(options.TimeFormat), "%s", "%I:%M:%S %p");
   char text[64];
+  // The time of day stays 24-hour whatever the computer's format; a mark
+  // that the date pattern writes is shortened.
   EXPECT_STREQ(FormatDateTime(CTime(2013, 6, 21, 15, 4, 5), 1, text, sizeof(text), "%d.%m."),
-               "21.06. 03:04:05 P");
-  EXPECT_STREQ(FormatDateTime(CTime(2013, 6, 21, 3, 4, 5), 1, text, sizeof(text), "%d.%m."),
-               "21.06. 03:04:05 A");
+               "21.06. 15:04:05");
+  EXPECT_STREQ(FormatDateTime(CTime(2013, 6, 21, 15, 4, 5), 1, text, sizeof(text), "%d.%m. %I%p"),
+               "21.06. 03P 15:04:05");
+  EXPECT_STREQ(FormatDateTime(CTime(2013, 6, 21, 3, 4, 5), 0, text, sizeof(text), "%d.%m. %I%p"),
+               "21.06. 03A ");
   options.Time24Fmt = 1;
-  EXPECT_STREQ(FormatDateTime(CTime(2013, 6, 21, 3, 4, 5), 1, text, sizeof(text), "%d.%m."),
-               "21.06. 03:04:05 AM");
+  EXPECT_STREQ(FormatDateTime(CTime(2013, 6, 21, 3, 4, 5), 1, text, sizeof(text), "%d.%m. %I%p"),
+               "21.06. 03AM 03:04:05");
 }
 
 TEST(DateText, LocaleFormatsConvertIntoPatterns) {

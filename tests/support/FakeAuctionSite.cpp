@@ -281,14 +281,24 @@ void FakeAuctionSite::Serve(Connection& c) {
       m_requests.push_back(request);
     }
     read = false;
+    // A tunnel to the site's own HTTP port carries plain HTTP.
+    std::string target = request.target;
+    bool plain = target.size() > target.rfind(':') + 1 &&
+                 target.substr(target.rfind(':') + 1) == std::to_string(m_httpPort);
     if (c.SendAll("HTTP/1.1 200 Connection established\r\n\r\n")) {
-      c.ssl = SSL_new(m_authority.ServerContext());
-      SSL_set_fd(c.ssl, static_cast<int>(c.socket));
-      if (SSL_accept(c.ssl) == 1) {
-        c.https = true;
+      if (plain) {
         request = FakeRequest();
         read = ReadRequest(c, request);
+      } else {
+        c.ssl = SSL_new(m_authority.ServerContext());
+        SSL_set_fd(c.ssl, static_cast<int>(c.socket));
+        if (SSL_accept(c.ssl) == 1) {
+          c.https = true;
+          request = FakeRequest();
+          read = ReadRequest(c, request);
+        }
       }
+      request.viaProxy = true;
     }
   }
   if (read) {
@@ -368,6 +378,7 @@ bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {
   std::string targetHost;
   for (const char* scheme : {"http://", "https://"}) {
     if (Lower(local).rfind(scheme, 0) != 0) continue;
+    request.viaProxy = true;
     size_t slash = local.find('/', std::strlen(scheme));
     targetHost = local.substr(std::strlen(scheme),
                               slash == std::string::npos ? std::string::npos : slash - std::strlen(scheme));

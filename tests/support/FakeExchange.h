@@ -11,8 +11,9 @@
 struct FakeRequest {
   std::string method;
   bool https = false;
-  std::string host;    // Host header without the port, lower case
-  std::string target;  // path and query as sent
+  bool viaProxy = false;  // came to the site as a proxy (absolute form or a CONNECT tunnel)
+  std::string host;       // Host header without the port, lower case
+  std::string target;     // path and query as sent
   std::string path;
   std::string query;                                         // without the '?'
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, names as sent

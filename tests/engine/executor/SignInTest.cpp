@@ -125,8 +125,8 @@ TEST_F(ExecutorTest, PasswordAndSessionStayOutOfRecordsDumpsAndLogs) {
       EXPECT_EQ(r.host, "signin.ebay.com");
     }
   }
-  // Nothing written in the Temp folder or the logs holds the password; the
-  // logs hold no session value either.
+  // Nothing written in the Temp folder or the logs holds the password or the
+  // session value.
   std::vector<std::string> files;
   WIN32_FIND_DATAA found;
   std::string temp = GetAppSettings().GetTempFolder();
@@ -141,6 +141,7 @@ TEST_F(ExecutorTest, PasswordAndSessionStayOutOfRecordsDumpsAndLogs) {
     std::string data = ReadInflated(file);
     EXPECT_EQ(data.find(password), std::string::npos) << file;
     EXPECT_EQ(data.find("Pw-7x%21unique"), std::string::npos) << file;
+    EXPECT_EQ(data.find(session), std::string::npos) << file;
   }
   std::string logs;
   for (const std::string& file : {GetEventLog().GetLogPath(), GetEventLog().GetSysLogPath()}) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "framework/Win.h"
+#include "tests/support/TestDataRoot.h"
 
 namespace {
 int g_result = 1;
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
   // Registered before any function-local static exists, so it runs after all
   // of them are destroyed.
   std::atexit(EndProcessNow);
+  // Whichever test first touches the global settings object, it is made on
+  // the process's own data folder: never in the prefix's real profile, where
+  // test programs running side by side would share cookie jars and files.
+  UseTestDataRoot();
   testing::InitGoogleTest(&argc, argv);
   g_result = RUN_ALL_TESTS();
   return g_result;

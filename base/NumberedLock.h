@@ -1,0 +1,37 @@
+// CNumberedLock: one of the process's numbered locks (SyncObjects.h) as a
+// recursive lock with a bounded wait that is taken and given back without a
+// kernel call while no other thread wants it. A kernel mutex costs a round
+// trip to the Wine server on every take, and the model takes lock #1 in
+// every locked accessor, thousands of times a second. It answers as the
+// mutex did: a wait gives up after its time-out, and a lock whose owner
+// thread ended while holding it is abandoned: the next taker gets 0 and the
+// lock is free again. Waiting threads sleep on an auto-reset event that
+// CSyncObjects owns and hands in with Reset. Any thread.
+#pragma once
+#include <atomic>
+
+#include "framework/Win.h"
+
+class CNumberedLock {
+public:
+  CNumberedLock() = default;
+  CNumberedLock(const CNumberedLock&) = delete;
+  CNumberedLock& operator=(const CNumberedLock&) = delete;
+
+  // Forgets any owner; waiters sleep on wake from now on (null: the lock is
+  // closed and refuses everything). Only while no thread uses the lock.
+  void Reset(HANDLE wake);
+  // 1 when taken (a take by the thread that holds it is counted); 0 when
+  // closed, after timeoutMs, or when the owner ended holding it.
+  int Lock(DWORD timeoutMs);
+  // 1 when this thread held it; the last of its takes lets it go.
+  int Unlock();
+
+private:
+  bool TryTake(DWORD self);
+
+  std::atomic<DWORD> m_owner{0};  // thread id, 0 when free
+  int m_depth = 0;                // takes of the owner; only the owner touches it
+  std::atomic<int> m_waiters{0};
+  HANDLE m_wake = nullptr;
+};

@@ -1,0 +1,248 @@
+#include "core/SettingsTransferDlg.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/ItemEntry.h"
+#include "base/ObjectList.h"
+#include "base/SyncObjects.h"
+#include "resources/resource.h"
+#include "settings/AppSettings.h"
+#include "settings/EbayAccount.h"
+
+namespace {
+
+const char kSample[] =
+    "Sample file formats\r\n"
+    "Import auctions only:\r\n"
+    "Auction Number;\r\n"
+    "5423652323456\r\n"
+    "3454345678999\r\n"
+    "\r\n"
+    "Import auctions and set bids with default user:\r\n"
+    "Auction number; price;\r\n"
+    "012648972354;110.55;\r\n"
+    "012656972555;40.00;";
+
+// The wait cursor for the length of an operation, put back on every path.
+class WaitCursor {
+public:
+  WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { ::SetCursor(m_old); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+  HCURSOR m_old;
+};
+
+bool HandleListMessage(HWND dialog, CCheckListBox& list, UINT msg, LPARAM lp, LRESULT* result) {
+  if (msg == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+    if (item->CtlID != IDC_TRANSFER_GROUPS) return false;
+    CCheckListBox::MeasureItem(dialog, item);
+    *result = TRUE;
+    return true;
+  }
+  if (msg == WM_DRAWITEM) {
+    auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    if (item->CtlID != IDC_TRANSFER_GROUPS || !list.DrawItem(item)) return false;
+    *result = TRUE;
+    return true;
+  }
+  return false;
+}
+
+void ShowUserMessage(HWND owner, const char* text, UINT type) {
+  const SettingsTransferDialogHooks& hooks = GetSettingsTransferDialogHooks();
+  if (hooks.ShowMessage)
+    hooks.ShowMessage(owner, text, type);
+  else
+    ::MessageBoxA(owner, text, "Tarnwick", type);
+}
+
+}  // namespace
+
+SettingsTransferDialogHooks& GetSettingsTransferDialogHooks() {
+  static SettingsTransferDialogHooks hooks;
+  return hooks;
+}
+
+bool ChooseTextFile(HWND owner, bool open, std::string& path) {
+  std::vector<char> buffer(MAX_PATH * 2, '\0');
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = "Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0\0";
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrDefExt = "txt";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  BOOL ok = open ? ::GetOpenFileNameA(&ofn) : ::GetSaveFileNameA(&ofn);
+  if (!ok) return false;
+  path = buffer.data();
+  return true;
+}
+
+int AddCustomImportEntries(CObjectList& entries) {
+  if (entries.IsEmpty()) return 0;
+  CAuctionList& list = GetAuctionList();
+  CObjectList added(false);
+  const CEbayAccount* account = GetAppSettings().GetDefaultAccount(1);
+  list.AddAuctionEntries(0, nullptr, entries, added, account ? account->UserName : nullptr, 0);
+  if (list.Lock(kLockData)) {
+    for (CObject* object : entries) {
+      auto* entry = static_cast<CItemEntry*>(object);
+      if (entry->Auction && entry->Spare > 0) entry->Auction->MaxBid = entry->Spare;
+    }
+    list.Unlock(kLockData);
+  }
+  return added.GetSize();
+}
+
+const char* CSettingsTransferDlg::SampleText() {
+  return kSample;
+}
+
+CSettingsTransferDlg::CSettingsTransferDlg(int mode, int groupId, HWND parent, CAppSettings* settings)
+    : CDialog(IDD_SETTINGS_TRANSFER, parent),
+      m_mode(mode),
+      m_groupId(groupId),
+      m_settings(settings ? settings : &GetAppSettings()) {}
+
+void CSettingsTransferDlg::Tell(const std::string& text, UINT type) {
+  ShowUserMessage(m_hWnd, text.c_str(), type);
+}
+
+bool CSettingsTransferDlg::Choose(bool open) {
+  const SettingsTransferDialogHooks& hooks = GetSettingsTransferDialogHooks();
+  return hooks.ChooseFile ? hooks.ChooseFile(m_hWnd, open, m_file) : ChooseTextFile(m_hWnd, open, m_file);
+}
+
+unsigned CSettingsTransferDlg::CheckedGroups() {
+  unsigned mask = 0;
+  for (int i = 0; i < m_groups.GetCount() && i < kSettingsGroupCount; ++i)
+    if (m_groups.GetCheck(i)) mask |= GroupBit(i);
+  return mask;
+}
+
+bool CSettingsTransferDlg::OnInitDialog() {
+  m_groups.Attach(m_hWnd, IDC_TRANSFER_GROUPS);
+  for (int i = 0; i < kSettingsGroupCount; ++i)
+    m_groups.AddString(GetSettingsGroup(i).Name, m_mode == kExport);
+  switch (m_mode) {
+    case kImport: {
+      SetWindowText("Tarnwick 3 - Import");
+      if (!Choose(true)) {
+        EndDialog(IDCANCEL);
+        return true;
+      }
+      unsigned found = 0;
+      int result = OpenSettingsFile(*m_settings, m_file.c_str(), &found);
+      if (result != kTransferOk) {
+        Tell(FormatTransferMessage(result, m_file.c_str()), MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return true;
+      }
+      for (int i = 0; i < kSettingsGroupCount; ++i) m_groups.SetCheck(i, (found & GroupBit(i)) != 0);
+      break;
+    }
+    case kCustomImport:
+      SetWindowText("Tarnwick 3 - Custom import");
+      m_groups.ShowWindow(SW_HIDE);
+      m_groups.EnableWindow(FALSE);
+      SetDlgItemText(IDC_TRANSFER_SAMPLE, kSample);
+      ::ShowWindow(GetDlgItem(IDC_TRANSFER_SAMPLE), SW_SHOW);
+      SetDlgItemText(IDOK, "Import");
+      // The sample is there to be read, not edited: the focus starts on OK.
+      ::SetFocus(GetDlgItem(IDOK));
+      return false;
+    default: SetWindowText("Tarnwick 3 - Export"); break;
+  }
+  return true;
+}
+
+void CSettingsTransferDlg::OnOK() {
+  switch (m_mode) {
+    case kExport: {
+      if (!Choose(false)) return;
+      int result;
+      {
+        WaitCursor wait;
+        result = ExportSettings(*m_settings, CheckedGroups(), m_file.c_str());
+      }
+      if (result != kTransferOk) {
+        Tell(FormatTransferMessage(result, m_file.c_str()), MB_OK | MB_ICONERROR);
+        return;
+      }
+      break;
+    }
+    case kImport: {
+      WaitCursor wait;
+      m_imported = ImportSettings(*m_settings, CheckedGroups());
+      break;
+    }
+    case kCustomImport: {
+      if (!Choose(true)) return;
+      CObjectList entries(true);
+      int result = ReadCustomImportFile(m_file.c_str(), m_groupId, entries);
+      if (result != kTransferOk) {
+        Tell(FormatTransferMessage(result, m_file.c_str()), MB_OK | MB_ICONERROR);
+        return;
+      }
+      m_imported = entries.GetSize();
+      if (m_imported > 0) {
+        WaitCursor wait;
+        const SettingsTransferDialogHooks& hooks = GetSettingsTransferDialogHooks();
+        if (hooks.AddEntries)
+          hooks.AddEntries(entries);
+        else
+          AddCustomImportEntries(entries);
+      }
+      break;
+    }
+    default: break;
+  }
+  EndDialog(IDOK);
+}
+
+void CSettingsTransferDlg::OnCancel() {
+  if (m_mode == kImport) DiscardSettingsFile(*m_settings);
+  EndDialog(IDCANCEL);
+}
+
+bool CSettingsTransferDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  (void)wp;
+  return HandleListMessage(m_hWnd, m_groups, msg, lp, result);
+}
+
+CImportOldSettingsDlg::CImportOldSettingsDlg(HWND parent, CAppSettings* settings, const char* profileKey)
+    : CDialog(IDD_IMPORT_OLD_SETTINGS, parent),
+      m_settings(settings ? settings : &GetAppSettings()),
+      m_profileKey(profileKey ? profileKey : kOldProfileKey) {}
+
+bool CImportOldSettingsDlg::OnInitDialog() {
+  m_groups.Attach(m_hWnd, IDC_TRANSFER_GROUPS);
+  for (int i = 0; i < kOldSettingsGroupCount; ++i) m_groups.AddString(GetSettingsGroup(i).Name, true);
+  return true;
+}
+
+void CImportOldSettingsDlg::OnOK() {
+  unsigned mask = 0;
+  for (int i = 0; i < m_groups.GetCount() && i < kOldSettingsGroupCount; ++i)
+    if (m_groups.GetCheck(i)) mask |= GroupBit(i);
+  {
+    WaitCursor wait;
+    ImportOldSettings(*m_settings, mask, m_profileKey.c_str());
+  }
+  ShowUserMessage(m_hWnd, "Import completed.", MB_OK | MB_ICONINFORMATION);
+  EndDialog(IDOK);
+}
+
+bool CImportOldSettingsDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  (void)wp;
+  return HandleListMessage(m_hWnd, m_groups, msg, lp, result);
+}
