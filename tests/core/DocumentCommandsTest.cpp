@@ -6,6 +6,7 @@
 
 #include "core/ChangedFlags.h"
 #include "core/DocumentCommands.h"
+#include "settings/ProfileStore.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/MessagePump.h"
 
@@ -249,6 +250,7 @@ TEST_F(DocumentCommandsTest, ClockStatusAndClockCommand) {
 }
 
 TEST_F(DocumentCommandsTest, ImportListsAreSavedOnlyWhenChanged) {
+  SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
   ASSERT_EQ(SetImportsChanged(0, 1), 1);
   EXPECT_EQ(SaveImportsIfChanged(), 0);
   ASSERT_EQ(SetImportsChanged(1, 1), 1);

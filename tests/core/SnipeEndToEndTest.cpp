@@ -101,7 +101,10 @@ TEST_F(SnipeEndToEndTest, OneSnipeGoesInAtItsTime) {
   const auto size = static_cast<long>(kinds.size());
   ASSERT_LT(confirm, size);
   ASSERT_LT(prebid, size);
-  EXPECT_LT(time, signinGet);
+  std::string trail;
+  for (const FakeRequest& r : record)
+    trail += r.method + " " + r.host + r.path + "?" + r.query.substr(0, 40) + "\n";
+  EXPECT_LT(time, signinGet) << trail;
   EXPECT_LT(signinGet, signinPost);
   EXPECT_LT(signinPost, prebid);
   EXPECT_LT(item, prebid);

@@ -10,6 +10,7 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "site/EbayClock.h"
 #include "base/AppEvent.h"
 #include "base/LockSwitch.h"
 #include "base/RequestCodes.h"
@@ -78,6 +79,10 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
   WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
   WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", options.httpTimeOut);
+
+  // A fresh program: the clock not yet synchronised, on the computer's time.
+  GetEbayClock().SetNowSource(nullptr);
+  GetEbayClock().Reset();
 
   CAuctionList& list = GetAuctionList();
   list.ClearAll(1);
