@@ -22,6 +22,7 @@ class CAppSettings;
 class CAuctionItem;
 class CEbayAccount;
 class CEbayClock;
+class CImportFetchRecord;
 class CPageDump;
 class CSignInRecord;
 
@@ -92,6 +93,11 @@ public:
   int SignIn(const std::string& page, CAuctionItem* auction, CEbayAccount* account);
   int SignInCheck(CSignInRecord* record);
   int SignInBrowser(CEbayAccount* account);
+  // The import runs' fetches (ImportFetch.cpp): a page with the record's
+  // account's cookies (temp file on); the first page of a list, which signs
+  // the account in when the page asks for it. 0 or a transfer or sign-in code.
+  int FetchImportPage(CImportFetchRecord* record);
+  int GetImportData(CImportFetchRecord* record, unsigned source);
   int CheckMatureAudiences(std::string& page, CAuctionItem* auction, const std::string& itemUrl,
                            const std::string& user);
 

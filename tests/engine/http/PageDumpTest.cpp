@@ -168,3 +168,18 @@ TEST(ZipWriter, FilesAndSizes) {
   EXPECT_EQ(entries["007Stream1.html"], "page");
   EXPECT_EQ(entries.size(), 2u);
 }
+
+TEST(CookieRedactionTest, CookieHeaderValuesAreBlanked) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: tw_session=s1-anna; Path=/; Domain=.ebay.com\r\n\r\nbody",
+       "HTTP/1.1 200 OK\r\nSet-Cookie: tw_session=*****; Path=/; Domain=.ebay.com\r\n\r\nbody"},
+      {"GET / HTTP/1.1\r\ncookie: a=1; b=2\r\n", "GET / HTTP/1.1\r\ncookie: a=*****; b=*****\r\n"},
+      {"<p>No Cookie: here=1</p>", "<p>No Cookie: here=1</p>"},
+      {"Set-Cookie:", "Set-Cookie:"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RedactCookieHeaders(c.text), c.expected) << c.text;
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/imports/ImportRun.h"
 #include "engine/pages/AccountPages.h"
 #include "engine/pages/AuctionPageParsers.h"
 #include "engine/pages/BidHistory.h"
@@ -17,6 +18,7 @@
 #include "engine/pages/ItemPageParser.h"
 #include "engine/pages/ItemStatus.h"
 #include "engine/pages/MyEbayReaders.h"
+#include "engine/pages/SearchPageParser.h"
 #include "engine/pages/SignInPages.h"
 #include "engine/pages/TimePage.h"
 #include "engine/pages/WapItemPageParser.h"
@@ -100,6 +102,32 @@ const char* const kFragments[] = {
     "vi-shp-pdg-rt\"",
     "ItemPreviewBox_img",
     "class=\"sh-DlvryDtl\">Post to: ",
+    "<table id=\"item_",
+    "class=\"li nol",
+    "class=\"li rsit",
+    "class=\"li n\">",
+    "class=\"nol",
+    "class=\"lyr\"",
+    "class=\"ic rsittlref\"",
+    "class=\"ittl\"",
+    "class=\"single",
+    "class=\"ebcTtl",
+    "QitemZ",
+    "class=\"lvt\"",
+    "class=\"clu clu",
+    "class=\"my_itl-itR",
+    "class=\"g-b\">",
+    "class=\"bids bin",
+    "id=\"paging",
+    "class=\"pgn-td-l",
+    "class=\"pgn-n\"",
+    "class=\"page\"",
+    "title=\"Next page of results",
+    "Location: ",
+    "<span>Page</span>",
+    "class=\"pgn-0",
+    "class=\"pager",
+    "Page 1</strong> of",
 };
 
 std::string Mutate(const std::string& page, std::mt19937& random) {
@@ -121,6 +149,27 @@ std::string Mutate(const std::string& page, std::mt19937& random) {
     }
   }
   return out;
+}
+
+// The list-page layouts one by one and chosen, and the pager readings
+// against addresses in each page-parameter style.
+void RunListReaders(const std::string& page) {
+  CSearchPageParser search;
+  for (int layout = kLayoutItemTable; layout <= kLayoutMyItl; ++layout) {
+    std::string copy = page;
+    CObjectList rows(true);
+    search.ReadLayout(layout, copy, rows);
+  }
+  std::string copy = page;
+  CObjectList rows(true);
+  search.ParseListPage(copy, rows, nullptr);
+  for (const char* address : {"https://www.ebay.com/sch/i.html?_nkw=x&_pgn=2",
+                              "http://a/b?c=QfrtsZ9999999QQ_pgnZ1", "", "javascript:x"}) {
+    std::string next;
+    int current = 0, total = 0;
+    search.ParseNextPageLink(page, address, next, &current, &total);
+    ParseMyEbayPaging(page, address, next, &current, &total);
+  }
 }
 
 void RunEveryParser(const std::string& page) {
@@ -175,6 +224,7 @@ void RunEveryParser(const std::string& page) {
   ParseAccountFees(page, item);
   ParseShippingCost(page, item);
   ParseCurrencyRates(page);
+  RunListReaders(page);
 }
 
 class PageParserFuzzTest : public ::testing::Test {

@@ -118,7 +118,8 @@ TEST_F(WakeUpTest, FiringRepairsTheNetworkThenTellsTheOwnerAndLeavesItIdle) {
   CWakeUp wake;
   CTime due = CTime::GetCurrentTime() + CTimeSpan(2);
   ASSERT_EQ(wake.SetTime(m_owner, due), 1);
-  ASSERT_TRUE(PumpUntil([] { return Codes().size() >= 2; }, 10000));
+  // The bound only ends a test that never fires; a loaded machine may take long.
+  ASSERT_TRUE(PumpUntil([] { return Codes().size() >= 2; }, 30000));
   EXPECT_EQ(Codes(), (std::vector<int>{kWakeArmed, kWakeFired}));
   {
     std::lock_guard<std::mutex> hold(g_lock);

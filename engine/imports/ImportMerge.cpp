@@ -1,0 +1,115 @@
+// The end of an import run: the user's choice, the chosen auctions into the
+// auction list and imported saved searches into the favourites.
+#include <string>
+
+#include "engine/imports/ImportRun.h"
+#include "engine/imports/ImportRunContext.h"
+#include "engine/imports/ImportServices.h"
+#include "engine/pages/ListPageParser.h"
+#include "engine/pages/PageTextTools.h"
+#include "base/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "settings/ImportSource.h"
+#include "settings/ImportTask.h"
+#include "settings/ProfileStore.h"
+#include "settings/TextCodecs.h"
+
+namespace {
+const char kFavoritesSection[] = "Favorites";
+const char kFromEbayFolder[] = "From eBay";
+constexpr int kFavoriteTypeSearch = 4;
+
+bool IsSavedSearchRow(const CImportItem& row) {
+  return row.Kind == kImportKindSavedSearch;
+}
+}  // namespace
+
+int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
+  CImportSource* folder = nullptr;
+  for (int i = rows.GetSize() - 1; i >= 0; --i) {
+    const auto* row = static_cast<const CImportItem*>(rows.GetAt(i));
+    std::string address = row->ExtraText;
+    CleanUrl(address);
+    bool known = false;
+    for (CObject* object : favourites) {
+      auto* favourite = static_cast<CImportSource*>(object);
+      if (!folder && favourite->Folder == 1 && favourite->Name == kFromEbayFolder) folder = favourite;
+      if (EqualsNoCase(favourite->Name, row->Text) && favourite->Url == address) known = true;
+    }
+    if (known) rows.DetachAt(i);
+  }
+  if (!folder)
+    for (CObject* object : favourites) {
+      auto* favourite = static_cast<CImportSource*>(object);
+      if (favourite->Folder == 1 && favourite->Name == kFromEbayFolder) {
+        folder = favourite;
+        break;
+      }
+    }
+  if (rows.IsEmpty()) return 0;
+  if (!AcquireLock(kLockSettings)) return rows.GetSize();
+  int count = GetProfileIntEx(kFavoritesSection, "Count", 0);
+  if (!folder) {
+    folder = new CImportSource;
+    folder->Name = kFromEbayFolder;
+    folder->ID = ++count;
+    folder->Type = kFavoriteTypeSearch;
+    folder->Folder = 1;
+    folder->Parent = 0;
+    favourites.Add(folder);
+  }
+  int added = 0;
+  for (CObject* object : rows) {
+    const auto* row = static_cast<const CImportItem*>(object);
+    auto* favourite = new CImportSource;
+    favourite->Name = row->Text;
+    favourite->Url = row->ExtraText;
+    CleanUrl(favourite->Url);
+    favourite->ID = ++count;
+    favourite->Type = kFavoriteTypeSearch;
+    favourite->Folder = 0;
+    favourite->Parent = folder->ID;
+    favourites.Add(favourite);
+    ++added;
+  }
+  WriteProfileIntEx(kFavoritesSection, "Count", count);
+  ReleaseLock(kLockSettings);
+  return added;
+}
+
+int MergeImportedAuctions(CImportTask& job) {
+  if (job.Items.IsEmpty()) {
+    if (job.LoadedAuctions != 0 && job.Message)
+      ShowImportMessage(job, FormatImportText("(%ld) Auctions are already loaded (%d deleted) ",
+                                              static_cast<long>(job.LoadedAuctions), job.DeletedAuctions)
+                                 .c_str());
+    return 1;
+  }
+  if (job.Message && RunImportSelectDialog(job) != 1) return 1;
+  SaveImportSettingsAndAuctions();
+
+  CObjectList toAdd(false), savedSearches(false);
+  for (CObject* object : job.Items) {
+    auto* row = static_cast<CImportItem*>(object);
+    if (!row->Selected) continue;
+    if (IsSavedSearchRow(*row)) {
+      savedSearches.Add(row);
+    } else if (IsNewImportItem(row->ItemNumber, nullptr)) {
+      // The job's "no group" (-1) is the auction's "no group" (0).
+      row->GroupId = job.GroupID > 0 ? job.GroupID : 0;
+      toAdd.Add(row);
+    }
+  }
+  if (!toAdd.IsEmpty()) {
+    unsigned source = job.Sheduled ? kImportSourceScheduled : kImportSourceInteractive;
+    job.AddedAuctions = AddImportedAuctions(source, job.TargetWindow, toAdd, job.User);
+  }
+  std::string result;
+  if (!savedSearches.IsEmpty()) {
+    int added = AddSavedSearchFavorites(GetAppSettings().Favorites, savedSearches);
+    if (added > 0) result = FormatImportText("/Saved searches %d", added);
+  }
+  ShowImportText(job,
+                 FormatImportText("Loaded auctions %d OK %s", job.AddedAuctions, result.c_str()).c_str());
+  return 1;
+}
