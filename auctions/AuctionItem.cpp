@@ -95,6 +95,8 @@ void CAuctionItem::Reset() {
   BidSubmitted = NotFoundCount = ParseResult = ManualRefresh = RefreshCount = 0;
   CheckBlocked = 1;
   PreparedResult = PreparedSignIn = PreparedAmount = 0;
+  PreparedForMaxBid = PreparedForQuantity = 0;
+  PreparedForUser[0] = '\0';
   StateBeforeRefresh = 0;
   AlertSettings.Reset();
   PendingAlert = AlertFlags = 0;

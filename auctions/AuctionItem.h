@@ -122,6 +122,10 @@ public:
   int GetPreparedSignIn() const { return PreparedSignIn; }
   void SetPreparedBidForm(const char* url, const char* body);
   void SetPreparedBidAmountFromDouble(double amount);
+  // Records what a ready confirmation was prepared for; a confirmation is
+  // used only while the maximum bid, quantity and account are still those.
+  void SetPreparedFor(int maxBid, int quantity, const char* user);
+  bool IsPreparedFor(int maxBid, int quantity, const char* user) const;
 
   // ---- Refresh bookkeeping ----
   bool NeedsRefresh(int mode, int ageTest) const;
@@ -221,6 +225,9 @@ public:
   int PreparedResult;
   int PreparedSignIn;
   int PreparedAmount;
+  int PreparedForMaxBid;
+  int PreparedForQuantity;
+  char PreparedForUser[128];
   int StateBeforeRefresh;
   CAlertSettings AlertSettings;
   int PendingAlert;

@@ -74,7 +74,20 @@ void CAuctionItem::ClearPreparedBid(int lock, int clearAmount) {
   PreparedSignIn = 0;
   PreparedFormUrl.clear();
   PreparedPostData.clear();
+  PreparedForMaxBid = PreparedForQuantity = 0;
+  PreparedForUser[0] = '\0';
   if (clearAmount) PreparedAmount = 0;
+}
+
+void CAuctionItem::SetPreparedFor(int maxBid, int quantity, const char* user) {
+  PreparedForMaxBid = maxBid;
+  PreparedForQuantity = quantity;
+  CopyItemText(PreparedForUser, sizeof(PreparedForUser), user != nullptr ? user : "");
+}
+
+bool CAuctionItem::IsPreparedFor(int maxBid, int quantity, const char* user) const {
+  return PreparedForMaxBid == maxBid && PreparedForQuantity == quantity &&
+         lstrcmpiA(PreparedForUser, user != nullptr ? user : "") == 0;
 }
 
 int CAuctionItem::GetPreparedBidStatus(int count) const {

@@ -5,8 +5,8 @@
 class CAuctionItem;
 class CEbayWorker;
 
-// Answered by the operation: 0 or a result code; kOperationNotBuilt until
-// the operation exists.
+// Each answers a result code: 400 ready (the pre-bid), 500 high bidder or
+// bought, the page's code otherwise, or the transfer's code (7000 and above).
 int PreBid(CEbayWorker& worker, CAuctionItem* auction);
 int PlaceBid(CEbayWorker& worker, CAuctionItem* auction);
 int BuyItNow(CEbayWorker& worker, CAuctionItem* auction);

@@ -314,6 +314,13 @@ void FakeAuctionSite::Serve(Connection& c) {
       hard = true;
     } else if (fault == FakeFault::Reset) {
       hard = true;
+    } else if (fault == FakeFault::ResetAfterHandling) {
+      Dispatch(request);
+      hard = true;
+    } else if (fault == FakeFault::HangAfterHandling) {
+      Dispatch(request);
+      WaitReleased();
+      hard = true;
     } else if (fault == FakeFault::Garbage) {
       c.SendAll(std::string("\x01\x7f garbage \xff\xfe\r\n\r\nnot http at all\r\n", 36));
     } else {

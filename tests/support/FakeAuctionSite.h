@@ -28,13 +28,15 @@
 
 enum class FakeFault {
   None,
-  Slow,         // wait parameter ms, then answer as usual
-  Reset,        // close the connection at once with a reset, no answer
-  ServerError,  // answer with status parameter (500 when 0)
-  Garbage,      // answer with bytes that are not HTTP, then close
-  Hang,         // hold the connection and answer nothing until released or stopped
-  Truncate,     // headers promise more bytes than are sent, then close
-  Cut,          // a complete answer whose body is the page cut at parameter bytes
+  Slow,                // wait parameter ms, then answer as usual
+  Reset,               // close the connection at once with a reset, no answer
+  ServerError,         // answer with status parameter (500 when 0)
+  Garbage,             // answer with bytes that are not HTTP, then close
+  Hang,                // hold the connection and answer nothing until released or stopped
+  Truncate,            // headers promise more bytes than are sent, then close
+  Cut,                 // a complete answer whose body is the page cut at parameter bytes
+  ResetAfterHandling,  // the page handler runs (a bid is taken), then the connection is reset unanswered
+  HangAfterHandling,   // the page handler runs, then nothing is answered until released or stopped
 };
 
 // Which requests a fault hits: every condition that is set must hold. The

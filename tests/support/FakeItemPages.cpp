@@ -34,6 +34,8 @@ std::string FullPage(const FakeItem& item, const FakeRequest& request, FakeSiteS
   FakeAccount* account = SignedInAccount(request, state);
   if (account && !item.highBidder.empty() && account->user == item.highBidder)
     page += "<div id=\"v4-1-msg\">You're the highest bidder on this item.</div>\n";
+  else if (account && item.fields.count("outbid." + account->user) != 0)
+    page += "<div id=\"v4-1-msg\">You've been outbid. Try bidding again.</div>\n";
   if (Field(item, "ended") == "1") page += "<div class=\"msgPad\">Bidding has ended on this item.</div>\n";
   page += "<div class=\"vi-is1-s4\">Current bid:</div><span class=\"vi-is1-prcp\" id=\"v4-27\">" +
           Money(item.priceCents) + "</span>\n";

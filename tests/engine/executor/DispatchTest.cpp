@@ -2,7 +2,6 @@
 // that come later, the pause, and RunRequestNow on a temporary worker.
 #include "tests/engine/executor/ExecutorFixture.h"
 
-#include "engine/executor/OperationStatus.h"
 #include "engine/http/PageDump.h"
 #include "site/EbayClock.h"
 #include "tests/support/TestPaths.h"
@@ -14,17 +13,6 @@ TEST_F(ExecutorTest, TypesWithoutAnOperationAnswerZeroAndSendNothing) {
   for (int type : {0, 700, 744, 900, 717, 724, 726, 733, 738, 739, 742}) {
     SCOPED_TRACE(type);
     EXPECT_EQ(worker.ExecuteRequest(nullptr, type, &auction, 0, 0, 0), 0);
-  }
-  EXPECT_TRUE(site.Requests().empty());
-}
-
-TEST_F(ExecutorTest, OperationsOfLaterWorkAnswerNotBuilt) {
-  CAuctionItem auction;
-  CopyItemText(auction.ItemNumber, "130000000003");
-  CEbayWorker worker(0);
-  for (int type : {713, 722, 727}) {
-    SCOPED_TRACE(type);
-    EXPECT_EQ(worker.ExecuteRequest(nullptr, type, &auction, 0, 0, 0), kOperationNotBuilt);
   }
   EXPECT_TRUE(site.Requests().empty());
 }

@@ -1,0 +1,130 @@
+// Snipe timing under load: the whole core with 1,000 auctions (all on the
+// fake site, refreshed at start-up) and 50 snipes whose bids fall two
+// seconds apart. Reports the timing error of each bid (its arrival at the
+// fake minus its bid time, both by the fake's clock, which runs three
+// minutes and a fraction ahead of the computer's), and the bids missed or
+// taken twice.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/Win.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeBidFlow.h"
+#include "tests/support/FakeSiteFlows.h"
+#include "tests/support/HeadlessCore.h"
+#include "tests/support/TestDataRoot.h"
+
+namespace {
+
+constexpr int kAuctions = 1000;
+constexpr int kSnipes = 50;
+constexpr int kLead = 5;
+constexpr long long kFirst = 660000100000LL;
+
+void AddAuction(long long number, int snipe) {
+  auto* auction = new CAuctionItem(0);
+  CopyItemText(auction->ItemNumber, std::to_string(number).c_str());
+  auction->State = kStateOpen;
+  auction->ListingKind = kListingAuction;
+  auction->CurrentPrice = 1000;
+  auction->EndTime = TimeFarFuture;
+  if (snipe) {
+    auction->SnipeKind = kSnipeAtBidTime;
+    auction->LeadSeconds = kLead;
+    auction->MaxBid = 5000;
+    auction->BidQuantity = 1;
+  }
+  GetAuctionList().Add(auction);
+}
+
+bool IsConfirm(const FakeRequest& r) {
+  return r.query.rfind("MfcISAPICommand=MakeBid", 0) == 0 && r.QueryValue("fp") != "2";
+}
+
+}  // namespace
+
+int main() {
+  UseTestDataRoot();
+  FakeAuctionSite site;
+  if (!site.Start()) return 1;
+  RegisterAllFlowsWithBids(site);
+  std::vector<long long> bidMs(kSnipes);
+  site.WithState([&](FakeSiteState& s) {
+    s.clockOffsetSeconds = 180;
+    s.clockOffsetMilliseconds = 400;
+    s.AddAccount("sniper", "hunter2");
+    const std::time_t now = s.Now();
+    for (int i = 0; i < kAuctions; ++i) {
+      const std::time_t end = i < kSnipes ? now + 62 + 2 * i : now + 86400 * 3 + i;
+      s.AddItem(std::to_string(kFirst + i), "lot", 1000, end).seller = "oldsalt";
+      if (i < kSnipes) bidMs[static_cast<size_t>(i)] = (static_cast<long long>(end) - kLead) * 1000;
+    }
+    return 0;
+  });
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  core.Prepare(options, [] {
+    for (int i = 0; i < kAuctions; ++i) AddAuction(kFirst + i, i < kSnipes);
+  });
+  if (!core.Start()) return 1;
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    int confirms = 0;
+    for (const FakeRequest& r : site.Requests()) confirms += IsConfirm(r) ? 1 : 0;
+    if (confirms >= kSnipes || ::GetTickCount() - start > 260000) break;
+    ::Sleep(500);
+  }
+  ::Sleep(2000);
+  core.Shutdown();
+
+  std::vector<double> errors;
+  int missed = 0, twice = 0, accepted = 0;
+  const std::vector<FakeRequest> record = site.Requests();
+  for (int i = 0; i < kSnipes; ++i) {
+    const std::string number = std::to_string(kFirst + i);
+    int seen = 0;
+    for (const FakeRequest& r : record) {
+      if (!IsConfirm(r) || r.FormValue("item") != number) continue;
+      if (++seen == 1) {
+        const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+        errors.push_back(static_cast<double>(at - bidMs[static_cast<size_t>(i)]) / 1000.0);
+      }
+    }
+    const int taken = site.WithState(
+        [&](FakeSiteState& s) { return std::atoi(s.items[number].fields["acceptedBids"].c_str()); });
+    accepted += taken > 0 ? 1 : 0;
+    if (seen == 0) ++missed;
+    if (taken > 1) ++twice;
+  }
+  std::sort(errors.begin(), errors.end());
+  std::vector<double> magnitudes;
+  for (double e : errors) magnitudes.push_back(e < 0 ? -e : e);
+  std::sort(magnitudes.begin(), magnitudes.end());
+  const auto median = [](const std::vector<double>& v) { return v.empty() ? 0.0 : v[v.size() / 2]; };
+  int inside = 0;
+  for (double e : errors) inside += e >= -1.5 && e <= 1.0 ? 1 : 0;
+  std::printf(
+      "SnipeTimingBench: %d auctions, %d snipes 2 s apart, %d bids arrived, %d taken, %d missed, %d taken "
+      "twice\n",
+      kAuctions, kSnipes, static_cast<int>(errors.size()), accepted, missed, twice);
+  if (!errors.empty())
+    std::printf(
+        "timing error (arrival - bid time, s): min %.3f, median %.3f, max %.3f, median |error| %.3f; "
+        "%d of %d inside [-1.5, +1.0]\n",
+        errors.front(), median(errors), errors.back(), median(magnitudes), inside,
+        static_cast<int>(errors.size()));
+  std::fflush(stdout);
+  site.Stop();
+  GetAuctionList().ClearAll(1);
+  GetSyncObjects().CloseSyncObjects();
+  return 0;
+}

@@ -1,0 +1,391 @@
+#include "core/AppCore.h"
+
+#include <algorithm>
+
+#include "framework/App.h"
+#include "engine/http/HttpStream.h"
+#include "engine/http/StreamRequest.h"
+#include "engine/requests/AuctionQueueLink.h"
+#include "engine/requests/RequestQueue.h"
+#include "settings/AppSettings.h"
+#include "settings/CurrencyRates.h"
+#include "settings/EbayAccount.h"
+#include "settings/FileCleanup.h"
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionList.h"
+#include "site/EbayClock.h"
+#include "base/EventLog.h"
+#include "base/PlaceholderTimes.h"
+#include "base/RequestCodes.h"
+#include "base/SyncObjects.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+#include "core/ChangedFlags.h"
+#include "core/CoreServices.h"
+#include "core/DocumentCommands.h"
+#include "core/SignInQueue.h"
+#include "engine/workers/RequestThreadPool.h"
+#include "engine/workers/ThreadWaits.h"
+
+namespace {
+
+int64_t SecondsBetween(const CTime& later, const CTime& earlier) {
+  return (later - earlier).GetTotalSeconds();
+}
+
+CTime LocalNow() {
+  return GetEbayClock().Now();
+}
+
+CTime SiteTimeForLog() {
+  CTime result = TimeNotSet;
+  CEbayClock& clock = GetEbayClock();
+  clock.GetSiteTime(result);
+  return result;
+}
+
+// The clock request of the housekeeping thread and of the clock command.
+void AddClockRequest(uint32_t source, HWND window, int message) {
+  GetRequestQueue().AddRequest(source, kRequestClockSync, &GetEbayClock(), window, kPriorityClockSync, -1,
+                               nullptr, message, 0, 0, 1);
+}
+
+}  // namespace
+
+CAppCore::CAppCore()
+    : HeldSince(TimeNotSet), StartTime(CTime::GetCurrentTime()), m_workers(&GetRequestThreadPool()) {
+  m_sleep = [](DWORD ms) { return WaitForProgramExit(ms) != 0; };
+}
+
+CAppCore::~CAppCore() = default;
+
+CAppCore& GetAppCore() {
+  static CAppCore core;
+  return core;
+}
+
+bool CAppCore::Sleep(DWORD ms) {
+  return m_sleep(ms);
+}
+
+// ---- Start-up and shut-down ----
+
+int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
+  MainWindow = mainWindow;
+  SecondWindow = secondWindow;
+  ListWindow = listWindow;
+
+  CWinApp* app = GetApp();
+  CAppSettings& settings = GetAppSettings();
+  InitCurlGlobal();
+  DeleteCookieJars();
+  DeleteOldDumps();
+
+  const int syncError = GetSyncObjects().CreateSyncObjects(SyncScope.empty() ? nullptr : SyncScope.c_str());
+  if (syncError != 0) return syncError;
+
+  settings.Collaborators.ClearImportsChanged = [] { SetImportsChanged(0, 0); };
+  settings.Collaborators.ClearColumnsChanged = [] { SetColumnsChanged(0, 0); };
+  settings.Init(app, mainWindow);
+  if (settings.WorkingThreads < 1) settings.WorkingThreads = 4;
+  if (m_workers != nullptr) m_workers->SaveImportLists = &SaveImportsIfChanged;
+
+  CEventLog::SetEbayTimeSource(&SiteTimeForLog);
+  GetEventLog().Init(app, secondWindow);
+
+  CAuctionList& list = GetAuctionList();
+  list.Init(app, mainWindow);
+  list.NoticeWindow = listWindow;
+  LinkAuctionsWithRequestQueue();
+
+  CAuctionFile& file = GetAuctionFile();
+  file.Init(app, mainWindow);
+  file.LoadFile(1, 1);
+
+  CoreInitializeAlerts(app, mainWindow);
+  return 0;
+}
+
+int CAppCore::StartCycleThread() {
+  ClearProgramExit();
+  RunCycle.store(1);
+  CycleThread = ::CreateThread(nullptr, 0, &CAppCore::CycleThreadProc, this, CREATE_SUSPENDED, nullptr);
+  if (CycleThread == nullptr) return 211;
+  ::ResumeThread(CycleThread);
+  const int result = m_workers != nullptr ? m_workers->StartThreads() : 0;
+  CoreStartAlertThread();
+  if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStarted, 0);
+  return result;
+}
+
+void CAppCore::StopCycleThread() {
+  SignalProgramExit();
+  if (CycleThread != nullptr) {
+    if (!WaitLettingSentMessagesThrough(CycleThread, kCycleThreadWaitMs)) {
+      // The last resort: a pass that never comes back must not keep the
+      // program from ending.
+      ::TerminateThread(CycleThread, 1);
+      m_terminated.fetch_add(1);
+      ++m_threadsForcedDown;
+    }
+    ::CloseHandle(CycleThread);
+    CycleThread = nullptr;
+  }
+  if (m_workers != nullptr) m_workers->StopThreads();
+  CoreStopAlertThread();
+}
+
+int CAppCore::Shutdown() {
+  CAuctionFile& file = GetAuctionFile();
+  file.SaveFile(1);
+  GetAppSettings().SaveSettings(1, 1);
+  const int terminatedBefore = m_terminated.load();
+  StopCycleThread();
+  // After a terminated thread a lock may be held for ever and libcurl may be
+  // in the middle of a transfer: the second save and the clean-up are left.
+  const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
+                      (m_workers != nullptr && m_workers->GetTerminatedCount() != 0);
+  if (!forced) {
+    file.SaveFile(1);
+    CleanupCurlGlobal();
+  }
+  if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStopped, 0);
+  return 0;
+}
+
+// ---- Pausing ----
+
+int CAppCore::PauseCycle(int steps) {
+  RunCycle.store(0);
+  if (CycleBusy.load() == 0) return 1;
+  for (int i = 0; i <= steps; ++i) {
+    WaitLettingSentMessagesThrough(nullptr, kPauseStepMs);
+    if (CycleBusy.load() == 0) return 1;
+  }
+  RunCycle.store(1);
+  return 0;
+}
+
+int CAppCore::CancelQueuedRequests(const CObjectList* auctions, int lock) {
+  (void)lock;  // the queue takes its own lock; the collection is read on the UI thread
+  CObjectList all(false);
+  if (auctions == nullptr) {
+    CAuctionList& list = GetAuctionList();
+    if (list.Lock(kLockData)) {
+      for (CObject* object : list) all.Add(object);
+      list.Unlock(kLockData);
+    }
+    auctions = &all;
+  }
+  CObjectList collected(false);
+  const int result = GetRequestQueue().CancelItemRequests(*auctions, collected);
+  std::lock_guard<std::mutex> guard(m_heldMutex);
+  HeldSince = LocalNow();
+  for (CObject* object : collected)
+    if (HeldAuctions.IndexOf(object) < 0) HeldAuctions.Add(object);
+  return result;
+}
+
+void CAppCore::ReleaseHeldAuctions(CTime now) {
+  std::lock_guard<std::mutex> guard(m_heldMutex);
+  if (!IsTimeSet(HeldSince) || HeldAuctions.GetSize() == 0) return;
+  if (SecondsBetween(now, HeldSince) < kHeldSeconds) return;
+  HeldAuctions.RemoveAll();
+  HeldSince = TimeNotSet;
+}
+
+// ---- The housekeeping thread ----
+
+DWORD WINAPI CAppCore::CycleThreadProc(void* param) {
+  auto* core = static_cast<CAppCore*>(param);
+  CycleState state;
+  core->BeginCycle(state);
+  for (;;) {
+    // Between passes or paused: sleep, then mark the pass busy and look at
+    // the pause again, so that PauseCycle never answers for an idle thread
+    // that then starts a pass.
+    bool go = false;
+    while (!go) {
+      core->CycleBusy.store(0);
+      core->Sleep(1000);
+      if (WaitForProgramExit(0)) break;
+      if (core->RunCycle.load() == 0) continue;
+      core->CycleBusy.store(1);
+      go = core->RunCycle.load() != 0;
+    }
+    const int result = go ? core->RunPass(state) : kPassExit;
+    core->CycleBusy.store(0);
+    if (result == kPassExit) break;
+  }
+  core->CycleBusy.store(0);
+  return 0;
+}
+
+void CAppCore::BeginCycle(CycleState& state) {
+  state.Pass.MainWindow = MainWindow;
+  state.Pass.ListWindow = ListWindow;
+  if (GetCoreServices().FindAlertKind != nullptr) {
+    for (int i = 0; i < 4; ++i) {
+      const AlertKindRecord* record = CoreFindAlertKind(CCyclePass::kAlertKinds[i]);
+      state.Pass.AlertMinutes[i] = record != nullptr ? record->MinutesBeforeEnd : 0;
+    }
+  } else {
+    state.Pass.LookUpAlertKinds();
+  }
+  CAppSettings& settings = GetAppSettings();
+  settings.StartTime = LocalNow();
+  state.IeSignInDone = settings.IEAutoLogin ? 0 : 1;
+  state.LastShutdownFlag = settings.ShutdownWhenDone;
+  state.ClockRequestStamp = TimeNotSet;
+  state.LastWakeNotice = TimeNotSet;
+}
+
+void CAppCore::QueueClockRequest(CycleState& state, CTime now) {
+  if (IsTimeSet(state.ClockRequestStamp) &&
+      SecondsBetween(now, state.ClockRequestStamp) <= kClockRequestSeconds)
+    return;
+  state.ClockRequestStamp = now;
+  AddClockRequest(1, nullptr, kUiRequestDone);
+}
+
+int CAppCore::RunPass(CycleState& state) {
+  CAppSettings& settings = GetAppSettings();
+  CAuctionList& list = GetAuctionList();
+  CEbayClock& clock = GetEbayClock();
+  CCyclePass& pass = state.Pass;
+
+  QueueClockRequest(state, LocalNow());
+  if (WaitForProgramExit(0)) return kPassExit;
+
+  bool synced = false;
+  if (clock.Lock()) {
+    synced = clock.IsSynchronised();
+    clock.Unlock();
+  }
+  if (!synced) return kPassClockNotSynced;
+
+  state.WholePass.SetBegin();
+  if (settings.ShutdownWhenDone != state.LastShutdownFlag) {
+    state.LastShutdownFlag = settings.ShutdownWhenDone;
+    state.ShutdownNoticeSent = 0;
+  }
+  ++pass.PassCount;
+  ++PassesRun;
+
+  if (!state.SignInDone) {
+    state.SignInDone = 1;
+    SignInOnce(state);
+    if (WaitForProgramExit(0)) return kPassExit;
+  }
+  if (!state.IeSignInDone) {
+    state.IeSignInDone = 1;
+    CEbayAccount* account = settings.GetDefaultAccount(1);
+    if (account != nullptr && account->UserName[0] != '\0' && account->Password[0] != '\0')
+      GetRequestQueue().AddRequest(1, kRequestBrowserSignIn, account, nullptr, kPriorityBrowserSignIn, -1,
+                                   nullptr, kUiRequestDone, 0, 0, 1);
+  }
+  if (!state.StartRefreshDone) {
+    state.StartRefreshDone = 1;
+    if (settings.RefreshItemsOnStart) list.RefreshAll(256, nullptr, 1);
+    if (settings.RandomizeRefreshTime) list.RescheduleRefresh(nullptr);
+  }
+
+  state.BidPass.SetBegin();
+  list.CheckAuctionsTick(pass);
+  state.BidPass.SetEnd();
+  const CTime now = pass.LocalNow;
+
+  if (clock.ShouldResync(pass.NextBidSeconds)) AddClockRequest(1, nullptr, kUiRequestDone);
+
+  ReleaseHeldAuctions(now);
+
+  // The interval runs on the pass's clock from the last save of any kind
+  // (every SaveFile call stamps the file's save time).
+  CAuctionFile& file = GetAuctionFile();
+  if (file.SavedTime != state.FileSavedTimeSeen || !IsTimeSet(state.LastSave)) {
+    state.FileSavedTimeSeen = file.SavedTime;
+    state.LastSave = now;
+  }
+  if (SecondsBetween(now, state.LastSave) > kAutosaveSeconds) {
+    file.SaveFile(1);
+    state.FileSavedTimeSeen = file.SavedTime;
+    state.LastSave = now;
+    ++AutosaveCount;
+  }
+
+  if (!state.ShutdownNoticeSent && pass.SnipeCount == 0 && settings.ShutdownWhenDone) {
+    PostUiMessageTo(MainWindow, kUiNoSnipeLeft, nullptr, 0);
+    state.ShutdownNoticeSent = 1;
+  }
+
+  RunCleanups(state, now);
+
+  if (!IsTimeSet(state.LastWakeNotice) || SecondsBetween(now, state.LastWakeNotice) > kWakeNoticeSeconds) {
+    state.LastWakeNotice = now;
+    PostUiMessageTo(MainWindow, kUiRearmWakeUp, nullptr, 0);
+  }
+
+  CheckForUpdate(state, now);
+  state.WholePass.SetEnd();
+  return kPassDone;
+}
+
+void CAppCore::SignInOnce(CycleState& state) {
+  (void)state;
+  QueueAccountSignIns();
+  // Give the sign-ins their time, bounded: one that hangs must not stop
+  // every bid.
+  const int timeOut = GetAppSettings().HTTPTimeOut;
+  const int limit =
+      (timeOut > 0 ? timeOut : CStreamRequest::kDefaultTimeoutSeconds) + kSignInWaitExtraSeconds;
+  for (int waited = 0; waited <= limit; ++waited) {
+    if (Sleep(1000) && WaitForProgramExit(0)) return;
+    int running = 0;
+    if (LockRequestQueue()) {
+      running = GetRequestQueue().Running().GetSize();
+      UnlockRequestQueue();
+    }
+    if (running == 0) break;
+  }
+  GetRequestQueue().ReleaseDeferredRequests();
+  if (AcquireLock(kLockSettings)) {
+    LoadCurrencyRates();
+    ReleaseLock(kLockSettings);
+  }
+}
+
+void CAppCore::RunCleanups(CycleState& state, CTime now) {
+  (void)now;
+  CCyclePass& pass = state.Pass;
+  if (pass.PassCount > kPassCountWrap) {
+    pass.PassCount = 0;
+    return;
+  }
+  CAuctionList& list = GetAuctionList();
+  if (pass.PassCount < kCleanupFirstPass || list.CleanupAllowed != 1) return;
+  const CTime cleanupNow = LocalNow();
+  if (pass.NextBidSeconds / 60 > 6) {
+    if (!IsTimeSet(list.LastPurge) || SecondsBetween(cleanupNow, list.LastPurge) > 86400)
+      list.PurgeDeletedItems();
+    if (!IsTimeSet(list.LastRemovedSweep) || SecondsBetween(cleanupNow, list.LastRemovedSweep) > 300)
+      list.SweepRemovedItems();
+  }
+  if (GetAppSettings().AutoDelete && pass.NextBidSeconds / 60 > 8 &&
+      (!IsTimeSet(list.LastAutoDelete) || SecondsBetween(cleanupNow, list.LastAutoDelete) > 86400))
+    list.AutoDeleteClosed(1);
+}
+
+void CAppCore::CheckForUpdate(CycleState& state, CTime now) {
+  const CAppSettings& settings = GetAppSettings();
+  if (settings.AutoUpdateDays == 0) return;
+  int pending = 1;
+  if (LockRequestQueue()) {
+    pending = GetRequestQueue().GetPendingCount();
+    UnlockRequestQueue();
+  }
+  if (pending != 0) return;
+  if (SecondsBetween(now, settings.StartTime) < static_cast<int64_t>(settings.AutoUpdateDays) * 86400) return;
+  if (now.GetHour() == state.LastUpdateHour || state.Pass.NextBidSeconds <= 20 * 60) return;
+  state.LastUpdateHour = now.GetHour();
+  if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppUpdateCheckDue, 0);
+}

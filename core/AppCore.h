@@ -1,0 +1,172 @@
+// CAppCore: the one object through which the main window starts and stops
+// the engine (GetAppCore). Start brings the shared services up in a fixed
+// order; StartCycleThread starts the housekeeping thread, the request
+// workers and the alert thread; Shutdown saves everything and stops them.
+// The housekeeping thread is the program's heartbeat: once a second it asks
+// for clock syncs, signs the accounts in once, runs the bid pass, saves the
+// auction file every 180 s, runs the collection's clean-ups and posts the
+// few notices the main window acts on. The document commands (File New,
+// Open, Save As, adding auctions by number) pause it while the auction file
+// is switched.
+//
+// Threads: Start, the thread control, the document commands and PauseCycle
+// run on the UI thread; CycleThreadProc on the housekeeping thread. RunCycle
+// and CycleBusy are atomics that make PauseCycle a real handshake: once it
+// answered 1, no pass and no autosave starts until ResumeCycle. HeldAuctions
+// has a mutex of its own (lock #1 cannot be held across the queue's lock #2).
+// The UI thread's waits here let sent messages through, so a worker that
+// tells a window of its result is never stuck behind them.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "framework/Time.h"
+#include "framework/Win.h"
+#include "auctions/CyclePass.h"
+#include "base/ObjectList.h"
+#include "base/ThreadControl.h"
+#include "base/TimeRange.h"
+
+class CRequestThreadPool;
+class CWinApp;
+
+class CAppCore {
+public:
+  static constexpr int kPauseSteps = 30;  // File New / Open wait about 15 s
+  static constexpr DWORD kPauseStepMs = 500;
+  static constexpr DWORD kCycleThreadWaitMs = 2500;
+  static constexpr int64_t kClockRequestSeconds = 300;
+  static constexpr int64_t kHeldSeconds = 300;
+  static constexpr int64_t kAutosaveSeconds = 180;
+  static constexpr int64_t kWakeNoticeSeconds = 600;
+  static constexpr int kPassCountWrap = 100000;
+  static constexpr int kCleanupFirstPass = 100;
+  static constexpr int kSignInWaitExtraSeconds = 20;
+
+  // What one housekeeping pass answers.
+  enum PassResult : int {
+    kPassExit = 0,            // the exit event is set: the thread ends
+    kPassClockNotSynced = 1,  // nothing runs before the first clock sync
+    kPassDone = 2,            // a whole pass ran
+  };
+
+  // The housekeeping thread's own values, kept from pass to pass.
+  struct CycleState {
+    CCyclePass Pass;
+    CTimeRange WholePass;
+    CTimeRange BidPass;
+    int SignInDone = 0;
+    int IeSignInDone = 0;
+    int StartRefreshDone = 0;
+    int LastShutdownFlag = 0;
+    int ShutdownNoticeSent = 0;
+    CTime ClockRequestStamp;  // when the periodic clock request was last queued
+    CTime LastWakeNotice;
+    int LastUpdateHour = -1;
+    CTime LastSave;           // on the pass's clock
+    CTime FileSavedTimeSeen;  // the file's own save stamp when LastSave was taken
+  };
+
+  CAppCore();
+  ~CAppCore();
+  CAppCore(const CAppCore&) = delete;
+  CAppCore& operator=(const CAppCore&) = delete;
+
+  // ---- Start-up and shut-down (UI thread) ----
+  // Brings up the shared services in order. Returns 0, or the Windows
+  // error when the synchronisation objects cannot be made (nothing else is
+  // started then: every lock would fail).
+  int Start(HWND mainWindow, HWND secondWindow, HWND listWindow);
+  // 211 when the thread cannot be created (nothing else starts), else the
+  // worker pool's start result.
+  int StartCycleThread();
+  void StopCycleThread();
+  int Shutdown();
+  // The worker pool that StartCycleThread starts and StopCycleThread stops:
+  // the program's pool unless set otherwise (null: none, for tests of the
+  // housekeeping thread alone). Set before StartCycleThread; not owned.
+  void SetWorkerPool(CRequestThreadPool* pool) { m_workers = pool; }
+
+  // ---- Pausing (UI thread) ----
+  // 1 once no pass runs (the thread stays paused until ResumeCycle); 0 when
+  // the pass did not end within about steps x 500 ms (the thread is let go).
+  int PauseCycle(int steps);
+  void ResumeCycle() { RunCycle.store(1); }
+  // Takes back the queued requests of auctions (every auction of the
+  // collection when null) and holds the auctions for 300 s. Returns the
+  // queue's answer (-1 without its lock).
+  int CancelQueuedRequests(const CObjectList* auctions, int lock);
+
+  // ---- Document commands (UI thread) ----
+  // File New / Open: the file dialog, then SwitchAuctionFile. 0 when the
+  // dialog was cancelled or the housekeeping thread could not be paused.
+  int NewAuctionFile(HWND owner);
+  int OpenAuctionFile(HWND owner);
+  // Pause, save the current file (a failed save ends the command with its
+  // code, switching nothing), take the requests back, start or load path,
+  // tell the list window, resume. The file's result.
+  int SwitchAuctionFile(const char* path, int newFile, int pauseSteps = kPauseSteps);
+  // The save dialog and the save under the chosen name; 0 when cancelled.
+  int SaveAuctionFileAs(HWND owner);
+  // Ready-made records (imports): the number added.
+  int AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags);
+  // CItemEntry records: the number added.
+  int AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out, int showExisting,
+                        int notify);
+  // One auction from what the user typed (an item number or an eBay
+  // address); 1 when the text named an item number.
+  int AddAuctionByNumber(const char* text, int groupId, int notify);
+
+  // ---- The housekeeping thread ----
+  static DWORD WINAPI CycleThreadProc(void* core);
+  // Sets up the thread's values (alert kinds, program start time).
+  void BeginCycle(CycleState& state);
+  // One pass from the clock request on (the thread's steps after its
+  // one-second wait).
+  int RunPass(CycleState& state);
+  // How the thread waits: true when the exit event came instead. Tests
+  // replace it to step a simulated clock.
+  void SetSleep(std::function<bool(DWORD)> sleep) { m_sleep = std::move(sleep); }
+
+  // Text appended to the names of the synchronisation objects (tests run
+  // side by side); empty for the program.
+  std::string SyncScope;
+  // Threads that had to be terminated (the housekeeping thread here; the
+  // worker pool counts its own).
+  int GetTerminatedThreads() const { return m_terminated.load(); }
+
+  HWND MainWindow = nullptr;
+  HWND SecondWindow = nullptr;
+  HWND ListWindow = nullptr;
+  // Not owning: the records are freed by the collection's own removal.
+  CObjectList HeldAuctions{false};
+  CTime HeldSince;
+  std::atomic<int> RunCycle{1};
+  std::atomic<int> CycleBusy{0};
+  HANDLE CycleThread = nullptr;
+  CTime StartTime;
+  // Passes that got past the clock check, and autosaves made (diagnostics
+  // and tests).
+  std::atomic<int> PassesRun{0};
+  std::atomic<int> AutosaveCount{0};
+
+private:
+  bool Sleep(DWORD ms);
+  void QueueClockRequest(CycleState& state, CTime now);
+  void SignInOnce(CycleState& state);
+  void ReleaseHeldAuctions(CTime now);
+  void RunCleanups(CycleState& state, CTime now);
+  void CheckForUpdate(CycleState& state, CTime now);
+
+  std::function<bool(DWORD)> m_sleep;
+  CRequestThreadPool* m_workers = nullptr;
+  std::mutex m_heldMutex;
+  std::atomic<int> m_terminated{0};
+  int m_threadsForcedDown = 0;
+};
+
+CAppCore& GetAppCore();

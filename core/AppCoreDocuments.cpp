@@ -1,0 +1,140 @@
+// CAppCore's document commands: File New, Open and Save As, and adding
+// auctions by record, by entry and by what the user typed.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "core/AppCore.h"
+#include "core/CoreServices.h"
+#include "engine/pages/HtmlText.h"
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/ItemEntry.h"
+#include "base/AppEvent.h"
+#include "base/ItemNumber.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+
+namespace {
+
+// What the list window gets with code 1 after a file was switched.
+int g_fileOpenedRecord[5] = {2, 0, -1, 0, 0};
+
+LRESULT SendToWindow(HWND window, int code, void* data) {
+  if (window == nullptr || !::IsWindow(window)) return 0;
+  CUiMessage message;
+  return SendUiMessage(&message, window, code, data, 0);
+}
+
+}  // namespace
+
+int CAppCore::NewAuctionFile(HWND owner) {
+  std::string path;
+  if (!GetAuctionFile().AskFileName(path, 0, owner)) return 0;
+  return SwitchAuctionFile(path.c_str(), 1);
+}
+
+int CAppCore::OpenAuctionFile(HWND owner) {
+  std::string path;
+  if (!GetAuctionFile().AskFileName(path, 1, owner)) return 0;
+  return SwitchAuctionFile(path.c_str(), 0);
+}
+
+int CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
+  if (!PauseCycle(pauseSteps)) return 0;
+  CAuctionFile& file = GetAuctionFile();
+  // The current file is saved before anything is taken back: when it cannot
+  // be written, its auctions and their requests stay as they are.
+  const int saved = file.SaveFile(0);
+  if (saved != 0 && saved != 1) {
+    ResumeCycle();
+    return saved;
+  }
+  CancelQueuedRequests(nullptr, 1);
+  const int result = newFile ? file.NewFile(path) : file.OpenFile(path);
+  SendToWindow(ListWindow, kUiFileOpened, g_fileOpenedRecord);
+  ResumeCycle();
+  return result;
+}
+
+int CAppCore::SaveAuctionFileAs(HWND owner) {
+  CAuctionFile& file = GetAuctionFile();
+  std::string path;
+  if (!file.AskFileName(path, 0, owner)) return 0;
+  file.SetFileName(path.c_str());
+  // Written whether or not it changed: the new name must hold the file.
+  return file.SaveFile(1);
+}
+
+int CAppCore::AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags) {
+  CObjectList local(false);
+  CObjectList& added = out != nullptr ? *out : local;
+  const int before = added.GetSize();
+  GetAuctionList().AddAuctions(source, ListWindow, items, &added, flags);
+  const int count = added.GetSize() - before;
+  if (count == 0 && items.GetSize() == 1) {
+    auto* auction = static_cast<CAuctionItem*>(items.GetAt(0));
+    SendToWindow(ListWindow, kUiSelectAuction, auction->ItemNumber);
+    const LRESULT shown =
+        MainWindow != nullptr ? ::SendMessageA(MainWindow, WM_APP_EVENT, kAppAskShowAuction, 0) : 0;
+    if (shown == 0)
+      NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(auction),
+                       "Auction %s is already loaded", auction->ItemNumber);
+  } else if (count > 0) {
+    SendToWindow(ListWindow, kUiAuctionsAdded, &added);
+  }
+  return count;
+}
+
+int CAppCore::AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out,
+                                int showExisting, int notify) {
+  CObjectList local(false);
+  CObjectList& added = out != nullptr ? *out : local;
+  const int before = added.GetSize();
+  CAuctionList& list = GetAuctionList();
+  list.AddAuctionEntries(source, ListWindow, entries, added, nullptr, 0);
+  const int count = added.GetSize() - before;
+  if (count == 0 && entries.GetSize() == 1) {
+    const auto* entry = static_cast<const CItemEntry*>(entries.GetAt(0));
+    CAuctionItem* auction = list.FindAuction(entry->ItemNumber);
+    if (auction != nullptr && showExisting) {
+      if (MainWindow != nullptr) ::SendMessageA(MainWindow, WM_APP_EVENT, kAppAuctionAlreadyLoaded, 0);
+      POINT at = {};
+      ::GetCursorPos(&at);
+      if (CoreShowNotInViewPopup(at.x, at.y, MainWindow, auction->ItemNumber, static_cast<int>(source), 0) ==
+          -1)
+        CoreShowNotInViewPopup(at.x, at.y, MainWindow, auction->ItemNumber, static_cast<int>(source), 1);
+    }
+    if (auction != nullptr && notify)
+      NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(auction),
+                       "Auction %s is already loaded\n%s", auction->ItemNumber, auction->Title);
+  } else if (count > 0) {
+    SendToWindow(ListWindow, kUiAuctionsAdded, &added);
+  }
+  return count;
+}
+
+int CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify) {
+  std::string typed = text != nullptr ? text : "";
+  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!typed.empty() && blank(static_cast<unsigned char>(typed.back()))) typed.pop_back();
+  size_t first = 0;
+  while (first < typed.size() && blank(static_cast<unsigned char>(typed[first]))) ++first;
+  typed.erase(0, first);
+  for (char& c : typed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  char number[32] = {};
+  if (NormalizeEbayUrl(typed.c_str(), number, sizeof(number)) != 0) {
+    if (typed.size() >= sizeof(number) || !IsItemNumber(typed.c_str())) return 0;
+    std::strcpy(number, typed.c_str());
+  }
+  CObjectList entries(true);
+  auto* entry = new CItemEntry;
+  std::strcpy(entry->ItemNumber, number);
+  entry->GroupId = groupId == -1 ? 0 : groupId;
+  entries.Add(entry);
+  AddAuctionEntries(0, entries, nullptr, 1, notify);
+  return 1;
+}

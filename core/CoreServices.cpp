@@ -1,0 +1,28 @@
+#include "core/CoreServices.h"
+
+CoreServices& GetCoreServices() {
+  static CoreServices services;
+  return services;
+}
+
+void CoreInitializeAlerts(CWinApp* app, HWND mainWindow) {
+  if (GetCoreServices().InitializeAlerts != nullptr) GetCoreServices().InitializeAlerts(app, mainWindow);
+}
+
+int CoreStartAlertThread() {
+  return GetCoreServices().StartAlertThread != nullptr ? GetCoreServices().StartAlertThread() : 0;
+}
+
+void CoreStopAlertThread() {
+  if (GetCoreServices().StopAlertThread != nullptr) GetCoreServices().StopAlertThread();
+}
+
+const AlertKindRecord* CoreFindAlertKind(int kind) {
+  return GetCoreServices().FindAlertKind != nullptr ? GetCoreServices().FindAlertKind(kind) : nullptr;
+}
+
+int CoreShowNotInViewPopup(int x, int y, HWND mainWindow, const char* itemNumber, int source,
+                           int secondForm) {
+  if (GetCoreServices().ShowNotInViewPopup == nullptr) return 0;
+  return GetCoreServices().ShowNotInViewPopup(x, y, mainWindow, itemNumber, source, secondForm);
+}

@@ -1,0 +1,65 @@
+#include "core/DocumentCommands.h"
+
+#include "core/ChangedFlags.h"
+
+#include "engine/requests/RequestQueue.h"
+#include "settings/AppSettings.h"
+#include "auctions/AuctionFile.h"
+#include "site/DateText.h"
+#include "site/EbayClock.h"
+#include "base/PlaceholderTimes.h"
+#include "base/RequestCodes.h"
+#include "base/SafeText.h"
+#include "base/SyncObjects.h"
+
+int SaveSettingsAndAuctions(HWND window) {
+  HCURSOR previous = window != nullptr ? ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)) : nullptr;
+  GetAppSettings().SaveSettings(1, 1);
+  const int result = GetAuctionFile().SaveFile(1);
+  if (window != nullptr) ::SetCursor(previous);
+  return result;
+}
+
+int QueueClockSyncRequest(HWND window, int message, int* difference) {
+  CEbayClock& clock = GetEbayClock();
+  GetRequestQueue().AddRequest(0, kRequestClockSync, &clock, window, kPriorityClockSync, -1, nullptr, message,
+                               0, 0, 1);
+  int synced = 0;
+  if (clock.Lock()) {
+    if (difference != nullptr) *difference = clock.LastDifference;
+    synced = clock.IsSynchronised() ? 1 : 0;
+    clock.Unlock();
+  }
+  return synced;
+}
+
+char* FormatClockStatus(char* buffer, size_t size) {
+  char when[64] = "";
+  CEbayClock& clock = GetEbayClock();
+  bool synced = false;
+  if (clock.Lock()) {
+    synced = clock.IsSynchronised();
+    if (synced) FormatDateTime(clock.SyncLocalTime, 1, when, sizeof(when), "%m %d,%y");
+    clock.Unlock();
+  }
+  SafeFormat(buffer, size, "%s%s", "", synced ? when : "Unable to synchronize clock ");
+  return buffer;
+}
+
+int SaveImportsIfChanged() {
+  if (!AcquireLock(kLockSettings)) return 0;
+  int saved = 0;
+  if (IsImportsChanged()) {
+    CAppSettings& settings = GetAppSettings();
+    // A list that could not be written stays marked, so a later call tries
+    // again.
+    if (settings.SaveImportLists(0, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1)) {
+      SetImportsChanged(0, 0);
+      saved = 1;
+    } else {
+      SetImportsChanged(1, 0);
+    }
+  }
+  ReleaseLock(kLockSettings);
+  return saved;
+}

@@ -1,0 +1,20 @@
+// The document commands that are not CAppCore's own: the save of settings
+// and auctions, the save of changed import lists, the clock-sync command and
+// the status bar's clock text. UI thread unless a line says otherwise.
+#pragma once
+#include <cstddef>
+#include "framework/Win.h"
+
+// Saves the settings and the auction file (with a wait cursor on window,
+// when given); the file's result.
+int SaveSettingsAndAuctions(HWND window);
+// Under lock #5 (0 without it): when the import lists were changed, saves
+// the favourites and scheduled imports, clears the flag and returns 1; else
+// 0. Any thread (the workers call it after an import).
+int SaveImportsIfChanged();
+// Queues a clock sync (701) for window with message; difference gets the
+// clock's last difference. Whether the clock was ever synchronised.
+int QueueClockSyncRequest(HWND window, int message, int* difference);
+// The status bar's clock text: the last sync time, or "Unable to
+// synchronize clock ".
+char* FormatClockStatus(char* buffer, size_t size);

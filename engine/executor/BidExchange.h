@@ -1,0 +1,32 @@
+// What the pre-bid, the bid and Buy It Now share: the auction's bid inputs
+// read once under its lock, and one exchange with eBay's offer host on the
+// worker's stream (cookie jar written back at once, post bodies in the page
+// dump without the password).
+#pragma once
+#include <string>
+
+#include "engine/executor/BidRequestTexts.h"
+
+class CAuctionItem;
+class CEbayWorker;
+
+struct BidInputs {
+  char item[32] = {};
+  int maxBidCents = 0;
+  double maxBid = 0;
+  int quantity = 1;
+  std::string user;
+  std::string password;
+  std::string userEncoded;
+  std::string passwordEncoded;
+};
+
+// The item number, maximum bid and quantity under the auction's lock, then
+// the credentials. False when the auction's lock was not had.
+bool ReadBidInputs(CEbayWorker& worker, CAuctionItem* auction, BidInputs& inputs);
+// Sends texts (a POST when it has a body) to the offer host; 0 or the
+// transfer's code. The answer is the worker's stream response.
+int OfferExchange(CEbayWorker& worker, const std::string& user, const BidTexts& texts);
+// The same to a full address (a form's action).
+int AddressExchange(CEbayWorker& worker, const std::string& user, const std::string& url,
+                    const std::string& body);

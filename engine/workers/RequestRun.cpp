@@ -1,0 +1,302 @@
+// One request on a worker thread, from the activity mark to RequestDone.
+#include <cstdint>
+#include <string>
+
+#include "engine/executor/EbayWorker.h"
+#include "engine/executor/SignInRecord.h"
+#include "engine/http/PageDump.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestQueue.h"
+#include "engine/workers/RequestThreadPool.h"
+#include "engine/workers/WorkerLogLines.h"
+#include "settings/AppSettings.h"
+#include "settings/EbayAccount.h"
+#include "settings/Statistics.h"
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
+#include "auctions/ItemState.h"
+#include "auctions/ResultCodes.h"
+#include "site/EbayClock.h"
+#include "base/EventLog.h"
+#include "base/LockSwitch.h"
+#include "base/LogEntry.h"
+#include "base/RequestCodes.h"
+#include "base/SyncObjects.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+
+namespace {
+
+bool IsRefreshType(int type) {
+  return type == kRequestRefresh || type == kRequestRefreshNew || type == kRequestRefreshAfterBid ||
+         type == kRequestRefreshClosed;
+}
+
+bool IsBidType(int type) {
+  return type == kRequestBid || type == kRequestBuyItNow || type == kRequestReBid || type == kRequestPreBid;
+}
+
+// Types whose subject is an auction.
+bool HasAuctionSubject(int type) {
+  switch (type) {
+    case kRequestRefresh:
+    case kRequestRefreshNew:
+    case kRequestPicture:
+    case kRequestBid:
+    case kRequestDelete:
+    case kRequestBuyItNow:
+    case kRequestReBid:
+    case kRequestRefreshAfterBid:
+    case kRequestDeleteBlocked:
+    case kRequestPreBid:
+    case kRequestRefreshClosed:
+    case kRequestPause:
+    case kRequestAddWatchList: return true;
+    default: return false;
+  }
+}
+
+bool WindowExists(HWND window) {
+  return window != nullptr && ::IsWindow(window);
+}
+
+void FillSubject(int type, CObject* item, CAuctionItem* auction, WorkerLineSubject& s) {
+  if (auction != nullptr) {
+    CLockSwitch guard(auction, 1);
+    if (guard.Held()) {
+      s.hasAuction = true;
+      s.itemNumber = auction->ItemNumber;
+      s.title = auction->Title;
+      s.seller = auction->Seller;
+      s.maxBid = auction->MaxBid / 100.0;
+      s.quantity = auction->BidQuantity;
+      const CTime bidTime = auction->GetBidTime();
+      s.bidTime = bidTime.Format("%d.%m.%Y %H:%M:%S");
+    }
+  }
+  if (type == kRequestSignIn || type == kRequestBrowserSignIn || type == kRequestSignInCheck) {
+    const CEbayAccount* account = nullptr;
+    if (auto* record = dynamic_cast<CSignInRecord*>(item)) {
+      account = record->Account;
+      if (record->Auction != nullptr) {
+        CLockSwitch guard(record->Auction, 1);
+        if (guard.Held()) {
+          s.hasAuction = true;
+          s.itemNumber = record->Auction->ItemNumber;
+        }
+      }
+    } else {
+      account = dynamic_cast<CEbayAccount*>(item);
+    }
+    s.account = account != nullptr ? account->UserName : GetAppSettings().GetDefaultUserName();
+  }
+}
+
+void FillResult(CAuctionItem* auction, int result, WorkerLineSubject& s) {
+  if (auction == nullptr) return;
+  CLockSwitch guard(auction, 1);
+  if (!guard.Held()) return;
+  s.resultMessage = FormatResultMessage(auction, nullptr, result);
+  s.preparedSignIn = auction->GetPreparedSignIn() != 0;
+}
+
+// The page dump's name and header: the request's type, result, auction and
+// trace (the dump blanks credentials when it writes the archive).
+void MakeRequestResultRecord(CPageDump& dump, CRequest& request, int result, CAuctionItem* auction, int index,
+                             const std::string& dumpName) {
+  std::string letter;
+  CPageDump::TypeName(request.Type, &letter);
+  std::string number;
+  std::string line;
+  if (auction != nullptr) {
+    CLockSwitch guard(auction, 1);
+    if (guard.Held()) {
+      number = auction->ItemNumber;
+      WriteAuctionLine(line, *auction, 0);
+    }
+  }
+  dump.SetError(result);
+  dump.SetName(CPageDump::MakeDumpName(dumpName, index, number, request.Type, result));
+  if (!line.empty()) dump.AppendExtra(line + "\r\n");
+  request.Describe(dump.AddStream());
+}
+
+}  // namespace
+
+void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker, CRequest* request) {
+  CRequestQueue& queue = GetRequestQueue();
+  const int index = info.Index;
+  const int type = request->Type;
+  HWND window = request->Window;
+  CObject* item = request->Item;
+  CAuctionItem* auction = HasAuctionSubject(type) ? static_cast<CAuctionItem*>(item) : nullptr;
+  CUiMessage message;
+
+  if (type == kRequestNotifyOnly) {
+    if (WindowExists(window))
+      SendUiMessage(&message, window, kRequestNotifyOnly,
+                    reinterpret_cast<void*>(static_cast<intptr_t>(index)), 0);
+    queue.RequestDone(index, request, -1, 1);
+    return;
+  }
+
+  CPageDump* dump = worker.Dump();
+  if (dump != nullptr) dump->Reset(type);
+  std::string dumpName;
+  int execute = 1;
+  int queueNext = 1;
+  int saveDump = 0;
+  int result = 0;
+  RequestOutcome outcome;
+  outcome.Auction = auction;
+  outcome.Type = type;
+  outcome.Item = item;
+  outcome.Worker = index;
+
+  int stateBefore = 0;
+  if (auction != nullptr && (IsRefreshType(type) || type == kRequestPause)) {
+    auction->SetActivity(kActivityRefreshing, 1);
+    stateBefore = auction->GetStateBeforeRefresh(1);
+  } else if (auction != nullptr && IsBidType(type)) {
+    auction->SetActivity(kActivityBidding, 1);
+  }
+  if (auction != nullptr && (IsRefreshType(type) || type == kRequestPause || IsBidType(type)) &&
+      WindowExists(window))
+    SendUiMessage(&message, window, kUiRequestStarted, &outcome, 0);
+  if (type == kRequestDelete || type == kRequestDeleteBlocked || type == kRequestSaveFavorites ||
+      type == kRequestSaveSettings || type == kRequestResortGrid)
+    execute = 0;
+
+  WorkerLineSubject subject;
+  FillSubject(type, item, auction, subject);
+  std::string line;
+  int category = 0;
+  CLogEntry* startEntry = nullptr;
+  if (BuildStartLine(type, subject, line, &category)) {
+    CLogEntry entry;
+    entry.Fill(category, 0, auction, index, 0, 0, line.c_str());
+    startEntry = AddLogEntry(entry, 0);
+  }
+
+  request->SetBegin();
+  if (execute) {
+    result = worker.ExecuteRequest(window, type, item, request->Source, request->Param, request->Extra);
+  } else if (type == kRequestSaveFavorites) {
+    if (SaveImportLists != nullptr) SaveImportLists();
+  } else if (type == kRequestSaveSettings) {
+    GetAppSettings().SaveSettings(1, 1);
+  }
+  request->SetEnd();
+  const int64_t elapsed = request->GetElapsedMs();
+  if (execute) GetStatistics().AddSample(type, elapsed, 1, GetEbayClock().TimeDifference);
+
+  bool endLine = result != 0;
+  bool resultRecord = true;
+  switch (type) {
+    case kRequestClockSync:
+      if (result == 204) saveDump = 1;
+      break;
+    case kRequestRefreshClosed:
+      dumpName = "Closed";
+      saveDump = 1;
+      [[fallthrough]];
+    case kRequestRefresh:
+    case kRequestRefreshNew:
+    case kRequestRefreshAfterBid:
+      if (auction == nullptr) break;
+      auction->SetActivity(kActivityIdle, 1);
+      if ((auction->GetStatusFlags(1) & kStatusSellerBlocked) != 0) {
+        // The follow-up may be dropped by a delete at the same time: both
+        // change the request under the queue's lock.
+        if (LockRequestQueue()) {
+          delete request->TakeNext();
+          UnlockRequestQueue();
+        }
+      }
+      {
+        int outcomeBits = 0;
+        {
+          CLockSwitch guard(auction, 1);
+          if (guard.Held()) outcomeBits = auction->BidResultBits;
+        }
+        if (result == 0 || result == 261 || outcomeBits != 0)
+          DeriveItemState(auction, 1, 1, stateBefore,
+                          static_cast<int>(request->Source & ~CRequest::kSourceTaken), 1);
+      }
+      if (result == 220) queueNext = 0;
+      if (result != 0) {
+        if (result != 261 && result != 279 && result != 260 && result != 219 && result < 7000) saveDump = 1;
+        auction->SetLastResult(type, result, 1, 0);
+      }
+      break;
+    case kRequestSignIn:
+      if (result == 0) {
+        saveDump = 1;
+        dumpName = "SignIn";
+      }
+      if (result > 7000) saveDump = 0;
+      break;
+    case kRequestBid:
+    case kRequestBuyItNow:
+    case kRequestReBid:
+    case kRequestPreBid:
+      if (auction == nullptr) break;
+      auction->SetActivity(kActivityIdle, 1);
+      saveDump = result < 7000 ? 1 : 0;
+      if (result != 480 && result != 490 && result != 443 && result != 580 && result != 590)
+        dumpName = type == kRequestBid ? "Bid" : type == kRequestBuyItNow ? "BuyItNow" : "PreBid";
+      // A transport failure is stored too, so that a failed bid never
+      // leaves the pre-bid's "ready" standing.
+      if (result == 400 || result == 500 || (result >= 7000 && type != kRequestPreBid))
+        auction->SetLastResult(type, result, 1, 0);
+      break;
+    case kRequestPause:
+      if (auction != nullptr) auction->SetActivity(kActivityIdle, 1);
+      break;
+    case kRequestSaveFavorites:
+    case kRequestSaveSettings:
+    case kRequestResortGrid:
+      saveDump = 0;
+      resultRecord = false;
+      break;
+    case kRequestAddWatchList:
+      saveDump = 1;
+      dumpName = "SendToWatchList";
+      break;
+    default: break;
+  }
+
+  if (endLine) {
+    FillResult(auction, result, subject);
+    if (BuildEndLine(type, result, subject, line, &category)) {
+      CLogEntry entry;
+      entry.Fill(category, 0, auction, index, 0, 0, line.c_str());
+      AddLogEntry(entry, 0);
+    }
+  }
+
+  if (resultRecord && dump != nullptr)
+    MakeRequestResultRecord(*dump, *request, result, auction, index, dumpName);
+  if (dump != nullptr) {
+    const int flags = auction != nullptr ? auction->GetStatusFlags(1) : 0;
+    if ((flags & (kStatusDumpRequested | kStatusKeepDump)) != 0) {
+      auction->ClearStatusFlags(kStatusDumpRequested, 1);
+      dump->SavePageDump();
+    } else if (saveDump) {
+      dump->SavePageDump();
+    }
+  }
+
+  outcome.Result = result;
+  if (WindowExists(window)) SendUiMessage(&message, window, request->Message, &outcome, 0);
+  if (startEntry != nullptr)
+    GetEventLog().AppendLogResult(startEntry, result, "res=%d (%.2f sec.)", result,
+                                  static_cast<double>(elapsed) * 0.001);
+
+  if (type == kRequestSignIn) {
+    auto* record = dynamic_cast<CSignInRecord*>(item);
+    if (record != nullptr && record->FreeAfterRequest) delete record;
+  }
+  queue.RequestDone(index, request, execute ? result : -1, queueNext);
+}

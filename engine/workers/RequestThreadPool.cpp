@@ -1,0 +1,108 @@
+#include "engine/workers/RequestThreadPool.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/executor/EbayWorker.h"
+#include "engine/http/PageDump.h"
+#include "engine/requests/RequestQueue.h"
+#include "engine/workers/ThreadWaits.h"
+#include "settings/AppSettings.h"
+#include "base/SyncObjects.h"
+#include "resources/version.h"
+
+CRequestThreadPool::CRequestThreadPool() : CLockableList() {}
+
+CRequestThreadPool::~CRequestThreadPool() {
+  for (CObject* object : *this) delete object;
+  RemoveAll();
+}
+
+CRequestThreadPool& GetRequestThreadPool() {
+  static CRequestThreadPool pool;
+  return pool;
+}
+
+CWorkerThreadInfo* CRequestThreadPool::GetInfo(int index) const {
+  return index >= 0 && index < GetSize() ? static_cast<CWorkerThreadInfo*>(GetAt(index)) : nullptr;
+}
+
+int CRequestThreadPool::StartThreads() {
+  int count = GetAppSettings().WorkingThreads;
+  if (count < 1) count = 4;
+  m_workerCount = count;
+  for (int index = 0; index <= count; ++index) {
+    auto* info = new CWorkerThreadInfo;
+    info->Index = index;
+    info->IsBidThread = index == count ? 1 : 0;
+    info->Pool = this;
+    Add(info);
+    info->Running.store(1);
+    info->Thread =
+        ::CreateThread(nullptr, 0, &CRequestThreadPool::RequestThreadProc, info, CREATE_SUSPENDED, nullptr);
+    if (info->Thread == nullptr) {
+      info->Running.store(0);
+      return 211;
+    }
+    ::ResumeThread(info->Thread);
+  }
+  return 0;
+}
+
+int CRequestThreadPool::StopThreads() {
+  // The exit event ends every wait for work; the stop flag ends a transfer
+  // under way at once, even one that receives nothing.
+  for (CObject* object : *this) {
+    auto* info = static_cast<CWorkerThreadInfo*>(object);
+    std::lock_guard<std::mutex> guard(info->WorkerMutex);
+    if (info->Worker != nullptr) info->Worker->Cancel();
+  }
+  const DWORD start = ::GetTickCount();
+  for (CObject* object : *this) {
+    auto* info = static_cast<CWorkerThreadInfo*>(object);
+    if (info->Thread == nullptr) continue;
+    const DWORD spent = ::GetTickCount() - start;
+    const DWORD left = spent >= kStopWaitMs ? 0 : kStopWaitMs - spent;
+    if (!WaitLettingSentMessagesThrough(info->Thread, left)) {
+      ::TerminateThread(info->Thread, 1);
+      m_terminated.fetch_add(1);
+    }
+    ::CloseHandle(info->Thread);
+    info->Thread = nullptr;
+  }
+  for (CObject* object : *this) delete object;
+  RemoveAll();
+  return 0;
+}
+
+DWORD WINAPI CRequestThreadPool::RequestThreadProc(void* param) {
+  auto* info = static_cast<CWorkerThreadInfo*>(param);
+  CRequestThreadPool* pool = info->Pool;
+  CPageDump dump;
+  dump.SetTarget(GetAppSettings().GetTempFolder(), TW_VERSION_TEXT);
+  CEbayWorker worker(info->Index, &dump);
+  {
+    std::lock_guard<std::mutex> guard(info->WorkerMutex);
+    info->Worker = &worker;
+  }
+  CRequestQueue& queue = GetRequestQueue();
+  DWORD lastPoll = ::GetTickCount();
+  for (;;) {
+    if (WaitForProgramExit(0)) break;
+    const int wait = WaitForQueuedRequest(info->IsBidThread);
+    if (wait == kWaitExit) break;
+    if (wait != kWaitSignalled && ::GetTickCount() - lastPoll < kPollMs) continue;
+    lastPoll = ::GetTickCount();
+    CRequest* request = queue.GetNextRequest(info->Index, wait == kWaitSignalled ? 1 : 0, info->IsBidThread);
+    info->LastPoll = CTime::GetCurrentTime();
+    if (request == nullptr) continue;
+    pool->RunRequest(*info, worker, request);
+    info->Requests.fetch_add(1);
+  }
+  {
+    std::lock_guard<std::mutex> guard(info->WorkerMutex);
+    info->Worker = nullptr;
+  }
+  info->Running.store(0);
+  return 0;
+}

@@ -1,0 +1,139 @@
+// The housekeeping pass on a simulated clock: what it queues, saves and
+// posts, pass by pass.
+#include "tests/core/CoreFixture.h"
+
+using HousekeepingPassTest = CoreFixture;
+
+TEST_F(HousekeepingPassTest, UnsynchronisedClockOnlyAsksForTheTimeEveryFiveMinutes) {
+  AddAccount("alice", "secret", 1);
+  AddAuction("110000000001");
+  GetAppSettings().RefreshItemsOnStart = 1;
+  std::vector<int> queued;
+  for (int i = 0; i < 900; ++i) {
+    EXPECT_EQ(Pass(), CAppCore::kPassClockNotSynced);
+    for (int type : TakeQueued()) queued.push_back(type);
+  }
+  // Seconds 1, 302 and 603: "more than 300 s" after the last request.
+  EXPECT_EQ(queued, (std::vector<int>{kRequestClockSync, kRequestClockSync, kRequestClockSync}));
+  EXPECT_EQ(m_core->PassesRun.load(), 0);
+  EXPECT_EQ(CountNotices(WM_UI_MESSAGE, kUiRearmWakeUp), 0);
+}
+
+struct FirstPassCase {
+  int ieAutoLogin;
+  int refreshOnStart;
+  int signIns;
+  int browserSignIns;
+  int refreshes;
+};
+
+class FirstSynchronisedPassTest : public CoreFixture, public ::testing::WithParamInterface<FirstPassCase> {};
+
+TEST_P(FirstSynchronisedPassTest, SignsInAndRefreshesOnceAfterTheFirstSync) {
+  const FirstPassCase& c = GetParam();
+  AddAccount("alice", "secret", 1);
+  AddAccount("bob", "");
+  AddAccount("carol", "other");
+  AddAuction("110000000001");
+  AddAuction("110000000002");
+  GetAppSettings().IEAutoLogin = c.ieAutoLogin;
+  GetAppSettings().RefreshItemsOnStart = c.refreshOnStart;
+  m_core->BeginCycle(m_state);
+  Synchronise();
+
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  const std::vector<int> first = TakeQueued();
+  EXPECT_EQ(Count(first, kRequestSignIn), c.signIns);
+  EXPECT_EQ(Count(first, kRequestBrowserSignIn), c.browserSignIns);
+  EXPECT_EQ(Count(first, kRequestRefresh) + Count(first, kRequestRefreshNew), c.refreshes);
+
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  const std::vector<int> later = TakeQueued();
+  EXPECT_EQ(Count(later, kRequestSignIn), 0);
+  EXPECT_EQ(Count(later, kRequestBrowserSignIn), 0);
+  EXPECT_EQ(Count(later, kRequestRefresh) + Count(later, kRequestRefreshNew), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FirstSynchronisedPassTest,
+                         ::testing::Values(FirstPassCase{0, 0, 2, 0, 0}, FirstPassCase{1, 0, 2, 1, 0},
+                                           FirstPassCase{1, 1, 2, 1, 2}, FirstPassCase{0, 1, 2, 0, 2}));
+
+TEST_F(HousekeepingPassTest, WithoutPasswordsNoSignInIsQueued) {
+  AddAccount("bob", "");
+  Synchronise();
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  EXPECT_EQ(Count(TakeQueued(), kRequestSignIn), 0);
+}
+
+TEST_F(HousekeepingPassTest, SavesTheAuctionFileEveryThreeMinutes) {
+  Synchronise();
+  AddAuction("110000000001");
+  std::vector<int> savedAt;
+  for (int i = 1; i <= 400; ++i) {
+    const int before = m_core->AutosaveCount.load();
+    ASSERT_EQ(Pass(), CAppCore::kPassDone);
+    if (m_core->AutosaveCount.load() != before) savedAt.push_back(i);
+    TakeQueued();
+  }
+  EXPECT_EQ(savedAt, (std::vector<int>{182, 363}));
+  EXPECT_NE(::GetFileAttributesA(GetAuctionFile().GetFileName().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(HousekeepingPassTest, NoSnipeLeftIsPostedOnceAndAgainAfterTheFlagWasToggled) {
+  Synchronise();
+  GetAppSettings().ShutdownWhenDone = 1;
+  for (int i = 0; i < 5; ++i) Pass();
+  EXPECT_EQ(CountNotices(WM_UI_MESSAGE, kUiNoSnipeLeft), 1);
+  GetAppSettings().ShutdownWhenDone = 0;
+  Pass();
+  GetAppSettings().ShutdownWhenDone = 1;
+  for (int i = 0; i < 5; ++i) Pass();
+  EXPECT_EQ(CountNotices(WM_UI_MESSAGE, kUiNoSnipeLeft), 2);
+}
+
+TEST_F(HousekeepingPassTest, WakeUpCheckIsPostedEveryTenMinutes) {
+  Synchronise();
+  std::vector<int> postedAt;
+  for (int i = 1; i <= 1300; ++i) {
+    const int before = CountNotices(WM_UI_MESSAGE, kUiRearmWakeUp);
+    Pass();
+    TakeQueued();
+    if (CountNotices(WM_UI_MESSAGE, kUiRearmWakeUp) != before) postedAt.push_back(i);
+  }
+  EXPECT_EQ(postedAt, (std::vector<int>{1, 602, 1203}));
+}
+
+TEST_F(HousekeepingPassTest, PassCountWrapsAndTheCleanUpsWaitAnotherHundredPasses) {
+  Synchronise();
+  m_state.Pass.PassCount = CAppCore::kPassCountWrap;
+  Pass();
+  EXPECT_EQ(m_state.Pass.PassCount, 0);
+  for (int i = 1; i < CAppCore::kCleanupFirstPass; ++i) Pass();
+  EXPECT_FALSE(IsTimeSet(GetAuctionList().LastRemovedSweep));
+  Pass();
+  EXPECT_EQ(m_state.Pass.PassCount, CAppCore::kCleanupFirstPass);
+  EXPECT_TRUE(IsTimeSet(GetAuctionList().LastRemovedSweep));
+}
+
+TEST_F(HousekeepingPassTest, HeldAuctionsAreLetGoAfterFiveMinutesWithoutBeingFreed) {
+  Synchronise();
+  CAuctionItem* auction = AddAuction("110000000001");
+  Pass();  // the first pass's one-off steps (the sign-in wait sleeps a second)
+  ASSERT_GE(m_core->CancelQueuedRequests(nullptr, 1), 1);
+  EXPECT_EQ(m_core->HeldAuctions.GetSize(), 1);
+  EXPECT_TRUE(IsTimeSet(m_core->HeldSince));
+  for (int i = 0; i < 299; ++i) Pass();
+  EXPECT_EQ(m_core->HeldAuctions.GetSize(), 1);
+  Pass();
+  EXPECT_EQ(m_core->HeldAuctions.GetSize(), 0);
+  EXPECT_FALSE(IsTimeSet(m_core->HeldSince));
+  // The collection still owns it.
+  EXPECT_EQ(GetAuctionList().FindAuction("110000000001"), auction);
+}
+
+TEST_F(HousekeepingPassTest, ExitEventEndsThePass) {
+  Synchronise();
+  SignalProgramExit();
+  EXPECT_EQ(Pass(), CAppCore::kPassExit);
+  ClearProgramExit();
+}

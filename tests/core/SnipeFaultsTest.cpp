@@ -1,0 +1,234 @@
+// One core run, one item per fault, end times a few seconds apart: each
+// fault decides its own item's result and leaves the other snipes alone;
+// at most one bid per item is ever taken. The run ends with a bid whose
+// confirmation hangs: the shut-down does not wait for it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/AppCore.h"
+#include "engine/workers/RequestThreadPool.h"
+#include "settings/AppSettings.h"
+#include "base/RequestCodes.h"
+#include "base/SyncObjects.h"
+#include "tests/core/SnipeScenario.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeBidFlow.h"
+#include "tests/support/FakeSiteFlows.h"
+#include "tests/support/HeadlessCore.h"
+#include "tests/support/TestDataRoot.h"
+
+namespace {
+
+constexpr int kLead = 5;
+constexpr int kTimeOut = 8;  // "HTTPTimeOut"
+
+struct FaultCase {
+  const char* name;
+  std::function<void(FakeAuctionSite&, FakeItem&)> arrange;  // under the site lock
+  FakeFaultRule rule;                                        // fault.None: none
+  std::function<bool(int)> result;                           // the bid's result as the list was told
+  int accepted;                                              // bids the site took
+  int confirms;                                              // -1: any
+  const char* user = "";
+};
+
+FakeFaultRule BidPost(FakeFault fault, int skip, int parameter = 0) {
+  FakeFaultRule rule;
+  rule.fault = fault;
+  rule.method = "POST";
+  rule.pathPrefix = "/ws/eBayISAPI.dll";
+  rule.field = "item";
+  rule.skip = skip;
+  rule.times = 1;
+  rule.parameter = parameter;
+  return rule;
+}
+
+class SnipeFaultsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    UseTestDataRoot();
+    ASSERT_TRUE(site.Start());
+    RegisterAllFlowsWithBids(site);
+  }
+  void TearDown() override {
+    site.ReleaseHangs();
+    site.Stop();
+    GetAuctionList().ClearAll(1);
+    GetAppSettings().Accounts.DeleteAllObjects();
+    GetSyncObjects().CloseSyncObjects();
+  }
+  FakeAuctionSite site;
+};
+
+}  // namespace
+
+TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
+  const std::vector<FaultCase> cases = {
+      {"control", nullptr, {}, [](int r) { return r == 500; }, 1, 1},
+      {"pre-bid time-out", nullptr, BidPost(FakeFault::Hang, 0), [](int r) { return r == 500; }, 1, 1},
+      {"pre-bid 450 three times",
+       [](FakeAuctionSite&, FakeItem& i) { i.fields["prebid.450"] = "3"; },
+       {},
+       [](int r) { return r == 500; },
+       1,
+       1},
+      {"answer withheld", nullptr, BidPost(FakeFault::HangAfterHandling, 1), [](int r) { return r == 7028; },
+       1, 1},
+      {"reset", nullptr, BidPost(FakeFault::Reset, 1), [](int r) { return r >= 7000; }, 0, 1},
+      {"reset after handling", nullptr, BidPost(FakeFault::ResetAfterHandling, 1),
+       [](int r) { return r >= 7000; }, 1, 1},
+      {"server error page", nullptr, BidPost(FakeFault::ServerError, 1), [](int r) { return r != 500; }, 0,
+       1},
+      {"garbage", nullptr, BidPost(FakeFault::Garbage, 1), [](int r) { return r != 500; }, 0, 1},
+      {"truncated", nullptr, BidPost(FakeFault::Truncate, 1), [](int r) { return r >= 7000; }, 1, 1},
+      {"cut", nullptr, BidPost(FakeFault::Cut, 1, 60), [](int r) { return r != 500; }, 1, 1},
+      {"sign-in refused", nullptr, {}, [](int r) { return r == 443; }, 0, 0, "refused"},
+      {"outbid",
+       [](FakeAuctionSite&, FakeItem& i) { i.fields["competing"] = "999999"; },
+       {},
+       [](int r) { return r == 560; },
+       1,
+       1},
+      {"ended",
+       [](FakeAuctionSite&, FakeItem& i) { i.fields["bid.ended"] = "1"; },
+       {},
+       [](int r) { return r == 430 || r == 530; },
+       0,
+       -1},
+      {"543 once",
+       [](FakeAuctionSite&, FakeItem& i) { i.fields["confirm.543"] = "1"; },
+       {},
+       [](int r) { return r == 500; },
+       1,
+       2},
+  };
+  std::vector<std::string> numbers;
+  std::time_t lastEnd = 0;
+  site.WithState([&](FakeSiteState& s) {
+    s.clockOffsetSeconds = 180;
+    s.clockOffsetMilliseconds = 400;
+    s.AddAccount("sniper", "hunter2");
+    s.AddAccount("refused", "the-right-one");
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const std::string number = std::to_string(550000000100LL + static_cast<long long>(i));
+      numbers.push_back(number);
+      FakeItem& item = s.AddItem(number, cases[i].name, 1000, s.Now() + 60 + 5 * static_cast<std::time_t>(i));
+      item.seller = "oldsalt";
+      item.fields["competing"] = "2000";
+      if (cases[i].arrange) cases[i].arrange(site, item);
+      lastEnd = item.endTime;
+    }
+    return 0;
+  });
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].rule.fault == FakeFault::None) continue;
+    FakeFaultRule rule = cases[i].rule;
+    rule.value = numbers[i];
+    site.AddFault(rule);
+  }
+  // The last snipe's confirmation hangs while the program shuts down.
+  const std::string hangNumber = "550000000999";
+  site.WithState([&](FakeSiteState& s) {
+    FakeItem& item = s.AddItem(hangNumber, "hangs at exit", 1000, lastEnd + 6);
+    item.seller = "oldsalt";
+    return 0;
+  });
+  FakeFaultRule hang = BidPost(FakeFault::Hang, 1);
+  hang.value = hangNumber;
+  site.AddFault(hang);
+
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  options.httpTimeOut = kTimeOut;
+  options.moreAccounts = {{"refused", "not-the-right-one"}};
+  core.Prepare(options, [&] {
+    for (size_t i = 0; i < cases.size(); ++i) AddSnipe(numbers[i].c_str(), 5000, kLead, cases[i].user);
+    AddSnipe(hangNumber.c_str(), 5000, kLead);
+  });
+  ASSERT_TRUE(core.Start());
+
+  // Until the hanging confirmation has arrived (every other bid is done by then).
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 200000) {
+    if (CountKind(site.Requests(), hangNumber, "confirm") > 0 && site.HangingCount() > 0) break;
+    ::Sleep(200);
+  }
+  ASSERT_GT(CountKind(site.Requests(), hangNumber, "confirm"), 0);
+  const long shutdownMs = core.Shutdown();
+  EXPECT_LT(shutdownMs, 5000);
+  EXPECT_EQ(GetRequestThreadPool().GetTerminatedCount(), 0);
+  EXPECT_EQ(core.Core().GetTerminatedThreads(), 0);
+
+  // The bid's result as the list window got it; an item found ended before
+  // its bid time gets no bid, only the pre-bid's answer.
+  std::map<std::string, int> told;
+  std::map<std::string, int> preBidTold;
+  for (const HeadlessNotice& n : core.Notices()) {
+    if (n.window != 2 || n.code == 6) continue;
+    if (n.type == kRequestBid) told[n.item] = n.result;
+    if (n.type == kRequestPreBid) preBidTold[n.item] = n.result;
+  }
+  const std::vector<FakeRequest> record = site.Requests();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string& number = numbers[i];
+    if (told.count(number) == 0 && preBidTold.count(number) != 0 && cases[i].accepted == 0) {
+      EXPECT_TRUE(cases[i].result(preBidTold[number])) << preBidTold[number];
+    } else {
+      ASSERT_EQ(told.count(number), 1u) << "no bid result";
+      EXPECT_TRUE(cases[i].result(told[number])) << told[number];
+    }
+    const std::string accepted =
+        site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; });
+    EXPECT_EQ(std::atoi(accepted.c_str()), cases[i].accepted);
+    if (cases[i].confirms >= 0) {
+      EXPECT_EQ(CountKind(record, number, "confirm"), cases[i].confirms);
+    }
+  }
+  // What the refresh behind the bid found.
+  CAuctionItem* outbid = GetAuctionList().FindAuction(numbers[11].c_str());
+  ASSERT_NE(outbid, nullptr);
+  EXPECT_EQ(outbid->State & ~kStateDeletedBits, kStateOutbid);
+  CAuctionItem* ended = GetAuctionList().FindAuction(numbers[12].c_str());
+  ASSERT_NE(ended, nullptr);
+  EXPECT_TRUE(IsClosedState(ended->State));
+  // Nothing that failed marks the user as the high bidder.
+  for (size_t i : {4u, 6u, 7u, 10u}) {
+    CAuctionItem* auction = GetAuctionList().FindAuction(numbers[i].c_str());
+    ASSERT_NE(auction, nullptr);
+    EXPECT_NE(auction->State & ~kStateDeletedBits, kStateHighBidder) << cases[i].name;
+  }
+  // The file was saved at the shut-down.
+  CAuctionItem* saved = core.ReloadAndFind(numbers[0].c_str());
+  ASSERT_NE(saved, nullptr);
+  EXPECT_STREQ(saved->HighBidder, "sniper");
+}
+
+TEST_F(SnipeFaultsTest, ShutDownWhileAnItemPageHangs) {
+  const char* number = "550000001000";
+  site.WithState([&](FakeSiteState& s) {
+    s.AddAccount("sniper", "hunter2");
+    s.AddItem(number, "hangs", 1000, s.Now() + 3600).seller = "oldsalt";
+    return 0;
+  });
+  FakeFaultRule rule;
+  rule.fault = FakeFault::Hang;
+  rule.pathPrefix = "/itm/";
+  site.AddFault(rule);
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
+  ASSERT_TRUE(core.Start());
+  const DWORD start = ::GetTickCount();
+  while (site.HangingCount() == 0 && ::GetTickCount() - start < 30000) ::Sleep(100);
+  ASSERT_GT(site.HangingCount(), 0);
+  const long shutdownMs = core.Shutdown();
+  EXPECT_LT(shutdownMs, 5000);
+  EXPECT_EQ(GetRequestThreadPool().GetTerminatedCount(), 0);
+  EXPECT_NE(core.ReloadAndFind(number), nullptr);
+}

@@ -1,0 +1,89 @@
+// A snipe among a thousand auctions: all refreshed at start-up, a hundred
+// snipes within six minutes of their bid refreshed every 15 s, and the one
+// snipe due still goes in inside its window, on the bid thread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/AppCore.h"
+#include "engine/workers/RequestThreadPool.h"
+#include "settings/AppSettings.h"
+#include "base/RequestCodes.h"
+#include "base/SyncObjects.h"
+#include "tests/core/SnipeScenario.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeBidFlow.h"
+#include "tests/support/FakeSiteFlows.h"
+#include "tests/support/HeadlessCore.h"
+#include "tests/support/TestDataRoot.h"
+
+TEST(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
+  UseTestDataRoot();
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlowsWithBids(site);
+  constexpr int kLead = 5;
+  const std::string target = "660000000000";
+  std::time_t targetEnd = 0;
+  site.WithState([&](FakeSiteState& s) {
+    s.clockOffsetSeconds = 180;
+    s.clockOffsetMilliseconds = 400;
+    s.AddAccount("sniper", "hunter2");
+    targetEnd = s.Now() + 62;
+    s.AddItem(target, "the snipe", 1000, targetEnd).seller = "oldsalt";
+    for (int i = 1; i < 1000; ++i) {
+      // Snipes 1..99 have their bid two to six minutes away; the others end
+      // in days.
+      const std::time_t end = i < 100 ? s.Now() + 150 + 2 * i : s.Now() + 86400 * 3 + i;
+      s.AddItem(std::to_string(660000000000LL + i), "lot", 1000, end).seller = "oldsalt";
+    }
+    return 0;
+  });
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  options.refreshItemsOnStart = 1;
+  options.refreshBeforeBid = 15;
+  core.Prepare(options, [&] {
+    AddSnipe(target.c_str(), 5000, kLead);
+    for (int i = 1; i < 1000; ++i) {
+      const std::string number = std::to_string(660000000000LL + i);
+      if (i < 100) {
+        AddSnipe(number.c_str(), 5000, kLead);
+      } else {
+        CAuctionItem* auction = AddSnipe(number.c_str(), 0, 0);
+        auction->SnipeKind = 0;
+      }
+    }
+  });
+  ASSERT_TRUE(core.Start());
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 150000 && CountKind(site.Requests(), target, "confirm") == 0)
+    ::Sleep(250);
+  ::Sleep(1000);
+  core.Shutdown();
+  EXPECT_EQ(GetRequestThreadPool().GetTerminatedCount(), 0);
+
+  const std::vector<FakeRequest> record = site.Requests();
+  ASSERT_EQ(CountKind(record, target, "confirm"), 1);
+  int items = 0;
+  for (const FakeRequest& r : record) items += KindOf(r) == "item" ? 1 : 0;
+  // The start-up refresh of the thousand kept the workers busy all along.
+  EXPECT_GE(items, 100);
+  long long confirmMs = 0;
+  for (const FakeRequest& r : record)
+    if (KindOf(r) == "confirm" && ItemOf(r) == target)
+      confirmMs = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+  const long long bidMs = (static_cast<long long>(targetEnd) - kLead) * 1000;
+  EXPECT_GE(confirmMs, bidMs - 2000);
+  EXPECT_LE(confirmMs, bidMs + 6000);
+  int bidWorker = -1;
+  for (const HeadlessNotice& n : core.Notices())
+    if (n.window == 2 && n.type == kRequestBid && n.code != 6 && n.item == target) bidWorker = n.worker;
+  EXPECT_EQ(bidWorker, options.workingThreads);  // the bid thread comes after the workers
+
+  site.Stop();
+  GetAuctionList().ClearAll(1);
+  GetAppSettings().Accounts.DeleteAllObjects();
+  GetSyncObjects().CloseSyncObjects();
+}

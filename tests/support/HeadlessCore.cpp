@@ -1,0 +1,199 @@
+#include "tests/support/HeadlessCore.h"
+
+#include "core/AppCore.h"
+#include "core/CoreServices.h"
+#include "engine/requests/RequestQueue.h"
+#include "engine/workers/RequestThreadPool.h"
+#include "settings/AppSettings.h"
+#include "settings/EbayAccount.h"
+#include "settings/ProfileStore.h"
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "site/EbayClock.h"
+#include "base/AppEvent.h"
+#include "base/LockSwitch.h"
+#include "base/RequestCodes.h"
+#include "base/SyncObjects.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/TestDataRoot.h"
+
+namespace {
+
+constexpr UINT kRunShutdown = WM_APP + 200;
+constexpr char kClassName[] = "TwHeadlessCoreWindow";
+HeadlessCore* g_runner = nullptr;
+
+// Codes the UI side sends itself; every other sent message comes from a
+// worker and carries a RequestOutcome.
+bool IsWorkerNotice(int code, const CUiMessage* message) {
+  if (message == nullptr || message->Pooled) return false;
+  return code != kUiFileOpened && code != kUiAuctionsAdded && code != kUiSelectAuction &&
+         code != kUiReloadAll && code != kRequestNotifyOnly;
+}
+
+}  // namespace
+
+HeadlessCore::HeadlessCore(FakeAuctionSite& site) : m_site(site) {
+  m_started = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+HeadlessCore::~HeadlessCore() {
+  if (m_ui.joinable()) Shutdown();
+  ::CloseHandle(m_started);
+}
+
+void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<void()>& make) {
+  const std::string root = UseTestDataRoot();
+  // The saves below take their locks.
+  GetSyncObjects().CreateSyncObjects((".hc" + std::to_string(::GetCurrentProcessId())).c_str());
+  CAppSettings& settings = GetAppSettings();
+  SetProfileFolder(settings.GetSettingsFolder().c_str());
+  settings.LoadSettings(nullptr, nullptr);
+  settings.Accounts.DeleteAllObjects();
+  auto* account = new CEbayAccount;
+  account->SetUserName(options.user.c_str());
+  account->SetPassword(options.password.c_str());
+  account->IsDefault = 1;
+  settings.Accounts.Add(account);
+  for (const auto& more : options.moreAccounts) {
+    auto* other = new CEbayAccount;
+    other->SetUserName(more.first.c_str());
+    other->SetPassword(more.second.c_str());
+    settings.Accounts.Add(other);
+  }
+  settings.RefreshBeforeBid = options.refreshBeforeBid;
+  settings.RefreshItemsOnStart = options.refreshItemsOnStart;
+  settings.SynchronizeClock = 0;
+  settings.WorkingThreads = options.workingThreads;
+  settings.RandomizeRefreshTime = 0;
+  settings.AutoRefresh = 0;
+  settings.IEAutoLogin = 0;
+  settings.AutoUpdateDays = 0;
+  settings.SaveSettings(1, 1);
+  std::string connect;
+  for (const std::string& entry : m_site.ConnectToEntries()) connect += entry + ";";
+  WriteProfileStringEx("Options\\Internet", "CaFile", m_site.CaFile().c_str());
+  WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
+  WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
+  WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", options.httpTimeOut);
+
+  // A fresh program: the clock not yet synchronised, on the computer's time.
+  GetEbayClock().SetNowSource(nullptr);
+  GetEbayClock().Reset();
+
+  CAuctionList& list = GetAuctionList();
+  list.ClearAll(1);
+  if (make) make();
+  m_filePath = root + "\\" + options.fileName;
+  CAuctionFile& file = GetAuctionFile();
+  file.SetFileName(m_filePath.c_str());
+  file.SaveFile(1);
+  list.ClearAll(1);
+  GetRequestQueue().ClearRequestQueue(1);
+}
+
+bool HeadlessCore::Start() {
+  m_core = std::make_unique<CAppCore>();
+  m_core->SyncScope = ".hc" + std::to_string(::GetCurrentProcessId());
+  GetCoreServices() = CoreServices();
+  g_runner = this;
+  ::ResetEvent(m_started);
+  m_ui = std::thread([this] { UiThread(); });
+  return ::WaitForSingleObject(m_started, 10000) == WAIT_OBJECT_0;
+}
+
+long HeadlessCore::Shutdown() {
+  if (!m_ui.joinable()) return m_shutdownMs;
+  ::PostMessageA(m_windows[0], kRunShutdown, 0, 0);
+  m_ui.join();
+  g_runner = nullptr;
+  return m_shutdownMs;
+}
+
+void HeadlessCore::UiThread() {
+  m_uiThreadId = ::GetCurrentThreadId();
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &HeadlessCore::WindowProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClassName;
+    ::RegisterClassA(&wc);
+    registered = true;
+  }
+  for (HWND& window : m_windows)
+    window = ::CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               ::GetModuleHandleA(nullptr), nullptr);
+  SetMainWindowHandle(m_windows[0]);
+  m_core->Start(m_windows[0], m_windows[1], m_windows[2]);
+  m_core->StartCycleThread();
+  ::SetEvent(m_started);
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == kRunShutdown) {
+      const DWORD start = ::GetTickCount();
+      m_core->Shutdown();
+      m_shutdownMs = static_cast<long>(::GetTickCount() - start);
+      SetMainWindowHandle(nullptr);
+      // Notices posted meanwhile go back to the pool before the windows go.
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+      for (HWND& window : m_windows) {
+        ::DestroyWindow(window);
+        window = nullptr;
+      }
+      break;
+    }
+    ::DispatchMessageA(&msg);
+  }
+}
+
+LRESULT CALLBACK HeadlessCore::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == WM_UI_MESSAGE || message == WM_APP_EVENT || message == WM_LOG_ENTRY) &&
+      g_runner != nullptr) {
+    g_runner->Record(window, message, wParam, lParam);
+    if (message == WM_UI_MESSAGE) {
+      auto* ui = reinterpret_cast<CUiMessage*>(lParam);
+      if (ui != nullptr && ui->Pooled) ReleaseUiMessage(ui);
+    }
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+void HeadlessCore::Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  HeadlessNotice notice;
+  notice.window = window == m_windows[0] ? 0 : window == m_windows[1] ? 1 : 2;
+  notice.message = message;
+  notice.code = static_cast<int>(wParam);
+  if (message == WM_UI_MESSAGE) {
+    auto* ui = reinterpret_cast<CUiMessage*>(lParam);
+    if (IsWorkerNotice(notice.code, ui) && ui->Data != nullptr) {
+      const auto* outcome = static_cast<const RequestOutcome*>(ui->Data);
+      notice.type = outcome->Type;
+      notice.result = outcome->Result;
+      notice.worker = outcome->Worker;
+      if (outcome->Auction != nullptr) {
+        CLockSwitch guard(outcome->Auction, 1);
+        if (guard.Held()) notice.item = outcome->Auction->ItemNumber;
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_notices.push_back(notice);
+}
+
+std::vector<HeadlessNotice> HeadlessCore::Notices() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_notices;
+}
+
+CAuctionItem* HeadlessCore::ReloadAndFind(const char* itemNumber) {
+  GetAuctionList().ClearAll(1);
+  CAuctionFile& file = GetAuctionFile();
+  file.SetFileName(m_filePath.c_str());
+  file.Load();
+  return GetAuctionList().FindAuction(itemNumber);
+}
