@@ -7,22 +7,6 @@
 #include "engine/pages/PageTextTools.h"
 
 namespace {
-std::string Element(const std::string& text, const char* marker, const char* endTag) {
-  std::string out;
-  int end = 0;
-  if (ExtractElement(text, out, marker, endTag, &end, 0, 1) != 0) out.clear();
-  return out;
-}
-
-std::string Between(const std::string& text, const char* start, const char* end) {
-  size_t at = text.find(start);
-  if (at == std::string::npos) return "";
-  at += std::strlen(start);
-  size_t stop = text.find(end, at);
-  if (stop == std::string::npos) return "";
-  return text.substr(at, stop - at);
-}
-
 // The "href=\"" value up to "\">".
 std::string HrefUpToClose(const std::string& markup) {
   size_t at = markup.find("href=\"");
@@ -37,13 +21,13 @@ std::string HrefUpToClose(const std::string& markup) {
 // reading 2, -1 go on with reading 4.
 int ReadPagingBlock(const std::string& page, const std::string& base, std::string& next, int* current,
                     int* total) {
-  std::string paging = Element(page, "id=\"paging", "</div>");
-  std::string cell = paging.empty() ? "" : Element(paging, "<td>", "</td>");
+  std::string paging = ElementText(page, "id=\"paging", "</div>");
+  std::string cell = paging.empty() ? "" : ElementText(paging, "<td>", "</td>");
   if (cell.empty()) return 0;
-  *current = ReadPageNumber(Between(cell, "Page", "</b>"));
-  *total = ReadPageNumber(Between(cell, "of", "</td>"));
+  *current = ReadPageNumber(TextBetween(cell, "Page", "</b>"));
+  *total = ReadPageNumber(TextBetween(cell, "of", "</td>"));
   if (*current < 0 || *total < 0 || *current >= *total) return -1;
-  std::string link = HrefUpToClose(Element(page, "class=\"next", "</span>"));
+  std::string link = HrefUpToClose(ElementText(page, "class=\"next", "</span>"));
   if (link.empty()) return 0;
   next = MakeAbsoluteLink(link, base);
   return next.empty() ? 0 : 1;
@@ -51,21 +35,21 @@ int ReadPagingBlock(const std::string& page, const std::string& base, std::strin
 
 // "pgn-0" (reading 2); false when the numbers are not both known.
 bool ReadPgn0(const std::string& page, const std::string& base, std::string& next, int* current, int* total) {
-  std::string element = Element(page, "class=\"pgn-0", "</div>");
+  std::string element = ElementText(page, "class=\"pgn-0", "</div>");
   if (element.empty()) return false;
   std::string stripped = element;
   StripInlineTags(stripped);
-  *current = ReadPageNumber(Between(stripped, "Page", "of"));
-  *total = ReadPageNumber(Between(stripped, "of", "</"));
+  *current = ReadPageNumber(TextBetween(stripped, "Page", "of"));
+  *total = ReadPageNumber(TextBetween(stripped, "of", "</"));
   std::string plain = element;
   RemoveAll(plain, "<span>Page</span>");
-  int spanCurrent = ReadPageNumber(Between(plain, "<span>", "<span>"));
-  int spanTotal = ReadPageNumber(Between(plain, "of <span>", "</span>"));
+  int spanCurrent = ReadPageNumber(TextBetween(plain, "<span>", "<span>"));
+  int spanTotal = ReadPageNumber(TextBetween(plain, "of <span>", "</span>"));
   if (spanCurrent >= 0) *current = spanCurrent;
   if (spanTotal >= 0) *total = spanTotal;
   if (*current < 0 || *total < 0) return false;
   if (*total < 2) return true;
-  std::string link = HrefUpToClose(Element(element, "class=\"pgn-n\"", "</span>"));
+  std::string link = HrefUpToClose(ElementText(element, "class=\"pgn-n\"", "</span>"));
   ReplaceAll(link, "&amp;", "&");
   size_t cut = link.find("\" ");
   if (cut != std::string::npos)
@@ -79,13 +63,13 @@ bool ReadPgn0(const std::string& page, const std::string& base, std::string& nex
 // "pgn-td-l" (reading 3); false without it.
 bool ReadPgnTd(const std::string& page, const std::string& base, std::string& next, int* current,
                int* total) {
-  std::string left = Element(page, "class=\"pgn-td-l", "</td>");
+  std::string left = ElementText(page, "class=\"pgn-td-l", "</td>");
   if (left.empty()) return false;
-  std::string span = Element(left, "<span>", "</span>");
-  *current = ReadPageNumber(Between(span, "<b>", "</b>"));
-  *total = ReadPageNumber(Between(span, "of", "</span>"));
-  std::string center = Element(page, "class=\"pgn-td-c", "</td>");
-  std::string link = HrefUpToClose(Element(center, "class=\"pgn-n\"", "</span>"));
+  std::string span = ElementText(left, "<span>", "</span>");
+  *current = ReadPageNumber(TextBetween(span, "<b>", "</b>"));
+  *total = ReadPageNumber(TextBetween(span, "of", "</span>"));
+  std::string center = ElementText(page, "class=\"pgn-td-c", "</td>");
+  std::string link = HrefUpToClose(ElementText(center, "class=\"pgn-n\"", "</span>"));
   if (!link.empty()) next = MakeAbsoluteLink(link, base);
   return true;
 }
@@ -93,21 +77,22 @@ bool ReadPgnTd(const std::string& page, const std::string& base, std::string& ne
 // The pager table (reading 4), else the "next" cell.
 bool ReadPager(const std::string& page, const std::string& base, std::string& next, int* current,
                int* total) {
-  std::string pager = Element(page, "class=\"pager", "</table>");
+  std::string pager = ElementText(page, "class=\"pager", "</table>");
   if (!pager.empty()) {
-    std::string count = Element(pager, "class=\"pg-cnt", "</div>");
-    *current = ReadPageNumber(FirstTextOf(Element(count, "class=\"pg-cpp", "</span>")));
-    *total = ReadPageNumber(Between(count, "<span>of ", "</span>"));
-    if (Element(page, "class=\"pg-rp", "</b>").empty() || Element(page, "title=\"Next page", "</a>").empty())
+    std::string count = ElementText(pager, "class=\"pg-cnt", "</div>");
+    *current = ReadPageNumber(FirstTextOf(ElementText(count, "class=\"pg-cpp", "</span>")));
+    *total = ReadPageNumber(TextBetween(count, "<span>of ", "</span>"));
+    if (ElementText(page, "class=\"pg-rp", "</b>").empty() ||
+        ElementText(page, "title=\"Next page", "</a>").empty())
       return *current >= 0 && *total >= 0;
-    std::string link = Between(page, "displayThrobber(&quot;", "STRK:ME:PAGE");
+    std::string link = TextBetween(page, "displayThrobber(&quot;", "STRK:ME:PAGE");
     if (link.empty()) return *current >= 0 && *total >= 0;
     link += "STRK:ME:PAGE";
     next = MakeAbsoluteLink(link, base);
     ReplaceAll(next, " ", "&nbsp;");
     return true;
   }
-  std::string cell = Element(page, "class=\"next", "</td>");
+  std::string cell = ElementText(page, "class=\"next", "</td>");
   size_t at = cell.find("href=\"");
   if (at == std::string::npos) return false;
   at += 6;

@@ -15,23 +15,6 @@ constexpr int kMaxHostLength = 2048;
 constexpr size_t kMaxFrtsDigits = 7;
 constexpr int kFrtsStep = 50;
 
-std::string Element(const std::string& text, const char* marker, const char* endTag) {
-  std::string out;
-  int end = 0;
-  if (ExtractElement(text, out, marker, endTag, &end, 0, 1) != 0) out.clear();
-  return out;
-}
-
-// The text between two markers (empty when either is missing).
-std::string Between(const std::string& text, const char* start, const char* end) {
-  size_t at = text.find(start);
-  if (at == std::string::npos) return "";
-  at += std::strlen(start);
-  size_t stop = text.find(end, at);
-  if (stop == std::string::npos) return "";
-  return text.substr(at, stop - at);
-}
-
 // The "href=\"" value of a piece of markup, up to "\">" (else up to the
 // closing quote).
 std::string HrefValue(const std::string& markup) {
@@ -140,15 +123,15 @@ int CListPageParser::ParseNextPageLink(const std::string& page, const std::strin
   const std::string& base = location.empty() ? pageAddress : location;
 
   // 1. The pager block with "Page n of m" and a next link.
-  std::string paging = Element(page, "id=\"paging", "</div>");
-  std::string cell = paging.empty() ? "" : Element(paging, "<td>", "</td>");
+  std::string paging = ElementText(page, "id=\"paging", "</div>");
+  std::string cell = paging.empty() ? "" : ElementText(paging, "<td>", "</td>");
   if (!cell.empty()) {
-    *currentPage = ReadPageNumber(Between(cell, "Page", "</b>"));
-    *totalPages = ReadPageNumber(Between(cell, "of", "</td>"));
+    *currentPage = ReadPageNumber(TextBetween(cell, "Page", "</b>"));
+    *totalPages = ReadPageNumber(TextBetween(cell, "of", "</td>"));
     if (*currentPage < 0) *currentPage = 0;
     if (*totalPages < 0) *totalPages = 0;
     if (*currentPage < *totalPages) {
-      std::string nextElement = Element(page, "class=\"next", "</span>");
+      std::string nextElement = ElementText(page, "class=\"next", "</span>");
       if (!nextElement.empty()) {
         next = MakeAbsoluteLink(HrefValue(nextElement), base);
         return next.empty() ? 0 : 1;
@@ -161,38 +144,38 @@ int CListPageParser::ParseNextPageLink(const std::string& page, const std::strin
   // 2. "pgn-td-l" with "Page n of m" and the "pgn-n" link.
   *currentPage = 0;
   *totalPages = 0;
-  std::string left = Element(page, "class=\"pgn-td-l", "</td>");
+  std::string left = ElementText(page, "class=\"pgn-td-l", "</td>");
   if (!left.empty()) {
     size_t word = left.find("<span>Page</span>");
     if (word == std::string::npos) {
-      std::string span = Element(left, "<span>", "</span>");
-      *currentPage = ReadPageNumber(Between(span, "<b>", "</b>"));
-      *totalPages = ReadPageNumber(Between(span, "of", "</span>"));
+      std::string span = ElementText(left, "<span>", "</span>");
+      *currentPage = ReadPageNumber(TextBetween(span, "<b>", "</b>"));
+      *totalPages = ReadPageNumber(TextBetween(span, "of", "</span>"));
     } else {
       std::string rest = left.substr(word + 17);
       size_t open = rest.find("<span>");
       std::string tail = open == std::string::npos ? "" : rest.substr(open);
-      *currentPage = ReadPageNumber(Between(tail, "<span>", "<span>"));
-      *totalPages = ReadPageNumber(Between(tail, "of", "</span>"));
+      *currentPage = ReadPageNumber(TextBetween(tail, "<span>", "<span>"));
+      *totalPages = ReadPageNumber(TextBetween(tail, "of", "</span>"));
     }
     if (*currentPage < 0) *currentPage = 0;
     if (*totalPages < 0) *totalPages = 0;
-    std::string center = Element(page, "class=\"pgn-td-c", "</td>");
-    std::string link = Element(center, "class=\"pgn-n\"", "</span>");
+    std::string center = ElementText(page, "class=\"pgn-td-c", "</td>");
+    std::string link = ElementText(center, "class=\"pgn-n\"", "</span>");
     if (!link.empty()) next = MakeAbsoluteLink(HrefValue(link), base);
     return 1;
   }
 
   // 3. The "class=\"page\"" line, then the next link or an address built
   // from the page address.
-  std::string line = Element(page, "class=\"page\"", "</div>");
+  std::string line = ElementText(page, "class=\"page\"", "</div>");
   if (line.empty()) return 0;
   for (const char* tag : {"<span>", "</span>", "<b>", "</b>", " ", "<i>", "</i>"}) RemoveAll(line, tag);
-  *currentPage = ReadPageNumber(Between(line, "Page", "of"));
-  *totalPages = ReadPageNumber(Between(line, "of", "</div>"));
+  *currentPage = ReadPageNumber(TextBetween(line, "Page", "of"));
+  *totalPages = ReadPageNumber(TextBetween(line, "of", "</div>"));
   if (*currentPage < 0) *currentPage = 0;
   if (*totalPages < 0) *totalPages = 0;
-  std::string nextLink = Element(page, "title=\"Next page of results", "</a>");
+  std::string nextLink = ElementText(page, "title=\"Next page of results", "</a>");
   if (!nextLink.empty()) {
     next = MakeAbsoluteLink(HrefValue(nextLink), base);
     return 1;

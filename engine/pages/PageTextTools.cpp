@@ -85,3 +85,19 @@ bool PageHoldsAny(const std::string& page, std::initializer_list<const char*> te
     if (Contains(page, t)) return true;
   return false;
 }
+
+std::string ElementText(const std::string& text, const char* marker, const char* endTag) {
+  std::string out;
+  int end = 0;
+  if (ExtractElement(text, out, marker, endTag, &end, 0, 1) != 0) out.clear();
+  return out;
+}
+
+std::string TextBetween(const std::string& text, const char* start, const char* end) {
+  size_t at = text.find(start);
+  if (at == std::string::npos) return "";
+  at += std::strlen(start);
+  size_t stop = text.find(end, at);
+  if (stop == std::string::npos) return "";
+  return text.substr(at, stop - at);
+}

@@ -25,3 +25,10 @@ bool IsAllDigits(const std::string& text);
 std::string FirstTextOf(const std::string& markup);
 // Whether the page holds any of the texts.
 bool PageHoldsAny(const std::string& page, std::initializer_list<const char*> texts);
+
+// The element that starts at `marker`, tags included, up to its `endTag`
+// (ExtractElement's first match); empty when there is none.
+std::string ElementText(const std::string& text, const char* marker, const char* endTag);
+// The text between the first `start` and the next `end` after it; empty when
+// either is missing.
+std::string TextBetween(const std::string& text, const char* start, const char* end);
