@@ -2,8 +2,11 @@
 
 INT_PTR CDialog::DoModal() {
   m_modal = true;
-  INT_PTR r = ::DialogBoxParamA(GetResourceInstance(), MAKEINTRESOURCEA(m_templateId), m_parent,
-                                &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this));
+  INT_PTR r = m_templatePtr != nullptr
+                  ? ::DialogBoxIndirectParamA(GetResourceInstance(), m_templatePtr, m_parent,
+                                              &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this))
+                  : ::DialogBoxParamA(GetResourceInstance(), MAKEINTRESOURCEA(m_templateId), m_parent,
+                                      &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this));
   m_modal = false;
   return r;
 }
@@ -12,6 +15,10 @@ bool CDialog::Create(UINT templateId, HWND parent) {
   if (templateId != 0) m_templateId = templateId;
   if (parent != nullptr) m_parent = parent;
   m_modal = false;
+  if (m_templatePtr != nullptr)
+    return ::CreateDialogIndirectParamA(GetResourceInstance(), m_templatePtr, m_parent,
+                                        &CDialog::StaticDialogProc,
+                                        reinterpret_cast<LPARAM>(this)) != nullptr;
   return ::CreateDialogParamA(GetResourceInstance(), MAKEINTRESOURCEA(m_templateId), m_parent,
                               &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }

@@ -17,6 +17,8 @@ public:
   void EndDialog(INT_PTR result);
   bool IsModal() const { return m_modal; }
   UINT GetTemplateId() const { return m_templateId; }
+  // A template in memory used instead of the resource (kept by the caller).
+  void SetTemplate(const DLGTEMPLATE* tmpl) { m_templatePtr = tmpl; }
 
   void SetDlgItemText(int id, const char* text) const { ::SetDlgItemTextA(m_hWnd, id, text); }
   void SetDlgItemInt(int id, int value, bool isSigned = true) const {
@@ -59,8 +61,10 @@ protected:
 
   UINT m_templateId;
   HWND m_parent;
+  const DLGTEMPLATE* m_templatePtr = nullptr;
+
+  static INT_PTR CALLBACK StaticDialogProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
-  static INT_PTR CALLBACK StaticDialogProc(HWND, UINT, WPARAM, LPARAM);
   bool m_modal = false;
 };
