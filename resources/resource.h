@@ -10,3 +10,4 @@
 #define IDC_TRANSFER_SAMPLE 1004
 #define IDC_TRANSFER_GROUPS 1569
 #include "eventlog_ids.h"
+#include "groups_ids.h"
