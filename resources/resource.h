@@ -11,3 +11,4 @@
 #define IDC_TRANSFER_GROUPS 1569
 #include "eventlog_ids.h"
 #include "groups_ids.h"
+#include "trace_ids.h"
