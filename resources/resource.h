@@ -14,3 +14,4 @@
 #include "groups_ids.h"
 #include "trace_ids.h"
 #include "grid_ids.h"
+#include "mainwindow_ids.h"
