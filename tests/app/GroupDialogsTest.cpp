@@ -23,6 +23,7 @@
 #include "base/SyncObjects.h"
 #include "framework/App.h"
 #include "resources/groups_ids.h"
+#include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
 
@@ -78,6 +79,10 @@ protected:
     g_questions.clear();
     g_answer = IDYES;
     g_multipleBidSizes.clear();
+    // A changed refresh period reschedules only with randomised refreshes on;
+    // a test before this one may have loaded settings that turned them off.
+    savedRandomize = GetAppSettings().RandomizeRefreshTime;
+    GetAppSettings().RandomizeRefreshTime = 1;
     ASSERT_TRUE(grid.Make());
     GetGroupWindowServices().GridWindow = grid.m_hWnd;
     GetGroupWindowServices().RunMultipleBidDialog = &MultipleBid;
@@ -85,6 +90,7 @@ protected:
   void TearDown() override {
     GetAuctionList().ClearAll(0);
     GetBidGroupList().RemoveAll();
+    GetAppSettings().RandomizeRefreshTime = savedRandomize;
     GetAuctionListServices() = savedServices;
     GetGroupWindowServices() = GroupWindowServices();
     SetProfileFolder(savedFolder.c_str());
@@ -121,6 +127,7 @@ protected:
   TempFolder dir;
   std::string savedFolder;
   AuctionListServices savedServices;
+  int savedRandomize = 0;
   FakeGrid grid;
 };
 
