@@ -15,3 +15,5 @@
 #include "trace_ids.h"
 #include "grid_ids.h"
 #include "mainwindow_ids.h"
+#include "itemdialogs_ids.h"
+#include "biddialogs_ids.h"
