@@ -15,7 +15,7 @@ bool CToolTipEdit::SetToolTipText(const char* text) {
   if (tip.size() > kMaxTipText) tip.resize(kMaxTipText);
   TOOLINFOA ti = {};
   ti.cbSize = sizeof(ti);
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.uFlags = TTF_IDISHWND;  // the message loops relay the mouse (PreTranslateMessage)
   ti.hwnd = ::GetParent(m_hWnd);
   ti.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
   ti.lpszText = const_cast<char*>(tip.c_str());

@@ -12,6 +12,7 @@ public:
   // use; texts past 1023 characters are cut. False when no tooltip could be made.
   bool SetToolTipText(const char* text);
   CToolTipCtrl& GetToolTip() { return m_toolTip; }
+  const CToolTipCtrl& GetToolTip() const { return m_toolTip; }
 
   void SetSelectOnFocus(BOOL on) { m_selectOnFocus = on; }
   BOOL GetSelectOnFocus() const { return m_selectOnFocus; }
@@ -20,7 +21,7 @@ public:
   bool ShowBalloon(const char* text, UINT timeoutSeconds);
 
   // Hands the message to the tooltip; never consumes it.
-  bool PreTranslateMessage(MSG* msg);
+  bool PreTranslateMessage(MSG* msg) override;
 
 protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;

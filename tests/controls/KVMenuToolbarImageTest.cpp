@@ -1,4 +1,5 @@
-// KVMenu's command images read from a toolbar resource and its bitmap strip:
+// KVMenu from the resources: a menu with nested popups, and command images
+// read from a toolbar resource and its bitmap strip:
 // the button's image by the command's place among the buttons (separators
 // skipped), its derived forms after it, and commands the toolbar lacks.
 #include <gtest/gtest.h>
@@ -60,4 +61,25 @@ TEST(KVMenuToolbarImage, AnItemAppendedWithTheToolbarCarriesTheImage) {
   EXPECT_GE(menu.Items()[0]->globalImage, 0);
   EXPECT_EQ(ImageCentre(menu.Items()[0]->globalImage), RGB(0, 0, 255));
   EXPECT_EQ(menu.Items()[1]->globalImage, -1);
+}
+
+TEST(KVMenuToolbarImage, AMenuResourceWithNestedPopupsLoadsOwnerDrawn) {
+  KVMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_TEST_MENU));
+  HMENU bar = menu.GetSafeHmenu();
+  ASSERT_EQ(::GetMenuItemCount(bar), 2);
+  MENUITEMINFOW mi = {};
+  mi.cbSize = sizeof(mi);
+  mi.fMask = MIIM_FTYPE;
+  ::GetMenuItemInfoW(bar, 1, TRUE, &mi);
+  EXPECT_FALSE(mi.fType & MFT_OWNERDRAW);  // the plain "&Print" on the bar
+  EXPECT_EQ(::GetMenuItemID(bar, 1), static_cast<UINT>(ID_TEST_PRINT));
+  HMENU file = ::GetSubMenu(bar, 0);
+  ASSERT_EQ(::GetMenuItemCount(file), 5);
+  ::GetMenuItemInfoW(file, 0, TRUE, &mi);
+  EXPECT_TRUE(mi.fType & MFT_OWNERDRAW);
+  HMENU recent = ::GetSubMenu(file, 3);
+  ASSERT_NE(recent, nullptr);
+  EXPECT_EQ(::GetMenuItemID(recent, 1), static_cast<UINT>(ID_TEST_RECENT2));
+  EXPECT_FALSE(menu.LoadMenu(4321u));
 }
