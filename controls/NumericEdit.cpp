@@ -473,11 +473,11 @@ LRESULT CNumericEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NUMEDIT_QUERY: return 0;
     case WM_CREATE: {
-      LRESULT r = CWnd::WindowProc(msg, wp, lp);
+      LRESULT r = CToolTipEdit::WindowProc(msg, wp, lp);
       if (m_text[0] != '\0') ShowText();
       return r;
     }
     default: break;
   }
-  return CWnd::WindowProc(msg, wp, lp);
+  return CToolTipEdit::WindowProc(msg, wp, lp);
 }

@@ -4,7 +4,7 @@
 // always a valid number. In digit-string mode (a fill character set) it holds
 // a right-aligned string of digits instead.
 #pragma once
-#include "framework/Wnd.h"
+#include "controls/ToolTipEdit.h"
 
 // WM_USER+10: LOWORD(wParam) 0 sets the value from the text at lParam, else
 // copies the digits-only text to lParam (at most HIWORD(wParam) characters
@@ -14,7 +14,7 @@ constexpr UINT WM_NUMEDIT_TEXT = WM_USER + 10;
 constexpr UINT WM_NUMEDIT_VALUE = WM_USER + 11;
 constexpr UINT WM_NUMEDIT_QUERY = WM_USER + 12;
 
-class CNumericEdit : public CWnd {
+class CNumericEdit : public CToolTipEdit {
 public:
   CNumericEdit();
 

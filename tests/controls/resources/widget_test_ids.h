@@ -1,4 +1,4 @@
-// Resources only the control tests use (tests/controls/controls_tests.rc).
+// Resources only the control tests use (tests/controls/resources/widget_tests.rc).
 #pragma once
 
 #define IDI_TEST_RED 30001
