@@ -11,3 +11,7 @@
 #define IDC_TRANSFER_GROUPS 1569
 #include "widgets_ids.h"
 #include "eventlog_ids.h"
+#include "groups_ids.h"
+#include "trace_ids.h"
+#include "grid_ids.h"
+#include "mainwindow_ids.h"
