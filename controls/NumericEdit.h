@@ -37,6 +37,7 @@ public:
 
 protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
   void Analyse();
@@ -72,4 +73,5 @@ private:
   char m_signAllowed = 1;
   int m_arrowNavigation = 0;
   HWND m_notify = nullptr;
+  int m_settingText = 0;
 };
