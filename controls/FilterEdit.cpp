@@ -48,5 +48,5 @@ LRESULT CFilterEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     OnPaste();
     return 0;
   }
-  return CWnd::WindowProc(msg, wp, lp);
+  return CToolTipEdit::WindowProc(msg, wp, lp);
 }

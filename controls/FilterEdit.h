@@ -2,9 +2,9 @@
 // or an integer and filters what is pasted into it; with the item-number
 // flag a pasted item page address becomes the auction's item number.
 #pragma once
-#include "framework/Wnd.h"
+#include "controls/ToolTipEdit.h"
 
-class CFilterEdit : public CWnd {
+class CFilterEdit : public CToolTipEdit {
 public:
   // The window text (at most 255 characters) in the control's own buffer,
   // cut to n characters when n > 0.

@@ -18,8 +18,42 @@ bool IconSize(HICON icon, int* cx, int* cy) {
   return true;
 }
 
+// The size of an icon resource's first image, from its group directory.
+bool ResourceIconSize(int id, int* cx, int* cy) {
+#pragma pack(push, 2)
+  struct GroupEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+  };
+  struct GroupHeader {
+    WORD reserved, type, count;
+  };
+#pragma pack(pop)
+  HINSTANCE inst = GetResourceInstance();
+  HRSRC found = ::FindResourceA(inst, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+  if (found == nullptr || ::SizeofResource(inst, found) < sizeof(GroupHeader) + sizeof(GroupEntry))
+    return false;
+  HGLOBAL loaded = ::LoadResource(inst, found);
+  const BYTE* data = loaded != nullptr ? static_cast<const BYTE*>(::LockResource(loaded)) : nullptr;
+  if (data == nullptr) return false;
+  const GroupHeader* header = reinterpret_cast<const GroupHeader*>(data);
+  if (header->count == 0) return false;
+  const GroupEntry* entry = reinterpret_cast<const GroupEntry*>(data + sizeof(GroupHeader));
+  *cx = entry->width != 0 ? entry->width : 256;
+  *cy = entry->height != 0 ? entry->height : 256;
+  return true;
+}
+
 HICON LoadIconResource(int id, int cx, int cy) {
   if (id <= 0) return nullptr;
+  // Size 0 means the resource's own size.
+  int ownCx = 0, ownCy = 0;
+  if ((cx == 0 || cy == 0) && ResourceIconSize(id, &ownCx, &ownCy)) {
+    if (cx == 0) cx = ownCx;
+    if (cy == 0) cy = ownCy;
+  }
   return AdoptIcon(static_cast<HICON>(
       ::LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(id), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR)));
 }

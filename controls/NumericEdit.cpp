@@ -69,7 +69,19 @@ void CNumericEdit::Analyse() {
 
 void CNumericEdit::ShowText() {
   if (m_hWnd == nullptr) return;
+  ++m_settingText;
   ::SetWindowTextA(m_hWnd, m_text);
+  --m_settingText;
+}
+
+bool CNumericEdit::OnChildNotify(UINT msg, WPARAM wp, LPARAM /*lp*/, LRESULT* result) {
+  // The edit's own notices while the control formats its text: the control
+  // tells its parent once, after the whole change.
+  if (msg == WM_COMMAND && m_settingText > 0 && (HIWORD(wp) == EN_CHANGE || HIWORD(wp) == EN_UPDATE)) {
+    *result = 0;
+    return true;
+  }
+  return false;
 }
 
 bool CNumericEdit::SetDoubleValue(double value, int negative) {
@@ -473,11 +485,11 @@ LRESULT CNumericEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NUMEDIT_QUERY: return 0;
     case WM_CREATE: {
-      LRESULT r = CWnd::WindowProc(msg, wp, lp);
+      LRESULT r = CToolTipEdit::WindowProc(msg, wp, lp);
       if (m_text[0] != '\0') ShowText();
       return r;
     }
     default: break;
   }
-  return CWnd::WindowProc(msg, wp, lp);
+  return CToolTipEdit::WindowProc(msg, wp, lp);
 }

@@ -4,7 +4,7 @@
 // always a valid number. In digit-string mode (a fill character set) it holds
 // a right-aligned string of digits instead.
 #pragma once
-#include "framework/Wnd.h"
+#include "controls/ToolTipEdit.h"
 
 // WM_USER+10: LOWORD(wParam) 0 sets the value from the text at lParam, else
 // copies the digits-only text to lParam (at most HIWORD(wParam) characters
@@ -14,7 +14,7 @@ constexpr UINT WM_NUMEDIT_TEXT = WM_USER + 10;
 constexpr UINT WM_NUMEDIT_VALUE = WM_USER + 11;
 constexpr UINT WM_NUMEDIT_QUERY = WM_USER + 12;
 
-class CNumericEdit : public CWnd {
+class CNumericEdit : public CToolTipEdit {
 public:
   CNumericEdit();
 
@@ -37,6 +37,7 @@ public:
 
 protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
   void Analyse();
@@ -72,4 +73,5 @@ private:
   char m_signAllowed = 1;
   int m_arrowNavigation = 0;
   HWND m_notify = nullptr;
+  int m_settingText = 0;
 };

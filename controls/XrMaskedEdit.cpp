@@ -577,5 +577,5 @@ LRESULT CXrMaskedEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PASTE: Paste(); return 0;
     default: break;
   }
-  return CWnd::WindowProc(msg, wp, lp);
+  return CToolTipEdit::WindowProc(msg, wp, lp);
 }

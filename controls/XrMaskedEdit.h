@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "framework/Wnd.h"
+#include "controls/ToolTipEdit.h"
 
 // One mask item of the value or of the display.
 struct CXrNumericData {
@@ -25,7 +25,7 @@ struct CXrNumericData {
   bool IsValue() const { return kind == kPoint || kind == kPlaceholder || kind == kDigit; }
 };
 
-class CXrMaskedEdit : public CWnd {
+class CXrMaskedEdit : public CToolTipEdit {
 public:
   CXrMaskedEdit();
 

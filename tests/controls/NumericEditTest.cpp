@@ -46,7 +46,7 @@ TEST_F(NumericEditTest, NewControlShowsZeroAndTypingAFigureKeepsTheCaretBeforeTh
   int last = Changes();
   Type("7");
   EXPECT_EQ(Text(edit.m_hWnd), " 57.00");
-  EXPECT_GT(Changes(), last) << "a change notice after every key";
+  EXPECT_EQ(Changes(), last + 1) << "one change notice after every key";
   last = Changes();
   Type(".3");
   EXPECT_EQ(Text(edit.m_hWnd), " 57.30");
