@@ -94,11 +94,16 @@ bool CNotInViewPopup::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       RunClick();
       *result = 0;
       return true;
-    case WM_KILLFOCUS:
-      ShowWindow(SW_HIDE);
-      EnableWindow(FALSE);
+    case WM_KILLFOCUS: {
+      // Focus moving to the close button stays inside the popup.
+      HWND to = reinterpret_cast<HWND>(wp);
+      if (to == nullptr || (to != m_hWnd && !::IsChild(m_hWnd, to))) {
+        ShowWindow(SW_HIDE);
+        EnableWindow(FALSE);
+      }
       *result = 0;
       return true;
+    }
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
