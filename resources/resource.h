@@ -17,3 +17,4 @@
 #include "mainwindow_ids.h"
 #include "itemdialogs_ids.h"
 #include "biddialogs_ids.h"
+#include "options_ids.h"
