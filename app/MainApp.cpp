@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/MainDlg.h"
 #include "engine/executor/SystemClock.h"
+#include "features/AlertManager.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "resources/resource.h"
@@ -184,6 +185,8 @@ bool CMainApp::InitInstance() {
     return false;
   }
 
+  // The alert engine answers the model's and the core's alert questions.
+  InstallAlertEngine();
   m_accelerators = ::LoadAcceleratorsA(GetResourceInstance(), MAKEINTRESOURCEA(IDA_MAIN));
   m_mainDlg = new CMainDlg;
   m_mainDlg->SetMinimizeAtStart(m_minimizeAtStart);

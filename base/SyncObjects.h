@@ -65,6 +65,9 @@ public:
 
   void SetExitEvent();
   void ResetExitEvent();
+  // The exit event itself, for a blocking call that watches it (null before
+  // the objects are created).
+  HANDLE GetExitEvent() const { return m_exitEvent; }
   // 1 unless the wait timed out (so 1 when set, or when the wait failed).
   int WaitExitEvent(DWORD timeoutMs);
 

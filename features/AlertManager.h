@@ -1,0 +1,109 @@
+// The alert engine: the global alert settings, the resolution of an alert
+// kind's delivery mask for an auction (auction, bid group, global), the
+// building of an alert's texts with its deliveries (log line, alert window,
+// grid row, tray balloon), and the queue of sound and mail tasks that the
+// alert thread plays and sends.
+//
+// Threads: FormatAlertText runs on the thread that saw the event (the UI
+// thread, the housekeeping pass), never with lock #1 held; it reads the
+// auction under lock #1 itself. The queue is guarded by lock #3. Windows are
+// reached from other threads only by posted messages, so no thread waits on
+// the UI while the UI waits on a lock. The global record and the kinds
+// table are changed on the UI thread only.
+#pragma once
+#include <string>
+
+#include "base/LockableList.h"
+#include "settings/AlertSettings.h"
+#include "framework/Win.h"
+
+class CAuctionItem;
+class CSmtpMailer;
+
+// One queued delivery; owned by the queue until the alert thread takes it.
+class CAlertTask : public CObject {
+public:
+  enum : int { kSound = 2, kMail = 4 };
+  int Kind = 0;
+  CAuctionItem* Auction = nullptr;
+  std::string ShortText;
+  std::string LongText;
+  std::string Target;  // the sound file, or the recipient's address
+};
+
+// The global record and the mute value kept with it.
+CAlertSettings& GetGlobalAlertSettings();
+
+// The effective mask of a kind given the three levels (null for a level
+// that is not there); *out names the record that gave it.
+int ResolveAlertMask(int kind, const CAlertSettings* auction, const CAlertSettings* group,
+                     const CAlertSettings& global, const CAlertSettings** out);
+// Whether a value crossed a threshold from previous to current in a
+// direction (0 falling to or below, 1 rising to or above).
+bool ConditionCrossed(int direction, uint32_t threshold, int previous, int current);
+// The effective mask of a kind for an auction; out (may be null) gets a copy
+// of the record that gave it. 0 for a kind outside 0-20 or without a row.
+int GetAlertSetting(int kind, CAuctionItem* auction, CAlertSettings* out);
+
+class CAlertManager : public CLockableList {
+public:
+  static constexpr DWORD kStopWaitMs = 2500;
+
+  CAlertManager();
+  ~CAlertManager() override;
+
+  // Loads "Options\Alerts" and makes the notice window on this (the UI) thread.
+  int Init(CWinApp* app, HWND owner) override;
+  int SaveOptions() override;
+  void SetWindows(HWND alertWindow, HWND gridWindow) {
+    m_alertWindow = alertWindow;
+    m_gridWindow = gridWindow;
+  }
+  HWND GetAlertWindow() const { return m_alertWindow; }
+
+  // 1 when the kind's row exists and a mask applies (something was
+  // delivered or queued), else 0. Clears the auction's pending alert.
+  int FormatAlertText(int kind, CAuctionItem* auction);
+  // The auction's pending alert, when it has one: 1, else 0.
+  int RaisePendingAlert(CAuctionItem* auction);
+  // Queues the sound and/or mail task of a kind's row; nothing when lock #3
+  // is not had within its wait. Returns the number queued.
+  int QueueAlert(int row, bool sound, bool mail, const std::string& shortText, const std::string& longText,
+                 CAuctionItem* auction);
+  // The first sound task, else the oldest task; null when none or lock #3
+  // was not had. The caller owns it.
+  CAlertTask* TakeNextAlert();
+  // Tasks waiting, under lock #3 (-1 without the lock).
+  int QueuedCount();
+  void DropQueued();
+
+  // 0, or 211 when the thread cannot be made.
+  int StartAlertThread();
+  // Waits 2.5 s for the thread (the exit event is set by the caller), then
+  // ends it if it is still running.
+  int StopAlertThread();
+  bool IsThreadRunning() const { return m_thread != nullptr; }
+  // One task as the alert thread handles it.
+  void DeliverTask(CAlertTask& task, CSmtpMailer& mailer);
+
+private:
+  static DWORD WINAPI AlertThreadProc(void* param);
+  void Notify(int mask, CAuctionItem* auction, const std::string& shortText, const std::string& item,
+              const std::string& title);
+
+  HANDLE m_thread = nullptr;
+  HWND m_alertWindow = nullptr;
+  HWND m_gridWindow = nullptr;
+  HWND m_noticeWindow = nullptr;
+  DWORD m_uiThreadId = 0;
+};
+
+CAlertManager& GetAlertManager();
+
+// "Options\Alerts": the mute value, each row's sound file and minutes, and
+// the global record ("DefAlert", with the one-time migration of its marker).
+void LoadAlertSettings(const char* section);
+int SaveAlertSettings(const char* section);
+// The alert engine's answers in the model's, the core's and the settings'
+// service records.
+void InstallAlertEngine();

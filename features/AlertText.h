@@ -1,0 +1,34 @@
+// The texts of one alert: the short line (log, alert window, balloon) and the
+// long text of the e-mail in its HTML and plain forms, built from a copy of
+// the auction's fields. Pure functions; any thread.
+#pragma once
+#include <string>
+
+struct AlertFacts {
+  std::string ItemNumber;
+  std::string Title;
+  std::string Symbol;                       // the currency's display symbol
+  int CurrentPrice = 0, PreviousPrice = 0;  // cents
+  int Quantity = 0, PreviousQuantity = 0;
+  int BidCount = 0, PreviousBidCount = 0;
+  int SoldCount = 0, PreviousSoldCount = 0;
+  bool HasPreparedBid = false;
+  bool OwnHighBidder = false;
+  bool WebSnipePending = false;
+};
+
+struct AlertTexts {
+  std::string Short;
+  std::string Html;
+  std::string Plain;
+};
+
+// "&", "<", ">" and the double quote as entities.
+std::string EscapeHtml(const std::string& text);
+// The item page on the US site over plain HTTP.
+std::string AlertItemLink(const std::string& itemNumber);
+// The reason a lost alert gives, or "".
+std::string LostAlertReason(const AlertFacts& facts);
+// Fills out for a kind (the row's name and minutes given); false and all
+// three empty for a kind without texts.
+bool BuildAlertTexts(int kind, const char* name, int minutes, const AlertFacts& facts, AlertTexts& out);
