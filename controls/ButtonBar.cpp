@@ -105,7 +105,8 @@ void CButtonBar::HideAllButtons() {
 void CButtonBar::LayoutButtons() {
   if (m_hWnd == nullptr) return;
   HWND parent = ::GetParent(m_hWnd);
-  HFONT font = parent != nullptr ? reinterpret_cast<HFONT>(::SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
+  HFONT font =
+      parent != nullptr ? reinterpret_cast<HFONT>(::SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
   RECT client = {};
   GetClientRect(&client);
   HDC dc = ::GetDC(m_hWnd);

@@ -16,9 +16,9 @@ struct ButtonDefinition {
   int32_t iconId = 0;     // 0 = none
   int32_t alignment = 0;  // kAlignRight, anything else left-aligned
   char tooltip[128] = {};
-  int32_t menuId = 0;  // drop-down menu resource, 0 = none
-  int32_t hidden = 0;  // not shown by ShowDefaultButtons
-  uint32_t style = 0;  // extra window style bits
+  int32_t menuId = 0;            // drop-down menu resource, 0 = none
+  int32_t hidden = 0;            // not shown by ShowDefaultButtons
+  uint32_t style = 0;            // extra window style bits
   HWND commandWindow = nullptr;  // receives the menu's commands; null = the bar's parent
 };
 

@@ -26,9 +26,10 @@ bool CColourPicker::Subclass(HWND hwnd) {
 }
 
 bool CColourPicker::Create(const char* caption, DWORD style, const RECT& rc, HWND parent, int id) {
-  HWND hwnd = ::CreateWindowExA(0, "BUTTON", caption, (style & ~BS_TYPEMASK) | BS_OWNERDRAW, rc.left, rc.top,
-                                rc.right - rc.left, rc.bottom - rc.top, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetResourceInstance(), nullptr);
+  HWND hwnd =
+      ::CreateWindowExA(0, "BUTTON", caption, (style & ~BS_TYPEMASK) | BS_OWNERDRAW, rc.left, rc.top,
+                        rc.right - rc.left, rc.bottom - rc.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetResourceInstance(), nullptr);
   return hwnd != nullptr && Subclass(hwnd);
 }
 

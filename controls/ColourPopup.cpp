@@ -83,7 +83,10 @@ const char* CColourPopup::TableName(int index) {
 }
 
 CColourPopup::CColourPopup(COLORREF initial, CColourPicker* picker, const char* customText)
-    : m_initial(initial), m_chosen(initial), m_picker(picker), m_pickerWnd(picker ? picker->m_hWnd : nullptr) {
+    : m_initial(initial),
+      m_chosen(initial),
+      m_picker(picker),
+      m_pickerWnd(picker ? picker->m_hWnd : nullptr) {
   m_margin = ::GetSystemMetrics(SM_CXEDGE);
   m_boxSize = 18;
   if (m_boxSize - 2 * m_margin - 2 < 5) m_boxSize = 2 * m_margin + 7;
@@ -106,7 +109,8 @@ CColourPopup::CColourPopup(COLORREF initial, CColourPicker* picker, const char* 
   m_palette.Attach(::CreatePalette(reinterpret_cast<LOGPALETTE*>(&pal)));
 }
 
-CColourPopup* CColourPopup::Open(int x, int y, COLORREF initial, CColourPicker* picker, const char* customText) {
+CColourPopup* CColourPopup::Open(int x, int y, COLORREF initial, CColourPicker* picker,
+                                 const char* customText) {
   CColourPopup* popup = new CColourPopup(initial, picker, customText);
   if (!popup->Make(x, y)) {
     delete popup;

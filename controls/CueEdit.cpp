@@ -15,7 +15,8 @@ void CCueEdit::Paint(HDC dc) {
   GetClientRect(&client);
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
   HWND parent = ::GetParent(m_hWnd);
-  HFONT font = parent != nullptr ? reinterpret_cast<HFONT>(::SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
+  HFONT font =
+      parent != nullptr ? reinterpret_cast<HFONT>(::SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
   CSelectObject selectFont(dc, font);
   ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
   ::SetBkMode(dc, OPAQUE);

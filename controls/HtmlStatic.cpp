@@ -14,12 +14,12 @@ struct EntityRow {
   char character;
 };
 const EntityRow kEntities[] = {
-    {"&amp;", '&'},           {"&bull;", '\x95'},  {"&cent;", '\xA2'},   {"&copy;", '\xA9'},
-    {"&deg;", '\xB0'},        {"&euro;", '\x80'},  {"&frac12;", '\xBD'}, {"&frac14;", '\xBC'},
-    {"&gt;", '>'},            {"&iquest;", '\xBF'}, {"&lt;", '<'},       {"&micro;", '\xB5'},
-    {"&middot;", '\xB7'},     {"&nbsp;", ' '},     {"&para;", '\xB6'},   {"&plusmn;", '\xB1'},
-    {"&pound;", '\xA3'},      {"&quot;", '"'},     {"&reg;", '\xAE'},    {"&sect;", '\xA7'},
-    {"&sup1;", '\xB9'},       {"&sup2;", '\xB2'},  {"&times;", '\xD7'},  {"&trade;", '\x99'},
+    {"&amp;", '&'},       {"&bull;", '\x95'},   {"&cent;", '\xA2'},   {"&copy;", '\xA9'},
+    {"&deg;", '\xB0'},    {"&euro;", '\x80'},   {"&frac12;", '\xBD'}, {"&frac14;", '\xBC'},
+    {"&gt;", '>'},        {"&iquest;", '\xBF'}, {"&lt;", '<'},        {"&micro;", '\xB5'},
+    {"&middot;", '\xB7'}, {"&nbsp;", ' '},      {"&para;", '\xB6'},   {"&plusmn;", '\xB1'},
+    {"&pound;", '\xA3'},  {"&quot;", '"'},      {"&reg;", '\xAE'},    {"&sect;", '\xA7'},
+    {"&sup1;", '\xB9'},   {"&sup2;", '\xB2'},   {"&times;", '\xD7'},  {"&trade;", '\x99'},
 };
 constexpr int kEntityCount = static_cast<int>(sizeof(kEntities) / sizeof(kEntities[0]));
 static_assert(kEntityCount == 24, "24 entities");
@@ -231,11 +231,11 @@ void CHtmlStatic::Render(HDC target) {
       int delta;
     };
     const Simple simple[] = {
-        {"<B>", &m_bold, 1},       {"</B>", &m_bold, -1},          {"<I>", &m_italic, 1},
-        {"</I>", &m_italic, -1},   {"<U>", &m_underline, 1},       {"</U>", &m_underline, -1},
-        {"<STRIKE>", &m_strike, 1}, {"</STRIKE>", &m_strike, -1},  {"<CENTER>", &m_centre, 1},
-        {"</CENTER>", &m_centre, -1}, {"<SUB>", &m_sub, 1},        {"</SUB>", &m_sub, -1},
-        {"<SUP>", &m_sup, 1},      {"</SUP>", &m_sup, -1},
+        {"<B>", &m_bold, 1},          {"</B>", &m_bold, -1},        {"<I>", &m_italic, 1},
+        {"</I>", &m_italic, -1},      {"<U>", &m_underline, 1},     {"</U>", &m_underline, -1},
+        {"<STRIKE>", &m_strike, 1},   {"</STRIKE>", &m_strike, -1}, {"<CENTER>", &m_centre, 1},
+        {"</CENTER>", &m_centre, -1}, {"<SUB>", &m_sub, 1},         {"</SUB>", &m_sub, -1},
+        {"<SUP>", &m_sup, 1},         {"</SUP>", &m_sup, -1},
     };
     bool matched = false;
     for (const Simple& s : simple) {
@@ -421,7 +421,8 @@ void CHtmlStatic::DrawRun(Walk& w, HDC dc, const std::string& run, bool isBreak)
     if (m_tipsOn && m_tip.IsWindow()) {
       if (!m_tipText.empty()) {
         AddTipTool(m_tip, m_hWnd, static_cast<UINT>(++w.toolId), link, m_tipText);
-      } else if (!StartsWithNoCase(w.target.c_str(), "APP:") && !StartsWithNoCase(w.target.c_str(), "\"APP:")) {
+      } else if (!StartsWithNoCase(w.target.c_str(), "APP:") &&
+                 !StartsWithNoCase(w.target.c_str(), "\"APP:")) {
         AddTipTool(m_tip, m_hWnd, static_cast<UINT>(++w.toolId), link, w.target);
       }
       m_tip.SetMaxTipWidth(350);

@@ -167,7 +167,8 @@ int CImageButton::SetBitmaps(int bitmapId, COLORREF transparent, int secondId, C
   // Derived images are made from the untouched pixels, before the masks
   // blacken the transparent ones.
   BitmapSlot& disabled = m_bitmaps[2];
-  if (MakeBitmapVariant(first.bitmap, first.cx, first.cy, transparent, ImageVariant::kGrey, &disabled.bitmap)) {
+  if (MakeBitmapVariant(first.bitmap, first.cx, first.cy, transparent, ImageVariant::kGrey,
+                        &disabled.bitmap)) {
     disabled.cx = first.cx;
     disabled.cy = first.cy;
     disabled.transparent = transparent;
@@ -181,7 +182,8 @@ int CImageButton::SetBitmaps(int bitmapId, COLORREF transparent, int secondId, C
     second.transparent = transparent2;
   } else if (secondId == kGreyImage || secondId == kDarkImage) {
     if (MakeBitmapVariant(first.bitmap, first.cx, first.cy, transparent,
-                          secondId == kGreyImage ? ImageVariant::kGrey : ImageVariant::kDark, &second.bitmap)) {
+                          secondId == kGreyImage ? ImageVariant::kGrey : ImageVariant::kDark,
+                          &second.bitmap)) {
       second.cx = first.cx;
       second.cy = first.cy;
       second.transparent = transparent;
@@ -372,9 +374,7 @@ LRESULT CImageButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       return r;
     }
     case WM_MOUSELEAVE: LeaveHover(); return 0;
-    case WM_KILLFOCUS:
-      LeaveHover();
-      break;
+    case WM_KILLFOCUS: LeaveHover(); break;
     case WM_CANCELMODE:
       m_focusBeforeDisable = ::GetFocus() == m_hWnd;
       LeaveHover();

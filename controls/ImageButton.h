@@ -84,7 +84,8 @@ protected:
                              bool disabled);
   virtual void DrawBitmapImage(HDC dc, bool hasCaption, const RECT& item, RECT* caption, bool pressed,
                                bool disabled);
-  virtual void DrawCaption(HDC dc, bool hasCaption, const RECT& item, RECT* caption, bool pressed, bool disabled);
+  virtual void DrawCaption(HDC dc, bool hasCaption, const RECT& item, RECT* caption, bool pressed,
+                           bool disabled);
 
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   bool OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;

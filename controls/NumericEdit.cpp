@@ -21,9 +21,9 @@ CNumericEdit::CNumericEdit() {
 }
 
 bool CNumericEdit::Create(DWORD style, const RECT& rc, HWND parent, int id) {
-  HWND hwnd = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style | ES_RIGHT, rc.left, rc.top,
-                                rc.right - rc.left, rc.bottom - rc.top, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetResourceInstance(), nullptr);
+  HWND hwnd = ::CreateWindowExA(
+      WS_EX_CLIENTEDGE, "EDIT", "", style | ES_RIGHT, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetResourceInstance(), nullptr);
   if (hwnd == nullptr) return false;
   return Subclass(hwnd);
 }

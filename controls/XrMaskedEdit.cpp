@@ -338,7 +338,8 @@ void CXrMaskedEdit::TypeDigit(char c) {
     SetValueSel(i + 1, i + 1);
     return;
   }
-  const bool onPlaceholder = i < static_cast<int>(m_values.size()) && m_values[i].kind == CXrNumericData::kPlaceholder;
+  const bool onPlaceholder =
+      i < static_cast<int>(m_values.size()) && m_values[i].kind == CXrNumericData::kPlaceholder;
   std::string text = value;
   if (m_insertMode && !onPlaceholder) {
     text.insert(static_cast<size_t>(i), 1, c);

@@ -13,3 +13,5 @@
 #include "eventlog_ids.h"
 #include "groups_ids.h"
 #include "trace_ids.h"
+#include "grid_ids.h"
+#include "mainwindow_ids.h"
