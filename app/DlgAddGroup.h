@@ -40,6 +40,8 @@ protected:
   void OnOK() override;
 
 private:
+  void FitSheet();
+
   int m_groupId;
   CBidGroup* m_group = nullptr;
   int m_loadedRefresh = 0;

@@ -32,6 +32,8 @@ bool CDlgDeleteGroup::OnInitDialog() {
   const BOOL hasAuctions = m_auctionCount > 0;
   ::EnableWindow(GetDlgItem(IDC_DELETE_AUCTIONS_ONLY), hasAuctions);
   ::EnableWindow(GetDlgItem(IDC_DELETE_GROUP_AND_AUCTIONS), hasAuctions);
+  ::SendMessageA(GetDlgItem(IDC_DELETE_GROUP_WARNING_ICON), STM_SETICON,
+                 reinterpret_cast<WPARAM>(::LoadIconA(nullptr, IDI_WARNING)), 0);
   for (int id : {IDC_DELETE_GROUP_WARNING_ICON, IDC_DELETE_GROUP_WARNING}) {
     ::ShowWindow(GetDlgItem(id), m_pendingCount > 0 ? SW_SHOW : SW_HIDE);
     ::EnableWindow(GetDlgItem(id), m_pendingCount > 0);

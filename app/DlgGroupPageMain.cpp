@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <commdlg.h>
 #include "app/GroupWindowServices.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
@@ -20,6 +19,9 @@ CDlgGroupPageMain::CDlgGroupPageMain() : CResizablePage(IDD_GROUP_PAGE_MAIN) {}
 
 bool CDlgGroupPageMain::OnInitDialog() {
   CResizablePage::OnInitDialog();
+  m_minutes.SubclassWindow(GetDlgItem(IDC_GROUP_REFRESH_MINUTES));
+  m_picker.Subclass(GetDlgItem(IDC_GROUP_COLOR));
+  m_picker.SetColour(m_colour);
   HWND limit = GetDlgItem(IDC_GROUP_WIN_LIMIT);
   ::SendMessageA(limit, CB_RESETCONTENT, 0, 0);
   ::SendMessageA(limit, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("All"));
@@ -58,7 +60,8 @@ void CDlgGroupPageMain::LoadGroup(int groupId) {
 void CDlgGroupPageMain::ShowGroup() {
   ::SendMessageA(GetDlgItem(IDC_GROUP_WIN_LIMIT), CB_SETCURSEL, m_winLimit, 0);
   CheckDlgButton(IDC_GROUP_CUSTOM_TIMING, m_refreshSeconds != 0 ? BST_CHECKED : BST_UNCHECKED);
-  SetDlgItemInt(IDC_GROUP_REFRESH_MINUTES, m_refreshSeconds == -1 ? 0 : m_refreshSeconds / 60, false);
+  m_minutes.SetInt(m_refreshSeconds == -1 ? 0 : m_refreshSeconds / 60);
+  m_picker.SetColour(m_colour);
   CheckDlgButton(IDC_GROUP_CUSTOM_COLOR, m_colourToStore != -1 ? BST_CHECKED : BST_UNCHECKED);
   if (m_groupId != 0) {
     char text[1024] = "";
@@ -74,15 +77,14 @@ void CDlgGroupPageMain::UpdateEnabling() {
   ::EnableWindow(GetDlgItem(IDC_GROUP_COLOR), IsDlgButtonChecked(IDC_GROUP_CUSTOM_COLOR) == BST_CHECKED);
   ::EnableWindow(GetDlgItem(IDC_GROUP_BID), m_openItems > 0);
   ::EnableWindow(GetDlgItem(IDC_GROUP_CANCEL_BIDS), m_pendingBids > 0);
-  ::InvalidateRect(GetDlgItem(IDC_GROUP_COLOR), nullptr, TRUE);
 }
 
 void CDlgGroupPageMain::SaveGroup() {
   if (m_hWnd == nullptr) return;
+  m_colour = m_picker.GetColour();
   if (IsDlgButtonChecked(IDC_GROUP_CUSTOM_TIMING) == BST_CHECKED) {
-    BOOL ok = FALSE;
-    long long minutes = static_cast<unsigned>(GetDlgItemInt(IDC_GROUP_REFRESH_MINUTES, &ok, false));
-    if (!ok) minutes = 0;
+    long long minutes = m_minutes.GetInt();
+    if (minutes < 0) minutes = 0;
     if (minutes > INT_MAX / 60) minutes = INT_MAX / 60;
     // Checked with 0 minutes: the group's auctions are never refreshed on
     // their own.
@@ -98,17 +100,7 @@ void CDlgGroupPageMain::SaveGroup() {
 
 void CDlgGroupPageMain::SetColour(COLORREF colour) {
   m_colour = colour;
-  if (m_hWnd != nullptr) ::InvalidateRect(GetDlgItem(IDC_GROUP_COLOR), nullptr, TRUE);
-}
-
-void CDlgGroupPageMain::DrawColour(const DRAWITEMSTRUCT* dis) const {
-  RECT rc = dis->rcItem;
-  ::DrawEdge(dis->hDC, &rc, (dis->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
-  ::InflateRect(&rc, -2, -2);
-  const bool enabled = !(dis->itemState & ODS_DISABLED);
-  HBRUSH brush = ::CreateSolidBrush(enabled ? m_colour : ::GetSysColor(COLOR_3DFACE));
-  ::FillRect(dis->hDC, &rc, brush);
-  ::DeleteObject(brush);
+  if (m_picker.IsWindow()) m_picker.SetColour(colour);
 }
 
 void CDlgGroupPageMain::OnGroupBid() {
@@ -129,18 +121,6 @@ bool CDlgGroupPageMain::OnCommand(WORD id, WORD code, HWND ctrl) {
   switch (id) {
     case IDC_GROUP_CUSTOM_TIMING:
     case IDC_GROUP_CUSTOM_COLOR: UpdateEnabling(); return true;
-    case IDC_GROUP_COLOR: {
-      if (code != BN_CLICKED) return true;
-      static COLORREF custom[16] = {};
-      CHOOSECOLORA choose = {};
-      choose.lStructSize = sizeof(choose);
-      choose.hwndOwner = m_hWnd;
-      choose.rgbResult = m_colour;
-      choose.lpCustColors = custom;
-      choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-      if (::ChooseColorA(&choose)) SetColour(choose.rgbResult);
-      return true;
-    }
     case IDC_GROUP_BID: OnGroupBid(); return true;
     case IDC_GROUP_CANCEL_BIDS: OnCancelBids(); return true;
     default: return CResizablePage::OnCommand(id, code, ctrl);
@@ -148,10 +128,7 @@ bool CDlgGroupPageMain::OnCommand(WORD id, WORD code, HWND ctrl) {
 }
 
 bool CDlgGroupPageMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
-  if (msg == WM_DRAWITEM && wp == IDC_GROUP_COLOR) {
-    DrawColour(reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-    *result = TRUE;
-    return true;
-  }
+  // The picker's choice is the colour from then on.
+  if (msg == WM_CPN_SELENDOK || msg == WM_CPN_SELCHANGE) m_colour = m_picker.GetColour();
   return CResizablePage::OnMessage(msg, wp, lp, result);
 }

@@ -4,6 +4,8 @@
 // and to save what the user set into its fields. UI thread only.
 #pragma once
 #include "base/ObjectList.h"
+#include "controls/ColourPicker.h"
+#include "controls/FilterEdit.h"
 #include "controls/ResizablePage.h"
 
 class CDlgGroupPageMain : public CResizablePage {
@@ -17,6 +19,7 @@ public:
 
   void SetColour(COLORREF colour);
   COLORREF GetColour() const { return m_colour; }
+  CColourPicker& Picker() { return m_picker; }
 
   int m_groupId = 0;
   COLORREF m_colour = RGB(255, 255, 255);
@@ -35,7 +38,9 @@ protected:
 private:
   void ShowGroup();
   void UpdateEnabling();
-  void DrawColour(const DRAWITEMSTRUCT* dis) const;
   void OnGroupBid();
   void OnCancelBids();
+
+  CFilterEdit m_minutes;
+  CColourPicker m_picker;
 };

@@ -32,6 +32,12 @@ CGroupTreeBar::CGroupTreeBar() : CPaneDlg(IDD_GROUP_PANE, nullptr) {}
 
 bool CGroupTreeBar::CreatePane(CWnd* owner, DWORD flags) {
   CPaneDlg::CreatePane(owner, flags);
+  // Hosted by a drop-down button, the pane works for the button's window
+  // (the main window), which also takes the view filter.
+  if (auto* button = dynamic_cast<CDropDownButton*>(owner)) {
+    m_hostButton = button;
+    m_owner = ::GetParent(button->m_hWnd);
+  }
   if (!Create(IDD_GROUP_PANE, m_owner)) return false;
   CBidGroupList& groups = GetBidGroupList();
   groups.UpdateAuctionCounts();
@@ -56,13 +62,12 @@ void CGroupTreeBar::SetSplitPart() {
     m_splitCommand = kAddGroup;
     m_splitTip = "Add bid group";
   }
-  const GroupWindowServices& services = GetGroupWindowServices();
-  if (services.SetButtonSplitPart != nullptr && m_hostButton != nullptr)
-    services.SetButtonSplitPart(m_hostButton, kSplitPartWidth, m_splitCommand, m_splitTip);
+  if (m_hostButton != nullptr && m_hostButton->IsWindow())
+    m_hostButton->SetSplitPart(kSplitPartWidth, m_splitCommand, m_splitTip);
 }
 
 void CGroupTreeBar::Repaint() const {
-  if (m_hostButton != nullptr) ::InvalidateRect(m_hostButton, nullptr, TRUE);
+  if (m_hostButton != nullptr && m_hostButton->IsWindow()) m_hostButton->Invalidate(TRUE);
 }
 
 void CGroupTreeBar::SelectGroup(int groupId, int notify) {
@@ -132,7 +137,15 @@ void CGroupTreeBar::ShowPaneAt(int left, int top, int right, int bottom) {
 
 bool CGroupTreeBar::RunCommand(UINT id) {
   HWND parent = m_owner != nullptr ? m_owner : ::GetParent(m_hWnd);
-  if (id >= kFirstGroupCommand && id <= kLastGroupCommand) {
+  if (id == CDropDownButton::kPaneMenuCommand) {
+    // The hosting button's right click: the menu below the button. No
+    // group has the id 0, so the command is not a group's.
+    RECT rc = {};
+    if (m_hostButton != nullptr && m_hostButton->IsWindow()) m_hostButton->GetWindowRect(&rc);
+    ShowPaneAt(rc.left, rc.top, rc.right, rc.bottom);
+    return true;
+  }
+  if (id > kFirstGroupCommand && id <= kLastGroupCommand) {
     SelectGroup(static_cast<int>(id - kFirstGroupCommand), 1);
   } else if (id == kViewAll) {
     SelectGroup(0, 1);

@@ -6,6 +6,7 @@
 // group is kept in "LastSelectedGroup" of "Views\View". UI thread only.
 #pragma once
 #include <string>
+#include "controls/DropDownButton.h"
 #include "controls/KVMenu.h"
 #include "controls/PaneDlg.h"
 
@@ -16,7 +17,7 @@ public:
     kGroupProperties = 4098,
     kDeleteGroup = 4099,
     kViewAll = 4100,
-    kFirstGroupCommand = 36864,  // + the group id
+    kFirstGroupCommand = 36864,  // + the group id (never 0: 36864 is the button's menu command)
     kLastGroupCommand = 46864,
   };
   // The view record sent with WM_UI_MESSAGE code 1: group -1 is all groups.
@@ -35,8 +36,8 @@ public:
   void ShowPaneAt(int left, int top, int right, int bottom) override;
   void DrawButtonFace(const RECT& face, const RECT& item, DRAWITEMSTRUCT* dis) override;
 
-  // The drop-down button that hosts the pane.
-  void SetHostButton(HWND button) { m_hostButton = button; }
+  // The drop-down button that hosts the pane (not owned).
+  void SetHostButton(CDropDownButton* button) { m_hostButton = button; }
   void SelectGroup(int groupId, int notify);
   // A new auction count for the selected group; repaints the button.
   void UpdateCount(int count);
@@ -66,7 +67,7 @@ private:
   int m_selectedGroup = 0;
   int m_selectionGroup = 0;
   int m_selectedCount = 0;
-  HWND m_hostButton = nullptr;
+  CDropDownButton* m_hostButton = nullptr;
   KVMenu* m_trackedMenu = nullptr;
   UINT m_splitCommand = 0;
   const char* m_splitTip = "";

@@ -10,6 +10,7 @@
 
 #include "app/GroupTreeBar.h"
 #include "app/GroupWindowServices.h"
+#include "controls/DropDownButton.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
@@ -53,15 +54,22 @@ struct Owner : CWnd {
   }
 };
 
-struct SplitCall {
-  HWND button;
-  int width;
-  UINT command;
-  std::string tip;
-};
-std::vector<SplitCall> g_splits;
-void RecordSplit(HWND button, int width, UINT command, const char* tip) {
-  g_splits.push_back({button, width, command, tip});
+// Closes the modal dialogs a command opens, remembering their titles.
+std::vector<std::string> g_closed;
+void CALLBACK CloseDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        char title[128] = "";
+        ::GetWindowTextA(window, title, sizeof(title));
+        const std::string text = title;
+        if ((text == "Group properties" || text == "Add Bid Group") && ::IsWindowEnabled(window)) {
+          g_closed.push_back(text);
+          ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        }
+        return TRUE;
+      },
+      0);
 }
 
 class TestApp : public CWinApp {};
@@ -92,8 +100,7 @@ protected:
     GetAuctionList().InstallModelHooks();
     ASSERT_TRUE(owner.Make());
     GetGroupWindowServices().GridWindow = owner.m_hWnd;
-    GetGroupWindowServices().SetButtonSplitPart = &RecordSplit;
-    g_splits.clear();
+    g_closed.clear();
     AddGroup(2, "Lenses", 0x2020C0);
     AddGroup(5, "Cameras");
     AddAuction("1", 2);
@@ -174,23 +181,28 @@ TEST_F(GroupTreeBarTest, GridSelectionGivesTheMenuItsGroup) {
 }
 
 TEST_F(GroupTreeBarTest, SelectingAGroupFiltersTheViewsAndChangesTheMenuAndButton) {
+  HWND raw = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 24, owner.m_hWnd,
+                               reinterpret_cast<HMENU>(1068), nullptr, nullptr);
+  CDropDownButton button;
+  ASSERT_TRUE(button.Subclass(raw));
   CGroupTreeBar bar;
-  ASSERT_TRUE(bar.CreatePane(&owner, 0));
-  HWND button = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 200, 24,
-                                  owner.m_hWnd, nullptr, nullptr, nullptr);
-  bar.SetHostButton(button);
+  button.AttachPane(&bar, 0);  // the button makes the pane
+  ASSERT_TRUE(bar.IsWindow());
+  EXPECT_EQ(bar.GetOwnerWindow(), owner.m_hWnd);
   EXPECT_TRUE(bar.RunCommand(36864 + 2));
   EXPECT_EQ(bar.GetSelectedGroup(), 2);
   ASSERT_EQ(owner.filters.size(), 1u);
   EXPECT_EQ(owner.filters[0].Mask, 2);
   EXPECT_EQ(owner.filters[0].ViewId, 0);
   EXPECT_EQ(owner.filters[0].GroupId, 2);
-  ASSERT_EQ(g_splits.size(), 1u);
-  EXPECT_EQ(g_splits[0].button, button);
-  EXPECT_EQ(g_splits[0].width, 22);
-  EXPECT_EQ(g_splits[0].command, 4098u);
-  EXPECT_EQ(g_splits[0].tip, "Bid group properites");
+  EXPECT_EQ(bar.GetSplitCommand(), 4098u);
+  EXPECT_STREQ(bar.GetSplitTip(), "Bid group properites");
   EXPECT_EQ(bar.FaceText(), "Lenses (2)");
+  // The button's left part now opens the group's properties.
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &CloseDialogs);
+  button.SendMessage(BM_CLICK);
+  ASSERT_EQ(g_closed.size(), 1u);
+  EXPECT_EQ(g_closed[0], "Group properties");
 
   KVMenu menu;
   menu.CreatePopupMenu();
@@ -203,16 +215,21 @@ TEST_F(GroupTreeBarTest, SelectingAGroupFiltersTheViewsAndChangesTheMenuAndButto
   EXPECT_TRUE(lines[7].flags & MF_CHECKED);
   EXPECT_FALSE(lines[6].flags & MF_CHECKED);
 
-  // "View All": every group, -1 in the view record.
+  // "View All": every group, -1 in the view record; the left part adds a group.
   EXPECT_TRUE(bar.RunCommand(4100));
   EXPECT_EQ(bar.GetSelectedGroup(), 0);
   ASSERT_EQ(owner.filters.size(), 2u);
   EXPECT_EQ(owner.filters[1].GroupId, -1);
-  EXPECT_EQ(g_splits.back().command, 4097u);
-  EXPECT_EQ(g_splits.back().tip, "Add bid group");
+  EXPECT_EQ(bar.GetSplitCommand(), 4097u);
+  EXPECT_STREQ(bar.GetSplitTip(), "Add bid group");
   EXPECT_EQ(bar.FaceText(), "Bid groups");
+  button.SendMessage(BM_CLICK);
+  ::KillTimer(nullptr, timer);
+  ASSERT_EQ(g_closed.size(), 2u);
+  EXPECT_EQ(g_closed[1], "Add Bid Group");
+  EXPECT_EQ(GetBidGroupList().GetSize(), 2);  // cancelled: no group added
   EXPECT_FALSE(bar.RunCommand(1234));
-  ::DestroyWindow(button);
+  bar.DestroyWindow();
 }
 
 TEST_F(GroupTreeBarTest, ButtonFaceIsFilledWithTheGroupsColour) {

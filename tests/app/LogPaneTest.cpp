@@ -275,3 +275,17 @@ TEST_F(LogPaneTest, DoubleClickOnAnEntryWithAnItemNumberAsksForTheAuction) {
   EXPECT_EQ(g_popup.y, screen.y + 10);
   EXPECT_EQ(g_popup.show, 1);
 }
+
+TEST_F(LogPaneTest, ColumnWidthsAreKeptInTheRegistryProfile) {
+  list().SendMessage(LVM_SETCOLUMNWIDTH, 0, 222);
+  list().SendMessage(LVM_SETCOLUMNWIDTH, 4, 61);
+  pane.DestroyWindow();
+  EXPECT_EQ(app.GetProfileInt("Views\\Log", "LogViewGrid_Count", 0), 5u);
+  EXPECT_EQ(app.GetProfileInt("Views\\Log", "LogViewGrid_Size0", 0), 222u);
+  CLogPaneDlg next;
+  ASSERT_TRUE(next.CreatePane(host.m_hWnd));
+  EXPECT_EQ(next.List().SendMessage(LVM_GETCOLUMNWIDTH, 0), 222);
+  EXPECT_EQ(next.List().SendMessage(LVM_GETCOLUMNWIDTH, 4), 61);
+  EXPECT_EQ(next.List().SendMessage(LVM_GETCOLUMNWIDTH, 1), 85);
+  next.DestroyWindow();
+}
