@@ -314,12 +314,6 @@ void CMainDlg::ShowOptions(int startPage) {
 
 bool CMainDlg::RunCommand(UINT id) {
   if (!IsCommandAvailable(id)) return true;
-  if (id >= kFavoriteCommandBase && id <= kFavoriteCommandBase + 10000) {
-    const CImportSource* favourite =
-        GetAppSettings().FindFavorite(4, static_cast<int>(id - kFavoriteCommandBase));
-    if (favourite != nullptr) OpenAddress(CleanUrl(favourite->Url));
-    return true;
-  }
   switch (id) {
     case ID_CMD_ABOUT: {
       CAboutDlg about(m_hWnd);
@@ -404,8 +398,22 @@ bool CMainDlg::RunCommand(UINT id) {
       return true;
     }
     case ID_CMD_EXIT: ExitWithConfirmation(); return true;
-    default: return false;
+    case ID_CMD_HELP:
+    case ID_CMD_VIEW_TRACE:
+    case ID_CMD_EMPTY_1488:
+    case ID_CMD_PARSE_FILE:
+    case ID_CMD_WATCH_LIST: return true;
+    default: break;
   }
+  // The favourites' range holds the framework's Exit and Help ids too; those
+  // are taken above.
+  if (id >= kFavoriteCommandBase && id <= kFavoriteCommandBase + 10000) {
+    const CImportSource* favourite =
+        GetAppSettings().FindFavorite(4, static_cast<int>(id - kFavoriteCommandBase));
+    if (favourite != nullptr) OpenAddress(CleanUrl(favourite->Url));
+    return true;
+  }
+  return false;
 }
 
 void CMainDlg::CreateBars() {
