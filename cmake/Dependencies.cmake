@@ -1,7 +1,7 @@
 # Imported targets for the cross-built third-party libraries. The prefixes come
 # from the file that scripts/setup.sh writes into its cache.
 if(NOT TARNWICK_DEPS_FILE)
-  set(TARNWICK_DEPS_FILE "$ENV{HOME}/.cache/tarnwick-deps/deps.cmake")
+  set(TARNWICK_DEPS_FILE "$ENV{HOME}/.cache/tarnwick-deps/deps-curl-smtp.cmake")
 endif()
 if(NOT EXISTS "${TARNWICK_DEPS_FILE}")
   message(FATAL_ERROR "Dependencies not built: run scripts/setup.sh first (${TARNWICK_DEPS_FILE})")

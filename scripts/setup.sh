@@ -108,9 +108,12 @@ build_openssl() {
   touch "$prefix/.built"
 }
 
+# The folder is keyed by the protocol set as well as the version, so that a
+# cached build with another set (an HTTP-only one) is not taken for this one.
+CURL_KEY=curl-smtp
 build_curl() {
-  pick_source curl curl
-  local ver=$VER src=$SRC dir="$DEPS_ROOT/curl-${VER#*:}"
+  pick_source curl $CURL_KEY
+  local ver=$VER src=$SRC dir="$DEPS_ROOT/$CURL_KEY-${VER#*:}"
   local prefix="$dir/install"
   CURL_PREFIX=$prefix
   [ -f "$prefix/.built" ] && return
@@ -121,7 +124,7 @@ build_curl() {
        --without-zstd --without-libidn2 --without-nghttp2 --without-librtmp --without-libssh2 \
        --disable-ldap --disable-ldaps --disable-manual --disable-docs \
        --disable-ftp --disable-file --disable-dict --disable-telnet --disable-tftp --disable-rtsp \
-       --disable-pop3 --disable-imap --disable-smtp --disable-gopher --disable-mqtt --disable-smb \
+       --disable-pop3 --disable-imap --disable-gopher --disable-mqtt --disable-smb \
        LIBS="-lws2_32 -lcrypt32 -lbcrypt" >"$dir/configure.log" 2>&1 \
      && make -j"$JOBS" -C lib >"$dir/build.log" 2>&1 && make -C lib install >>"$dir/build.log" 2>&1 \
      && make -C include install >>"$dir/build.log" 2>&1) \
@@ -153,9 +156,12 @@ build_curl
 build_minizip
 
 # Consumed by CMake (cmake/Dependencies.cmake) through -DTARNWICK_DEPS_FILE.
-cat > "$DEPS_ROOT/deps.cmake" <<CM
+# Named after the curl key, so that a tree that wants another library set
+# does not rewrite the file this one builds with.
+DEPS_FILE="$DEPS_ROOT/deps-$CURL_KEY.cmake"
+cat > "$DEPS_FILE" <<CM
 set(OPENSSL_PREFIX "$OPENSSL_PREFIX")
 set(CURL_PREFIX "$CURL_PREFIX")
 set(MINIZIP_PREFIX "$MINIZIP_PREFIX")
 CM
-echo "$DEPS_ROOT/deps.cmake"
+echo "$DEPS_FILE"

@@ -2,6 +2,7 @@
 // the marker, the field splitter and the alert settings text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,89 @@ TEST_F(AuctionLineTest, AlertSettingsText) {
   EXPECT_EQ(back.Own, 1);
   EXPECT_EQ(back.Masks[2], 3);
   EXPECT_EQ(back.Masks[3], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuctionLineTest, AlertMasksAboveNineAreWrittenFromZeroUpward) {
+  const struct {
+    uint8_t mask;
+    char written;
+  } rows[] = {{0x00, '0'}, {0x03, '3'}, {0x13, 'C'}, {0x37, 'g'}, {0x10, '@'}, {0x3F, 'o'}};
+  for (const auto& row : rows) {
+    CAlertSettings s;
+    s.Masks[1] = row.mask;
+    char text[256];
+    FormatAlertSettings(s, text, sizeof(text));
+    EXPECT_EQ(std::strlen(text), 103u);
+    EXPECT_EQ(text[3], row.written) << int(row.mask);
+    CAlertSettings back;
+    ParseAlertSettings(back, text);
+    EXPECT_EQ(back.Masks[1], row.mask);
+  }
+}
+
+TEST_F(AuctionLineTest, AlertMaskCWrittenByTheAuctionFileReadsBackAs0x13) {
+  CAuctionItem a;
+  Fill(a);
+  a.AlertSettings.Masks[1] = 0x13;
+  a.AlertSettings.Masks[2] = 0x37;
+  std::string line;
+  WriteAuctionLine(line, a, 1);
+  EXPECT_EQ(std::string(SplitLineFields(line)[40]).substr(0, 7), "110Cg07");
+  CAuctionItem b;
+  ASSERT_EQ(ParseAuctionLine(line, b), kLineRead);
+  EXPECT_EQ(b.AlertSettings.Masks[1], 0x13);
+  EXPECT_EQ(b.AlertSettings.Masks[2], 0x37);
+  EXPECT_EQ(b.AlertSettings.Masks[4], 7);
+  EXPECT_EQ(b.AlertSettings.PriceThreshold, 12345u);
+}
+
+TEST_F(AuctionLineTest, BadAlertTextsGiveDefaultsForWhatIsMissing) {
+  const std::string good = "10" + std::string("C3") + std::string(18, '0') + "100000042" + "000001000" + "1" +
+                           std::string(62, '0');
+  struct Row {
+    const char* name;
+    std::string text;
+    int own, inherit, mask0, mask1, qdir;
+    uint32_t qthr, pthr;
+    char marker;
+  };
+  const Row rows[] = {
+      {"empty", "", 0, 1, 0, 0, 0, 0, 0, '1'},
+      {"short", "1", 1, 1, 0, 0, 0, 0, 0, '1'},
+      {"short in the masks", "10C", 1, 0, 0x13, 0, 0, 0, 0, '1'},
+      {"cut in a threshold", good.substr(0, 27), 1, 0, 0x13, 3, 1, 0, 0, '1'},
+      {"whole", good, 1, 0, 0x13, 3, 1, 42, 1000, '1'},
+      {"over-long", good + std::string(500, 'z'), 1, 0, 0x13, 3, 1, 42, 1000, '1'},
+      {"other characters", "\t~C" + good.substr(3, 19) + "1x0000042" + good.substr(31), 0, 1, 0x13, 3, 1, 0,
+       1000, '1'},
+      {"marker 0", good.substr(0, 40) + "0", 1, 0, 0x13, 3, 1, 42, 1000, '0'},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CAlertSettings s;
+    s.Masks[5] = 9;  // reset by every parse
+    ParseAlertSettings(s, row.text.c_str());
+    EXPECT_EQ(s.Own, row.own);
+    EXPECT_EQ(s.Inherit, row.inherit);
+    EXPECT_EQ(s.Masks[0], row.mask0);
+    EXPECT_EQ(s.Masks[1], row.mask1);
+    EXPECT_EQ(s.Masks[5], 0);
+    EXPECT_EQ(s.QuantityDirection, row.qdir);
+    EXPECT_EQ(s.QuantityThreshold, row.qthr);
+    EXPECT_EQ(s.PriceThreshold, row.pthr);
+    EXPECT_EQ(s.Marker, row.marker);
+  }
+}
+
+TEST_F(AuctionLineTest, AlertTextInATinyBufferIsZeroes) {
+  CAlertSettings s;
+  char tiny[4] = {'x', 'x', 'x', 'x'};
+  FormatAlertSettings(s, tiny, sizeof(tiny));
+  EXPECT_STREQ(tiny, "000");
 }
 
 }  // namespace
