@@ -26,10 +26,6 @@ LRESULT CALLBACK RecordingGrid(HWND window, UINT message, WPARAM wp, LPARAM lp) 
 }  // namespace
 
 void MainWindowTest::SetUpTestSuite() {
-  if (g_app == nullptr) {
-    g_app = new CWinApp;
-    g_app->SetRegistryKey("Tarnwick Test", "Main Window");
-  }
   WNDCLASSA wc = {};
   wc.lpfnWndProc = &RecordingGrid;
   wc.hInstance = ::GetModuleHandleA(nullptr);
@@ -39,6 +35,8 @@ void MainWindowTest::SetUpTestSuite() {
 
 void MainWindowTest::SetUp() {
   UseTestDataRoot();
+  app.SetRegistryKey("Tarnwick Test", "Main Window");
+  g_app = &app;
   g_fixture = this;
   GetAppCore().SyncScope = ".mw" + std::to_string(::GetCurrentProcessId());
   g_app->WriteProfileInt("Options\\General", "FirstRun", 1);
@@ -117,7 +115,7 @@ void MainWindowTest::Open() {
     };
     seams.RunImportOldSettings = [this](HWND) { events.push_back("import-old"); };
   }
-  dlg->SetGridWindow(grid);
+  if (!realGrid) dlg->SetGridWindow(grid);
   dlg->SetStartupRecord(startRecord);
   ASSERT_TRUE(dlg->Create(IDD_MAIN, nullptr));
   ::ShowWindow(dlg->m_hWnd, SW_SHOWNORMAL);

@@ -39,6 +39,8 @@ protected:
   static void ForgetAuctionFile();
   CAuctionItem* AddAuction(const char* number, int state, int leadSeconds = 0, int64_t secondsToEnd = 0);
 
+  // The application object of the test (other test fixtures make their own).
+  CWinApp app;
   std::unique_ptr<CMainDlg> dlg;
   HWND grid = nullptr;
   std::vector<std::string> boxes;  // texts of the message boxes shown
@@ -54,4 +56,5 @@ protected:
   CTime localNow;
   bool useSeamsForDialogs = false;
   const COPYDATASTRUCT* startRecord = nullptr;
+  bool realGrid = false;  // the window makes its own auction grid
 };

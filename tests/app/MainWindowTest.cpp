@@ -278,3 +278,29 @@ TEST_F(MainWindowTest, UnknownMessagesGoBackToThePool) {
   }
   EXPECT_LE(GetUiMessagePoolSize(), size + 1);
 }
+
+TEST_F(MainWindowTest, F7TwiceClosesThenRestoresTheLogPaneWithItsHeight) {
+  realGrid = true;
+  WriteProfileIntEx("Views\\MainViewFree", "SecondSel", 1350);
+  Open();
+  CPaneSplitter& splitter = dlg->Splitter();
+  ASSERT_NE(splitter.m_hWnd, nullptr);
+  EXPECT_EQ(splitter.TopPane(), dlg->Grid().m_hWnd);
+  EXPECT_EQ(splitter.BottomPane(), dlg->LogPane().m_hWnd);
+  EXPECT_FALSE(splitter.IsBottomHidden());
+  EXPECT_TRUE(::IsWindowVisible(dlg->LogPane().m_hWnd));
+  const int height = splitter.GetHorizontalPos();
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_PANE_LOG, 0);
+  Pump();
+  EXPECT_TRUE(splitter.IsBottomHidden());
+  EXPECT_FALSE(::IsWindowVisible(dlg->LogPane().m_hWnd));
+  EXPECT_EQ(dlg->GetSecondSel(), 0);
+  EXPECT_FALSE(dlg->Bars().IsChecked(kBarPaneTop, 1350));
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_PANE_LOG, 0);
+  Pump();
+  EXPECT_FALSE(splitter.IsBottomHidden());
+  EXPECT_TRUE(::IsWindowVisible(dlg->LogPane().m_hWnd));
+  EXPECT_EQ(splitter.GetHorizontalPos(), height);
+  EXPECT_EQ(dlg->GetSecondSel(), 1350);
+  EXPECT_TRUE(dlg->Bars().IsChecked(kBarPaneBottom, 1350));
+}
