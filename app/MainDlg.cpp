@@ -87,6 +87,15 @@ bool CMainDlg::OnInitDialog() {
     ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
   g_mainDlg = this;
   g_gridWindow = m_grid;
+  if (Seams.StartEngineThreads) {
+    // Without a notification area the program still runs: minimising then
+    // keeps the window on the taskbar.
+    m_trayCreated = m_tray.Create(m_hWnd, WM_TRAY_NOTIFY, "Tarnwick Free", m_icon, IDM_TRAY, FALSE, nullptr,
+                                  nullptr, 0, 10)
+                        ? 1
+                        : 0;
+    if (m_trayCreated) m_tray.SetMenuDefaultItem(ID_CMD_TRAY_OPEN, FALSE);
+  }
   SetMainWindowHandle(m_hWnd);
   m_handCursor = ::LoadCursorA(GetResourceInstance(), MAKEINTRESOURCEA(IDC_HAND_CURSOR));
   if (m_handCursor == nullptr) m_handCursor = ::LoadCursorA(nullptr, IDC_HAND);
@@ -104,7 +113,8 @@ bool CMainDlg::OnInitDialog() {
   m_dropTarget.Register(m_hWnd);
   if (Seams.StartEngineThreads) EnableWakeTimers();
 
-  GetAppCore().Start(m_hWnd, nullptr, m_grid);
+  CreatePanes();
+  GetAppCore().Start(m_hWnd, m_logPane.m_hWnd, m_grid);
   m_secondSel = GetProfileIntEx(kViewSection, "SecondSel", 1351);
   if (GetProfileIntEx("Options\\General", "AutoUpdateOnStart", 0) != 0)
     PostMessage(WM_APP_EVENT, kEventUpdateCheck, 0);
@@ -124,6 +134,12 @@ bool CMainDlg::OnInitDialog() {
   ::GetWindowRect(m_hWnd, &window);
   const POINT minimum = {window.right - window.left, (window.bottom - window.top) / 2};
   SetMinTrackSize(&minimum);
+  if (m_gridCtrl.m_hWnd != nullptr) {
+    m_gridCtrl.InitAuctionGrid(m_hWnd, nullptr, &GetAuctionList());
+    m_searchEdit.SetGrid(&m_gridCtrl);
+    m_searchEdit.Attach(GetDlgItem(IDC_MAIN_SEARCH));
+  }
+  m_viewsPane.CreatePane(this, 0);
 
   if (m_toolTip.Create(m_hWnd, 0)) {
     m_toolTip.Activate(TRUE);
@@ -153,11 +169,26 @@ bool CMainDlg::OnInitDialog() {
   AddAnchor(IDC_MAIN_GROUP_LABEL, AnchorTopLeft);
   AddAnchor(IDC_MAIN_NEWS, AnchorTopLeft, AnchorTopRight);
 
+  // The splitter: grid above, the second pane below, between the compare
+  // picture and the status line.
+  if (m_grid != nullptr && m_logPane.m_hWnd != nullptr) {
+    const RECT area = GetSplitRect();
+    m_splitter.Create(CPaneSplitter::kSplitHorizontal, WS_VISIBLE, area, m_hWnd, IDC_MAIN_SPLITTER, m_grid,
+                      m_logPane.m_hWnd, 120, 40);
+    m_splitter.SetBottomHeight(0, 160);
+    m_splitter.SetBottomHeight(1, -1);
+    m_splitter.SetBottomHeight(2, 240);
+    m_splitter.LoadBottomHeights();
+    LayoutSplitArea();
+  }
   ::ShowWindow(GetDlgItem(IDC_MAIN_MORE), SW_HIDE);
   ::EnableWindow(GetDlgItem(IDC_MAIN_MORE), FALSE);
   m_initialised = 1;
+  if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.SendViewSelection(m_currentGroup, 0, 0);
   UpdateViewCounts(nullptr, 1);
-  if (GetPaneWindow(m_secondSel, 0) == nullptr) m_secondSel = 0;
+  // The log pane starts as the splitter's bottom pane; it is shown when it is
+  // the chosen one, else the chosen pane replaces it (or none is shown).
+  ShowSecondPane(m_secondSel, m_secondSel == 1350 ? 1 : 0);
   ShowBars();
 
   LoadPlacement(kViewSection, "Size", 0, m_minimizeAtStart ? SW_SHOWMINIMIZED : -1);
@@ -222,26 +253,43 @@ void CMainDlg::ApplyBrowserAvailability() {
 }
 
 HWND CMainDlg::GetPaneWindow(int paneId, int fallback) {
-  (void)fallback;
   switch (paneId) {
-    case 1350: return nullptr;  // event log pane: not in this build yet
-    case 1351: return nullptr;  // browser pane: never before it is created
-    case 1352: return nullptr;  // item details pane: not in this build yet
-    default: return nullptr;
+    case 1350: return m_logPane.m_hWnd;
+    case 1351: return nullptr;  // the integrated browser is not part of this build
+    case 1352: return nullptr;  // the item details pane is not part of this build yet
+    default:
+      if (!fallback) return nullptr;
+      m_secondSel = 1350;
+      return m_logPane.m_hWnd;
   }
 }
 
 int CMainDlg::ShowSecondPane(int paneId, int force) {
-  (void)force;
   m_secondSel = paneId;
   HWND pane = GetPaneWindow(paneId, 0);
-  if (pane == nullptr) {
+  int shown = 0;
+  if (pane == nullptr || m_splitter.m_hWnd == nullptr) {
+    if (m_splitter.m_hWnd != nullptr) m_splitter.HideBottomPane();
     m_secondSel = 0;
-    LayoutSplitArea();
-    return 0;
+  } else {
+    shown = m_splitter.SetBottomPane(pane, force ? 0 : 1, paneId - 1350);
+    if (!shown) m_secondSel = 0;
   }
-  SendGrid(kGridSecondPane, -1);
-  return 1;
+  for (int bar : {kBarPaneTop, kBarPaneBottom})
+    for (UINT id : {1350u, 1351u, 1352u}) m_bars.Check(bar, id, m_secondSel == static_cast<int>(id));
+  if (m_grid != nullptr) ::PostMessageA(m_grid, WM_GRID_COMMAND, kGridSecondPane, -1);
+  return shown;
+}
+
+void CMainDlg::CreatePanes() {
+  if (m_grid == nullptr) {
+    RECT area = GetSplitRect();
+    if (m_gridCtrl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, area, m_hWnd, IDC_MAIN_GRID))
+      m_grid = m_gridCtrl.m_hWnd;
+  }
+  g_gridWindow = m_grid;
+  m_logPane.SetWindows(m_grid, m_hWnd);
+  m_logPane.CreatePane(m_hWnd);
 }
 
 RECT CMainDlg::GetSplitRect() const {
@@ -258,20 +306,26 @@ RECT CMainDlg::GetSplitRect() const {
 }
 
 void CMainDlg::LayoutSplitArea() {
-  if (m_grid == nullptr) return;
   const RECT area = GetSplitRect();
-  ::MoveWindow(m_grid, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  HWND target = m_splitter.m_hWnd != nullptr ? m_splitter.m_hWnd : m_grid;
+  if (target == nullptr) return;
+  ::MoveWindow(target, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  if (m_splitter.m_hWnd != nullptr) m_splitter.RecalcLayout();
 }
 
 void CMainDlg::UpdateViewCounts(const void* record, int groupTree) {
-  (void)record;
   (void)groupTree;
   if (!m_initialised) return;
-  m_lastCountGroup = m_currentGroup;
+  const int group = record != nullptr ? static_cast<const ViewRecord*>(record)->GroupId : m_currentGroup;
+  CObjectList auctions(false);
+  GetAuctionList().CollectAuctions(auctions, 65535, group, 0, nullptr, nullptr, nullptr);
+  m_lastCountGroup = group;
+  if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.UpdateViewCounts(auctions);
 }
 
 int CMainDlg::IsMainWindowShown() {
-  if (GetAppSettings().HideMainIcon) return ::IsWindowVisible(m_hWnd) ? 1 : 0;
+  if (GetAppSettings().HideMainIcon)
+    return m_trayCreated ? (m_tray.IsMainWindowVisible() ? 1 : 0) : (::IsWindowVisible(m_hWnd) ? 1 : 0);
   WINDOWPLACEMENT wp = {};
   wp.length = sizeof(wp);
   ::GetWindowPlacement(m_hWnd, &wp);
@@ -328,6 +382,10 @@ void CMainDlg::OnCancel() {
 }
 
 void CMainDlg::MinimiseToTray() {
+  if (m_trayCreated) {
+    m_tray.MinimiseToTray(m_hWnd);
+    return;
+  }
   if (GetAppSettings().HideMainIcon)
     ::ShowWindow(m_hWnd, SW_HIDE);
   else
@@ -336,6 +394,10 @@ void CMainDlg::MinimiseToTray() {
 
 void CMainDlg::RestoreFromTray() {
   if (IsMainWindowShown()) return;
+  if (m_trayCreated) {
+    m_tray.MaximiseFromTray(m_hWnd);
+    return;
+  }
   ::ShowWindow(m_hWnd, SW_SHOW);
   ::ShowWindow(m_hWnd, SW_RESTORE);
   ::SetForegroundWindow(m_hWnd);
@@ -391,6 +453,7 @@ std::string CMainDlg::GetStatusText() const {
 
 void CMainDlg::OnDestroy() {
   WriteProfileIntEx(kViewSection, "SecondSel", m_secondSel);
+  if (m_trayCreated) m_tray.RemoveIcon();
   ::KillTimer(m_hWnd, 0);
   m_timerId = 0;
   m_wakeUp.Cancel(0, 1);

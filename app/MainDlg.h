@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/AuctionGridCtrl.h"
+#include "app/LogPaneDlg.h"
 #include "app/MainBars.h"
+#include "app/PaneSplitter.h"
+#include "app/SearchEdit.h"
+#include "app/ViewTable.h"
+#include "app/ViewsPaneDlg.h"
 #include "app/MainSeams.h"
 #include "base/AppEvent.h"
 #include "controls/BaseDialog.h"
 #include "controls/HelperControls.h"
+#include "controls/SystemTray.h"
 #include "engine/wakeup/WakeUp.h"
 #include "resources/resource.h"
 
@@ -21,10 +28,7 @@ class CAuctionSelection;
 struct InstanceMessage;
 
 // The main window's own messages and codes.
-constexpr UINT WM_GRID_COMMAND = WM_APP + 4;  // to the grid: wParam a code, lParam its value
 constexpr UINT WM_TRAY_NOTIFY = WM_APP + 10;
-constexpr int kViewDeleted = 0xF140;
-constexpr int kViewAll = 0xFFFF;
 
 enum MainUiCode : int {
   kMainViewChanged = 1,
@@ -98,9 +102,13 @@ public:
 
   void SetMinimizeAtStart(int on) { m_minimizeAtStart = on; }
   void SetStartupRecord(const COPYDATASTRUCT* record) { m_startupRecord = record; }
-  // The window the auction commands go to (the auction grid); tests put a
-  // recording window here.
+  // The window the auction commands go to: the auction grid, which the
+  // window makes itself unless a test puts a recording window here first.
   void SetGridWindow(HWND grid) { m_grid = grid; }
+  CAuctionGridCtrl& Grid() { return m_gridCtrl; }
+  CLogPaneDlg& LogPane() { return m_logPane; }
+  CPaneSplitter& Splitter() { return m_splitter; }
+  CSystemTray& Tray() { return m_tray; }
   HWND GetGridWindow() const { return m_grid; }
 
   bool PreTranslateMessage(MSG* msg);
@@ -184,6 +192,7 @@ private:
   void SetKeepAwake(int on);
   void RunBackupCenter();
   void CreateBars();
+  void CreatePanes();
   void LayoutBars();
   void LogTrace(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
 
@@ -191,6 +200,14 @@ private:
   HFONT m_appFont = nullptr;
   HCURSOR m_handCursor = nullptr;
   CWakeUp m_wakeUp;
+  CAuctionGridCtrl m_gridCtrl;
+  CLogPaneDlg m_logPane;
+  CPaneSplitter m_splitter;
+  CViewsPaneDlg m_viewsPane;
+  CSearchEdit m_searchEdit;
+  CSystemTray m_tray;
+  int m_trayCreated = 0;
+  int m_forwardingView = 0;
   CCallbackDropTarget m_dropTarget;
   HWND m_grid = nullptr;
   CMainBars m_bars;

@@ -25,14 +25,6 @@
 #include "base/SafeText.h"
 
 namespace {
-const std::vector<MenuViewEntry> kViews = {
-    {0xFFFF, "All auctions"},    {0x0001, "Open auctions"},    {0x0009, "High bid"},
-    {0x0005, "Outbid"},          {0xF101, "Pending bid"},      {0xF104, "Conditional bid"},
-    {0xF102, "No bid"},          {0x0003, "Placed bid"},       {0x1000, "Closed auctions"},
-    {0x1010, "Won auctions"},    {0x1020, "Lost auctions"},    {0xF100, "Recently added"},
-    {0xF180, "Recent Auctions"}, {0xF108, "Selling auctions"}, {0xF140, "Deleted"},
-    {0xF110, "Auctions only"},   {0xF120, "Buy It Now only"},
-};
 
 bool IsPlainView(int id) {
   return id == 0x0001 || id == 0x1000 || id == 0xF108 || id == 0xF110 || id == 0xF120;
@@ -77,7 +69,13 @@ HMENU FindSubMenu(HMENU menu, const char* text) {
 }  // namespace
 
 const std::vector<MenuViewEntry>& GetMenuViewTable() {
-  return kViews;
+  static const std::vector<MenuViewEntry> views = [] {
+    std::vector<MenuViewEntry> out;
+    const ViewDef* table = GetViewTable();
+    for (int i = 0; i < kViewCount; ++i) out.push_back({table[i].Id, table[i].Name});
+    return out;
+  }();
+  return views;
 }
 
 void FillSelectOnlyMenu(HMENU selectOnly, HMENU refreshOnly, const std::vector<MenuViewEntry>& views) {
@@ -132,10 +130,10 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_EASY_SNIPE:
     case ID_CMD_WEB_SYNC:
     case ID_CMD_WEB_SYNC_CHANGED:
+    case ID_CMD_FIND_CURRENT_VIEW: return false;
     case ID_CMD_FIND:
     case ID_CMD_FIND_FOCUS:
-    case ID_CMD_CLEAR_FIND:
-    case ID_CMD_FIND_CURRENT_VIEW: return false;
+    case ID_CMD_CLEAR_FIND: return m_searchEdit.m_hWnd != nullptr;
     case ID_CMD_QUICK_START: return static_cast<bool>(Seams.RunWizard);
     case ID_CMD_OPTIONS:
     case ID_CMD_ADD_USER: return static_cast<bool>(Seams.RunOptions);
@@ -186,6 +184,12 @@ bool CMainDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
       TrackMenu(menu, rect.left, rect.bottom);
       return true;
     }
+  }
+  if (id == IDC_MAIN_VIEWS_BUTTON && m_viewsPane.m_hWnd != nullptr) {
+    RECT rect = {};
+    ::GetWindowRect(GetDlgItem(id), &rect);
+    m_viewsPane.ShowPaneAt(rect.left, rect.top, rect.right, rect.bottom);
+    return true;
   }
   if (id == IDC_MAIN_ADD_MENU || id == IDC_MAIN_FIND_OPTIONS || id == IDC_MAIN_MORE) {
     RECT rect = {};
@@ -314,12 +318,6 @@ void CMainDlg::ShowOptions(int startPage) {
 
 bool CMainDlg::RunCommand(UINT id) {
   if (!IsCommandAvailable(id)) return true;
-  if (id >= kFavoriteCommandBase && id <= kFavoriteCommandBase + 10000) {
-    const CImportSource* favourite =
-        GetAppSettings().FindFavorite(4, static_cast<int>(id - kFavoriteCommandBase));
-    if (favourite != nullptr) OpenAddress(CleanUrl(favourite->Url));
-    return true;
-  }
   switch (id) {
     case ID_CMD_ABOUT: {
       CAboutDlg about(m_hWnd);
@@ -355,7 +353,18 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_PANE_DETAILS: ShowSecondPane(static_cast<int>(id), 0); return true;
     case ID_CMD_SUSPEND: SuspendComputer(); return true;
     case ID_CMD_ADD_USER: ShowOptions(2); return true;
-    case ID_CMD_PICTURES: SendGrid(kGridPictureView, 1); return true;
+    case ID_CMD_PICTURES: {
+      const bool pictures =
+          m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd && m_gridCtrl.GetPictureView();
+      SendGrid(kGridPictureView, pictures ? 0 : 1);
+      CheckDlgButton(IDC_MAIN_PICTURES, m_gridCtrl.m_hWnd != nullptr && m_gridCtrl.GetPictureView()
+                                            ? BST_CHECKED
+                                            : BST_UNCHECKED);
+      return true;
+    }
+    case ID_CMD_FIND: m_searchEdit.OnTick(); return true;
+    case ID_CMD_FIND_FOCUS: ::SetFocus(GetDlgItem(IDC_MAIN_SEARCH)); return true;
+    case ID_CMD_CLEAR_FIND: m_searchEdit.Clear(); return true;
     case ID_CMD_MODE_COMPACT: SendGrid(kGridViewMode, 1); return true;
     case ID_CMD_MODE_EXTENDED: SendGrid(kGridViewMode, 3); return true;
     case ID_CMD_MODE_DEFAULT: SendGrid(kGridViewMode, 0); return true;
@@ -404,8 +413,22 @@ bool CMainDlg::RunCommand(UINT id) {
       return true;
     }
     case ID_CMD_EXIT: ExitWithConfirmation(); return true;
-    default: return false;
+    case ID_CMD_HELP:
+    case ID_CMD_VIEW_TRACE:
+    case ID_CMD_EMPTY_1488:
+    case ID_CMD_PARSE_FILE:
+    case ID_CMD_WATCH_LIST: return true;
+    default: break;
   }
+  // The favourites' range holds the framework's Exit and Help ids too; those
+  // are taken above.
+  if (id >= kFavoriteCommandBase && id <= kFavoriteCommandBase + 10000) {
+    const CImportSource* favourite =
+        GetAppSettings().FindFavorite(4, static_cast<int>(id - kFavoriteCommandBase));
+    if (favourite != nullptr) OpenAddress(CleanUrl(favourite->Url));
+    return true;
+  }
+  return false;
 }
 
 void CMainDlg::CreateBars() {

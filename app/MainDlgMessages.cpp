@@ -22,16 +22,6 @@
 #include "base/SafeText.h"
 
 namespace {
-// The record of a view change: mask (1 view, 2 group, 4 listing kind), view,
-// group, listing kind and the clear-group word.
-struct ViewRecord {
-  int Mask;
-  int ViewId;
-  int GroupId;
-  int ListingKind;
-  int ClearGroup;
-};
-
 constexpr int kStatusNew = 1;
 }  // namespace
 
@@ -74,6 +64,7 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       }
       break;
     case WM_QUERYDRAGICON: *result = reinterpret_cast<LRESULT>(m_icon); return true;
+    case WM_TRAY_NOTIFY: *result = m_trayCreated ? m_tray.OnTrayNotification(wp, lp) : 0; return true;
     case kWakeUpMessage:
       OnWakeTimerEvent(static_cast<int>(wp), reinterpret_cast<const CTime*>(lp));
       *result = 0;
@@ -128,7 +119,14 @@ void CMainDlg::ShowEventText(int code, const AppEventText* text) {
   const char* message = text != nullptr && text->text != nullptr ? text->text : "";
   const bool balloon = code == kEventBalloon || (code == kEventBalloonOrBox && !IsMainWindowShown());
   if (balloon) {
-    if (Seams.ShowBalloon) Seams.ShowBalloon(message, "Tarnwick");
+    if (Seams.ShowBalloon) {
+      Seams.ShowBalloon(message, "Tarnwick");
+    } else if (m_trayCreated) {
+      CSystemTray::ClickAction action;
+      action.code = static_cast<DWORD>(text != nullptr ? text->a : 0);
+      action.data = static_cast<DWORD>(text != nullptr ? text->b : 0);
+      m_tray.ShowBalloon(message, "Tarnwick", 1, &action, 10);
+    }
     return;
   }
   HWND previous = ::GetForegroundWindow();
@@ -141,7 +139,15 @@ LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
   (void)message;
   switch (code) {
     case kMainViewChanged: OnViewChanged(data); break;
-    case kMainSelectionChanged: OnSelectionChanged(static_cast<CAuctionSelection*>(data)); break;
+    case kMainSelectionChanged: {
+      // The grid sends its selected auctions as a plain list; the selection
+      // counts them here.
+      if (data == nullptr) break;
+      CAuctionSelection selection;
+      for (CObject* object : *static_cast<const CObjectList*>(data)) selection.Add(object);
+      OnSelectionChanged(&selection);
+      break;
+    }
     case kMainNoSnipeLeft: break;
     case kMainShowBrowser:
       if (m_secondSel != 1351) ShowSecondPane(1351, 0);
@@ -181,6 +187,16 @@ int CMainDlg::AddFromInstanceMessage(InstanceMessage* record) {
 void CMainDlg::OnViewChanged(const void* data) {
   if (data == nullptr) return;
   const auto* view = static_cast<const ViewRecord*>(data);
+  // The views pane's choice goes on to the grid, which applies it and tells
+  // this window again (that second notice is not forwarded).
+  if (!m_forwardingView && m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd) {
+    m_forwardingView = 1;
+    ViewRecord copy = *view;
+    CUiMessage forward;
+    SendUiMessageTo(&forward, m_grid, kMainViewChanged, &copy, 0);
+    m_forwardingView = 0;
+    return;
+  }
   if (view->Mask & 1) {
     m_deletedView = view->ViewId == kViewDeleted ? 1 : 0;
     m_bars.ShowBar(kBarMain, m_deletedView == 0);

@@ -178,3 +178,24 @@ TEST_F(ProgramTest, ReceiverIgnoresBadRecordsAndKeepsAnswering) {
   EXPECT_EQ(CountOf(log, "Hand-over from another start ignored"), 6);
   EXPECT_EQ(CountOf(log, "Hand-over from another start: kind 1"), 1);
 }
+
+TEST_F(ProgramTest, ItemTypedIntoTheBoxIsAddedAndRefreshedFromTheSite) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  HWND box = ::GetDlgItem(program.Window(), IDC_MAIN_ITEM_BOX);
+  ASSERT_NE(box, nullptr);
+  ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("220000000102"));
+  ::SendMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
+  char left[64] = {};
+  ::GetWindowTextA(box, left, sizeof(left));
+  EXPECT_STREQ(left, "");
+  // The core signs in, synchronises its clock and refreshes the new auction
+  // from the fake site: its title comes from the site's item page.
+  EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find("Telescope") != std::string::npos; }, 90000));
+  EXPECT_NE(SavedFile(program).find("220000000102"), std::string::npos);
+  EXPECT_EQ(program.Close(), 0);
+  bool pageSeen = false;
+  for (const FakeRequest& r : site.Requests()) pageSeen |= r.path.find("220000000102") != std::string::npos;
+  EXPECT_TRUE(pageSeen);
+}
