@@ -103,7 +103,7 @@ public:
   void SetGridWindow(HWND grid) { m_grid = grid; }
   HWND GetGridWindow() const { return m_grid; }
 
-  bool PreTranslateMessage(MSG* msg);
+  bool PreTranslateMessage(MSG* msg) override;
 
   // Start-up, panes, timer and ending.
   void RunStartupSequence();
