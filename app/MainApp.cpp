@@ -217,7 +217,6 @@ void CMainApp::StartRestartCommand() {
 
 bool CMainApp::ProcessMessageFilter(int code, MSG* msg) {
   if (m_mainDlg != nullptr && m_mainDlg->m_hWnd != nullptr) {
-    if (m_mainDlg->PreTranslateMessage(msg)) return true;
     if (m_accelerators != nullptr && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
         ::TranslateAcceleratorA(m_mainDlg->m_hWnd, m_accelerators, msg))
       return true;

@@ -111,7 +111,7 @@ public:
   CSystemTray& Tray() { return m_tray; }
   HWND GetGridWindow() const { return m_grid; }
 
-  bool PreTranslateMessage(MSG* msg);
+  bool PreTranslateMessage(MSG* msg) override;
 
   // Start-up, panes, timer and ending.
   void RunStartupSequence();
