@@ -153,11 +153,13 @@ TEST_F(AuctionCellsTest, ImagesAndOverlays) {
   EXPECT_EQ(Cell(kColPayPal).image, 50);
   EXPECT_NE(Cell(kColPayPal).mask & GIF_IMAGE, 0u);
 
+  const int saved = GetAppSettings().ShowIconWithNotes;
   GetAppSettings().ShowIconWithNotes = 1;
   CopyItemText(a->Notes, "n");
   EXPECT_EQ(Cell(kColTitle).image, 33);
   GetAppSettings().ShowIconWithNotes = 0;
   EXPECT_EQ(Cell(kColTitle).mask & GIF_IMAGE, 0u);
+  GetAppSettings().ShowIconWithNotes = saved;
 
   a->FlagId = 4;
   const CItemFlag* flag = GetAppSettings().FindItemFlag(4);

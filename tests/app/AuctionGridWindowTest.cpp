@@ -9,6 +9,7 @@
 #include "app/AuctionGridCtrl.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "base/UiMessage.h"
+#include "settings/ProfileStore.h"
 #include "tests/app/GridFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
@@ -270,6 +271,7 @@ TEST_F(AuctionGridWindowTest, SearchWithAndWithoutFindCurrentView) {
   open.ViewId = kViewOpen;
   grid.ApplyView(open);
   EXPECT_EQ(grid.GetItemCount(), 180);
+  const int saved = GetAppSettings().FindCurrentView;
   GetAppSettings().FindCurrentView = 1;
   EXPECT_EQ(grid.SearchAuctions("leica"), 80);
   for (int i = 0; i < grid.GetItemCount(); ++i) EXPECT_TRUE(IsOpenState(Row(i)->State));
@@ -281,7 +283,7 @@ TEST_F(AuctionGridWindowTest, SearchWithAndWithoutFindCurrentView) {
   grid.SearchAuctions("nikon");
   grid.ClearSearch();
   EXPECT_EQ(grid.GetItemCount(), 180);
-  GetAppSettings().FindCurrentView = 1;
+  GetAppSettings().FindCurrentView = saved;
 }
 
 TEST_F(AuctionGridWindowTest, AViewOfGroupMinusOneMeansEveryGroup) {
@@ -362,4 +364,24 @@ TEST_F(AuctionGridWindowTest, ABlockedSellersRefreshQueuesItsDeleteAndLeavesTheR
   EXPECT_EQ(grid.ShownRows().IndexOf(blocked), -1);
   EXPECT_EQ(grid.ViewRows().IndexOf(blocked), -1);
   EXPECT_EQ(grid.GetItemCount(), 199);
+}
+
+TEST_F(AuctionGridWindowTest, AnUnknownStoredSortColumnFallsBackToShipping) {
+  for (int stored : {99, -7, static_cast<int>(kColTitle)}) {
+    SCOPED_TRACE(stored);
+    WriteProfileIntEx("Views\\Grid", "LastSortCol", stored);
+    WriteProfileIntEx("Views\\Grid", "LastSortAscending", 0);
+    TestGrid other;
+    RECT rc = {0, 0, 300, 200};
+    ASSERT_TRUE(other.Create(WS_CHILD | GS_ONDEMAND, rc, host.m_hWnd, 2));
+    other.InitAuctionGrid(notified.m_hWnd, nullptr, &set.list, &columns);
+    EXPECT_EQ(other.GetSortColumn(), stored == kColTitle ? kColTitle : kColShipping);
+    EXPECT_EQ(other.IsAscending(), 0);
+    other.DestroyWindow();  // stores the sort column and direction in use
+    EXPECT_EQ(GetProfileIntEx("Views\\Grid", "LastSortCol", -1),
+              stored == kColTitle ? kColTitle : kColShipping);
+    EXPECT_EQ(GetProfileIntEx("Views\\Grid", "LastSortAscending", -1), 0);
+  }
+  WriteProfileIntEx("Views\\Grid", "LastSortCol", kColShipping);
+  WriteProfileIntEx("Views\\Grid", "LastSortAscending", 1);
 }

@@ -21,17 +21,22 @@
 #include "site/Currency.h"
 #include "tests/support/TestDataRoot.h"
 
-// The numbered locks of this process (made once).
+// The numbered locks of this process: made again whenever another suite
+// closed them.
 inline void EnsureGridTestLocks() {
-  static bool made = false;
-  if (made) return;
+  static bool settingsReady = false;
   UseTestDataRoot();
-  std::string scope = ".app" + std::to_string(::GetCurrentProcessId());
-  ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+  if (AcquireLock(kLockData)) {
+    ReleaseLock(kLockData);
+  } else {
+    std::string scope = ".app" + std::to_string(::GetCurrentProcessId());
+    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+  }
+  if (settingsReady) return;
   CAppSettings& settings = GetAppSettings();
   SetProfileFolder(settings.GetSettingsFolder().c_str());
   if (settings.ItemFlags.IsEmpty()) FillItemFlags(settings.ItemFlags);
-  made = true;
+  settingsReady = true;
 }
 
 // An open auction in US dollars with the given item number and title.

@@ -194,3 +194,27 @@ TEST_F(ViewsPaneTest, DestroyStoresTheViewAndBothChecks) {
   EXPECT_EQ(GetProfileIntEx(CViewsPaneDlg::kSection, "LastSelectedViewA", -1), 0);
   EXPECT_EQ(GetProfileIntEx(CViewsPaneDlg::kSection, "LastSelectedViewB", -1), 1);
 }
+
+TEST_F(ViewsPaneTest, TheButtonCaptionShowsTheViewsImageAndText) {
+  Open();
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 220, 24);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT rc = {0, 0, 220, 24};
+  ::FillRect(dc, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  pane.DrawPaneCaption(dc, rc, false);
+  auto inked = [dc](int left, int right) {
+    int n = 0;
+    for (int x = left; x < right; ++x)
+      for (int y = 0; y < 24; ++y) n += ::GetPixel(dc, x, y) != RGB(255, 255, 255) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(inked(3, 19), 20);    // the selected view's image
+  EXPECT_GT(inked(22, 150), 20);  // "Open auctions"
+  EXPECT_EQ(inked(19, 22), 0);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
