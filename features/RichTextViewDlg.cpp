@@ -1,5 +1,6 @@
 #include "features/RichTextViewDlg.h"
 
+#include "features/OptionsServices.h"
 #include "features/RtfDocument.h"
 #include "resources/resource.h"
 
@@ -8,14 +9,19 @@ CRichTextViewDlg::CRichTextViewDlg(HWND parent) : CDialog(IDD_RICHTEXT_VIEW, par
 }
 
 bool CRichTextViewDlg::OnInitDialog() {
-  StreamRtfResource(GetDlgItem(IDC_RICHTEXT), IDR_TXT_LICENSE);
+  m_text.SubclassWindow(GetDlgItem(IDC_RICHTEXT));
+  StreamRtfResource(m_text.m_hWnd, IDR_TXT_LICENSE);
   return true;
 }
 
-int CRichTextViewDlg::Print() {
+bool CRichTextViewDlg::Print() {
+  if (!HasDefaultPrinter()) {
+    OptionsMessage(m_hWnd, "No printer is installed.", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   char caption[128] = "";
   ::GetWindowTextA(m_hWnd, caption, sizeof(caption));
-  return PrintRichEdit(GetDlgItem(IDC_RICHTEXT), caption);
+  return m_text.Print(caption, TRUE);
 }
 
 bool CRichTextViewDlg::OnCommand(WORD id, WORD code, HWND ctrl) {

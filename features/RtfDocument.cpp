@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "base/SafeText.h"
-#include "features/OptionsServices.h"
 #include "framework/Wnd.h"
 
 namespace {
@@ -71,60 +69,14 @@ size_t StreamRtfResource(HWND richEdit, UINT id) {
   return size;
 }
 
-int PrintRichEdit(HWND richEdit, const char* documentName) {
+bool HasDefaultPrinter() {
   PRINTDLGA pd = {};
   pd.lStructSize = sizeof(pd);
-  pd.hwndOwner = ::GetParent(richEdit);
-  // Asked first without a dialog: with no printer there is nothing to choose.
+  // Asked without a dialog: with no printer there is nothing to choose.
   pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
-  if (!::PrintDlgA(&pd) || pd.hDC == nullptr) {
-    if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
-    if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
-    OptionsMessage(pd.hwndOwner, "No printer is installed.", MB_OK | MB_ICONEXCLAMATION);
-    return 0;
-  }
-  ::DeleteDC(pd.hDC);
-  pd.hDC = nullptr;
-  pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
-  if (!::PrintDlgA(&pd) || pd.hDC == nullptr) {
-    if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
-    if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
-    return 0;
-  }
-  HDC printer = pd.hDC;
-  char name[128];
-  SafeFormat(name, sizeof(name), "%s", documentName ? documentName : "");
-  DOCINFOA doc = {};
-  doc.cbSize = sizeof(doc);
-  doc.lpszDocName = name;
-  int pages = -1;
-  if (::StartDocA(printer, &doc) > 0) {
-    pages = 0;
-    int dpiX = ::GetDeviceCaps(printer, LOGPIXELSX), dpiY = ::GetDeviceCaps(printer, LOGPIXELSY);
-    int width = ::GetDeviceCaps(printer, HORZRES), height = ::GetDeviceCaps(printer, VERTRES);
-    FORMATRANGE range = {};
-    range.hdc = range.hdcTarget = printer;
-    // Twips, with a half-inch margin all round.
-    range.rcPage = {0, 0, MulDiv(width, 1440, dpiX), MulDiv(height, 1440, dpiY)};
-    range.rc = {720, 720, range.rcPage.right - 720, range.rcPage.bottom - 720};
-    LONG length = static_cast<LONG>(::SendMessageA(richEdit, WM_GETTEXTLENGTH, 0, 0));
-    range.chrg.cpMin = 0;
-    range.chrg.cpMax = -1;
-    while (range.chrg.cpMin < length) {
-      ::StartPage(printer);
-      LONG next =
-          static_cast<LONG>(::SendMessageA(richEdit, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&range)));
-      ::EndPage(printer);
-      ++pages;
-      // No progress (an empty area) would print blank pages for ever.
-      if (next <= range.chrg.cpMin) break;
-      range.chrg.cpMin = next;
-    }
-    ::SendMessageA(richEdit, EM_FORMATRANGE, FALSE, 0);
-    ::EndDoc(printer);
-  }
-  ::DeleteDC(printer);
+  bool found = ::PrintDlgA(&pd) && pd.hDC != nullptr;
+  if (pd.hDC) ::DeleteDC(pd.hDC);
   if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
   if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
-  return pages;
+  return found;
 }

@@ -2,8 +2,7 @@
 // copied into a movable global memory block and streamed into a rich edit
 // control as RTF, the control asking for its blocks through a read callback
 // that hands out each byte once and in order. The quick start guide and the
-// licence viewer show theirs this way; and the printing of a rich edit's
-// text. UI thread only.
+// licence viewer show theirs this way. UI thread only.
 #pragma once
 #include <cstddef>
 
@@ -22,10 +21,8 @@ const RtfStreamStats& LastRtfStreamStats();
 // of the document, 0 when it could not be loaded.
 size_t StreamRtfResource(HWND richEdit, UINT id);
 
-// Prints the rich edit's text on the printer the user chooses, with the
-// document name (at most 127 characters). No printer: the user is told and
-// nothing is printed. Returns the pages printed, 0 when none, -1 on failure.
-int PrintRichEdit(HWND richEdit, const char* documentName);
+// Whether the computer has a default printer to print on.
+bool HasDefaultPrinter();
 
 // Loads the rich edit library once (the templates use its window class).
 void LoadRichEditLibrary();

@@ -48,8 +48,10 @@ bool CDlgSettingAdvanced::OnInitDialog() {
   SetCheck(IDC_OPT_RESORT_ADD, s.ResortAfterAdd ? BST_CHECKED : BST_UNCHECKED);
   SetCheck(IDC_OPT_RESORT_IMPORT, s.ResortAfterImport ? BST_CHECKED : BST_UNCHECKED);
   SetCheck(IDC_OPT_SELECT_ADDED, s.SelectAuctionAfterAdd ? BST_CHECKED : BST_UNCHECKED);
-  ::SendMessageA(GetDlgItem(IDC_OPT_RECENT_DAYS), EM_LIMITTEXT, 3, 0);
-  SetInt(IDC_OPT_RECENT_DAYS, s.RecentAuctionDays);
+  AttachFilterEdits({IDC_OPT_THREADS, IDC_OPT_REFRESH_BEFORE});
+  m_recentDays.Subclass(GetDlgItem(IDC_OPT_RECENT_DAYS));
+  m_recentDays.SetFormat(3, 0, 0);
+  m_recentDays.SetDoubleValue(s.RecentAuctionDays, 0);
   SetInt(IDC_OPT_THREADS, s.WorkingThreads);
   SetInt(IDC_OPT_REFRESH_BEFORE, s.RefreshBeforeBid);
 
@@ -123,7 +125,7 @@ BOOL CDlgSettingAdvanced::SaveToSettings() {
   s.ResortAfterAdd = GetCheck(IDC_OPT_RESORT_ADD) == BST_CHECKED ? 1 : 0;
   s.ResortAfterImport = GetCheck(IDC_OPT_RESORT_IMPORT) == BST_CHECKED ? 1 : 0;
   s.SelectAuctionAfterAdd = GetCheck(IDC_OPT_SELECT_ADDED) == BST_CHECKED ? 1 : 0;
-  s.RecentAuctionDays = GetInt(IDC_OPT_RECENT_DAYS);
+  s.RecentAuctionDays = m_recentDays.GetIntValue();
   s.OnUnknownStatus =
       static_cast<int>(::SendMessageA(GetDlgItem(IDC_OPT_UNKNOWN_STATUS), CB_GETCURSEL, 0, 0));
 

@@ -5,6 +5,7 @@
 // effect the moment they are checked (Cancel does not take them back). UI
 // thread only.
 #pragma once
+#include "controls/NumericEdit.h"
 #include "features/SettingPage.h"
 #include "framework/CheckListBox.h"
 
@@ -31,4 +32,5 @@ private:
   BOOL Refuse(int id, const char* message);
 
   CCheckListBox m_flags;
+  CNumericEdit m_recentDays;
 };

@@ -13,6 +13,7 @@ CDlgSettingAutoDelete::CDlgSettingAutoDelete() : CSettingPage(IDD_OPT_AUTODELETE
 
 bool CDlgSettingAutoDelete::OnInitDialog() {
   CAppSettings& s = *m_settings;
+  AttachFilterEdits({IDC_OPT_AUTO_DELETE_DAYS, IDC_OPT_HISTORY_DAYS});
   SetInt(IDC_OPT_HISTORY_DAYS, s.DeletedItemsDays);
   SetCheck(IDC_OPT_AUTO_DELETE, s.AutoDelete ? BST_CHECKED : BST_UNCHECKED);
   SetInt(IDC_OPT_AUTO_DELETE_DAYS, s.AutoDeleteDays);

@@ -54,11 +54,9 @@ bool CDlgSettingColorPage::OnInitDialog() {
   m_gridBack = s.GridBgColor;
   m_sample.Attach(m_hWnd, IDC_OPT_COLOR_SAMPLE, m_work);
   m_sample.SetBackColor(m_gridBack);
-  for (int id : {IDC_OPT_COLOR_TEXT, IDC_OPT_COLOR_BACK, IDC_OPT_COLOR_GRID}) {
-    HWND picker = GetDlgItem(id);
-    LONG_PTR style = ::GetWindowLongPtrA(picker, GWL_STYLE);
-    ::SetWindowLongPtrA(picker, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
-  }
+  m_textPicker.Subclass(GetDlgItem(IDC_OPT_COLOR_TEXT));
+  m_backPicker.Subclass(GetDlgItem(IDC_OPT_COLOR_BACK));
+  m_gridPicker.Subclass(GetDlgItem(IDC_OPT_COLOR_GRID));
   HWND themes = GetDlgItem(IDC_OPT_COLOR_THEME);
   for (int i = 0; i < kThemeCount; ++i) {
     LRESULT at = ::SendMessageA(themes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kThemes[i].Name));
@@ -85,8 +83,10 @@ COLORREF CDlgSettingColorPage::GetPickerColour(int pickerId) const {
   }
 }
 
-void CDlgSettingColorPage::RedrawPicker(int id) const {
-  ::InvalidateRect(GetDlgItem(id), nullptr, TRUE);
+void CDlgSettingColorPage::ShowPickerColours() {
+  m_textPicker.SetColour(m_textColour);
+  m_backPicker.SetColour(m_backColour);
+  m_gridPicker.SetColour(m_gridBack);
 }
 
 void CDlgSettingColorPage::OnSampleSelection(const GridStateColor* row) {
@@ -96,8 +96,7 @@ void CDlgSettingColorPage::OnSampleSelection(const GridStateColor* row) {
   SetText(IDC_OPT_COLOR_NAME, row ? row->Name : "");
   m_textColour = row ? row->Text : kNoRowColour;
   m_backColour = row ? row->Background : kNoRowColour;
-  RedrawPicker(IDC_OPT_COLOR_TEXT);
-  RedrawPicker(IDC_OPT_COLOR_BACK);
+  ShowPickerColours();
 }
 
 void CDlgSettingColorPage::OnColourChosen(int pickerId, COLORREF colour) {
@@ -135,8 +134,7 @@ void CDlgSettingColorPage::OnColourChosen(int pickerId, COLORREF colour) {
       break;
     default: return;
   }
-  RedrawPicker(pickerId);
-  RedrawPicker(IDC_OPT_COLOR_GRID);
+  ShowPickerColours();
   SetModified();
 }
 
@@ -152,41 +150,11 @@ void CDlgSettingColorPage::ChooseTheme(int index) {
   m_sample.Invalidate();
   int row = m_sample.GetSelectedRow();
   OnSampleSelection(row >= 0 ? &m_work[row] : nullptr);
-  RedrawPicker(IDC_OPT_COLOR_GRID);
   SetModified();
-}
-
-void CDlgSettingColorPage::DrawPicker(const DRAWITEMSTRUCT* item) const {
-  RECT rc = item->rcItem;
-  UINT edge = (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED;
-  ::DrawEdge(item->hDC, &rc, edge, BF_RECT | BF_ADJUST);
-  bool enabled = !(item->itemState & ODS_DISABLED);
-  COLORREF colour = enabled ? GetPickerColour(static_cast<int>(item->CtlID)) : kNoRowColour;
-  ::InflateRect(&rc, -2, -2);
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  ::FillRect(item->hDC, &rc, brush);
-  ::DeleteObject(brush);
-  if (item->itemState & ODS_FOCUS) ::DrawFocusRect(item->hDC, &rc);
-}
-
-void CDlgSettingColorPage::PickWithDialog(int id) {
-  static COLORREF custom[16] = {};
-  CHOOSECOLORA cc = {};
-  cc.lStructSize = sizeof(cc);
-  cc.hwndOwner = m_hWnd;
-  cc.rgbResult = GetPickerColour(id);
-  cc.lpCustColors = custom;
-  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (::ChooseColorA(&cc)) OnColourChosen(id, cc.rgbResult);
 }
 
 bool CDlgSettingColorPage::OnCommand(WORD id, WORD code, HWND ctrl) {
   switch (id) {
-    case IDC_OPT_COLOR_TEXT:
-    case IDC_OPT_COLOR_BACK:
-    case IDC_OPT_COLOR_GRID:
-      if (code == BN_CLICKED) PickWithDialog(id);
-      return true;
     case IDC_OPT_COLOR_THEME:
       if (code == CBN_SELCHANGE) ChooseTheme(static_cast<int>(GetComboData(IDC_OPT_COLOR_THEME, -1)));
       return true;
@@ -234,16 +202,6 @@ bool CDlgSettingColorPage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* re
       OnColourChosen(static_cast<int>(lp), static_cast<COLORREF>(wp));
       *result = 0;
       return true;
-    case WM_DRAWITEM: {
-      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (item->CtlID == IDC_OPT_COLOR_TEXT || item->CtlID == IDC_OPT_COLOR_BACK ||
-          item->CtlID == IDC_OPT_COLOR_GRID) {
-        DrawPicker(item);
-        *result = TRUE;
-        return true;
-      }
-      return false;
-    }
     default: return CSettingPage::OnMessage(msg, wp, lp, result);
   }
 }

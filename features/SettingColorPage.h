@@ -4,13 +4,14 @@
 // copies shown in the sample list; only OK gives them to the grid (Cancel
 // leaves the grid's colours as they were). UI thread only.
 #pragma once
+#include "controls/ColourPicker.h"
 #include "features/ColorSampleListCtrl.h"
 #include "features/SettingPage.h"
 #include "settings/GridColors.h"
 
-// The colour picker's "colour chosen" message: wParam the colour, lParam
+// The colour pickers' "colour chosen" message: wParam the colour, lParam
 // the picker's control id.
-constexpr UINT WM_COLOUR_CHOSEN = WM_USER + 1001;
+constexpr UINT WM_COLOUR_CHOSEN = WM_CPN_SELCHANGE;
 
 struct ColorTheme {
   const char* Name;
@@ -42,11 +43,10 @@ protected:
 private:
   void OnSampleSelection(const GridStateColor* row);
   void ShowFontName();
-  void RedrawPicker(int id) const;
-  void DrawPicker(const DRAWITEMSTRUCT* item) const;
-  void PickWithDialog(int id);
+  void ShowPickerColours();
 
   CColorSampleListCtrl m_sample;
+  CColourPicker m_textPicker, m_backPicker, m_gridPicker;
   GridStateColor m_work[kGridStateCount] = {};
   COLORREF m_textColour = 0xb2b2b2;
   COLORREF m_backColour = 0xb2b2b2;

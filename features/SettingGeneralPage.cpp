@@ -43,6 +43,7 @@ CSettingGeneralPage::CSettingGeneralPage() : CSettingPage(IDD_OPT_GENERAL) {}
 
 bool CSettingGeneralPage::OnInitDialog() {
   CAppSettings& s = *m_settings;
+  AttachFilterEdits({IDC_OPT_SNIPE_TIME, IDC_OPT_AUTO_REFRESH, IDC_OPT_UPDATE_DAYS, IDC_OPT_SYNC_HOURS});
   HWND sites = GetDlgItem(IDC_OPT_SITE);
   for (int i = 0; i < s.Sites.GetSize(); ++i) {
     auto* site = static_cast<CEbaySite*>(s.Sites.GetAt(i));

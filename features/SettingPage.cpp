@@ -64,6 +64,13 @@ int CSettingPage::SelectComboData(int id, LPARAM data) const {
   return -1;
 }
 
+void CSettingPage::AttachFilterEdits(std::initializer_list<int> ids) {
+  for (int id : ids) {
+    auto edit = std::make_unique<CFilterEdit>();
+    if (edit->SubclassWindow(::GetDlgItem(m_hWnd, id))) m_filterEdits.push_back(std::move(edit));
+  }
+}
+
 void CSettingPage::AddTip(int id, const char* text) {
   if (!m_toolTip.IsWindow()) {
     if (!m_toolTip.Create(m_hWnd, TTS_ALWAYSTIP)) return;

@@ -6,8 +6,12 @@
 // constructor clears it, so a cancelled visit of the dialog leaves nothing
 // behind. UI thread only.
 #pragma once
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "controls/FilterEdit.h"
 #include "framework/PropertySheet.h"
 #include "framework/ToolTipCtrl.h"
 
@@ -50,10 +54,13 @@ public:
   int SelectComboData(int id, LPARAM data) const;
 
 protected:
+  // Takes over the number and text edits with the filtering edit.
+  void AttachFilterEdits(std::initializer_list<int> ids);
   // Adds a tip to a control; the tooltip is made on first use. The tool
   // watches its control's mouse messages itself.
   void AddTip(int id, const char* text);
 
   CToolTipCtrl m_toolTip;
   CAppSettings* m_settings = nullptr;
+  std::vector<std::unique_ptr<CFilterEdit>> m_filterEdits;
 };

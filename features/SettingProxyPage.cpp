@@ -24,6 +24,7 @@ CDlgSettingProxyPage::CDlgSettingProxyPage() : CSettingPage(IDD_OPT_PROXY) {}
 
 bool CDlgSettingProxyPage::OnInitDialog() {
   CAppSettings& s = *m_settings;
+  AttachFilterEdits({IDC_OPT_PROXY_NAME, IDC_OPT_PROXY_PORT, IDC_OPT_HTTP_TIMEOUT});
   HWND kinds = GetDlgItem(IDC_OPT_PROXY_TYPE);
   for (const ProxyKind& kind : kProxyKinds) {
     LRESULT at = ::SendMessageA(kinds, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind.Text));

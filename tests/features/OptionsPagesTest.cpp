@@ -396,3 +396,43 @@ TEST_F(OptionsPagesTest, DeleteAllAsksTheGridToEmptyItsHistory) {
   PressCancel(*dialog);
   window.DestroyWindow();
 }
+
+namespace {
+int g_extraSaves = 0;
+BOOL g_extraAnswer = TRUE;
+class ExtraPage : public CSettingPage {
+public:
+  ExtraPage() : CSettingPage(IDD_OPT_AUTODELETE) {}
+  BOOL SaveToSettings() override {
+    ++g_extraSaves;
+    return g_extraAnswer;
+  }
+};
+CSettingPage* MakeExtraPage() {
+  return new ExtraPage;
+}
+}  // namespace
+
+TEST_F(OptionsPagesTest, ARegisteredPageIsTheEighthAndTakesPartInOk) {
+  RegisterOptionsPage(&MakeExtraPage);
+  RegisterOptionsPage(&MakeExtraPage);  // once only
+  g_extraSaves = 0;
+  g_extraAnswer = FALSE;
+  auto dialog = Open(kOptionsAlerts);
+  ASSERT_EQ(dialog->GetPageCount(), 8);
+  EXPECT_EQ(dialog->GetSheet().GetActivePage(), dialog->GetPage(kOptionsAlerts));
+  ShowPage(*dialog, kOptionsGeneral);
+  ShowPage(*dialog, kOptionsAlerts);
+  HWND window = dialog->m_hWnd;
+  PressOk(*dialog);
+  EXPECT_EQ(g_extraSaves, 1);
+  EXPECT_TRUE(::IsWindow(window));  // the page refused
+  g_extraAnswer = TRUE;
+  PressOk(*dialog);
+  EXPECT_EQ(g_extraSaves, 2);
+  EXPECT_FALSE(::IsWindow(window));
+  // A start page beyond the last opens the first.
+  auto other = Open(12);
+  EXPECT_EQ(other->GetSheet().GetActivePage(), other->GetPage(kOptionsGeneral));
+  PressCancel(*other);
+}

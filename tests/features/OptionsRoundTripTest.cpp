@@ -3,6 +3,7 @@
 // stored values compared, and the dialog reopened on them.
 #include <gtest/gtest.h>
 
+#include "controls/NumericEdit.h"
 #include "settings/EbayAccount.h"
 #include "site/EbaySite.h"
 #include "system/Autostart.h"
@@ -77,7 +78,8 @@ TEST_F(OptionsRoundTripTest, EveryPageThroughTheIniFiles) {
   HWND advanced = ShowPage(*dialog, kOptionsAdvanced);
   SetText(advanced, IDC_OPT_THREADS, "6");
   SetText(advanced, IDC_OPT_REFRESH_BEFORE, "15");
-  SetText(advanced, IDC_OPT_RECENT_DAYS, "45");
+  // The numeric edit takes its value by its own message.
+  ::SendDlgItemMessageA(advanced, IDC_OPT_RECENT_DAYS, WM_NUMEDIT_TEXT, 0, reinterpret_cast<LPARAM>("45"));
   SetCheckAndClick(advanced, IDC_OPT_RESORT_IMPORT, BST_CHECKED);
   ChooseCombo(advanced, IDC_OPT_UNKNOWN_STATUS, 1);
   CCheckListBox& flags = dialog->m_advanced.GetFlagList();
@@ -193,6 +195,11 @@ TEST_F(OptionsRoundTripTest, EveryPageThroughTheIniFiles) {
   advanced = ShowPage(*again, kOptionsAdvanced);
   EXPECT_EQ(Text(advanced, IDC_OPT_THREADS), "6");
   EXPECT_EQ(Text(advanced, IDC_OPT_REFRESH_BEFORE), "15");
+  EXPECT_EQ(::SendDlgItemMessageA(advanced, IDC_OPT_RECENT_DAYS, WM_GETTEXTLENGTH, 0, 0) > 0, true);
+  char digits[16] = "";
+  ::SendDlgItemMessageA(advanced, IDC_OPT_RECENT_DAYS, WM_NUMEDIT_TEXT, MAKEWPARAM(1, sizeof(digits)),
+                        reinterpret_cast<LPARAM>(digits));
+  EXPECT_STREQ(digits, "45");
   EXPECT_TRUE(again->m_advanced.GetFlagList().GetCheck(6));
   autoDelete = ShowPage(*again, kOptionsAutoDelete);
   EXPECT_EQ(::IsDlgButtonChecked(autoDelete, IDC_OPT_DELETE_LOST), static_cast<UINT>(BST_CHECKED));

@@ -152,7 +152,8 @@ TEST_F(WizardAndViewerTest, TheLicenceViewerShowsTheWholeTextAndPrintWithoutAPri
   Click(viewer.m_hWnd, IDC_RICHTEXT_PRINT);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "No printer is installed.");
-  EXPECT_EQ(viewer.Print(), 0);
+  EXPECT_FALSE(viewer.Print());
+  EXPECT_EQ(Messages().size(), 2u);
   EXPECT_TRUE(::IsWindow(viewer.m_hWnd));
   Click(viewer.m_hWnd, IDOK);
   EXPECT_FALSE(::IsWindow(viewer.m_hWnd));
