@@ -9,3 +9,4 @@
 #define IDD_SETTINGS_TRANSFER 196
 #define IDC_TRANSFER_SAMPLE 1004
 #define IDC_TRANSFER_GROUPS 1569
+#include "alerts_ids.h"
