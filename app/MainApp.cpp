@@ -1,13 +1,226 @@
 #include "app/MainApp.h"
+
+#include "framework/Win.h"
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/CommandLine.h"
 #include "app/MainDlg.h"
+#include "engine/executor/SystemClock.h"
 #include "features/AlertManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
+#include "resources/resource.h"
+
+namespace {
+// Every copy takes its reference to the atom and registers the message as
+// soon as the process starts, before the application runs.
+const ATOM g_startupAtom = ::GlobalAddAtomA("Tarnwick.ProgramIsStarted");
+ATOM g_atomToDelete = g_startupAtom;
+const UINT g_externalMessage = ::RegisterWindowMessageA("Tarnwick.External.Message");
+std::string g_programPath;
+std::string g_programFolder;
+CMainApp* g_mainApp = nullptr;
+
+// A start with a data folder of its own is a test of the program: it must
+// never set the computer's clock.
+BOOL RefuseClockSetting(const SYSTEMTIME*) {
+  ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+  return FALSE;
+}
+
+std::string LoadText(UINT id) {
+  char buffer[512] = {};
+  ::LoadStringA(GetResourceInstance(), id, buffer, sizeof(buffer));
+  return buffer;
+}
+
+// "software\Tarnwick\Tarnwick\<section>" of the previous version, opened for
+// reading and writing as that version did; null when it cannot be.
+HKEY OpenOldSection(const char* section) {
+  HKEY software = nullptr, first = nullptr, second = nullptr, key = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, "software", 0, KEY_READ | KEY_WRITE, &software) != ERROR_SUCCESS)
+    return nullptr;
+  if (::RegCreateKeyExA(software, "Tarnwick", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &first,
+                        nullptr) == ERROR_SUCCESS) {
+    if (::RegCreateKeyExA(first, "Tarnwick", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &second,
+                          nullptr) == ERROR_SUCCESS) {
+      if (::RegOpenKeyExA(second, section, 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+      ::RegCloseKey(second);
+    }
+    ::RegCloseKey(first);
+  }
+  ::RegCloseKey(software);
+  return key;
+}
+}  // namespace
+
+ATOM GetStartupAtom() {
+  return g_startupAtom;
+}
+
+UINT GetExternalMessage() {
+  return g_externalMessage;
+}
+
+const std::string& GetProgramPath() {
+  return g_programPath;
+}
+
+const std::string& GetProgramFolder() {
+  return g_programFolder;
+}
+
+CMainApp* GetMainApp() {
+  return g_mainApp;
+}
+
+BOOL CALLBACK FindRunningInstance(HWND window, LPARAM lParam) {
+  if (g_startupAtom != 0 && ::GetPropA(window, MAKEINTATOM(g_startupAtom)) != nullptr) {
+    *reinterpret_cast<HWND*>(lParam) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindRunningCopy() {
+  HWND found = nullptr;
+  ::EnumWindows(&FindRunningInstance, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+int StartProgramByPath(const std::string& program, const std::string& parameters) {
+  if (program.empty()) return 0;
+  std::string commandLine = "\"" + program + "\"";
+  if (!parameters.empty()) commandLine += " " + parameters;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION process = {};
+  if (::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return 1;
+  }
+  const auto shell = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), "", SW_SHOW));
+  return shell > 32 ? 1 : 0;
+}
+
+int CMainApp::GetRegistryProfileInt(const char* section, const char* key, int defaultValue) {
+  HKEY sectionKey = OpenOldSection(section);
+  if (sectionKey == nullptr) return defaultValue;
+  DWORD value = 0, type = 0, size = sizeof(value);
+  const LONG r = ::RegQueryValueExA(sectionKey, key, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  ::RegCloseKey(sectionKey);
+  if (r != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return defaultValue;
+  return static_cast<int>(value);
+}
+
+std::string CMainApp::GetRegistryProfileString(const char* section, const char* key,
+                                               const char* defaultValue) {
+  const std::string fallback = defaultValue != nullptr ? defaultValue : "";
+  HKEY sectionKey = OpenOldSection(section);
+  if (sectionKey == nullptr) return fallback;
+  char buffer[4096] = {};
+  DWORD type = 0, size = sizeof(buffer) - 1;
+  const LONG r = ::RegQueryValueExA(sectionKey, key, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  ::RegCloseKey(sectionKey);
+  if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return fallback;
+  buffer[sizeof(buffer) - 1] = '\0';
+  return buffer;
+}
+
+void CMainApp::RequestRestart(const std::string& program, const std::string& parameters) {
+  m_restartRequested = 1;
+  m_restartProgram = program;
+  m_restartParameters = parameters;
+}
 
 bool CMainApp::InitInstance() {
+  g_mainApp = this;
+  ::OleInitialize(nullptr);
+  ::LoadLibraryA("riched20.dll");
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES};
   ::InitCommonControlsEx(&icc);
+
+  if (const char* root = std::getenv(kDataRootVariable); root != nullptr && root[0] != '\0') {
+    SetAppDataRootForTests(root);
+    SetLocalTimeSetter(&RefuseClockSetting);
+  }
+  SetRegistryKey(LoadText(IDS_APP_NAME).c_str(), LoadText(57344).c_str());
+
+  m_startRecord = InstanceMessage();
+  ParseCommandLine(g_programFolder, g_programPath, m_commandLine.c_str(), &m_minimizeAtStart, &m_startRecord);
+  m_startData.dwData = InstanceMessage::kSize;
+  m_startData.cbData = InstanceMessage::kSize;
+  m_startData.lpData = &m_startRecord;
+
+  if (HWND running = FindRunningCopy(); running != nullptr) {
+    SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
+    if (GetProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0) == 0) {
+      ::SetForegroundWindow(running);
+      ::ShowWindow(running, SW_SHOW);
+      ::ShowWindow(running, SW_RESTORE);
+    }
+    if (m_startRecord.Kind == InstanceMessage::KindSetClock) {
+      if (RunClockSetStart(m_startRecord) != 0) {
+        SetExitCode(1);
+        return false;
+      }
+      // The computer now runs on eBay's time: the running copy takes the
+      // synchronisation from this moment.
+      const CTime now = CTime::GetCurrentTime();
+      m_startRecord.LocalTime = 0;
+      m_startRecord.EbayTime = static_cast<int32_t>(now.GetTime());
+    }
+    if (m_startRecord.Kind != InstanceMessage::KindNone)
+      ::SendMessageA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&m_startData));
+    SetExitCode(0);
+    return false;
+  }
+
   // The alert engine answers the model's and the core's alert questions.
   InstallAlertEngine();
-  CMainDlg dlg;
-  SetExitCode(dlg.DoModal() == -1 ? 1 : 0);
+  m_accelerators = ::LoadAcceleratorsA(GetResourceInstance(), MAKEINTRESOURCEA(IDA_MAIN));
+  m_mainDlg = new CMainDlg;
+  m_mainDlg->SetMinimizeAtStart(m_minimizeAtStart);
+  if (m_startRecord.Kind == InstanceMessage::KindAddAuction ||
+      m_startRecord.Kind == InstanceMessage::KindAddAuctionAlt)
+    m_mainDlg->SetStartupRecord(&m_startData);
+  const INT_PTR result = m_mainDlg->DoModal();
+  if (m_accelerators != nullptr) ::DestroyAcceleratorTable(m_accelerators);
+  m_accelerators = nullptr;
+  CMainDlg* dlg = m_mainDlg;
+  m_mainDlg = nullptr;
+  delete dlg;
+  SetExitCode(result == -1 ? 1 : 0);
   return false;
+}
+
+int CMainApp::ExitInstance() {
+  if (g_atomToDelete != 0) ::GlobalDeleteAtom(g_atomToDelete);
+  g_atomToDelete = 0;
+  if (m_restartRequested) StartRestartCommand();
+  ::OleUninitialize();
+  return CWinApp::ExitInstance();
+}
+
+void CMainApp::StartRestartCommand() {
+  StartProgramByPath(m_restartProgram, m_restartParameters);
+}
+
+bool CMainApp::ProcessMessageFilter(int code, MSG* msg) {
+  if (m_mainDlg != nullptr && m_mainDlg->m_hWnd != nullptr) {
+    if (m_mainDlg->PreTranslateMessage(msg)) return true;
+    if (m_accelerators != nullptr && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+        ::TranslateAcceleratorA(m_mainDlg->m_hWnd, m_accelerators, msg))
+      return true;
+  }
+  return CWinApp::ProcessMessageFilter(code, msg);
 }

@@ -1,8 +1,486 @@
+// The main window's life: construction, initialisation with the core's
+// start, the start-up sequence, the second pane, the status timer, the
+// system commands and the ending.
 #include "app/MainDlg.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/MainApp.h"
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionList.h"
+#include "core/AppCore.h"
+#include "core/DocumentCommands.h"
+#include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
+#include "system/SystemCommands.h"
+#include "base/AppEvent.h"
+#include "base/SafeText.h"
+
+namespace {
+CMainDlg* g_mainDlg = nullptr;
+HWND g_gridWindow = nullptr;
+
+constexpr char kViewSection[] = "Views\\MainViewFree";
+constexpr UINT kAboutCommand = 256;
+
+DWORD AcceptText(HWND, IDataObject* data, DWORD, int, int) {
+  FORMATETC format = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  return data != nullptr && data->QueryGetData(&format) == S_OK ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+// Dropped text is offered as an auction: an item number or an item page
+// address is added, anything else is refused by the add service.
+DWORD DropText(HWND, IDataObject* data, DWORD, int, int) {
+  if (data == nullptr || g_mainDlg == nullptr) return DROPEFFECT_NONE;
+  FORMATETC format = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium = {};
+  if (data->GetData(&format, &medium) != S_OK) return DROPEFFECT_NONE;
+  std::string text;
+  if (const auto* locked = static_cast<const char*>(::GlobalLock(medium.hGlobal)); locked != nullptr) {
+    const SIZE_T size = ::GlobalSize(medium.hGlobal);
+    text.assign(locked, strnlen(locked, size));
+    ::GlobalUnlock(medium.hGlobal);
+  }
+  ::ReleaseStgMedium(&medium);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  GetAppCore().AddAuctionByNumber(text.c_str(), g_mainDlg->GetCurrentGroup(), 1);
+  return DROPEFFECT_COPY;
+}
+}  // namespace
+
+CMainDlg* GetMainDlg() {
+  return g_mainDlg;
+}
+
+HWND GetAuctionGridWindow() {
+  return g_gridWindow;
+}
+
+CMainDlg::CMainDlg() : CBaseDialog(IDD_MAIN) {
+  m_icon = ::LoadIconA(GetResourceInstance(), MAKEINTRESOURCEA(IDI_MAIN));
+  m_startTime = CTime::GetCurrentTime();
+}
+
+CMainDlg::~CMainDlg() {
+  if (m_appFont != nullptr) ::DeleteObject(m_appFont);
+  if (g_mainDlg == this) {
+    g_mainDlg = nullptr;
+    g_gridWindow = nullptr;
+  }
+}
+
+int CMainDlg::Ask(const char* text, const char* caption, UINT type) {
+  if (Seams.MessageBox) return Seams.MessageBox(m_hWnd, text, caption, type);
+  return ::MessageBoxA(m_hWnd, text, caption, type);
+}
+
+void CMainDlg::SendGrid(int code, LPARAM value) const {
+  if (m_grid != nullptr) ::SendMessageA(m_grid, WM_GRID_COMMAND, static_cast<WPARAM>(code), value);
+}
+
 bool CMainDlg::OnInitDialog() {
-  HICON icon = ::LoadIconA(GetResourceInstance(), MAKEINTRESOURCEA(IDI_MAIN));
-  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  CBaseDialog::OnInitDialog();
+  if (GetStartupAtom() != 0)
+    ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
+  g_mainDlg = this;
+  g_gridWindow = m_grid;
+  if (Seams.StartEngineThreads) {
+    // Without a notification area the program still runs: minimising then
+    // keeps the window on the taskbar.
+    m_trayCreated = m_tray.Create(m_hWnd, WM_TRAY_NOTIFY, "Tarnwick Free", m_icon, IDM_TRAY, FALSE, nullptr,
+                                  nullptr, 0, 10)
+                        ? 1
+                        : 0;
+    if (m_trayCreated) m_tray.SetMenuDefaultItem(ID_CMD_TRAY_OPEN, FALSE);
+  }
+  SetMainWindowHandle(m_hWnd);
+  m_handCursor = ::LoadCursorA(GetResourceInstance(), MAKEINTRESOURCEA(IDC_HAND_CURSOR));
+  if (m_handCursor == nullptr) m_handCursor = ::LoadCursorA(nullptr, IDC_HAND);
+
+  if (auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0)); font != nullptr) {
+    LOGFONTA lf = {};
+    if (::GetObjectA(font, sizeof(lf), &lf) != 0) {
+      SafeFormat(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", "Tahoma");
+      m_appFont = ::CreateFontIndirectA(&lf);
+    }
+  }
+  m_dropTarget.onEnter = &AcceptText;
+  m_dropTarget.onOver = &AcceptText;
+  m_dropTarget.onDrop = &DropText;
+  m_dropTarget.Register(m_hWnd);
+  if (Seams.StartEngineThreads) EnableWakeTimers();
+
+  CreatePanes();
+  GetAppCore().Start(m_hWnd, m_logPane.m_hWnd, m_grid);
+  m_secondSel = GetProfileIntEx(kViewSection, "SecondSel", 1351);
+  if (GetProfileIntEx("Options\\General", "AutoUpdateOnStart", 0) != 0)
+    PostMessage(WM_APP_EVENT, kEventUpdateCheck, 0);
+
+  if (HMENU system = ::GetSystemMenu(m_hWnd, FALSE); system != nullptr) {
+    char about[128] = {};
+    ::LoadStringA(GetResourceInstance(), IDS_ABOUT_ITEM, about, sizeof(about));
+    if (about[0] != '\0') {
+      ::AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+      ::AppendMenuA(system, MF_STRING, kAboutCommand, about);
+    }
+  }
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+
+  RECT window = {};
+  ::GetWindowRect(m_hWnd, &window);
+  const POINT minimum = {window.right - window.left, (window.bottom - window.top) / 2};
+  SetMinTrackSize(&minimum);
+  if (m_gridCtrl.m_hWnd != nullptr) {
+    m_gridCtrl.InitAuctionGrid(m_hWnd, nullptr, &GetAuctionList());
+    m_searchEdit.SetGrid(&m_gridCtrl);
+    m_searchEdit.Attach(GetDlgItem(IDC_MAIN_SEARCH));
+  }
+  m_viewsPane.CreatePane(this, 0);
+
+  if (m_toolTip.Create(m_hWnd, 0)) {
+    m_toolTip.Activate(TRUE);
+    m_toolTip.SetMaxTipWidth(400);
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(IDC_MAIN_CLOCK));
+    tool.lpszText = const_cast<char*>("eBay time | auction refresh countdown");
+    m_toolTip.AddTool(tool);
+  }
+  CreateBars();
+
+  AddAnchor(IDC_MAIN_MORE, AnchorTopRight);
+  AddAnchor(IDC_MAIN_MENU_BAR, AnchorTopLeft, AnchorTopLeft);
+  AddAnchor(IDC_MAIN_TOOLBAR, AnchorTopLeft, AnchorTopLeft);
+  AddAnchor(IDC_MAIN_PANE_BAR_TOP, AnchorTopLeft);
+  AddAnchor(IDC_MAIN_PANE_BAR_BOTTOM, AnchorBottomLeft);
+  AddAnchor(IDC_MAIN_CLOCK, AnchorBottomRight);
+  AddAnchor(IDC_MAIN_STATUS, AnchorBottomLeft, AnchorBottomRight);
+  AddAnchor(IDC_MAIN_CAPTION, AnchorTopLeft, AnchorTopRight);
+  for (int id : {IDC_MAIN_ITEM_BOX, IDC_MAIN_ADD_MENU, IDC_MAIN_ADD, IDC_MAIN_ADD_LABEL, IDC_MAIN_SEARCH,
+                 IDC_MAIN_FIND, IDC_MAIN_FIND_OPTIONS, IDC_MAIN_CLEAR_FIND})
+    AddAnchor(id, AnchorTopRight);
+  AddAnchor(IDC_MAIN_GROUP_BUTTON, AnchorTopLeft);
+  AddAnchor(IDC_MAIN_GROUP_LABEL, AnchorTopLeft);
+  AddAnchor(IDC_MAIN_NEWS, AnchorTopLeft, AnchorTopRight);
+
+  // The splitter: grid above, the second pane below, between the compare
+  // picture and the status line.
+  if (m_grid != nullptr && m_logPane.m_hWnd != nullptr) {
+    const RECT area = GetSplitRect();
+    m_splitter.Create(CPaneSplitter::kSplitHorizontal, WS_VISIBLE, area, m_hWnd, IDC_MAIN_SPLITTER, m_grid,
+                      m_logPane.m_hWnd, 120, 40);
+    m_splitter.SetBottomHeight(0, 160);
+    m_splitter.SetBottomHeight(1, -1);
+    m_splitter.SetBottomHeight(2, 240);
+    m_splitter.LoadBottomHeights();
+    LayoutSplitArea();
+  }
+  ::ShowWindow(GetDlgItem(IDC_MAIN_MORE), SW_HIDE);
+  ::EnableWindow(GetDlgItem(IDC_MAIN_MORE), FALSE);
+  m_initialised = 1;
+  if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.SendViewSelection(m_currentGroup, 0, 0);
+  UpdateViewCounts(nullptr, 1);
+  // The log pane starts as the splitter's bottom pane; it is shown when it is
+  // the chosen one, else the chosen pane replaces it (or none is shown).
+  ShowSecondPane(m_secondSel, m_secondSel == 1350 ? 1 : 0);
+  ShowBars();
+
+  LoadPlacement(kViewSection, "Size", 0, m_minimizeAtStart ? SW_SHOWMINIMIZED : -1);
+  PostMessage(WM_SYSCOMMAND, m_minimizeAtStart ? SC_MINIMIZE : SC_RESTORE, 0);
+  if (Seams.StartEngineThreads) GetAppCore().StartCycleThread();
+  PostMessage(WM_APP_EVENT, kEventStartup, 0);
+  ::SetFocus(m_grid != nullptr ? m_grid : GetDlgItem(IDC_MAIN_ITEM_BOX));
+  RememberBalloonAnchor();
+  return false;
+}
+
+void CMainDlg::RememberBalloonAnchor() {
+  RECT box = {};
+  if (::GetWindowRect(GetDlgItem(IDC_MAIN_ITEM_BOX), &box)) m_balloonAnchor = {box.left - 100, box.bottom};
+}
+
+void CMainDlg::StartStatusTimer() {
+  ::KillTimer(m_hWnd, 0);
+  m_timerId = ::SetTimer(m_hWnd, 0, 1000, nullptr);
+}
+
+void CMainDlg::RunStartupSequence() {
+  StartStatusTimer();
+  CWinApp* app = GetApp();
+  if (app != nullptr && app->GetProfileInt("Options\\General", "FirstRun", 0) == 0) {
+    if (Seams.RunWizard) Seams.RunWizard(m_hWnd);
+    if (CMainApp::GetRegistryProfileInt("Options", "UID", 0) != 0) {
+      if (Seams.RunImportOldSettings) Seams.RunImportOldSettings(m_hWnd);
+    } else if (Seams.RunOptions) {
+      Seams.RunOptions(m_hWnd, 2);
+      GetAuctionList().CheckRefreshSettings();
+    }
+    if (GetAuctionList().GetCount() == 0) {
+      const std::string last = CMainApp::GetRegistryProfileString("Options\\General", "LastFileName", "");
+      if (!last.empty() && last.size() < MAX_PATH) {
+        CAuctionFile& file = GetAuctionFile();
+        const std::string current = file.GetFileName();
+        file.SetFileName(last.c_str());
+        file.LoadFile(0, 1);
+        file.SetFileName(current.c_str());
+      }
+    }
+    ApplyBrowserAvailability();
+    // The wizard sets the mark; without one in this build the first run is
+    // still over once it has been offered.
+    if (app->GetProfileInt("Options\\General", "FirstRun", 0) == 0)
+      app->WriteProfileInt("Options\\General", "FirstRun", 1);
+  }
+  if (m_startupRecord != nullptr && m_startupRecord->cbData == InstanceMessage::kSize &&
+      m_startupRecord->lpData != nullptr) {
+    auto* record = new InstanceMessage;
+    std::memcpy(record, m_startupRecord->lpData, sizeof(*record));
+    AddFromInstanceMessage(record);
+  }
+}
+
+void CMainDlg::ApplyBrowserAvailability() {
+  // The integrated browser is not part of this build.
+  const int available = 0;
+  if (available == m_browserState) return;
+  m_browserState = available;
+}
+
+HWND CMainDlg::GetPaneWindow(int paneId, int fallback) {
+  switch (paneId) {
+    case 1350: return m_logPane.m_hWnd;
+    case 1351: return nullptr;  // the integrated browser is not part of this build
+    case 1352: return nullptr;  // the item details pane is not part of this build yet
+    default:
+      if (!fallback) return nullptr;
+      m_secondSel = 1350;
+      return m_logPane.m_hWnd;
+  }
+}
+
+int CMainDlg::ShowSecondPane(int paneId, int force) {
+  m_secondSel = paneId;
+  HWND pane = GetPaneWindow(paneId, 0);
+  int shown = 0;
+  if (pane == nullptr || m_splitter.m_hWnd == nullptr) {
+    if (m_splitter.m_hWnd != nullptr) m_splitter.HideBottomPane();
+    m_secondSel = 0;
+  } else {
+    shown = m_splitter.SetBottomPane(pane, force ? 0 : 1, paneId - 1350);
+    if (!shown) m_secondSel = 0;
+  }
+  for (int bar : {kBarPaneTop, kBarPaneBottom})
+    for (UINT id : {1350u, 1351u, 1352u}) m_bars.Check(bar, id, m_secondSel == static_cast<int>(id));
+  if (m_grid != nullptr) ::PostMessageA(m_grid, WM_GRID_COMMAND, kGridSecondPane, -1);
+  return shown;
+}
+
+void CMainDlg::CreatePanes() {
+  if (m_grid == nullptr) {
+    RECT area = GetSplitRect();
+    if (m_gridCtrl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, area, m_hWnd, IDC_MAIN_GRID))
+      m_grid = m_gridCtrl.m_hWnd;
+  }
+  g_gridWindow = m_grid;
+  m_logPane.SetWindows(m_grid, m_hWnd);
+  m_logPane.CreatePane(m_hWnd);
+}
+
+RECT CMainDlg::GetSplitRect() const {
+  RECT client = {};
+  ::GetClientRect(m_hWnd, &client);
+  RECT top = {}, bottom = {};
+  ::GetWindowRect(GetDlgItem(IDC_MAIN_COMPARE), &top);
+  ::GetWindowRect(GetDlgItem(IDC_MAIN_STATUS), &bottom);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&top), 2);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&bottom), 2);
+  RECT area = {client.left + 3, top.bottom + 2, client.right - 3, bottom.top - 2};
+  if (area.bottom < area.top) area.bottom = area.top;
+  return area;
+}
+
+void CMainDlg::LayoutSplitArea() {
+  const RECT area = GetSplitRect();
+  HWND target = m_splitter.m_hWnd != nullptr ? m_splitter.m_hWnd : m_grid;
+  if (target == nullptr) return;
+  ::MoveWindow(target, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  if (m_splitter.m_hWnd != nullptr) m_splitter.RecalcLayout();
+}
+
+void CMainDlg::UpdateViewCounts(const void* record, int groupTree) {
+  (void)groupTree;
+  if (!m_initialised) return;
+  const int group = record != nullptr ? static_cast<const ViewRecord*>(record)->GroupId : m_currentGroup;
+  CObjectList auctions(false);
+  GetAuctionList().CollectAuctions(auctions, 65535, group, 0, nullptr, nullptr, nullptr);
+  m_lastCountGroup = group;
+  if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.UpdateViewCounts(auctions);
+}
+
+int CMainDlg::IsMainWindowShown() {
+  if (GetAppSettings().HideMainIcon)
+    return m_trayCreated ? (m_tray.IsMainWindowVisible() ? 1 : 0) : (::IsWindowVisible(m_hWnd) ? 1 : 0);
+  WINDOWPLACEMENT wp = {};
+  wp.length = sizeof(wp);
+  ::GetWindowPlacement(m_hWnd, &wp);
+  return (wp.showCmd != 0 && wp.showCmd != SW_MINIMIZE && wp.showCmd != SW_SHOWMINIMIZED) ? 1 : 0;
+}
+
+int CMainDlg::ConfirmExit() {
+  CAppSettings& settings = GetAppSettings();
+  if (settings.AlertOnExit) {
+    CObjectList pending(false);
+    GetAuctionList().CollectAuctions(pending, 33, -1, 0, nullptr, nullptr, nullptr);
+    if (pending.GetSize() > 0) {
+      char text[256] = {};
+      ::LoadStringA(GetResourceInstance(), IDS_EXIT_PENDING, text, sizeof(text));
+      if (Ask(text, "Warning", MB_YESNO | MB_ICONWARNING) != IDYES) return 0;
+    }
+  }
+  WriteProfileIntEx("Views\\Messages", "AlertOnExit", settings.AlertOnExit);
+  return 1;
+}
+
+void CMainDlg::CloseProgram() {
+  m_closing = 1;
+  // Every dialog of this thread goes first, so that the modal loop can end.
+  struct Closer {
+    HWND main;
+    static BOOL CALLBACK Visit(HWND window, LPARAM lp) {
+      auto* self = reinterpret_cast<Closer*>(lp);
+      if (window != self->main && ::IsWindowEnabled(window) == FALSE && ::IsWindowVisible(window) == FALSE)
+        return TRUE;
+      if (window != self->main && (::GetWindow(window, GW_OWNER) == self->main))
+        ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    }
+  } closer{m_hWnd};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &Closer::Visit, reinterpret_cast<LPARAM>(&closer));
+  CBaseDialog::OnCancel();
+}
+
+void CMainDlg::ExitWithConfirmation() {
+  if (ConfirmExit()) CloseProgram();
+}
+
+void CMainDlg::OnOK() {
+  HWND focus = ::GetFocus();
+  if (focus == GetDlgItem(IDC_MAIN_ITEM_BOX))
+    RunCommand(ID_CMD_ADD);
+  else if (focus == GetDlgItem(IDC_MAIN_SEARCH))
+    RunCommand(ID_CMD_FIND);
+}
+
+void CMainDlg::OnCancel() {
+  SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void CMainDlg::MinimiseToTray() {
+  if (m_trayCreated) {
+    m_tray.MinimiseToTray(m_hWnd);
+    return;
+  }
+  if (GetAppSettings().HideMainIcon)
+    ::ShowWindow(m_hWnd, SW_HIDE);
+  else
+    ::ShowWindow(m_hWnd, SW_MINIMIZE);
+}
+
+void CMainDlg::RestoreFromTray() {
+  if (IsMainWindowShown()) return;
+  if (m_trayCreated) {
+    m_tray.MaximiseFromTray(m_hWnd);
+    return;
+  }
+  ::ShowWindow(m_hWnd, SW_SHOW);
+  ::ShowWindow(m_hWnd, SW_RESTORE);
+  ::SetForegroundWindow(m_hWnd);
+}
+
+bool CMainDlg::OnSysCommand(WPARAM wp, LPARAM lp) {
+  (void)lp;
+  const UINT command = static_cast<UINT>(wp & 0xFFF0);
+  if (command == kAboutCommand) {
+    RunCommand(ID_CMD_ABOUT);
+    return true;
+  }
+  if (!m_initialised) return false;
+  if (command == SC_MINIMIZE) {
+    if (!m_closing) MinimiseToTray();
+    return true;
+  }
+  if (command == SC_CLOSE) {
+    if (GetAppSettings().MinimizeOnClose == 0)
+      ExitWithConfirmation();
+    else
+      MinimiseToTray();
+    return true;
+  }
+  return false;
+}
+
+void CMainDlg::OnStatusTimer() {
+  ++m_ticks;
+  if (m_ticks % 2 == 0) SendGrid(kGridRedrawTimes, 0);
+  char text[256] = {};
+  char clock[256] = {};
+  FormatClockStatus(clock, sizeof(clock));
+  char countdown[33] = {};
+  GetAuctionList().FormatCountdown(m_currentGroup, countdown, sizeof(countdown));
+  SafeAppend(text, clock, sizeof(text));
+  SafeAppend(text, " | ", sizeof(text));
+  SafeAppend(text, countdown, sizeof(text));
+  SetDlgItemText(IDC_MAIN_CLOCK, text);
+}
+
+bool CMainDlg::OnTimer(UINT_PTR id) {
+  (void)id;
+  OnStatusTimer();
   return true;
+}
+
+std::string CMainDlg::GetStatusText() const {
+  char text[1024] = {};
+  ::GetDlgItemTextA(m_hWnd, IDC_MAIN_STATUS, text, sizeof(text));
+  return text;
+}
+
+void CMainDlg::OnDestroy() {
+  WriteProfileIntEx(kViewSection, "SecondSel", m_secondSel);
+  if (m_trayCreated) m_tray.RemoveIcon();
+  ::KillTimer(m_hWnd, 0);
+  m_timerId = 0;
+  m_wakeUp.Cancel(0, 1);
+  SetKeepAwake(0);
+  GetAppCore().Shutdown();
+  m_dropTarget.Revoke();
+  if (GetStartupAtom() != 0) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
+  SetMainWindowHandle(nullptr);
+  CBaseDialog::OnDestroy();
+  if (g_mainDlg == this) {
+    g_mainDlg = nullptr;
+    g_gridWindow = nullptr;
+  }
+}
+
+bool CMainDlg::PreTranslateMessage(MSG* msg) {
+  return CBaseDialog::PreTranslateMessage(msg);
+}
+
+INT_PTR CMainDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_POWERBROADCAST) {
+    bool denied = false;
+    OnPowerBroadcast(wp, lp, &denied);
+    if (denied) {
+      ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, BROADCAST_QUERY_DENY);
+      return TRUE;
+    }
+  }
+  return CBaseDialog::DialogProc(msg, wp, lp);
 }

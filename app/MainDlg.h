@@ -1,13 +1,235 @@
-// CMainDlg: the program's only top-level window, a dialog that the
-// application object runs modally until the program ends.
+// CMainDlg: the program's only top-level window, a resizable dialog that the
+// application object runs modally for the whole life of the program. It
+// starts and stops the core, runs the one-second status timer, takes the
+// notices of the other threads (0xA000 events and WM_APP+1 messages), the
+// hand-over of a second start, the commands of its menus and bars, and the
+// clock, wake-up and power handling. UI thread only; other threads reach it
+// by messages.
 #pragma once
-#include "framework/Dialog.h"
+#include <string>
+#include <vector>
+
+#include "app/AuctionGridCtrl.h"
+#include "app/LogPaneDlg.h"
+#include "app/MainBars.h"
+#include "app/PaneSplitter.h"
+#include "app/SearchEdit.h"
+#include "app/ViewTable.h"
+#include "app/ViewsPaneDlg.h"
+#include "app/MainSeams.h"
+#include "base/AppEvent.h"
+#include "controls/BaseDialog.h"
+#include "controls/HelperControls.h"
+#include "controls/SystemTray.h"
+#include "engine/wakeup/WakeUp.h"
 #include "resources/resource.h"
 
-class CMainDlg : public CDialog {
+class CAuctionSelection;
+struct InstanceMessage;
+
+// The main window's own messages and codes.
+constexpr UINT WM_TRAY_NOTIFY = WM_APP + 10;
+
+enum MainUiCode : int {
+  kMainViewChanged = 1,
+  kMainSelectionChanged = 2,
+  kMainNoSnipeLeft = 11,
+  kMainGroupTreeRefresh = 23,
+  kMainShowBrowser = 33,
+  kMainGroupsReloaded = 43,
+  kMainViewCounts = 44,
+  kMainAddFromInstance = 46,
+  kMainShowOptions = 47,
+  kMainCheckWakeUp = 59,
+  kMainViewsReset = 72,
+};
+
+enum MainEventCode : int {
+  kEventNotInView = 18,
+  kEventCollectionChanged = 44,
+  kEventEngineStarted = 701,
+  kEventEngineStopped = 702,
+  kEventStartup = 703,
+  kEventEndProgram = 704,
+  kEventIsShown = 709,
+  kEventBalloon = 710,
+  kEventMessageBox = 711,
+  kEventBalloonOrBox = 712,
+  kEventBalloonAnchor = 713,
+  kEventUpdateCheck = 714,
+  kEventWebSnipeButton = 715,
+};
+
+// Grid codes (WM_GRID_COMMAND) the main window sends.
+enum MainGridCode : int {
+  kGridRedrawTimes = 63,
+  kGridPictureView = 64,
+  kGridViewMode = 65,
+  kGridGetSelection = 66,
+  kGridBugReport = 68,
+  kGridReload = 69,
+  kGridUndelete = 70,
+  kGridSecondPane = 71,
+  kGridBid = 74,
+  kGridCancelBid = 75,
+  kGridNote = 76,
+  kGridRefreshAll = 79,
+  kGridDelete = 61,
+  kGridTestBidDone = 60,
+};
+
+// One view of the view table, as the Edit menu lists it.
+struct MenuViewEntry {
+  int Id;
+  const char* Name;
+};
+// The views in tree order (the index of a view is its position).
+const std::vector<MenuViewEntry>& GetMenuViewTable();
+// Select Only (32868 + index) and Refresh Only (32968 + index) from the view
+// table; removes the placeholder items first.
+constexpr UINT kSelectOnlyBase = 32868;
+constexpr UINT kRefreshOnlyBase = 32968;
+void FillSelectOnlyMenu(HMENU selectOnly, HMENU refreshOnly, const std::vector<MenuViewEntry>& views);
+
+// Wake-up planning: the lead before a bid d seconds away (local time): 540
+// for 540 s or more, d - 4 above 10 s, -1 (skip the bid) for 10 s or less.
+int WakeLeadSeconds(long long secondsToBid);
+
+class CMainDlg : public CBaseDialog {
 public:
-  CMainDlg() : CDialog(IDD_MAIN) {}
+  CMainDlg();
+  ~CMainDlg() override;
+
+  void SetMinimizeAtStart(int on) { m_minimizeAtStart = on; }
+  void SetStartupRecord(const COPYDATASTRUCT* record) { m_startupRecord = record; }
+  // The window the auction commands go to: the auction grid, which the
+  // window makes itself unless a test puts a recording window here first.
+  void SetGridWindow(HWND grid) { m_grid = grid; }
+  CAuctionGridCtrl& Grid() { return m_gridCtrl; }
+  CLogPaneDlg& LogPane() { return m_logPane; }
+  CPaneSplitter& Splitter() { return m_splitter; }
+  CSystemTray& Tray() { return m_tray; }
+  HWND GetGridWindow() const { return m_grid; }
+
+  bool PreTranslateMessage(MSG* msg);
+
+  // Start-up, panes, timer and ending.
+  void RunStartupSequence();
+  int ShowSecondPane(int paneId, int force);
+  HWND GetPaneWindow(int paneId, int fallback);
+  int GetSecondSel() const { return m_secondSel; }
+  void UpdateViewCounts(const void* record, int groupTree);
+  int IsMainWindowShown();
+  int ConfirmExit();
+  void CloseProgram();
+  void ExitWithConfirmation();
+  bool IsClosing() const { return m_closing != 0; }
+  UINT_PTR GetTimerId() const { return m_timerId; }
+  unsigned GetTickCount() const { return m_ticks; }
+
+  // Messages.
+  LRESULT OnAppEvent(int code, LPARAM lp);
+  int AddFromInstanceMessage(InstanceMessage* record);
+  void OnViewChanged(const void* data);
+  void OnSelectionChanged(CAuctionSelection* selection);
+  int GetCurrentGroup() const { return m_currentGroup; }
+  int IsDeletedView() const { return m_deletedView; }
+
+  // Commands and menus.
+  bool RunCommand(UINT id);
+  void UpdateMenuItemStates(HMENU menu, UINT menuId);
+  void ShowOptions(int startPage);
+  // The drop-down of a menu resource at a screen point (the menu bar and the
+  // image buttons call it).
+  UINT TrackMenu(UINT menuId, int x, int y);
+  // Whether a command has what it needs in this build.
+  bool IsCommandAvailable(UINT id) const;
+
+  // Clock, wake-up and power.
+  void OnSyncClock(int source);
+  int RequestClockSet();
+  long CheckWakeUp(int source);
+  void OnWakeTimerEvent(int code, const CTime* time);
+  LRESULT OnPowerBroadcast(WPARAM wp, LPARAM lp, bool* denied);
+  void SuspendComputer();
+  const char* GetNextBidItem() const { return m_nextBidItem; }
+
+  MainWindowSeams Seams;
+
+  // The texts shown (status line and clock text), for tests and the tray.
+  std::string GetStatusText() const;
+  const CMainBars& Bars() const { return m_bars; }
 
 protected:
   bool OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND ctrl) override;
+  bool OnTimer(UINT_PTR id) override;
+  void OnOK() override;
+  void OnCancel() override;
+  void OnDestroy() override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override;
+  INT_PTR DialogProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+  int Ask(const char* text, const char* caption, UINT type);
+  bool OnSysCommand(WPARAM wp, LPARAM lp);
+  void OnStatusTimer();
+  void StartStatusTimer();
+  void LayoutSplitArea();
+  RECT GetSplitRect() const;
+  void ShowEventText(int code, const AppEventText* text);
+  void RememberBalloonAnchor();
+  void AddTypedAuction();
+  void MinimiseToTray();
+  void RestoreFromTray();
+  void SendGrid(int code, LPARAM value) const;
+  void ApplyBrowserAvailability();
+  void ShowBars();
+  void OnCopyData(const COPYDATASTRUCT* data);
+  void OnDropFiles(HANDLE drop);
+  void OpenAddress(const std::string& address);
+  void SetKeepAwake(int on);
+  void RunBackupCenter();
+  void CreateBars();
+  void CreatePanes();
+  void LayoutBars();
+  void LogTrace(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+
+  HICON m_icon = nullptr;
+  HFONT m_appFont = nullptr;
+  HCURSOR m_handCursor = nullptr;
+  CWakeUp m_wakeUp;
+  CAuctionGridCtrl m_gridCtrl;
+  CLogPaneDlg m_logPane;
+  CPaneSplitter m_splitter;
+  CViewsPaneDlg m_viewsPane;
+  CSearchEdit m_searchEdit;
+  CSystemTray m_tray;
+  int m_trayCreated = 0;
+  int m_forwardingView = 0;
+  CCallbackDropTarget m_dropTarget;
+  HWND m_grid = nullptr;
+  CMainBars m_bars;
+
+  int m_initialised = 0;
+  int m_closing = 0;
+  UINT_PTR m_timerId = 0;
+  unsigned m_ticks = 0;
+  int m_currentGroup = 0;
+  const COPYDATASTRUCT* m_startupRecord = nullptr;
+  int m_deletedView = 0;
+  int m_lastCountGroup = 0;
+  int m_browserState = -1;
+  int m_minimizeAtStart = 0;
+  int m_secondSel = 1351;
+  int m_keepAwake = 0;
+  CTime m_startTime;
+  POINT m_balloonAnchor = {0, 0};
+  char m_nextBidItem[32] = {};
 };
+
+// The main window and the auction grid of the program, published during the
+// main window's initialisation (null before and after).
+CMainDlg* GetMainDlg();
+HWND GetAuctionGridWindow();

@@ -105,6 +105,21 @@ int main() {
     if (seen == 0) ++missed;
     if (taken > 1) ++twice;
   }
+  // Where in the site's second each clock sync read the time page: the page
+  // shows whole seconds, so the program's eBay clock lags the site's by this
+  // much (less half the round trip).
+  std::string syncs;
+  for (const FakeRequest& r : record)
+    if (r.query.find("EbayTime") != std::string::npos) {
+      const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+      syncs += " +" + std::to_string(at % 1000) + " ms";
+    }
+  // Bids whose pre-bid ran again just before the confirmation.
+  int rerun = 0;
+  for (size_t i = 0; i + 1 < record.size(); ++i)
+    if (IsConfirm(record[i + 1]) && record[i].query.rfind("MfcISAPICommand=MakeBid", 0) == 0 &&
+        record[i].QueryValue("fp") == "2" && record[i].QueryValue("item") == record[i + 1].FormValue("item"))
+      ++rerun;
   std::sort(errors.begin(), errors.end());
   std::vector<double> magnitudes;
   for (double e : errors) magnitudes.push_back(e < 0 ? -e : e);
@@ -122,6 +137,9 @@ int main() {
         "%d of %d inside [-1.5, +1.0]\n",
         errors.front(), median(errors), errors.back(), median(magnitudes), inside,
         static_cast<int>(errors.size()));
+  std::printf(
+      "clock syncs read the time page at:%s into the site's second; %d bids ran their pre-bid again\n",
+      syncs.c_str(), rerun);
   std::fflush(stdout);
   site.Stop();
   GetAuctionList().ClearAll(1);

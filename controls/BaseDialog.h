@@ -36,7 +36,7 @@ public:
   void RestorePlacement(int showCommand);
 
   // Hands mouse messages to the dialog's tooltip (when a derived dialog made one).
-  bool PreTranslateMessage(MSG* msg);
+  bool PreTranslateMessage(MSG* msg) override;
 
   const CAnchorLayout& Layout() const { return m_layout; }
   RECT GetGripRect() const { return m_gripRect; }

@@ -74,7 +74,7 @@ public:
   CToolTipCtrl& ToolTip() { return m_toolTip; }
   // The tip text of the cell under a client point (empty when none).
   std::string TipTextAt(POINT pt);
-  bool PreTranslateMessage(MSG* msg);
+  bool PreTranslateMessage(MSG* msg) override;
 
   // Colours after the defaults are applied, as DrawCell uses them.
   COLORREF CellTextColor(const CCellInfo& c) const;

@@ -196,23 +196,55 @@ void CAppCore::ReleaseHeldAuctions(CTime now) {
 
 // ---- The housekeeping thread ----
 
+namespace {
+int64_t FloorDiv1000(int64_t ms) {
+  return ms >= 0 ? ms / 1000 : -((999 - ms) / 1000);
+}
+
+// eBay's time now to the millisecond, read under the clock's lock; false
+// before the first sync or without the lock.
+bool ReadEbayNowMs(int64_t* ms) {
+  CEbayClock& clock = GetEbayClock();
+  if (!clock.Lock()) return false;
+  const bool synced = clock.IsSynchronised();
+  if (synced) *ms = clock.GetEbayTimeMs();
+  clock.Unlock();
+  return synced;
+}
+}  // namespace
+
+DWORD CAppCore::PassDelayMs(bool synchronised, int64_t ebayNowMs, int64_t lastPassSecond) {
+  if (!synchronised) return 1000;
+  int64_t next = (FloorDiv1000(ebayNowMs - kPassPhaseMs) + 1) * 1000 + kPassPhaseMs;
+  while (FloorDiv1000(next) <= lastPassSecond) next += 1000;
+  const int64_t delay = next - ebayNowMs;
+  // A clock that jumped (a new sync) never makes the thread sleep for long.
+  return static_cast<DWORD>(delay < 1 ? 1 : delay > 2000 ? 1000 : delay);
+}
+
 DWORD WINAPI CAppCore::CycleThreadProc(void* param) {
   auto* core = static_cast<CAppCore*>(param);
   CycleState state;
   core->BeginCycle(state);
+  int64_t lastPassSecond = INT64_MIN;
   for (;;) {
     // Between passes or paused: sleep, then mark the pass busy and look at
     // the pause again, so that PauseCycle never answers for an idle thread
-    // that then starts a pass.
+    // that then starts a pass. Once the clock is synchronised the passes
+    // keep step with eBay's seconds.
     bool go = false;
     while (!go) {
       core->CycleBusy.store(0);
-      core->Sleep(1000);
+      int64_t ebayMs = 0;
+      const bool synced = ReadEbayNowMs(&ebayMs);
+      core->Sleep(PassDelayMs(synced, ebayMs, lastPassSecond));
       if (WaitForProgramExit(0)) break;
       if (core->RunCycle.load() == 0) continue;
       core->CycleBusy.store(1);
       go = core->RunCycle.load() != 0;
     }
+    int64_t passMs = 0;
+    if (go && ReadEbayNowMs(&passMs)) lastPassSecond = FloorDiv1000(passMs);
     const int result = go ? core->RunPass(state) : kPassExit;
     core->CycleBusy.store(0);
     if (result == kPassExit) break;

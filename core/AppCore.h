@@ -46,6 +46,10 @@ public:
   static constexpr int kPassCountWrap = 100000;
   static constexpr int kCleanupFirstPass = 100;
   static constexpr int kSignInWaitExtraSeconds = 20;
+  // Passes start this long after eBay's clock turned a second, so that a
+  // pass sees each eBay second once and a bid due "at -1 s" is queued within
+  // a few milliseconds of that moment, not up to a second later.
+  static constexpr int64_t kPassPhaseMs = 20;
 
   // What one housekeeping pass answers.
   enum PassResult : int {
@@ -128,6 +132,11 @@ public:
   // One pass from the clock request on (the thread's steps after its
   // one-second wait).
   int RunPass(CycleState& state);
+  // Milliseconds from eBay time ebayNowMs to the next pass: kPassPhaseMs
+  // past eBay's next second, and never a second time in the eBay second of
+  // the last pass (lastPassSecond, whole seconds; a wait that ended a little
+  // early does not run that second twice). 1000 before the first sync.
+  static DWORD PassDelayMs(bool synchronised, int64_t ebayNowMs, int64_t lastPassSecond);
   // How the thread waits: true when the exit event came instead. Tests
   // replace it to step a simulated clock.
   void SetSleep(std::function<bool(DWORD)> sleep) { m_sleep = std::move(sleep); }

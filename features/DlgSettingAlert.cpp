@@ -11,6 +11,7 @@
 #include "features/AlertManager.h"
 #include "features/AlertServices.h"
 #include "features/EmailSetupDlg.h"
+#include "features/OptionsDlg.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 
@@ -62,7 +63,11 @@ long long ParseAmountCents(const char* text) {
 CDlgSettingAlert::CDlgSettingAlert() : CDlgSettingAlert(IDD_SETTING_ALERT, &GetGlobalAlertSettings(), 1) {}
 
 CDlgSettingAlert::CDlgSettingAlert(UINT templateId, CAlertSettings* record, int global)
-    : CBasePropertyPage(templateId, 0), m_record(record), m_global(global) {}
+    : CSettingPage(templateId), m_record(record), m_global(global) {}
+
+void RegisterAlertOptionsPage() {
+  RegisterOptionsPage([]() -> CSettingPage* { return new CDlgSettingAlert(); });
+}
 
 bool CDlgSettingAlert::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == WM_MEASUREITEM && wp == IDC_ALERT_KINDS) {
@@ -75,11 +80,11 @@ bool CDlgSettingAlert::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result
     *result = TRUE;
     return true;
   }
-  return CBasePropertyPage::OnMessage(msg, wp, lp, result);
+  return CSettingPage::OnMessage(msg, wp, lp, result);
 }
 
 bool CDlgSettingAlert::OnInitDialog() {
-  CBasePropertyPage::OnInitDialog();
+  CSettingPage::OnInitDialog();
   m_kinds.Attach(m_hWnd, IDC_ALERT_KINDS);
   HWND condition = GetDlgItem(IDC_ALERT_CONDITION);
   ::SendMessageA(condition, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Less than"));
@@ -296,7 +301,7 @@ bool CDlgSettingAlert::OnCommand(WORD id, WORD code, HWND ctrl) {
       return true;
     default: break;
   }
-  return CBasePropertyPage::OnCommand(id, code, ctrl);
+  return CSettingPage::OnCommand(id, code, ctrl);
 }
 
 BOOL CDlgSettingAlert::SaveToSettings() {

@@ -8,27 +8,26 @@
 #pragma once
 #include <string>
 
-#include "controls/ResizablePage.h"
+#include "features/SettingPage.h"
 #include "framework/CheckListBox.h"
 #include "settings/AlertSettings.h"
+
+// The Alerts page as the options dialog's eighth page.
+void RegisterAlertOptionsPage();
 
 // Cents from a decimal amount text: the whole part x 100 plus the first two
 // decimals, further decimals dropped ("1.13" is 113, "12.345" is 1234); a
 // text that is no amount gives -1.
 long long ParseAmountCents(const char* text);
 
-class CDlgSettingAlert : public CBasePropertyPage {
+class CDlgSettingAlert : public CSettingPage {
 public:
   // The options dialog's page: the global record, minutes shown.
   CDlgSettingAlert();
   ~CDlgSettingAlert() override = default;
 
   // "&Mute" into the option "AlertMute"; 1.
-  virtual BOOL SaveToSettings();
-  BOOL OnApply() override {
-    SaveToSettings();
-    return TRUE;
-  }
+  BOOL SaveToSettings() override;
 
   CAlertSettings* GetRecord() const { return m_record; }
   bool IsGlobalPage() const { return m_global != 0; }

@@ -23,6 +23,7 @@ int CWinApp::Run() {
     BOOL r = ::GetMessageA(&msg, nullptr, 0, 0);
     if (r == 0 || r == -1) break;
     if (ProcessMessageFilter(-1, &msg)) continue;
+    if (CWnd::WalkPreTranslateTree(&msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
@@ -33,8 +34,12 @@ int CWinApp::Run() {
 // Modal dialog and menu loops do not pass through Run; the message-filter
 // hook lets the application see their messages too.
 LRESULT CALLBACK CWinApp::MessageFilterHook(int code, WPARAM wp, LPARAM lp) {
-  if (code >= 0 && g_app != nullptr && g_app->ProcessMessageFilter(code, reinterpret_cast<MSG*>(lp)))
-    return 1;
+  if (code >= 0 && g_app != nullptr) {
+    MSG* msg = reinterpret_cast<MSG*>(lp);
+    if (g_app->ProcessMessageFilter(code, msg)) return 1;
+    // A modal dialog's loop: its windows see their messages first, as in Run.
+    if (code == MSGF_DIALOGBOX && CWnd::WalkPreTranslateTree(msg)) return 1;
+  }
   return ::CallNextHookEx(nullptr, code, wp, lp);
 }
 

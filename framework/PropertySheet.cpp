@@ -92,6 +92,9 @@ PROPSHEETHEADERA CPropertySheet::MakeHeader(std::vector<PROPSHEETPAGEA>& records
   h.hInstance = GetResourceInstance();
   h.pszCaption = m_caption.c_str();
   h.nPages = static_cast<UINT>(records.size());
+  h.nStartPage = m_startPage >= 0 && static_cast<size_t>(m_startPage) < records.size()
+                     ? static_cast<UINT>(m_startPage)
+                     : 0;
   h.ppsp = records.data();
   h.pfnCallback = &CPropertySheet::SheetCallback;
   return h;

@@ -54,6 +54,8 @@ public:
   bool IsWizard() const { return (m_flags & PSH_WIZARD) != 0; }
   // Extra PSH_* flags (PSH_NOAPPLYNOW, ...).
   void AddFlags(DWORD flags) { m_flags |= flags; }
+  // The page the sheet opens on (only that page's window is made then).
+  void SetStartPage(int index) { m_startPage = index; }
 
   // Runs the sheet modally; returns what PropertySheet returns (-1 on failure).
   INT_PTR DoModal();
@@ -81,5 +83,6 @@ private:
   HWND m_parent;
   DWORD m_flags = 0;
   DWORD m_style = 0, m_exStyle = 0;
+  int m_startPage = 0;
   std::vector<CPropertyPage*> m_pages;
 };

@@ -71,17 +71,21 @@ CTime::CTime(const SYSTEMTIME& local, int dst)
     : CTime(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, dst) {}
 
 CTime CTime::GetCurrentTime() {
-  // The system time as seconds since 1970 straight from the system clock:
-  // the C runtime's _time64 also reads the time-zone settings on every call,
-  // which costs microseconds per call under Wine, and records are stamped
-  // with the current time by the thousand.
+  // The system time straight from the system clock: the C runtime's _time64
+  // also reads the time-zone settings on every call, which costs
+  // microseconds per call under Wine, and records are stamped with the
+  // current time by the thousand.
+  return CTime(GetCurrentTimeMs() / 1000);
+}
+
+int64_t CTime::GetCurrentTimeMs() {
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER ticks;
   ticks.LowPart = now.dwLowDateTime;
   ticks.HighPart = now.dwHighDateTime;
   constexpr uint64_t kTicksTo1970 = 116444736000000000ULL;  // 100 ns ticks from 1601 to 1970
-  return CTime(static_cast<int64_t>((ticks.QuadPart - kTicksTo1970) / 10000000ULL));
+  return static_cast<int64_t>((ticks.QuadPart - kTicksTo1970) / 10000ULL);
 }
 
 bool CTime::GetLocalTm(struct tm* out) const {

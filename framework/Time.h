@@ -57,6 +57,9 @@ public:
   explicit CTime(const SYSTEMTIME& local, int dst = -1);
 
   static CTime GetCurrentTime();
+  // The system time in milliseconds since 1970 (GetCurrentTime is this
+  // divided by 1000).
+  static int64_t GetCurrentTimeMs();
 
   constexpr int64_t GetTime() const { return m_time; }
 

@@ -122,6 +122,16 @@ bool CWnd::ReflectChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) 
   return obj != nullptr && obj->OnChildNotify(msg, wp, lp, result);
 }
 
+bool CWnd::WalkPreTranslateTree(MSG* msg) {
+  for (HWND hwnd = msg ? msg->hwnd : nullptr; hwnd != nullptr;) {
+    CWnd* obj = FromHandle(hwnd);
+    if (obj != nullptr && obj->PreTranslateMessage(msg)) return true;
+    if ((::GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) == 0) break;
+    hwnd = ::GetParent(hwnd);
+  }
+  return false;
+}
+
 LRESULT CWnd::Default(UINT msg, WPARAM wp, LPARAM lp) {
   if (m_prevProc != nullptr) return ::CallWindowProcA(m_prevProc, m_hWnd, msg, wp, lp);
   return ::DefWindowProcA(m_hWnd, msg, wp, lp);

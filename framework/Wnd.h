@@ -64,6 +64,17 @@ public:
   // every parent; true with *result set when the child handled it.
   bool ReflectChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 
+  // A look at a message before it is dispatched (tooltips relay the mouse
+  // from here); true when the message was consumed.
+  virtual bool PreTranslateMessage(MSG* msg) {
+    (void)msg;
+    return false;
+  }
+  // Offers the message to the objects of its window and of that window's
+  // parents up to the top-level window, nearest first; true when one
+  // consumed it. The message loops call this for every message.
+  static bool WalkPreTranslateTree(MSG* msg);
+
 protected:
   // A control's handling of what it tells its parent (see
   // ReflectChildMessage); return true with *result set when handled.

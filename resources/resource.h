@@ -9,4 +9,13 @@
 #define IDD_SETTINGS_TRANSFER 196
 #define IDC_TRANSFER_SAMPLE 1004
 #define IDC_TRANSFER_GROUPS 1569
+#include "widgets_ids.h"
+#include "eventlog_ids.h"
+#include "groups_ids.h"
+#include "trace_ids.h"
+#include "grid_ids.h"
+#include "mainwindow_ids.h"
+#include "itemdialogs_ids.h"
+#include "biddialogs_ids.h"
+#include "options_ids.h"
 #include "alerts_ids.h"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tarnwick and starts it under Wine on the user's X display.
-# Arguments are passed to the program (an item number, "/MINIMIZE", ...).
+# Arguments are passed to the program, which takes only "/MINIMIZE" and the
+# tagged hand-over blocks, e.g.
+#   scripts/run.sh "<ADD_TW_ATEM><URL>123456789012</URL></ADD_TW_END>"
+# (a second start hands them to the running copy; see README.md).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TARNWICK_BUILD_DIR:-$root/build}

@@ -24,17 +24,39 @@ char* CopyOut(const std::string& text, char* buffer, int size) {
   if (size > 0) SafeFormat(buffer, size, "%s", text.c_str());
   return buffer;
 }
+
+// A strftime pattern cut to the buffer: a cut never leaves half of a
+// conversion ("%" without its letter) at the end.
+char* CopyPatternOut(std::string text, char* buffer, int size) {
+  if (size <= 0) return buffer;
+  if (text.size() >= static_cast<size_t>(size)) {
+    text.resize(static_cast<size_t>(size) - 1);
+    size_t percents = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%' && i + 1 < text.size()) {
+        ++i;
+        continue;
+      }
+      if (text[i] == '%') percents = 1;
+    }
+    if (percents) text.pop_back();
+  }
+  return CopyOut(text, buffer, size);
+}
 }  // namespace
 
 char* ConvertDateFormat(const char* userFormat, char* buffer, int size) {
   std::string pattern = userFormat ? userFormat : "";
   for (char& c : pattern) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  // A typed "%" is a literal character: strftime must never see a
+  // conversion the user wrote (an unknown one ends the runtime).
+  ReplaceAll(pattern, "%", "%%");
   static const char* const kSteps[][2] = {
       {"MMMM", "%B"}, {"MMM", "%b"}, {"MM", "%m"}, {"M", "%m"}, {"YYYY", "%Y"},
       {"YY", "%y"},   {"DD", "%d"},  {"D", "%d"},  {"W", "%a"},
   };
   for (const auto& step : kSteps) ReplaceAll(pattern, step[0], step[1]);
-  return CopyOut(pattern, buffer, size);
+  return CopyPatternOut(pattern, buffer, size);
 }
 
 char* BuildDateTimeFormat(const char* userFormat, char* buffer, int size, int hourMode) {
@@ -42,7 +64,7 @@ char* BuildDateTimeFormat(const char* userFormat, char* buffer, int size, int ho
   ConvertDateFormat(userFormat, date, sizeof(date));
   std::string pattern = std::string(date) + " %H:%M:%S";
   ApplyHourFormat(pattern, &hourMode);
-  return CopyOut(pattern, buffer, size);
+  return CopyPatternOut(pattern, buffer, size);
 }
 
 void ApplyHourFormat(std::string& pattern, int* hourMode) {

@@ -9,6 +9,11 @@
 namespace {
 const char kClockTimeFormat[] = "%Y.%m.%d %H:%M:%S";
 
+// Whole seconds of a millisecond time, rounded down (also before 1970).
+int64_t FloorSeconds(int64_t ms) {
+  return ms >= 0 ? ms / 1000 : -((999 - ms) / 1000);
+}
+
 CTimeSpan Hours(int hours) {
   return CTimeSpan(0, hours, 0, 0);
 }
@@ -34,14 +39,28 @@ void CEbayClock::Reset() {
   LastDifference = 0;
   ClockWasSet = 0;
   Reserved2 = 0;
+  SyncLocalMs = 0;
+  SyncEbayMs = 0;
 }
 
 void CEbayClock::SetNowSource(std::function<CTime()> now) {
   m_now = std::move(now);
+  m_nowMs = nullptr;
+}
+
+void CEbayClock::SetNowSourceMs(std::function<int64_t()> nowMs) {
+  m_nowMs = std::move(nowMs);
+  m_now = nullptr;
 }
 
 CTime CEbayClock::Now() const {
+  if (m_nowMs) return CTime(FloorSeconds(m_nowMs()));
   return m_now ? m_now() : CurrentTime();
+}
+
+int64_t CEbayClock::NowMs() const {
+  if (m_nowMs) return m_nowMs();
+  return m_now ? m_now().GetTime() * 1000 : CTime::GetCurrentTimeMs();
 }
 
 bool CEbayClock::IsSynchronised() const {
@@ -53,8 +72,28 @@ CTime& CEbayClock::GetEbayTime(CTime& result) const {
     result = SyncEbayTime;
     return result;
   }
-  result = SyncEbayTime + (Now() - SyncLocalTime);
+  result = CTime(FloorSeconds(GetEbayTimeMs()));
   return result;
+}
+
+int64_t CEbayClock::GetEbayTimeMs() const {
+  const int64_t ebayMs = SyncEbayTime.GetTime() * 1000 + SyncEbayMs;
+  if (!IsSynchronised()) return ebayMs;
+  return ebayMs + (NowMs() - (SyncLocalTime.GetTime() * 1000 + SyncLocalMs));
+}
+
+int CEbayClock::MsToNextEbaySecond() const {
+  if (!IsSynchronised()) return 1000;
+  const int64_t ms = GetEbayTimeMs();
+  return static_cast<int>(1000 - (ms - FloorSeconds(ms) * 1000));
+}
+
+void CEbayClock::SetSyncTimes(int64_t localMs, int64_t ebayMs) {
+  const int64_t localSeconds = FloorSeconds(localMs), ebaySeconds = FloorSeconds(ebayMs);
+  SyncLocalTime = CTime(localSeconds);
+  SyncLocalMs = static_cast<int>(localMs - localSeconds * 1000);
+  SyncEbayTime = CTime(ebaySeconds);
+  SyncEbayMs = static_cast<int>(ebayMs - ebaySeconds * 1000);
 }
 
 CTime& CEbayClock::GetSiteTime(CTime& result) const {

@@ -2,11 +2,15 @@
 // eBay's time page stores the computer's time and eBay's (Pacific) time of
 // one moment; from that pair the clock derives eBay's time now, the time at
 // the user's site, display times and the time left to an auction's end, and
-// decides when the next synchronisation is due.
+// decides when the next synchronisation is due. The pair is kept to the
+// millisecond (whole seconds plus SyncLocalMs / SyncEbayMs), so eBay's time
+// now is as exact as the synchronisation was, not off by up to a second
+// from cutting both times to whole seconds.
 // One global instance (GetEbayClock). Guarded by lock #1, the data lock: the
 // synchronisation writes it under that lock, and callers of every operation
 // here take the lock (Lock/Unlock) or already hold it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,13 +29,25 @@ public:
   // Where the clock reads the computer's time now; an empty function brings
   // back the computer's own clock. Tests and the simulated bid pass step it.
   void SetNowSource(std::function<CTime()> now);
+  // The same to the millisecond (milliseconds since 1970); it takes the
+  // place of a whole-second source.
+  void SetNowSourceMs(std::function<int64_t()> nowMs);
   CTime Now() const;
+  int64_t NowMs() const;
 
   // Synchronised once SyncEbayTime is set.
   bool IsSynchronised() const;
 
   // eBay's time now; SyncEbayTime itself (not set) before the first sync.
   CTime& GetEbayTime(CTime& result) const;
+  // eBay's time now in milliseconds since 1970; SyncEbayTime's before the
+  // first sync. GetEbayTime is this cut to whole seconds.
+  int64_t GetEbayTimeMs() const;
+  // Milliseconds until eBay's clock next turns to a new second (1 to 1000);
+  // 1000 before the first sync.
+  int MsToNextEbaySecond() const;
+  // Sets the synchronisation pair from two millisecond times.
+  void SetSyncTimes(int64_t localMs, int64_t ebayMs);
   void EbayNow(CTime& result) const { GetEbayTime(result); }
   // The time now at the user's site ("GMTOffset", the site's daylight saving).
   CTime& GetSiteTime(CTime& result) const;
@@ -62,10 +78,13 @@ public:
   int LastDifference = 0;
   int ClockWasSet = 0;  // the computer's clock was set at the last synchronisation
   int Reserved2 = 0;
+  int SyncLocalMs = 0;  // milliseconds past SyncLocalTime's second (0-999)
+  int SyncEbayMs = 0;   // milliseconds past SyncEbayTime's second (0-999)
 
 private:
   int PacificHours() const { return PacificDaylight ? 7 : 8; }
   std::function<CTime()> m_now;
+  std::function<int64_t()> m_nowMs;
 };
 
 // The program's one eBay clock.

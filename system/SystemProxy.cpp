@@ -20,7 +20,9 @@ int ParseProxyServerText(const char* text, std::string& name, int& port, int& ty
   std::string host(start, nameLength);
   if (start[nameLength] == ':') port = std::atoi(start + nameLength + 1);
   size_t equals = host.find('=');
-  if (equals != std::string::npos) host.replace(equals, 1, "://");
+  // "socks=" or "http=:" name no host: there is no proxy to take.
+  if (equals != std::string::npos && equals + 1 == host.size()) host.clear();
+  if (equals != std::string::npos && !host.empty()) host.replace(equals, 1, "://");
   if (host.empty()) {
     port = 0;
     return 0;

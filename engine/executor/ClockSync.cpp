@@ -40,14 +40,19 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
   const bool verified = IsHttpsAddress(m_stream.effectiveUrl);
 
   ClockSyncResult sync;
-  result = ParseTimePage(m_stream.response, &sync, isEbayPage, static_cast<long>(after - before));
+  // The round trip of the request itself: the connection and TLS set-up
+  // before it went out say nothing of when the page was made, and counting
+  // them would set eBay's clock ahead.
+  long roundTrip = static_cast<long>(after - before) - m_stream.beforeSendMs;
+  if (roundTrip < 0) roundTrip = 0;
+  result = ParseTimePage(m_stream.response, &sync, isEbayPage, roundTrip);
+  const DWORD parsedTick = ::GetTickCount();
   AddStageLine("ParseTimePage", result);
   if (result != 0 || clock == nullptr) return result;
   {
     CLockSwitch guard(clock, 1);
     if (!guard.Held()) return result;
-    clock->SyncLocalTime = sync.SyncLocalTime;
-    clock->SyncEbayTime = sync.EbayTime;
+    clock->SetSyncTimes(sync.LocalMs, sync.EbayMs);
     clock->SyncFlag = sync.PassThrough;
     clock->LastDifference = clock->TimeDifference;
     clock->TimeDifference = sync.DifferenceChange;
@@ -61,6 +66,8 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
   CLockSwitch guard(clock, 1);
   if (!guard.Held()) return result;
   clock->ClockWasSet = set;
-  if (set) clock->SyncLocalTime = CTime::GetCurrentTime();
+  // The computer's clock jumped: the pair is taken anew at this moment, with
+  // eBay's time moved on by what the steady tick count says has passed.
+  if (set) clock->SetSyncTimes(CTime::GetCurrentTimeMs(), sync.EbayMs + (::GetTickCount() - parsedTick));
   return result;
 }

@@ -314,6 +314,11 @@ int CHttpStream::Perform(CStreamRequest& request) {
       request.effectiveUrl = effective;
   }
 
+  curl_off_t beforeSend = 0;
+  request.beforeSendMs = curl_easy_getinfo(m_curl, CURLINFO_PRETRANSFER_TIME_T, &beforeSend) == CURLE_OK
+                             ? static_cast<long>(beforeSend / 1000)
+                             : 0;
+
   m_result = code;
   request.result = code;
   request.SetEnd();

@@ -17,6 +17,7 @@ void CStreamRequest::ResetStream() {
   cookieUser.clear();
   wantEffectiveUrl = false;
   effectiveUrl.clear();
+  beforeSendMs = 0;
   cookieSaveMode = 0;
   timeout = 0;
   stop = 0;

@@ -36,6 +36,9 @@ public:
   std::string cookieUser;  // empty: "default"
   bool wantEffectiveUrl = false;
   std::string effectiveUrl;  // libcurl's effective address, when wanted
+  // Milliseconds of the last transfer before its request went out (name
+  // look-up, connection, TLS, redirects): what a round trip leaves out.
+  long beforeSendMs = 0;
   int cookieSaveMode = kCookieSaveWhenQuiet;
   int timeout = kDefaultTimeoutSeconds;
   std::atomic<int> stop{0};  // set: the transfer is cancelled at its next data

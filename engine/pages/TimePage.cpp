@@ -1,6 +1,5 @@
 #include "engine/pages/TimePage.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,9 +11,20 @@
 
 namespace {
 CTime (*g_now)() = nullptr;
+int64_t (*g_nowMs)() = nullptr;
+
+int64_t NowMs() {
+  if (g_nowMs) return g_nowMs();
+  return g_now ? g_now().GetTime() * 1000 : CTime::GetCurrentTimeMs();
+}
 
 CTime Now() {
-  return g_now ? g_now() : CTime::GetCurrentTime();
+  return CTime(NowMs() / 1000);
+}
+
+// A millisecond span rounded to whole seconds, halves away from zero.
+int32_t RoundToSeconds(int64_t ms) {
+  return static_cast<int32_t>(ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000));
 }
 
 int Digits(const std::string& text, size_t at, size_t count) {
@@ -75,12 +85,18 @@ int ReadEbayPage(const std::string& page, CTime* ebayTime, int* daylight) {
 }  // namespace
 
 ClockSyncResult& SharedClockSyncResult() {
-  static ClockSyncResult record{TimeNotSet, TimeNotSet, 0, TimeNotSet, 0, 0, 0, 0};
+  static ClockSyncResult record{TimeNotSet, TimeNotSet, 0, TimeNotSet, 0, 0, 0, 0, 0, 0};
   return record;
 }
 
 void SetTimePageClock(CTime (*now)()) {
   g_now = now;
+  g_nowMs = nullptr;
+}
+
+void SetTimePageClockMs(int64_t (*nowMs)()) {
+  g_nowMs = nowMs;
+  g_now = nullptr;
 }
 
 int ParseTimePage(const std::string& source, ClockSyncResult* out, int32_t passThrough, long roundTripMs) {
@@ -94,7 +110,8 @@ int ParseTimePage(const std::string& source, ClockSyncResult* out, int32_t passT
   int daylight = 0;
   bool read = ReadPublicPage(page, &ebayTime);
   if (read) daylight = 1;
-  CTime local = Now();
+  const int64_t localMs = NowMs();
+  const CTime local(localMs / 1000);
   int ebayResult = ReadEbayPage(page, &ebayTime, &daylight);
   if (ebayResult == kDateNotRead) return kDateNotRead;
   if (ebayResult == 0) read = true;
@@ -103,16 +120,17 @@ int ParseTimePage(const std::string& source, ClockSyncResult* out, int32_t passT
   if (!AcquireLock(kLockData)) return kDateNotRead;
   ClockSyncResult& record = SharedClockSyncResult();
   if (!IsTimeSet(record.EbayTime)) record.DifferenceChange = 0;
-  long long half = std::llround(roundTripMs * 0.5 * 0.001);
-  if (half > 1) ebayTime += CTimeSpan(half);
+  const int64_t ebayMs = ebayTime.GetTime() * 1000 + (roundTripMs > 0 ? roundTripMs / 2 : 0);
   if (IsTimeSet(record.EbayTime))
-    record.DifferenceChange = static_cast<int32_t>(
-        (record.SyncLocalTime - record.EbayTime).GetTotalSeconds() - (local - ebayTime).GetTotalSeconds());
+    record.DifferenceChange = RoundToSeconds((record.LocalMs - record.EbayMs) - (localMs - ebayMs));
+  ebayTime = CTime(ebayMs / 1000);
   record.PacificDaylight = daylight;
   record.EbayTime = ebayTime;
   record.PassThrough = passThrough;
   record.SyncLocalTime = local;
   record.LocalTime = local;
+  record.LocalMs = localMs;
+  record.EbayMs = ebayMs;
   CTime sameMinute(local.GetYear(), local.GetMonth(), local.GetDay(), local.GetHour(), ebayTime.GetMinute(),
                    ebayTime.GetSecond());
   record.ZoneSeconds = static_cast<int32_t>((sameMinute - ebayTime).GetTotalSeconds());

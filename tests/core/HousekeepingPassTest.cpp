@@ -137,3 +137,29 @@ TEST_F(HousekeepingPassTest, ExitEventEndsThePass) {
   EXPECT_EQ(Pass(), CAppCore::kPassExit);
   ClearProgramExit();
 }
+
+TEST(HousekeepingPassTiming, PassesKeepStepWithEbaySeconds) {
+  // eBay time now (ms past second X) and the eBay second of the last pass,
+  // relative to X; the wait until the next pass.
+  const int64_t x = CTime(2026, 5, 1, 8, 0, 0).GetTime();
+  struct Case {
+    const char* name;
+    bool synchronised;
+    int64_t nowMs;
+    int64_t lastPass;
+    DWORD delay;
+  } cases[] = {
+      {"not synchronised: once a second", false, 0, -1, 1000},
+      {"at eBay's second, the last pass a second before", true, 0, -1, 20},
+      {"a pass just started", true, 20, 0, 1000},
+      {"a short pass ended", true, 25, 0, 995},
+      {"a long pass ended late in the second", true, 900, 0, 120},
+      {"woke a millisecond early: that second still gets its pass", true, 19, -1, 1},
+      {"woke early and ran: the same second never twice", true, 19, 0, 1001},
+      {"the clock went back at a new sync: a plain second", true, 500, 5, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CAppCore::PassDelayMs(c.synchronised, x * 1000 + c.nowMs, x + c.lastPass), c.delay);
+  }
+}

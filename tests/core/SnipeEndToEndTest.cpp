@@ -126,10 +126,7 @@ TEST_F(SnipeEndToEndTest, OneSnipeGoesInAtItsTime) {
   const long long bidMs = (static_cast<long long>(endTime) - kLeadSeconds) * 1000;
   EXPECT_GE(prebidMs, bidMs - 46000);
   EXPECT_LE(prebidMs, bidMs - 40000);
-  // The bid is queued from bid time -1 s by a clock kept in whole seconds
-  // (the time page's, the computer's at the sync and now), so it may reach
-  // the site up to a second before that.
-  EXPECT_GE(confirmMs, bidMs - 2000);
+  EXPECT_GE(confirmMs, bidMs - 1000);
   EXPECT_LE(confirmMs, bidMs + 6000);
   EXPECT_EQ(record[static_cast<size_t>(confirm)].FormValue("key"), key);
   EXPECT_EQ(record[static_cast<size_t>(confirm)].FormValue("uiid"), uiid);

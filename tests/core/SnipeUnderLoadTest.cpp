@@ -75,7 +75,7 @@ TEST(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
     if (KindOf(r) == "confirm" && ItemOf(r) == target)
       confirmMs = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
   const long long bidMs = (static_cast<long long>(targetEnd) - kLead) * 1000;
-  EXPECT_GE(confirmMs, bidMs - 2000);
+  EXPECT_GE(confirmMs, bidMs - 1000);
   EXPECT_LE(confirmMs, bidMs + 6000);
   int bidWorker = -1;
   for (const HeadlessNotice& n : core.Notices())

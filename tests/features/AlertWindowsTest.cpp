@@ -14,6 +14,7 @@
 #include "features/DlgAlertPage.h"
 #include "features/DlgSettingAlert.h"
 #include "features/EmailSetupDlg.h"
+#include "features/OptionsDlg.h"
 #include "framework/CheckListBox.h"
 #include "framework/MessageWindow.h"
 #include "resources/resource.h"
@@ -438,6 +439,21 @@ TEST(AlertAmountTest, DecimalTexts) {
   } rows[] = {{"1.13", 113}, {"12.345", 1234}, {"0", 0},     {"3.1", 310}, {" 2.50 ", 250},
               {"", -1},      {"abc", -1},      {"1.2x", -1}, {".75", 75},  {"1,05", 105}};
   for (const auto& row : rows) EXPECT_EQ(ParseAmountCents(row.text), row.cents) << row.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AlertWindowsTest, TheAlertsPageIsTheOptionsDialogsEighthPage) {
+  RegisterAlertOptionsPage();
+  RegisterAlertOptionsPage();  // once only
+  COptionsDlg dlg(nullptr, kOptionsAlerts);
+  ASSERT_EQ(dlg.GetPageCount(), 8);
+  auto* page = dynamic_cast<CDlgSettingAlert*>(dlg.GetPage(kOptionsAlerts));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsGlobalPage());
+  EXPECT_EQ(page->GetRecord(), &GetGlobalAlertSettings());
 }
 
 }  // namespace

@@ -20,6 +20,29 @@ TEST(DateText, ConvertDateFormatTable) {
     EXPECT_STREQ(ConvertDateFormat(c.user, buffer, sizeof(buffer)), c.pattern) << c.user;
 }
 
+TEST(DateText, TypedPercentSignsStayLiteralAndACutNeverHalvesAConversion) {
+  struct Case {
+    const char* user;
+    int size;
+    const char* pattern;
+  } cases[] = {
+      {"%", 64, "%%"}, {"DD%", 64, "%d%%"}, {"%Y %n", 64, "%%Y %%N"},
+      {"DD", 2, ""},  // would end in half a conversion: dropped
+      {"DD", 3, "%d"}, {"YYYY%", 4, "%Y"},  {"YYYY%", 5, "%Y%%"},
+  };
+  char buffer[64];
+  for (const Case& c : cases) {
+    std::string pattern = ConvertDateFormat(c.user, buffer, c.size);
+    EXPECT_EQ(pattern, c.pattern) << c.user << " in " << c.size;
+  }
+  // Every typed text formats without an invalid conversion.
+  for (const char* user : {"%", "%%%", "QQQ %Z", "DD MM % %"}) {
+    BuildDateTimeFormat(user, buffer, sizeof(buffer), 1);
+    CTime time = CTime::GetCurrentTime();
+    EXPECT_FALSE(time.Format(buffer).empty()) << user;
+  }
+}
+
 TEST(DateText, BuildDateTimeFormatInBothHourModes) {
   char buffer[64];
   EXPECT_STREQ(BuildDateTimeFormat("MMM DD,YYYY", buffer, sizeof(buffer), 1), "%b %d,%Y %H:%M:%S");

@@ -186,3 +186,57 @@ TEST_F(EbayClockTest, ClockLineAndReset) {
   EXPECT_EQ(clock_.TimeDifference, 0);
   EXPECT_EQ(clock_.LastResyncCheck, TimeNotSet.Get());
 }
+
+TEST(EbayClockMilliseconds, ThePairKeepsItsMillisecondsAndEbayTimeFollowsThem) {
+  // Local and eBay times of one synchronisation and a later computer time,
+  // all in milliseconds since 1970. Cutting the pair to whole seconds would
+  // put eBay's second off by one in the first rows.
+  const int64_t base = CTime(2026, 3, 2, 12, 0, 0).GetTime() * 1000;
+  struct Case {
+    const char* name;
+    int64_t localMs, ebayMs, nowMs;
+    int64_t ebayNowMs;
+    int localPart, ebayPart;
+    int toNextSecond;
+  } cases[] = {
+      {"local late in its second, eBay early in its own", base + 900, base + 10100, base + 1000, base + 10200,
+       900, 100, 800},
+      {"a little later", base + 900, base + 10100, base + 1850, base + 11050, 900, 100, 950},
+      {"eBay behind the computer", base + 10250, base + 3999, base + 10251, base + 4000, 250, 999, 1000},
+      {"exact seconds", base + 5000, base + 7000, base + 65000, base + 67000, 0, 0, 1000},
+      {"one millisecond before eBay's second", base + 1, base + 2, base + 998, base + 999, 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEbayClock clock;
+    int64_t now = c.nowMs;
+    clock.SetNowSourceMs([&now] { return now; });
+    clock.SetSyncTimes(c.localMs, c.ebayMs);
+    EXPECT_TRUE(clock.IsSynchronised());
+    EXPECT_EQ(clock.SyncLocalMs, c.localPart);
+    EXPECT_EQ(clock.SyncEbayMs, c.ebayPart);
+    EXPECT_EQ(clock.SyncLocalTime.GetTime(), c.localMs / 1000);
+    EXPECT_EQ(clock.SyncEbayTime.GetTime(), c.ebayMs / 1000);
+    EXPECT_EQ(clock.GetEbayTimeMs(), c.ebayNowMs);
+    CTime ebay;
+    EXPECT_EQ(clock.GetEbayTime(ebay).GetTime(), c.ebayNowMs / 1000);
+    EXPECT_EQ(clock.Now().GetTime(), c.nowMs / 1000);
+    EXPECT_EQ(clock.MsToNextEbaySecond(), c.toNextSecond);
+    clock.Reset();
+    EXPECT_EQ(clock.SyncLocalMs, 0);
+    EXPECT_EQ(clock.SyncEbayMs, 0);
+    EXPECT_FALSE(clock.IsSynchronised());
+    EXPECT_EQ(clock.MsToNextEbaySecond(), 1000);
+  }
+}
+
+TEST(EbayClockMilliseconds, AWholeSecondSourceReadsAsExactSeconds) {
+  CEbayClock clock;
+  CTime now(2026, 3, 2, 12, 0, 30);
+  clock.SetNowSource([&now] { return now; });
+  clock.SyncLocalTime = CTime(2026, 3, 2, 12, 0, 0);
+  clock.SyncEbayTime = CTime(2026, 3, 2, 4, 0, 0);
+  EXPECT_EQ(clock.NowMs(), now.GetTime() * 1000);
+  EXPECT_EQ(clock.GetEbayTimeMs(), CTime(2026, 3, 2, 4, 0, 30).GetTime() * 1000);
+  EXPECT_EQ(clock.MsToNextEbaySecond(), 1000);
+}

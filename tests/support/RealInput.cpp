@@ -40,13 +40,13 @@ bool PressKey(WORD vk) {
   return ok;
 }
 
-bool MoveMouseTo(POINT pt) {
+bool MoveMouseTo(POINT pt, bool pump) {
   // Absolute coordinates run 0..65535 over the primary screen.
   const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
   LONG x = static_cast<LONG>((pt.x * 65535LL + cx / 2) / (cx - 1));
   LONG y = static_cast<LONG>((pt.y * 65535LL + cy / 2) / (cy - 1));
   bool ok = SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
-  PumpFor(50);
+  if (pump) PumpFor(50);
   return ok;
 }
 bool LeftButtonDown() {

@@ -13,8 +13,9 @@ void FocusWindow(HWND hwnd);
 bool PressKey(WORD vk);
 bool KeyDown(WORD vk);
 bool KeyUp(WORD vk);
-// Moves the cursor to a screen point.
-bool MoveMouseTo(POINT screen);
+// Moves the cursor to a screen point; without pump the move waits in the
+// input queue for the caller's own message loop.
+bool MoveMouseTo(POINT screen, bool pump = true);
 bool LeftButtonDown();
 bool LeftButtonUp();
 // This thread's key state of one key (what GetKeyState reports).

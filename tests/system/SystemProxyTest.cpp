@@ -23,6 +23,10 @@ TEST(SystemProxyTest, ProxyServerTexts) {
       {"proxy.example", 1, "proxy.example", 0, 0},
       {"", 0, "", 0, 0},
       {":80", 0, "", 0, 0},
+      // An entry without a host is no proxy.
+      {"socks=", 0, "", 0, 0},
+      {"http=:", 0, "", 0, 0},
+      {"http=:8080;socks=s:1080", 0, "", 0, 0},
   };
   for (const Case& c : cases) {
     std::string name = "x";

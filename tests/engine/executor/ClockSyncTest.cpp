@@ -4,6 +4,8 @@
 // from an answer over verified HTTPS.
 #include "tests/engine/executor/ExecutorFixture.h"
 
+#include <chrono>
+
 #include "site/EbayClock.h"
 
 namespace {
@@ -71,6 +73,22 @@ TEST_F(ExecutorTest, ClockSyncReadsTheSiteClock) {
   std::time_t siteNow = site.WithState([](FakeSiteState& s) { return s.Now(); });
   EXPECT_LE(std::llabs(WallClockAsUtc(ebayNow) - PacificWallAsUtc(siteNow)), 1);
   EXPECT_TRUE(g_clockSets.empty());  // "SynchronizeClock" is off
+
+  // To the millisecond: the page shows whole seconds, so the clock may lag
+  // the site's by up to a second, but it is never set ahead of it by more
+  // than a little of the exchange's own time.
+  const int64_t ours = clock.GetEbayTimeMs();
+  const int64_t siteMs = site.WithState([](FakeSiteState& s) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count() +
+           s.clockOffsetSeconds * 1000 + s.clockOffsetMilliseconds;
+  });
+  const int64_t oursAsUtcMs = WallClockAsUtc(CTime(ours / 1000)) * 1000 + ours % 1000;
+  const int64_t siteAsUtcMs =
+      PacificWallAsUtc(static_cast<std::time_t>(siteMs / 1000)) * 1000 + siteMs % 1000;
+  EXPECT_LE(oursAsUtcMs, siteAsUtcMs + 250);
+  EXPECT_GE(oursAsUtcMs, siteAsUtcMs - 1250);
 }
 
 TEST_F(ExecutorTest, ComputerClockSetOnlyWhenAskedAndOnlyFromHttps) {

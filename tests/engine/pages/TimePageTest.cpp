@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/pages/TimePage.h"
+#include "site/EbayClock.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
 #include "tests/support/FakeSitePages.h"
@@ -14,13 +15,18 @@ CTime FixedNow() {
   return CTime(2026, 12, 6, 14, 40, 0);
 }
 
+int64_t g_localMs = 0;
+int64_t LocalMs() {
+  return g_localMs;
+}
+
 class TimePageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     std::string scope = ".time" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
     SetTimePageClock(FixedNow);
-    SharedClockSyncResult() = ClockSyncResult{TimeNotSet, TimeNotSet, 0, TimeNotSet, 0, 0, 0, 0};
+    SharedClockSyncResult() = ClockSyncResult{TimeNotSet, TimeNotSet, 0, TimeNotSet, 0, 0, 0, 0, 0, 0};
   }
   void TearDown() override {
     SetTimePageClock(nullptr);
@@ -67,5 +73,54 @@ TEST_F(TimePageTest, UnreadablePagesLeaveTheRecord) {
     EXPECT_EQ(ParseTimePage(page, &result, 9, 0), 204);
     EXPECT_EQ(result.PassThrough, 5);
     EXPECT_FALSE(IsTimeSet(SharedClockSyncResult().EbayTime));
+  }
+}
+
+TEST_F(TimePageTest, MillisecondOffsetFromSyncSamples) {
+  // One sync per row: the page's second, the computer's time as the answer
+  // was read and the round trip; then eBay's time on the clock set from it a
+  // while later. Half the round trip counts to the millisecond (a whole-
+  // second rule would drop the 900 ms of the second row).
+  const std::string page =
+      "<html><p>The official eBay Time is now:</p><p><b>Sunday, December 06, 2026 05:39:19 "
+      "PST</b></p></html>";
+  const int64_t shown = CTime(2026, 12, 6, 5, 39, 19).GetTime() * 1000;
+  const int64_t local = CTime(2026, 12, 6, 14, 40, 0).GetTime() * 1000;
+  struct Case {
+    int64_t localMs;
+    long roundTripMs;
+    int64_t ebayMs;  // the eBay time of the sync
+    int64_t laterMs;
+    int64_t ebayNowMs;
+    int toNextSecond;
+    int differenceChange;  // against the row before, whole seconds
+  } cases[] = {
+      {local + 730, 0, shown, local + 10980, shown + 10250, 750, 0},
+      {local + 730, 1800, shown + 900, local + 830, shown + 1000, 1000, 1},
+      {local + 999, 4001, shown + 2000, local + 1000, shown + 2001, 999, 1},
+      {local, 250, shown + 125, local + 875, shown + 1000, 1000, -1},
+      {local + 400, 60, shown + 30, local + 401, shown + 31, 969, 0},
+  };
+  SetTimePageClockMs(LocalMs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.localMs - local);
+    SCOPED_TRACE(c.roundTripMs);
+    g_localMs = c.localMs;
+    ClockSyncResult result;
+    ASSERT_EQ(ParseTimePage(page, &result, 0, c.roundTripMs), 0);
+    EXPECT_EQ(result.LocalMs, c.localMs);
+    EXPECT_EQ(result.EbayMs, c.ebayMs);
+    EXPECT_EQ(result.SyncLocalTime.GetTime(), c.localMs / 1000);
+    EXPECT_EQ(result.EbayTime.GetTime(), c.ebayMs / 1000);
+    EXPECT_EQ(result.DifferenceChange, c.differenceChange);
+
+    CEbayClock clock;
+    int64_t now = c.laterMs;
+    clock.SetNowSourceMs([&now] { return now; });
+    clock.SetSyncTimes(result.LocalMs, result.EbayMs);
+    EXPECT_EQ(clock.GetEbayTimeMs(), c.ebayNowMs);
+    CTime ebay;
+    EXPECT_EQ(clock.GetEbayTime(ebay).GetTime(), c.ebayNowMs / 1000);
+    EXPECT_EQ(clock.MsToNextEbaySecond(), c.toNextSecond);
   }
 }

@@ -1,0 +1,236 @@
+// The auction grid's two message streams: WM_UI_MESSAGE (worker results and
+// other windows' requests) and WM_GRID_COMMAND (the sub-codes 3..79).
+#include <cstdint>
+
+#include "app/AuctionGridCtrl.h"
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/RequestQueuePort.h"
+#include "auctions/ResultCodes.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
+#include "base/PlaceholderTimes.h"
+#include "base/RequestCodes.h"
+#include "base/UiMessage.h"
+#include "engine/workers/RequestThreadPool.h"
+#include "settings/AppSettings.h"
+
+namespace {
+
+constexpr int kLogCategoryResults = 2;
+constexpr int kNoticeIcon = 27;
+constexpr int kResultRemovedItem = 220;
+constexpr int kResultPreparedOnly = 400;
+constexpr uint32_t kGridSource = 0x80;
+
+CAuctionItem* OutcomeAuction(void* data) {
+  return data != nullptr ? static_cast<RequestOutcome*>(data)->Auction : nullptr;
+}
+
+}  // namespace
+
+void CAuctionGridCtrl::SendAlertText(CAuctionItem* auction, const char* text) {
+  AuctionGridHooks& hooks = GetAuctionGridHooks();
+  HWND window = hooks.GetAlertWindow != nullptr ? hooks.GetAlertWindow() : nullptr;
+  if (window == nullptr) return;
+  CLogEntry entry;
+  entry.Fill(kLogCategoryResults, 0, auction, -1, kNoticeIcon, 0, text);
+  CUiMessage message;
+  SendUiMessage(&message, window, 3, &entry, 0);
+}
+
+void CAuctionGridCtrl::ShowResultNotice(CAuctionItem* auction) {
+  if (auction == nullptr || auction->NoticeCode == 0) return;
+  const int code = auction->NoticeCode;
+  const int flags = auction->NoticeFlags;
+  const std::string text = FormatResultMessage(auction, nullptr, code);
+  if (flags & 2) SendAlertText(auction, text.c_str());
+  if (flags & 1) LogEvent(kLogCategoryResults, 0, auction, -1, kNoticeIcon, 0, "%s", text.c_str());
+  auction->SetNotice(0, 0, 1);
+}
+
+void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction) {
+  if (auction == nullptr) return;
+  const bool blocked = (auction->GetStatusFlags(1) & kStatusSellerBlocked) != 0;
+  if (!blocked && auction->LastResult != kResultRemovedItem) {
+    if (code == kUiRefreshed) {
+      CAuctionItem* before = GetRowAuction(-1);
+      if (GetFirstSelectedItem() < 0) before = nullptr;
+      if (GetAppSettings().ResortAfterAdd) ResortRows(nullptr, 1);
+      SelectAuction(GetAppSettings().SelectAuctionAfterAdd ? auction : before);
+    } else {
+      RedrawAuctionRow(auction);
+    }
+    return;
+  }
+  // The seller's delete request names the record while it is still listed;
+  // the record then waits in the collection's removal list, never freed while
+  // a request may still hold it.
+  if (blocked)
+    PortAddRequest(kGridSource, kRequestDeleteBlocked, auction, m_hWnd, kPriorityNormal, -1, nullptr, 0, 0, 0,
+                   1);
+  CAuctionList& list = GetAuctionList();
+  if (list.Lock(kLockData)) {
+    const int index = list.IndexOf(auction);
+    if (index >= 0) {
+      list.DetachAt(index);
+      auction->State = (auction->State & ~kStateDeleted) | kStateRemoved;
+      auction->DeletedTime = CurrentTime();
+      if (list.RemovedItems.IndexOf(auction) < 0) list.RemovedItems.Add(auction);
+    }
+    list.Unlock(kLockData);
+  }
+  CObjectList one(false);
+  one.Add(auction);
+  RemoveFromRows(one);
+  SetRowCount(true);
+}
+
+LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message) {
+  (void)message;
+  switch (code) {
+    case kUiFileOpened: {
+      if (data == nullptr) return 0;
+      const ViewRecord view = *static_cast<ViewRecord*>(data);
+      if (m_notify != nullptr) {
+        CUiMessage forward;
+        SendUiMessage(&forward, m_notify, kUiFileOpened, data, 0);
+      }
+      ApplyView(view);
+      return 0;
+    }
+    case kUiRequestDone:
+    case kUiRequestStarted:
+    case kUiPictureLoaded: {
+      CAuctionItem* auction = OutcomeAuction(data);
+      if (auction == nullptr) return 0;
+      if (code == kUiRequestDone) {
+        if (GetAuctionGridHooks().RaisePendingAlert != nullptr)
+          GetAuctionGridHooks().RaisePendingAlert(auction);
+        ShowResultNotice(auction);
+      }
+      RedrawAuctionRow(auction);
+      CObjectList one(false);
+      one.Add(auction);
+      TellDetailWindows(one);
+      return 0;
+    }
+    case 7: return reinterpret_cast<LRESULT>(MoveSelection(data != nullptr ? 1 : 0));
+    case kUiAuctionsAdded: {
+      if (data == nullptr) return 0;
+      const CObjectList& added = *static_cast<CObjectList*>(data);
+      BeginUpdate();
+      for (CObject* object : added) {
+        m_viewRows.Add(object);
+        m_shown.Add(object);
+      }
+      EndUpdate();
+      SetRowCount(true);
+      RedrawAll();
+      return 0;
+    }
+    case 18: return SelectAuction(static_cast<CAuctionItem*>(data));
+    case kUiBidFinished:
+    case kUiPreBidFinished: {
+      if (data == nullptr) return 0;
+      const RequestOutcome& outcome = *static_cast<RequestOutcome*>(data);
+      CAuctionItem* auction = outcome.Auction;
+      if (auction == nullptr) return 0;
+      if (GetAuctionGridHooks().RaisePendingAlert != nullptr)
+        GetAuctionGridHooks().RaisePendingAlert(auction);
+      RedrawAuctionRow(auction);
+      if (outcome.Result != 0 && outcome.Result != kResultPreparedOnly) {
+        const char* result = auction->GetResultMessage(nullptr, 0);
+        if (result != nullptr && result[0] != '\0')
+          SendAlertText(auction, FormatResultMessage(auction, nullptr, outcome.Result));
+      }
+      return 0;
+    }
+    case kUiRefreshed:
+    case kUiBatchRefreshed: HandleRefreshed(code, OutcomeAuction(data)); return 0;
+    case 51: RunHook(kGridCmdDeleteAllDeleted, nullptr); return 0;
+    case kUiSelectAuction: return SelectAuctionByNumber(static_cast<const char*>(data));
+    case kUiSnipeCancelled: {
+      HWND window =
+          GetAuctionGridHooks().GetAlertWindow != nullptr ? GetAuctionGridHooks().GetAlertWindow() : nullptr;
+      if (window != nullptr && data != nullptr) {
+        CUiMessage forward;
+        SendUiMessage(&forward, window, 3, data, 0);
+      }
+      return 0;
+    }
+    case kUiResort:
+      if (GetAppSettings().ResortAfterAdd) ResortRows(nullptr, 1);
+      return 0;
+    default: return 0;
+  }
+}
+
+LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
+  if (code < 3 || code > 79) return 0;
+  auto* list = reinterpret_cast<CObjectList*>(data);
+  switch (code) {
+    case 3:
+    case 58:
+      if (code == 58) {
+        RedrawAuctionRow(reinterpret_cast<CAuctionItem*>(data));
+      } else if (list == nullptr) {
+        RedrawAll();
+      } else {
+        for (CObject* object : *list) RedrawAuctionRow(static_cast<CAuctionItem*>(object));
+      }
+      return 0;
+    case 9:
+      if (list == nullptr) return 0;
+      RemoveFromRows(*list);
+      SetRowCount(false);
+      return 0;
+    case 18: return SelectAuction(reinterpret_cast<CAuctionItem*>(data));
+    case 60:
+      if (list != nullptr) UpdateAuctionRows(*list);
+      return 0;
+    case 61: RunHook(kGridCmdDelete, nullptr); return 0;
+    case 62: RefreshAuctions(0, 0, data != 0 ? 1 : 0); return 0;
+    case 63:
+      for (int position : m_timeColumns)
+        if (position >= 0) RedrawColumn(PositionToColumn(position));
+      return 0;
+    case 64: {
+      SetPictureMode(data != 0 ? 1 : 0);
+      const int row = GetFirstSelectedItem();
+      if (row >= 0) EnsureVisible(row, true);
+      return 0;
+    }
+    case 65: SetViewMode(static_cast<int>(data), 0); return 0;
+    case 66:
+      if (list == nullptr) return 0;
+      return GetSelectedAuctions(*list);
+    case 67:
+      if (list == nullptr || list->IsEmpty()) return 0;
+      GetAuctionList().CancelPendingBids(kGridSource, *list, 1, 0, 0, 0, nullptr);
+      UpdateAuctionRows(*list);
+      return 0;
+    case 68: RunHook(kGridCmdBugReport, nullptr); return 0;
+    case 69: RefreshView(); return 0;
+    case 70: RunHook(data == 0 ? kGridCmdRestore : kGridCmdDeleteAllDeleted, nullptr); return 0;
+    case 71: {
+      int row = static_cast<int>(data);
+      if (row == -1) row = GetFirstSelectedItem();
+      if (row >= 0 && row < m_shown.GetSize()) EnsureVisible(row, true);
+      return 0;
+    }
+    case 73: RunHook(kGridCmdFlag, nullptr); return 0;
+    case 74: RunHook(kGridCmdBid, reinterpret_cast<CAuctionItem*>(data)); return 0;
+    case 75: {
+      CObjectList selected(false);
+      if (GetSelectedAuctions(selected) == 0) return 0;
+      GetAuctionList().CancelPendingBids(kGridSource, selected, 1, 0, 0, 0, nullptr);
+      UpdateAuctionRows(selected);
+      return 0;
+    }
+    case 76: RunHook(kGridCmdNotes, nullptr); return 0;
+    case 79: RefreshAuctions(0, 1, data != 0 ? 1 : 0); return 0;
+    default: return 0;
+  }
+}

@@ -1,0 +1,122 @@
+#include "app/FlagDlg.h"
+
+#include <commctrl.h>
+
+#include "auctions/AuctionItem.h"
+#include "base/SafeText.h"
+#include "base/SyncObjects.h"
+#include "resources/grid_ids.h"
+#include "resources/itemdialogs_ids.h"
+#include "settings/AppSettings.h"
+#include "settings/ItemFlag.h"
+
+namespace {
+constexpr int kCtrlRows = 10;
+}
+
+CFlagDlg::CFlagDlg(std::vector<CAuctionItem*> auctions, int flagId, HWND parent)
+    : CDialog(IDD_FLAG, parent), m_auctions(std::move(auctions)), m_flagId(flagId) {}
+
+CFlagDlg::~CFlagDlg() {
+  if (m_images != nullptr) ::ImageList_Destroy(m_images);
+}
+
+INT_PTR CFlagDlg::DoModal() {
+  if (m_flagId != -1) {
+    ApplyFlag(m_auctions, m_flagId);
+    return IDOK;
+  }
+  return CDialog::DoModal();
+}
+
+void CFlagDlg::FormatHotKey(int row, int flagId, char* text, size_t size) {
+  if (row < kCtrlRows)
+    SafeFormat(text, size, "Ctrl  + %d", flagId);
+  else
+    SafeFormat(text, size, "Shift + %d", flagId - 9);
+}
+
+bool CFlagDlg::ApplyFlag(const std::vector<CAuctionItem*>& auctions, int flagId) {
+  if (!AcquireLock(kLockData)) return false;
+  for (CAuctionItem* auction : auctions) auction->SetFlagId(flagId, 0);
+  ReleaseLock(kLockData);
+  return true;
+}
+
+bool CFlagDlg::OnInitDialog() {
+  if (m_flagId != -1) {
+    // Created without DoModal: the hot-key path all the same.
+    ApplyFlag(m_auctions, m_flagId);
+    EndDialog(IDOK);
+    return true;
+  }
+  HWND list = GetDlgItem(IDC_FLAG_LIST);
+  // The grid's own images: the flags' image indexes point into them.
+  m_images = ::ImageList_LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(IDB_GRID_IMAGES), 16, 0,
+                                    RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_images));
+  ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  LVCOLUMNA column = {};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = 160;
+  column.pszText = const_cast<char*>("Items");
+  ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  column.cx = 60;
+  column.pszText = const_cast<char*>("Hot key");
+  ::SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+
+  const int current = m_auctions.size() == 1 ? m_auctions.front()->FlagId : -1;
+  const CObjectList& flags = GetAppSettings().ItemFlags;
+  for (int row = 0; row < flags.GetSize(); ++row) {
+    const auto* flag = static_cast<const CItemFlag*>(flags.GetAt(row));
+    char name[160];
+    SafeFormat(name, sizeof(name), " %s", flag->Name.c_str());
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = name;
+    item.iImage = flag->ImageIndex;
+    item.lParam = flag->Id;
+    const int at =
+        static_cast<int>(::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    char key[32];
+    FormatHotKey(row, flag->Id, key, sizeof(key));
+    LVITEMA sub = {};
+    sub.iSubItem = 1;
+    sub.pszText = key;
+    ::SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
+    if (flag->Id == current) {
+      LVITEMA state = {};
+      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&state));
+      ::SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(at), FALSE);
+    }
+  }
+  return true;
+}
+
+bool CFlagDlg::OnNotify(UINT_PTR id, NMHDR* hdr, LRESULT* result) {
+  if (id == IDC_FLAG_LIST && hdr->code == NM_DBLCLK) {
+    OnOK();
+    *result = 0;
+    return true;
+  }
+  return CDialog::OnNotify(id, hdr, result);
+}
+
+void CFlagDlg::OnOK() {
+  HWND list = GetDlgItem(IDC_FLAG_LIST);
+  const int row = static_cast<int>(
+      ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+  int flagId = 0;
+  if (row >= 0) {
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+      flagId = static_cast<int>(item.lParam);
+  }
+  ApplyFlag(m_auctions, flagId);
+  EndDialog(IDOK);
+}

@@ -1,0 +1,40 @@
+// The receiving side of the command-line hand-over: what the running copy
+// does with a WM_COPYDATA record sent by a second start. The record comes
+// from another process, so it is checked in full before anything of it is
+// used; a clock record is believed only when its values are plausible.
+// UI thread.
+#pragma once
+#include <cstdint>
+
+#include "framework/Win.h"
+
+struct InstanceMessage;
+
+enum class HandOverUse {
+  Ignored,      // not a record of ours, or values out of range: logged and dropped
+  SetClock,     // kind 3 with plausible values: ApplyClockHandOver
+  AddAuctions,  // kinds 0-2: the auctions are added (kind 0 adds nothing)
+};
+
+// A clock record is plausible when the offset (local minus eBay time) is at
+// most a day either way and the synchronisation time lies within a day of
+// nowSeconds.
+constexpr int64_t kHandOverClockWindow = 86400;
+bool IsPlausibleClockRecord(const InstanceMessage& record, int64_t nowSeconds);
+
+// Checks the descriptor and record: both sizes 2088, kind 0-3, the text
+// ended inside its 2048 bytes, a count that is not negative. The accepted
+// record is copied to out with Received 1 and Group 0 (the group is the
+// receiver's to fill). why (when not null) gets the reason of a refusal.
+HandOverUse CheckHandOver(const COPYDATASTRUCT& data, int64_t nowSeconds, InstanceMessage* out,
+                          const char** why);
+
+// Sets the eBay clock's synchronisation from a checked kind-3 record, under
+// the data lock (lock 1, with its 5-second wait). 1 when the clock changed;
+// 0 when a field is 0 or the lock was not obtained.
+int ApplyClockHandOver(const InstanceMessage& record);
+
+// The whole receiver: checks, applies a clock record, and posts a record to
+// add to window as WM_APP+1 code 46 (the handler frees it). Refused records
+// are logged. Returns which use the record had.
+HandOverUse ReceiveHandOver(HWND window, const COPYDATASTRUCT& data);

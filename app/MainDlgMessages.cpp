@@ -1,0 +1,244 @@
+// What the main window does with the notices of other threads and windows:
+// the 0xA000 events, the WM_APP+1 messages, the hand-over of a second start,
+// dropped files and the registered message.
+#include "framework/Win.h"
+
+#include <shellapi.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "app/HandOver.h"
+#include "app/MainApp.h"
+#include "app/MainDlg.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionSelection.h"
+#include "auctions/InstanceMessage.h"
+#include "core/AppCore.h"
+#include "base/LockSwitch.h"
+#include "base/MarkupText.h"
+#include "base/SafeText.h"
+
+namespace {
+constexpr int kStatusNew = 1;
+}  // namespace
+
+bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == GetExternalMessage() && msg != 0) {
+    if (wp == kExternalClose) CloseProgram();
+    *result = 0;
+    return true;
+  }
+  switch (msg) {
+    case WM_APP_EVENT: *result = OnAppEvent(static_cast<int>(wp), lp); return true;
+    case WM_COPYDATA:
+      if (lp != 0) OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
+      *result = 1;
+      return true;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wp)); return true;
+    case WM_SYSCOMMAND:
+      if (OnSysCommand(wp, lp)) {
+        *result = 0;
+        return true;
+      }
+      return false;
+    case WM_SIZE:
+      CBaseDialog::OnMessage(msg, wp, lp, result);
+      LayoutBars();
+      LayoutSplitArea();
+      return true;
+    case WM_PAINT:
+      if (::IsIconic(m_hWnd)) {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        ::SendMessageA(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        RECT client = {};
+        ::GetClientRect(m_hWnd, &client);
+        const int cx = ::GetSystemMetrics(SM_CXICON), cy = ::GetSystemMetrics(SM_CYICON);
+        ::DrawIcon(dc, (client.right - cx + 1) / 2, (client.bottom - cy + 1) / 2, m_icon);
+        ::EndPaint(m_hWnd, &ps);
+        *result = 0;
+        return true;
+      }
+      break;
+    case WM_QUERYDRAGICON: *result = reinterpret_cast<LRESULT>(m_icon); return true;
+    case WM_TRAY_NOTIFY: *result = m_trayCreated ? m_tray.OnTrayNotification(wp, lp) : 0; return true;
+    case kWakeUpMessage:
+      OnWakeTimerEvent(static_cast<int>(wp), reinterpret_cast<const CTime*>(lp));
+      *result = 0;
+      return true;
+    default: break;
+  }
+  return CBaseDialog::OnMessage(msg, wp, lp, result);
+}
+
+void CMainDlg::OnCopyData(const COPYDATASTRUCT* data) {
+  ReceiveHandOver(m_hWnd, *data);
+}
+
+void CMainDlg::OnDropFiles(HANDLE handle) {
+  auto drop = static_cast<HDROP>(handle);
+  const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char name[256] = {};
+    ::DragQueryFileA(drop, i, name, sizeof(name));
+  }
+  ::DragFinish(drop);
+}
+
+LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
+  const auto* text = reinterpret_cast<const AppEventText*>(lp);
+  switch (code) {
+    case kEventCollectionChanged: UpdateViewCounts(nullptr, 1); return 0;
+    case kEventEngineStarted:
+    case kEventEngineStopped: return 0;
+    case kEventStartup: RunStartupSequence(); return 0;
+    case kEventEndProgram:
+      m_closing = 1;
+      CBaseDialog::OnCancel();
+      return 0;
+    case kEventIsShown: return IsMainWindowShown();
+    case kEventBalloon:
+    case kEventMessageBox:
+    case kEventBalloonOrBox: ShowEventText(code, text); return 0;
+    case kEventBalloonAnchor: RememberBalloonAnchor(); return 0;
+    case kEventWebSnipeButton:
+      m_bars.ShowButton(kBarMain, 2519, lp != 0);
+      m_bars.Enable(kBarMain, 2519, lp != 0);
+      m_bars.ShowButton(kBarMain, 2511, lp == 0);
+      m_bars.Enable(kBarMain, 2511, lp == 0);
+      m_bars.Layout(kBarMain);
+      return 0;
+    default: return 0;
+  }
+}
+
+void CMainDlg::ShowEventText(int code, const AppEventText* text) {
+  const char* message = text != nullptr && text->text != nullptr ? text->text : "";
+  const bool balloon = code == kEventBalloon || (code == kEventBalloonOrBox && !IsMainWindowShown());
+  if (balloon) {
+    if (Seams.ShowBalloon) {
+      Seams.ShowBalloon(message, "Tarnwick");
+    } else if (m_trayCreated) {
+      CSystemTray::ClickAction action;
+      action.code = static_cast<DWORD>(text != nullptr ? text->a : 0);
+      action.data = static_cast<DWORD>(text != nullptr ? text->b : 0);
+      m_tray.ShowBalloon(message, "Tarnwick", 1, &action, 10);
+    }
+    return;
+  }
+  HWND previous = ::GetForegroundWindow();
+  if (previous != m_hWnd) ::SetForegroundWindow(m_hWnd);
+  Ask(message, "Tarnwick", MB_OK);
+  if (previous != nullptr && previous != m_hWnd) ::SetForegroundWindow(previous);
+}
+
+LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
+  (void)message;
+  switch (code) {
+    case kMainViewChanged: OnViewChanged(data); break;
+    case kMainSelectionChanged: {
+      // The grid sends its selected auctions as a plain list; the selection
+      // counts them here.
+      if (data == nullptr) break;
+      CAuctionSelection selection;
+      for (CObject* object : *static_cast<const CObjectList*>(data)) selection.Add(object);
+      OnSelectionChanged(&selection);
+      break;
+    }
+    case kMainNoSnipeLeft: break;
+    case kMainShowBrowser:
+      if (m_secondSel != 1351) ShowSecondPane(1351, 0);
+      break;
+    case kMainViewCounts: UpdateViewCounts(data, 0); break;
+    case kMainAddFromInstance: AddFromInstanceMessage(static_cast<InstanceMessage*>(data)); break;
+    case kMainShowOptions: ShowOptions(static_cast<int>(reinterpret_cast<INT_PTR>(data))); break;
+    case kMainCheckWakeUp: CheckWakeUp(0); break;
+    case kUiAuctionsAdded:
+      // The core addresses the auctions it added to this window; the grid
+      // shows them.
+      if (m_grid != nullptr && message != nullptr) {
+        CUiMessage forward;
+        SendUiMessageTo(&forward, m_grid, code, data, 0);
+      }
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+int CMainDlg::AddFromInstanceMessage(InstanceMessage* record) {
+  if (record == nullptr) return 0;
+  HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+  char text[InstanceMessage::kAddressSize] = {};
+  std::memcpy(text, record->Address, sizeof(text) - 1);
+  for (char* p = text; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  int result = 0;
+  if (text[0] != '\0' && GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1) != 0) result = 1;
+  // A list page address is imported by the import runs, which this build
+  // does not have yet: the text is refused like any other unknown one.
+  ::SetCursor(previous);
+  delete record;
+  return result;
+}
+
+void CMainDlg::OnViewChanged(const void* data) {
+  if (data == nullptr) return;
+  const auto* view = static_cast<const ViewRecord*>(data);
+  // The views pane's choice goes on to the grid, which applies it and tells
+  // this window again (that second notice is not forwarded).
+  if (!m_forwardingView && m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd) {
+    m_forwardingView = 1;
+    ViewRecord copy = *view;
+    CUiMessage forward;
+    SendUiMessageTo(&forward, m_grid, kMainViewChanged, &copy, 0);
+    m_forwardingView = 0;
+    return;
+  }
+  if (view->Mask & 1) {
+    m_deletedView = view->ViewId == kViewDeleted ? 1 : 0;
+    m_bars.ShowBar(kBarMain, m_deletedView == 0);
+    m_bars.ShowBar(kBarDeleted, m_deletedView != 0);
+  }
+}
+
+void CMainDlg::OnSelectionChanged(CAuctionSelection* selection) {
+  if (selection == nullptr) return;
+  selection->CountStates();
+  const bool allDeleted = selection->Selected > 0 && selection->Deleted == selection->Selected;
+  if (m_deletedView) {
+    m_bars.Enable(kBarDeleted, 2509, allDeleted);
+    m_bars.Enable(kBarDeleted, 1125, allDeleted);
+  }
+  m_bars.Enable(kBarMain, 1006, !allDeleted);
+  m_bars.Enable(kBarMain, 1528, selection->AnyWithBid != 0 && !allDeleted);
+  if (selection->SeveralOpen)
+    m_bars.Replace(kBarMain, 1522, 1520);
+  else
+    m_bars.Replace(kBarMain, 1520, 1522);
+  const bool biddable = selection->AnyOpen != 0 && !allDeleted;
+  m_bars.Enable(kBarMain, 1520, biddable);
+  m_bars.Enable(kBarMain, 1522, biddable);
+  m_bars.Enable(kBarMenu, 132, selection->Selected > 0);
+
+  std::string status;
+  if (selection->GetSize() == 1) {
+    auto* auction = static_cast<CAuctionItem*>(selection->GetAt(0));
+    CLockSwitch guard(auction, 1);
+    if (guard.Held() && auction->NoticeCode != 0) {
+      std::string notice = auction->ResultText;
+      if (notice.empty()) notice = auction->GetResultMessage(nullptr, 0);
+      auction->NoticeCode = 0;
+      auction->NoticeFlags = 0;
+      status = "<a href=\"app:MSG_GRID_SELECT_ITEM\"><b>" + EscapeMarkup(notice.c_str()) + "</b></a>";
+    }
+  }
+  SetDlgItemText(IDC_MAIN_STATUS, status.c_str());
+  for (CObject* object : *selection) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    CLockSwitch guard(auction, 1);
+    if (guard.Held() && (auction->StatusFlags & kStatusNew) != 0) auction->StatusFlags &= ~kStatusNew;
+  }
+}

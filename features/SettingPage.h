@@ -1,0 +1,59 @@
+// CSettingPage: the base of the options dialog's pages. A page shows values
+// of the settings object and writes them back in SaveToSettings when the
+// dialog's OK asks it to; a page that refuses a value keeps the dialog open.
+// The process-wide restart flag says that a page changed something that
+// takes effect only after a restart (the worker thread count); every page
+// constructor clears it, so a cancelled visit of the dialog leaves nothing
+// behind. UI thread only.
+#pragma once
+#include <string>
+
+#include "framework/PropertySheet.h"
+#include "framework/ToolTipCtrl.h"
+
+class CAppSettings;
+
+int GetRestartNeeded();
+void SetRestartNeeded(int needed);
+
+class CSettingPage : public CPropertyPage {
+public:
+  explicit CSettingPage(UINT templateId);
+
+  // Checks the page's controls and writes their values into the settings
+  // object; 0 when a value is refused (the page has told the user and put
+  // the focus on the field).
+  virtual BOOL SaveToSettings() { return FALSE; }
+  // The settings object written whole (lists too); 1.
+  virtual BOOL SaveAllSettings();
+
+  BOOL OnApply() override {
+    SaveToSettings();
+    return TRUE;
+  }
+
+  void SetSettings(CAppSettings* settings) { m_settings = settings; }
+  CAppSettings* GetSettings() const { return m_settings; }
+
+  // Control helpers of the pages. A number edit's text that is not a whole
+  // number reads as 0.
+  int GetInt(int id) const;
+  void SetInt(int id, int value) const;
+  std::string GetText(int id) const;
+  void SetText(int id, const char* text) const { ::SetDlgItemTextA(m_hWnd, id, text); }
+  int GetCheck(int id) const { return static_cast<int>(::IsDlgButtonChecked(m_hWnd, id)); }
+  void SetCheck(int id, int state) const { ::CheckDlgButton(m_hWnd, id, static_cast<UINT>(state)); }
+  void Enable(int id, BOOL on) const { ::EnableWindow(::GetDlgItem(m_hWnd, id), on); }
+  // The selected entry's item data of a combo box, or fallback with none.
+  LPARAM GetComboData(int id, LPARAM fallback) const;
+  // Selects the entry whose item data is data; none when no entry has it.
+  int SelectComboData(int id, LPARAM data) const;
+
+protected:
+  // Adds a tip to a control; the tooltip is made on first use. The tool
+  // watches its control's mouse messages itself.
+  void AddTip(int id, const char* text);
+
+  CToolTipCtrl m_toolTip;
+  CAppSettings* m_settings = nullptr;
+};

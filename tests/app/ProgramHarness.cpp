@@ -1,0 +1,148 @@
+#include "tests/app/ProgramHarness.h"
+
+#include <string>
+
+#include "app/MainApp.h"
+#include "settings/ProfileStore.h"
+#include "resources/resource.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/HeadlessCore.h"
+#include "tests/support/TestDataRoot.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+constexpr char kProfileRoot[] = "Software\\Tarnwick Free\\Tarnwick Free\\";
+
+std::string ExePath() {
+  return WinPathOf(TW_TARNWICK_EXE);
+}
+
+bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
+  ::SetEnvironmentVariableA(kDataRootVariable, UseTestDataRoot().c_str());
+  const std::string exe = ExePath();
+  std::string line = "\"" + exe + "\"";
+  if (!arguments.empty()) line += " " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  const BOOL ok = ::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, process);
+  ::SetEnvironmentVariableA(kDataRootVariable, nullptr);
+  return ok != FALSE;
+}
+}  // namespace
+
+std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone) {
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  core.Prepare(options, nullptr);
+  if (firstRunDone)
+    SetProgramProfileInt("Options\\General", "FirstRun", 1);
+  else
+    DeleteProgramProfileValue("Options\\General", "FirstRun");
+  DeleteProgramProfileValue("Views\\MainViewFree", "Size");
+  return core.FilePath();
+}
+
+void SetProgramProfileInt(const char* section, const char* key, int value) {
+  HKEY handle = nullptr;
+  const std::string path = std::string(kProfileRoot) + section;
+  if (::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+                        nullptr) != ERROR_SUCCESS)
+    return;
+  const DWORD v = static_cast<DWORD>(value);
+  ::RegSetValueExA(handle, key, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof(v));
+  ::RegCloseKey(handle);
+}
+
+void DeleteProgramProfileValue(const char* section, const char* key) {
+  HKEY handle = nullptr;
+  const std::string path = std::string(kProfileRoot) + section;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_WRITE, &handle) != ERROR_SUCCESS) return;
+  ::RegDeleteValueA(handle, key);
+  ::RegCloseKey(handle);
+}
+
+HWND FindProgramWindow(DWORD processId) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search = {processId, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner == s->pid && ::GetPropA(window, MAKEINTATOM(GetStartupAtom())) != nullptr) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+RunningProgram::~RunningProgram() {
+  if (m_process.hProcess != nullptr) {
+    if (!HasEnded()) Close(30000);
+    ::CloseHandle(m_process.hProcess);
+    ::CloseHandle(m_process.hThread);
+  }
+}
+
+bool RunningProgram::Start(const std::string& arguments, DWORD timeoutMs) {
+  if (!Launch(arguments, &m_process)) return false;
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < timeoutMs) {
+    if (::WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0) return false;
+    m_window = FindProgramWindow(m_process.dwProcessId);
+    // Started once the status timer has run: the start-up messages the
+    // window posted to itself have all been handled by then.
+    char clock[256] = {};
+    if (m_window != nullptr && ::IsWindowVisible(m_window) &&
+        ::GetDlgItemTextA(m_window, IDC_MAIN_CLOCK, clock, sizeof(clock)) > 0)
+      return true;
+  }
+  return false;
+}
+
+bool RunningProgram::HasEnded() const {
+  return m_process.hProcess == nullptr || ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0;
+}
+
+bool RunningProgram::Answers(DWORD timeoutMs) const {
+  DWORD_PTR answer = 0;
+  return m_window != nullptr &&
+         ::SendMessageTimeoutA(m_window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &answer) != 0;
+}
+
+int RunningProgram::Close(DWORD timeoutMs) {
+  if (m_process.hProcess == nullptr) return -1;
+  if (m_window != nullptr) ::PostMessageA(m_window, GetExternalMessage(), kExternalClose, 0);
+  if (::WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+    ::TerminateProcess(m_process.hProcess, 99);
+    ::WaitForSingleObject(m_process.hProcess, 5000);
+    return -1;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(m_process.hProcess, &code);
+  return static_cast<int>(code);
+}
+
+int RunProgramToEnd(const std::string& arguments, DWORD timeoutMs, DWORD* elapsedMs) {
+  PROCESS_INFORMATION process = {};
+  const DWORD start = ::GetTickCount();
+  if (!Launch(arguments, &process)) return -2;
+  int result = -1;
+  if (::WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    result = static_cast<int>(code);
+  } else {
+    ::TerminateProcess(process.hProcess, 99);
+  }
+  if (elapsedMs != nullptr) *elapsedMs = ::GetTickCount() - start;
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  return result;
+}

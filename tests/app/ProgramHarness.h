@@ -1,0 +1,53 @@
+// Runs the real tarnwick.exe from a test: on the test program's own data
+// folder (handed over by the program's data-root environment value), with
+// the transport pointed at a fake auction site on 127.0.0.1 by the routing
+// settings, and the first-run mark set in the registry profile.
+#pragma once
+#include <string>
+
+#include "framework/Win.h"
+
+class FakeAuctionSite;
+
+// Writes the options (routing to the site, one account) and an auction file
+// with the auctions make adds; sets the first-run mark. Returns the auction
+// file's path.
+std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone = true);
+
+class RunningProgram {
+public:
+  RunningProgram() = default;
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Starts the program with arguments and waits for its main window to have
+  // finished its start-up.
+  bool Start(const std::string& arguments, DWORD timeoutMs = 60000);
+  HWND Window() const { return m_window; }
+  DWORD ProcessId() const { return m_process.dwProcessId; }
+  // Sends "Tarnwick.External.Message" 16 and waits for the end; the exit
+  // code, or -1 when it did not end (it is then killed).
+  int Close(DWORD timeoutMs = 60000);
+  bool HasEnded() const;
+  // Whether the window still answers a message within timeoutMs.
+  bool Answers(DWORD timeoutMs = 5000) const;
+
+private:
+  PROCESS_INFORMATION m_process = {};
+  HWND m_window = nullptr;
+};
+
+// Starts the program with arguments and waits for it to end; its exit code,
+// or -1 when it did not end within timeoutMs (it is then killed). elapsedMs
+// gets the time it took.
+int RunProgramToEnd(const std::string& arguments, DWORD timeoutMs, DWORD* elapsedMs = nullptr);
+
+// The main window of a process: the top-level window that carries the
+// program's start-up property.
+HWND FindProgramWindow(DWORD processId);
+
+// The registry profile of the program (HKCU\Software\Tarnwick Free\Tarnwick
+// Free\<section>).
+void SetProgramProfileInt(const char* section, const char* key, int value);
+void DeleteProgramProfileValue(const char* section, const char* key);
