@@ -20,6 +20,7 @@
 #include "features/AlertKinds.h"
 #include "features/AlertServices.h"
 #include "features/AlertText.h"
+#include "features/DlgSettingAlert.h"
 #include "features/SmtpMailer.h"
 #include "framework/MessageWindow.h"
 #include "settings/AlertSettingsText.h"
@@ -504,4 +505,5 @@ void InstallAlertEngine() {
   core.StopAlertThread = [] { GetAlertManager().StopAlertThread(); };
   core.FindAlertKind = &FindAlertKindRecord;
   GetAppSettings().Collaborators.SaveAlertOptions = &SaveAlertSettings;
+  RegisterAlertOptionsPage();
 }

@@ -60,6 +60,7 @@ public:
     m_gridWindow = gridWindow;
   }
   HWND GetAlertWindow() const { return m_alertWindow; }
+  HWND GetGridWindow() const { return m_gridWindow; }
 
   // 1 when the kind's row exists and a mask applies (something was
   // delivered or queued), else 0. Clears the auction's pending alert.

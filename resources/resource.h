@@ -18,3 +18,4 @@
 #include "itemdialogs_ids.h"
 #include "biddialogs_ids.h"
 #include "options_ids.h"
+#include "alerts_ids.h"

@@ -1,0 +1,229 @@
+#include "features/AlertMessagesDlg.h"
+
+#include <ctime>
+
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "auctions/AuctionTexts.h"
+#include "base/AppEvent.h"
+#include "base/LockSwitch.h"
+#include "base/LogEntry.h"
+#include "base/MarkupText.h"
+#include "base/SafeText.h"
+#include "core/CoreServices.h"
+#include "features/AlertManager.h"
+#include "resources/resource.h"
+#include "settings/AppSettings.h"
+
+namespace {
+constexpr int kUiAuctionResult = 1;
+constexpr int kUiAlertLine = 3;
+constexpr int kGridBidOnAuction = 74;
+constexpr int kDateImage = 14;
+constexpr int kMarkupStyle = 6;
+
+// Item number and title of an auction, escaped for the markup line.
+void ItemTexts(CAuctionItem* auction, std::string& item, std::string& title) {
+  CLockSwitch guard(auction, 1);
+  if (!guard.Held()) return;
+  item = EscapeMarkup(auction->ItemNumber);
+  title = EscapeMarkup(auction->Title);
+}
+
+int StateImage(CAuctionItem* auction) {
+  return auction != nullptr ? GetItemStateIcon(auction, 0) : -1;
+}
+}  // namespace
+
+std::string CAlertListCtrl::GetItemText(int id) const {
+  const MessageListItem* item = Find(id);
+  return item != nullptr ? item->text : std::string();
+}
+
+int CAlertListCtrl::GetItemIdAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_items.size())) return -1;
+  return m_items[static_cast<size_t>(index)]->id;
+}
+
+LRESULT CAlertListCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_LBUTTONDBLCLK) {
+    const LRESULT r = CMessageListCtrl::WindowProc(msg, wp, lp);
+    ::PostMessageA(::GetParent(m_hWnd), CAlertMessagesDlg::kDoubleClickNotice, static_cast<WPARAM>(m_current),
+                   lp);
+    return r;
+  }
+  return CMessageListCtrl::WindowProc(msg, wp, lp);
+}
+
+CAlertMessagesDlg::CAlertMessagesDlg(HWND owner) : CBaseDialog(IDD_ALERT_MESSAGES, owner) {}
+
+bool CAlertMessagesDlg::CreateHidden(HWND owner) {
+  m_parent = owner;
+  return Create(IDD_ALERT_MESSAGES, owner);
+}
+
+std::string CAlertMessagesDlg::FormatAlertDate(const SYSTEMTIME& local) {
+  char text[32];
+  SafeFormat(text, sizeof(text), "%02u %02u,%02u", local.wMonth, local.wDay, local.wYear % 100);
+  return text;
+}
+
+bool CAlertMessagesDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  LoadPlacement("Views\\Messages", "Size", 0, SW_HIDE);
+  RECT frame = {};
+  ::GetWindowRect(GetDlgItem(IDC_ALERT_FRAME), &frame);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&frame), 2);
+  m_list.Create(m_hWnd, frame.left + 5, frame.top + 5, frame.right + 5, frame.bottom + 5, kListId,
+                kListStyle);
+  m_list.SetListStyle(kMarkupStyle);
+  AddAnchor(m_list.m_hWnd, AnchorTopLeft, AnchorBottomRight);
+  AddAnchor(IDOK, AnchorBottomCenter);
+  AddAnchor(IDC_ALERT_SHOW, AnchorBottomLeft);
+  AddAnchor(IDC_ALERT_CLEAR_ON_CLOSE, AnchorBottomLeft);
+  AddAnchor(IDC_ALERT_BID, AnchorBottomRight);
+  AddAnchor(IDC_ALERT_BID_MINIMUM, AnchorBottomRight);
+  const CAppSettings& settings = GetAppSettings();
+  CheckDlgButton(IDC_ALERT_SHOW, settings.ShowAlertWindow ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(IDC_ALERT_CLEAR_ON_CLOSE, settings.CleaAlertClearOnClose ? BST_CHECKED : BST_UNCHECKED);
+  return true;
+}
+
+void CAlertMessagesDlg::AddLine(const std::string& text, int image, CAuctionItem* auction, int kind) {
+  if (text.empty()) return;
+  const int id = m_list.AddItem(text.c_str(), image, kMessageMarkup, 0);
+  m_lines[id] = LineData{auction, kind};
+  m_list.EnsureVisible(id);
+}
+
+LRESULT CAlertMessagesDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
+  (void)message;
+  if (GetAppSettings().ShowAlertWindow) ShowWindow(SW_SHOW);
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  const std::string date = FormatAlertDate(now);
+  std::string text;
+  if (code == kUiAuctionResult && data != nullptr) {
+    auto* auction = static_cast<CAuctionItem*>(data);
+    std::string item, title, result;
+    ItemTexts(auction, item, title);
+    {
+      CLockSwitch guard(auction, 1);
+      int severity = 0;
+      if (guard.Held()) {
+        const char* r = auction->GetResultMessage(&severity, 0);
+        result = r != nullptr ? r : "";
+      }
+    }
+    text = "<b>" + EscapeMarkup(result.c_str()) + "</b><br><font color=#ff0000>" + date + "</font>  (" +
+           item + " " + title + ")";
+    AddLine(text, StateImage(auction), auction, 0);
+  } else if (code == kUiAlertLine) {
+    auto* entry = static_cast<CLogEntry*>(data);
+    if (entry == nullptr || entry->Auction == nullptr) return 0;
+    std::string item, title;
+    ItemTexts(entry->Auction, item, title);
+    text = "<b>" + EscapeMarkup(entry->Text) + "</b><br><font color=#ff0000>" + date + "</font>  (" + item +
+           " " + title + ")";
+    AddLine(text, StateImage(entry->Auction), entry->Auction, entry->Auction->AlertValue);
+  } else {
+    AddLine("<font color=#ff0000>" + date + "</font>", kDateImage, nullptr, 0);
+  }
+  return 0;
+}
+
+CAuctionItem* CAlertMessagesDlg::GetItemAuction(int id) const {
+  auto it = m_lines.find(id);
+  return it != m_lines.end() ? it->second.auction : nullptr;
+}
+
+int CAlertMessagesDlg::GetItemKind(int id) const {
+  auto it = m_lines.find(id);
+  return it != m_lines.end() ? it->second.kind : 0;
+}
+
+void CAlertMessagesDlg::ClearList() {
+  ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  m_list.DeleteAllItems();
+  m_lines.clear();
+}
+
+void CAlertMessagesDlg::ShowTopMost() {
+  ShowWindow(SW_SHOW);
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::EnableWindow(m_hWnd, TRUE);
+}
+
+void CAlertMessagesDlg::Close() {
+  // Hidden, not destroyed: lines keep coming while it is away.
+  ShowWindow(SW_HIDE);
+  const bool clear = IsDlgButtonChecked(IDC_ALERT_CLEAR_ON_CLOSE) == BST_CHECKED;
+  GetAppSettings().CleaAlertClearOnClose = clear ? 1 : 0;
+  if (clear) ClearList();
+  if (m_focusWindow != nullptr && ::IsWindow(m_focusWindow)) ::SetFocus(m_focusWindow);
+}
+
+void CAlertMessagesDlg::Bid() {
+  const int id = m_list.GetCurSel();
+  CAuctionItem* auction = GetItemAuction(id);
+  HWND grid = m_gridWindow != nullptr ? m_gridWindow : GetAlertManager().GetGridWindow();
+  if (auction == nullptr || grid == nullptr) return;
+  Close();
+  ::PostMessageA(grid, WM_AUCTION_NOTIFY, kGridBidOnAuction, reinterpret_cast<LPARAM>(auction));
+}
+
+bool CAlertMessagesDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
+  switch (id) {
+    case IDC_ALERT_CLEAR_LIST: ClearList(); return true;
+    case IDC_ALERT_SHOW:
+      if (code == BN_CLICKED)
+        GetAppSettings().ShowAlertWindow = IsDlgButtonChecked(IDC_ALERT_SHOW) == BST_CHECKED ? 1 : 0;
+      return true;
+    case IDC_ALERT_BID:
+      if (code == BN_CLICKED) Bid();
+      return true;
+    case IDC_ALERT_BID_MINIMUM:
+      // Reads the line's auction and does nothing more.
+      (void)GetItemAuction(m_list.GetCurSel());
+      return true;
+    case IDC_ALERT_SAVE: return true;
+    default: break;
+  }
+  return CBaseDialog::OnCommand(id, code, ctrl);
+}
+
+bool CAlertMessagesDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == WM_CONTEXTMENU && reinterpret_cast<HWND>(wp) == m_list.m_hWnd) {
+    HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_ALERT_MESSAGES));
+    if (menu != nullptr) {
+      POINT pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, m_hWnd,
+                       nullptr);
+      ::DestroyMenu(menu);
+    }
+    *result = 0;
+    return true;
+  }
+  if (msg == kDoubleClickNotice) {
+    const int id = static_cast<int>(wp);
+    CAuctionItem* auction = GetItemAuction(id);
+    if (auction != nullptr) {
+      m_list.SetCurSel(id);
+      HWND main = GetMainWindowHandle();
+      if (main != nullptr) ::ShowWindow(main, SW_SHOW);
+      if (m_parent != nullptr) {
+        POINT pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+        ::ClientToScreen(m_list.m_hWnd, &pt);
+        char itemNumber[32] = {};
+        {
+          CLockSwitch guard(auction, 1);
+          if (guard.Held()) SafeFormat(itemNumber, sizeof(itemNumber), "%s", auction->ItemNumber);
+        }
+        if (itemNumber[0] != '\0') CoreShowNotInViewPopup(pt.x, pt.y, main, itemNumber, 1, 0);
+      }
+    }
+    *result = 0;
+    return true;
+  }
+  return CBaseDialog::OnMessage(msg, wp, lp, result);
+}

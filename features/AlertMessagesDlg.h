@@ -1,0 +1,71 @@
+// CAlertMessagesDlg: "Tarnwick Alert Messages", the window that collects one
+// markup line per alert that carries the alert-window delivery, and lets the
+// user bid on a line's auction. Made once (modeless) with the auction grid
+// and hidden and shown, never destroyed, so it collects lines while hidden.
+// UI thread; other threads reach it by posted CUiMessage code 3.
+#pragma once
+#include <map>
+#include <string>
+
+#include "controls/BaseDialog.h"
+#include "controls/MessageListCtrl.h"
+
+class CAuctionItem;
+
+// The list of the alert window: a message list that tells its dialog of a
+// double click and hands out its lines' texts.
+class CAlertListCtrl : public CMessageListCtrl {
+public:
+  std::string GetItemText(int id) const;
+  // The id of the item at a position in the list's order (0 first), or -1.
+  int GetItemIdAt(int index) const;
+
+protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+};
+
+class CAlertMessagesDlg : public CBaseDialog {
+public:
+  static constexpr int kListId = 44441;
+  static constexpr DWORD kListStyle = 0x50A10000;
+  static constexpr UINT kDoubleClickNotice = WM_APP + 0x51;
+
+  explicit CAlertMessagesDlg(HWND owner = nullptr);
+
+  // Creates the window hidden.
+  bool CreateHidden(HWND owner);
+  void ShowTopMost();
+  void SetFocusWindow(HWND window) { m_focusWindow = window; }
+  // Where "Bid" sends its request (the auction grid).
+  void SetGridWindow(HWND grid) { m_gridWindow = grid; }
+
+  CAlertListCtrl& List() { return m_list; }
+  // The auction and kind of a line, null / 0 when it has none.
+  CAuctionItem* GetItemAuction(int id) const;
+  int GetItemKind(int id) const;
+  void ClearList();
+  // The line texts, "%m %d,%y" of a time.
+  static std::string FormatAlertDate(const SYSTEMTIME& local);
+
+protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND ctrl) override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override;
+  void OnOK() override { Close(); }
+  void OnCancel() override { Close(); }
+
+private:
+  struct LineData {
+    CAuctionItem* auction = nullptr;
+    int kind = 0;
+  };
+  void Close();
+  void AddLine(const std::string& text, int image, CAuctionItem* auction, int kind);
+  void Bid();
+
+  CAlertListCtrl m_list;
+  std::map<int, LineData> m_lines;
+  HWND m_focusWindow = nullptr;
+  HWND m_gridWindow = nullptr;
+};

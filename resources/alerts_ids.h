@@ -1,0 +1,59 @@
+// Identifiers of the alert windows: the alert messages window, the alert
+// set-up dialog, the e-mail set-up dialog and the alert pages.
+#pragma once
+
+#define IDD_ALERT_PAGE_GROUP 154
+#define IDD_SETTING_ALERT 157
+#define IDD_EMAIL_SETUP 162
+#define IDD_ALERT_SETUP 163
+#define IDD_ALERT_MESSAGES 208
+#define IDM_ALERT_MESSAGES 269
+#define IDS_TARNWICK_FREE 1022
+
+// Alert messages window.
+#define IDC_ALERT_FRAME 1315
+#define IDC_ALERT_SHOW 1333
+#define IDC_ALERT_CLEAR_ON_CLOSE 1455
+#define IDC_ALERT_BID 1140
+#define IDC_ALERT_BID_MINIMUM 1144
+#define IDC_ALERT_SAVE 1135
+#define IDC_ALERT_CLEAR_LIST 1329
+#define IDC_ALERT_LIST 44441
+
+// Alert set-up dialog.
+#define IDC_ALERT_SHEET_FRAME 1317
+#define IDC_ALERT_SETUP_OK 1318
+
+// E-mail set-up dialog.
+#define IDC_MAIL_SEND_TO 1035
+#define IDC_MAIL_SEND_FROM 1039
+#define IDC_MAIL_SERVER 1041
+#define IDC_MAIL_PORT 1151
+#define IDC_MAIL_SSL 1164
+#define IDC_MAIL_AUTH 1160
+#define IDC_MAIL_USER 1056
+#define IDC_MAIL_PASSWORD 1064
+#define IDC_MAIL_PLAIN 1546
+#define IDC_MAIL_TEST 1155
+
+// Alert pages.
+#define IDC_ALERT_KINDS 1233
+#define IDC_ALERT_SOUND 1109
+#define IDC_ALERT_EMAIL 1120
+#define IDC_ALERT_MESSAGE 1573
+#define IDC_ALERT_TRAY 1574
+#define IDC_ALERT_MUTE 1237
+#define IDC_ALERT_SOUND_FILE 1235
+#define IDC_ALERT_BROWSE 1236
+#define IDC_ALERT_TEST 1234
+#define IDC_ALERT_ADDRESS 1313
+#define IDC_ALERT_EMAIL_SETUP 1148
+#define IDC_ALERT_CONDITION_LABEL 1179
+#define IDC_ALERT_CONDITION 1106
+#define IDC_ALERT_VALUE_LABEL 1176
+#define IDC_ALERT_VALUE 1034
+#define IDC_ALERT_MINUTES_LABEL 1172
+#define IDC_ALERT_MINUTES 1168
+#define IDC_ALERT_CUSTOM 1133
+#define IDC_ALERT_INHERIT 1137
+#define IDC_ALERT_GROUP_EMAIL 1126
