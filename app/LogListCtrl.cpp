@@ -1,6 +1,7 @@
 #include "app/LogListCtrl.h"
 
 #include "app/LogViewDlg.h"
+#include "app/NotInViewPopup.h"
 #include "app/LogWindowServices.h"
 #include "base/EventLog.h"
 #include "base/LogCategory.h"
@@ -143,11 +144,13 @@ void CLogListCtrl::OnDoubleClick(POINT client) {
   const int row = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   const CLogEntry* entry = GetEntry(row);
   if (entry == nullptr || entry->ItemNumber[0] == '\0') return;
-  const LogWindowServices& services = GetLogWindowServices();
-  if (services.ShowNotInViewPopup == nullptr) return;
   POINT screen = client;
   ::ClientToScreen(m_hWnd, &screen);
-  services.ShowNotInViewPopup(screen.x + 10, screen.y + 10, entry->ItemNumber, 0, 1);
+  const LogWindowServices& services = GetLogWindowServices();
+  if (services.ShowNotInViewPopup != nullptr)
+    services.ShowNotInViewPopup(screen.x + 10, screen.y + 10, entry->ItemNumber, 0, 1);
+  else
+    ShowNotInViewPopup(screen.x + 10, screen.y + 10, entry->ItemNumber, 0, 1);
 }
 
 bool CLogListCtrl::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {

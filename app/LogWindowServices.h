@@ -1,7 +1,7 @@
-// What the event log pane and the log viewer need from windows that other
-// parts of the program own (the grid's not-in-view popup) and from the
-// shell, as plain functions the main window sets at start-up; tests replace
-// them. Until set: no popup, ShellExecute "open", MessageBoxA. UI thread.
+// What the event log pane and the log viewer reach outside their own
+// windows, as plain functions tests replace: the grid's selection with its
+// not-in-view popup, the shell and message boxes. Until set: the program's
+// ShowNotInViewPopup, ShellExecute "open", MessageBoxA. UI thread.
 #pragma once
 #include <string>
 #include "framework/Win.h"

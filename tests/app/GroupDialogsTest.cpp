@@ -178,6 +178,10 @@ TEST_F(GroupDialogsTest, PropertiesShowThePeriodInMinutesAndRescheduleOnlyWhenIt
   CBidGroup* group = AddGroup(4, "books", 30, 0x00FF00);
   group->WinLimit = 2;
   CAuctionItem* open = AddAuction("111", 4);
+  // The rescheduling spreads the refreshes only with this option on.
+  CAppSettings& settings = GetAppSettings();
+  const int randomize = settings.RandomizeRefreshTime;
+  settings.RandomizeRefreshTime = 1;
   const CTime sentinel(2020, 1, 1, 0, 0, 0);
   open->NextRefreshTime = sentinel;
 
@@ -205,6 +209,7 @@ TEST_F(GroupDialogsTest, PropertiesShowThePeriodInMinutesAndRescheduleOnlyWhenIt
   changed.SendMessage(WM_COMMAND, IDOK, 0);
   EXPECT_EQ(group->RefreshSeconds, 300);
   EXPECT_NE(open->NextRefreshTime, sentinel);
+  settings.RandomizeRefreshTime = randomize;
 
   // Cancel changes nothing.
   CDlgAddGroup cancelled(4, nullptr);
