@@ -12,6 +12,7 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
 #include "core/AppCore.h"
+#include "controls/WarningDlg.h"
 #include "core/DocumentCommands.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
@@ -140,6 +141,8 @@ bool CMainDlg::OnInitDialog() {
     m_searchEdit.Attach(GetDlgItem(IDC_MAIN_SEARCH));
   }
   m_viewsPane.CreatePane(this, 0);
+  m_groupTree.SetHostButton(GetDlgItem(IDC_MAIN_GROUP_BUTTON));
+  m_groupTree.CreatePane(this, 0);
 
   if (m_toolTip.Create(m_hWnd, 0)) {
     m_toolTip.Activate(TRUE);
@@ -340,7 +343,16 @@ int CMainDlg::ConfirmExit() {
     if (pending.GetSize() > 0) {
       char text[256] = {};
       ::LoadStringA(GetResourceInstance(), IDS_EXIT_PENDING, text, sizeof(text));
-      if (Ask(text, "Warning", MB_YESNO | MB_ICONWARNING) != IDYES) return 0;
+      int showAgain = settings.AlertOnExit;
+      int answer;
+      if (Seams.MessageBox) {
+        answer = Seams.MessageBox(m_hWnd, text, "Warning", MB_YESNO | MB_ICONWARNING);
+      } else {
+        CWarningDlg warning(text, &showAgain, m_hWnd);
+        answer = static_cast<int>(warning.DoModal());
+      }
+      if (answer != IDYES) return 0;
+      settings.AlertOnExit = showAgain;
     }
   }
   WriteProfileIntEx("Views\\Messages", "AlertOnExit", settings.AlertOnExit);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AuctionGridCtrl.h"
+#include "app/GroupTreeBar.h"
 #include "app/LogPaneDlg.h"
 #include "app/MainBars.h"
 #include "app/PaneSplitter.h"
@@ -204,6 +205,7 @@ private:
   CLogPaneDlg m_logPane;
   CPaneSplitter m_splitter;
   CViewsPaneDlg m_viewsPane;
+  CGroupTreeBar m_groupTree;
   CSearchEdit m_searchEdit;
   CSystemTray m_tray;
   int m_trayCreated = 0;

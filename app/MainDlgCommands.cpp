@@ -12,6 +12,7 @@
 #include "app/BackupListDlg.h"
 #include "app/MainApp.h"
 #include "app/MainDlg.h"
+#include "app/StatisticsDlg.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
 #include "controls/SettingsMenus.h"
@@ -109,7 +110,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_ORGANIZE_FAVORITES:
     case ID_CMD_ADD_FAVORITE:
     case ID_CMD_CHECK_UPDATES:
-    case ID_CMD_STATISTICS:
     case ID_CMD_LICENSE:
     case ID_CMD_BUG_REPORT:
     case ID_CMD_IMPORT_CSV:
@@ -184,6 +184,12 @@ bool CMainDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
       TrackMenu(menu, rect.left, rect.bottom);
       return true;
     }
+  }
+  if (id == IDC_MAIN_GROUP_BUTTON && m_groupTree.m_hWnd != nullptr) {
+    RECT rect = {};
+    ::GetWindowRect(GetDlgItem(id), &rect);
+    m_groupTree.ShowPaneAt(rect.left, rect.top, rect.right, rect.bottom);
+    return true;
   }
   if (id == IDC_MAIN_VIEWS_BUTTON && m_viewsPane.m_hWnd != nullptr) {
     RECT rect = {};
@@ -343,6 +349,11 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_WEBSITE: OpenAddress(LoadText(IDS_WEBSITE_URL)); return true;
     case ID_CMD_ONLINE_HELP: OpenAddress(LoadText(IDS_ONLINE_HELP_URL)); return true;
     case ID_CMD_COMPARE: OpenAddress(LoadText(IDS_WEBSITE_URL)); return true;
+    case ID_CMD_STATISTICS: {
+      CStatisticsDlg statistics(m_hWnd);
+      statistics.DoModal();
+      return true;
+    }
     case ID_CMD_RESTORE: {
       CBackupListDlg backups(m_hWnd);
       backups.DoModal();

@@ -17,6 +17,8 @@
 #include "auctions/AuctionSelection.h"
 #include "auctions/InstanceMessage.h"
 #include "core/AppCore.h"
+#include "app/ShutdownDlg.h"
+#include "settings/AppSettings.h"
 #include "base/LockSwitch.h"
 #include "base/MarkupText.h"
 #include "base/SafeText.h"
@@ -148,7 +150,13 @@ LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
       OnSelectionChanged(&selection);
       break;
     }
-    case kMainNoSnipeLeft: break;
+    case kMainNoSnipeLeft: {
+      CShutdownDlg countdown(m_hWnd);
+      const INT_PTR result = countdown.DoModal();
+      GetAppSettings().ShutdownWhenDone = 0;
+      if (result == IDOK) CloseProgram();
+      break;
+    }
     case kMainShowBrowser:
       if (m_secondSel != 1351) ShowSecondPane(1351, 0);
       break;
@@ -197,6 +205,8 @@ void CMainDlg::OnViewChanged(const void* data) {
     m_forwardingView = 0;
     return;
   }
+  // The group a view names becomes the group of auctions added from here.
+  if ((view->Mask & ViewRecord::kGroupValid) != 0) m_currentGroup = view->GroupId > 0 ? view->GroupId : 0;
   if (view->Mask & 1) {
     m_deletedView = view->ViewId == kViewDeleted ? 1 : 0;
     m_bars.ShowBar(kBarMain, m_deletedView == 0);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/MainApp.h"
+#include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "resources/resource.h"
 #include "tests/support/FakeAuctionSite.h"
@@ -30,6 +31,27 @@ bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
   return ok != FALSE;
 }
 }  // namespace
+
+struct ProgramDataScope::Saved {
+  AppOptions options;
+};
+
+ProgramDataScope::ProgramDataScope() : m_saved(new Saved{static_cast<AppOptions&>(GetAppSettings())}) {
+  m_optionsPath = GetAppSettings().GetSettingsFolder() + "\\Options.ini";
+  m_hadOptions = ::GetFileAttributesA(m_optionsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (m_hadOptions) m_optionsText = ReadWholeFile(m_optionsPath);
+}
+
+ProgramDataScope::~ProgramDataScope() {
+  static_cast<AppOptions&>(GetAppSettings()) = m_saved->options;
+  delete m_saved;
+  // The INI functions keep files cached: flush before the file is replaced.
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, m_optionsPath.c_str());
+  if (m_hadOptions)
+    WriteWholeFile(m_optionsPath, m_optionsText);
+  else
+    ::DeleteFileA(m_optionsPath.c_str());
+}
 
 std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone) {
   HeadlessCore core(site);

@@ -14,6 +14,25 @@ class FakeAuctionSite;
 // file's path.
 std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone = true);
 
+// Keeps the test program's own settings as they were: the options file that
+// PrepareProgramData writes for the program under test and the options of
+// the test program's settings object are put back when the scope ends, so
+// that later tests in the same program see them unchanged.
+class ProgramDataScope {
+public:
+  ProgramDataScope();
+  ~ProgramDataScope();
+  ProgramDataScope(const ProgramDataScope&) = delete;
+  ProgramDataScope& operator=(const ProgramDataScope&) = delete;
+
+private:
+  std::string m_optionsPath;
+  std::string m_optionsText;
+  bool m_hadOptions = false;
+  struct Saved;
+  Saved* m_saved;
+};
+
 class RunningProgram {
 public:
   RunningProgram() = default;

@@ -51,6 +51,7 @@ protected:
     return ReadWholeFile(file);
   }
 
+  ProgramDataScope keepSettings;
   FakeAuctionSite site;
   std::string file;
 };
