@@ -23,6 +23,7 @@
 #include "base/SyncObjects.h"
 #include "framework/App.h"
 #include "resources/groups_ids.h"
+#include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
 
@@ -81,12 +82,16 @@ protected:
     ASSERT_TRUE(grid.Make());
     GetGroupWindowServices().GridWindow = grid.m_hWnd;
     GetGroupWindowServices().RunMultipleBidDialog = &MultipleBid;
+    // Rescheduling follows this option; a test run before may have left it off.
+    savedRandomize = GetAppSettings().RandomizeRefreshTime;
+    GetAppSettings().RandomizeRefreshTime = 1;
   }
   void TearDown() override {
     GetAuctionList().ClearAll(0);
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = savedServices;
     GetGroupWindowServices() = GroupWindowServices();
+    GetAppSettings().RandomizeRefreshTime = savedRandomize;
     SetProfileFolder(savedFolder.c_str());
     GetSyncObjects().CloseSyncObjects();
     ::RegDeleteTreeA(HKEY_CURRENT_USER, app.GetRegistryPath().c_str());
@@ -121,6 +126,7 @@ protected:
   TempFolder dir;
   std::string savedFolder;
   AuctionListServices savedServices;
+  int savedRandomize = 0;
   FakeGrid grid;
 };
 
