@@ -86,6 +86,9 @@ protected:
     ASSERT_TRUE(grid.Make());
     GetGroupWindowServices().GridWindow = grid.m_hWnd;
     GetGroupWindowServices().RunMultipleBidDialog = &MultipleBid;
+    // Rescheduling follows this option; a test run before may have left it off.
+    savedRandomize = GetAppSettings().RandomizeRefreshTime;
+    GetAppSettings().RandomizeRefreshTime = 1;
   }
   void TearDown() override {
     GetAuctionList().ClearAll(0);
@@ -93,6 +96,7 @@ protected:
     GetAppSettings().RandomizeRefreshTime = savedRandomize;
     GetAuctionListServices() = savedServices;
     GetGroupWindowServices() = GroupWindowServices();
+    GetAppSettings().RandomizeRefreshTime = savedRandomize;
     SetProfileFolder(savedFolder.c_str());
     GetSyncObjects().CloseSyncObjects();
     ::RegDeleteTreeA(HKEY_CURRENT_USER, app.GetRegistryPath().c_str());

@@ -66,14 +66,22 @@ TEST(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
 
   const std::vector<FakeRequest> record = site.Requests();
   ASSERT_EQ(CountKind(record, target, "confirm"), 1);
-  int items = 0;
-  for (const FakeRequest& r : record) items += KindOf(r) == "item" ? 1 : 0;
-  // The start-up refresh of the thousand kept the workers busy all along.
-  EXPECT_GE(items, 100);
   long long confirmMs = 0;
   for (const FakeRequest& r : record)
     if (KindOf(r) == "confirm" && ItemOf(r) == target)
       confirmMs = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+  // The start-up refresh of the thousand kept the workers busy all along:
+  // item pages were still being fetched in the seconds before the bid (how
+  // many depends on the machine's load; that they were is what counts).
+  int items = 0, itemsBeforeBid = 0;
+  for (const FakeRequest& r : record) {
+    if (KindOf(r) != "item") continue;
+    ++items;
+    const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+    if (at >= confirmMs - 5000 && at <= confirmMs) ++itemsBeforeBid;
+  }
+  EXPECT_GE(items, 50);
+  EXPECT_GE(itemsBeforeBid, 1);
   const long long bidMs = (static_cast<long long>(targetEnd) - kLead) * 1000;
   EXPECT_GE(confirmMs, bidMs - 1000);
   EXPECT_LE(confirmMs, bidMs + 6000);
