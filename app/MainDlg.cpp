@@ -141,7 +141,7 @@ bool CMainDlg::OnInitDialog() {
     m_searchEdit.Attach(GetDlgItem(IDC_MAIN_SEARCH));
   }
   m_viewsPane.CreatePane(this, 0);
-  m_groupTree.SetHostButton(GetDlgItem(IDC_MAIN_GROUP_BUTTON));
+  if (m_groupButton.Subclass(GetDlgItem(IDC_MAIN_GROUP_BUTTON))) m_groupTree.SetHostButton(&m_groupButton);
   m_groupTree.CreatePane(this, 0);
 
   if (m_toolTip.Create(m_hWnd, 0)) {

@@ -20,6 +20,7 @@
 #include "app/MainSeams.h"
 #include "base/AppEvent.h"
 #include "controls/BaseDialog.h"
+#include "controls/DropDownButton.h"
 #include "controls/HelperControls.h"
 #include "controls/SystemTray.h"
 #include "engine/wakeup/WakeUp.h"
@@ -206,6 +207,8 @@ private:
   CPaneSplitter m_splitter;
   CViewsPaneDlg m_viewsPane;
   CGroupTreeBar m_groupTree;
+  // The group pane draws its face and its left part on this button.
+  CDropDownButton m_groupButton;
   CSearchEdit m_searchEdit;
   CSystemTray m_tray;
   int m_trayCreated = 0;
