@@ -79,10 +79,6 @@ protected:
     g_questions.clear();
     g_answer = IDYES;
     g_multipleBidSizes.clear();
-    // A changed refresh period reschedules only with randomised refreshes on;
-    // a test before this one may have loaded settings that turned them off.
-    savedRandomize = GetAppSettings().RandomizeRefreshTime;
-    GetAppSettings().RandomizeRefreshTime = 1;
     ASSERT_TRUE(grid.Make());
     GetGroupWindowServices().GridWindow = grid.m_hWnd;
     GetGroupWindowServices().RunMultipleBidDialog = &MultipleBid;
@@ -93,7 +89,6 @@ protected:
   void TearDown() override {
     GetAuctionList().ClearAll(0);
     GetBidGroupList().RemoveAll();
-    GetAppSettings().RandomizeRefreshTime = savedRandomize;
     GetAuctionListServices() = savedServices;
     GetGroupWindowServices() = GroupWindowServices();
     GetAppSettings().RandomizeRefreshTime = savedRandomize;
@@ -182,10 +177,6 @@ TEST_F(GroupDialogsTest, PropertiesShowThePeriodInMinutesAndRescheduleOnlyWhenIt
   CBidGroup* group = AddGroup(4, "books", 30, 0x00FF00);
   group->WinLimit = 2;
   CAuctionItem* open = AddAuction("111", 4);
-  // The rescheduling spreads the refreshes only with this option on.
-  CAppSettings& settings = GetAppSettings();
-  const int randomize = settings.RandomizeRefreshTime;
-  settings.RandomizeRefreshTime = 1;
   const CTime sentinel(2020, 1, 1, 0, 0, 0);
   open->NextRefreshTime = sentinel;
 
@@ -213,7 +204,6 @@ TEST_F(GroupDialogsTest, PropertiesShowThePeriodInMinutesAndRescheduleOnlyWhenIt
   changed.SendMessage(WM_COMMAND, IDOK, 0);
   EXPECT_EQ(group->RefreshSeconds, 300);
   EXPECT_NE(open->NextRefreshTime, sentinel);
-  settings.RandomizeRefreshTime = randomize;
 
   // Cancel changes nothing.
   CDlgAddGroup cancelled(4, nullptr);
