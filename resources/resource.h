@@ -20,3 +20,4 @@
 #include "options_ids.h"
 #include "alerts_ids.h"
 #include "importfile_ids.h"
+#include "imports_ids.h"
