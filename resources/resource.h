@@ -21,3 +21,4 @@
 #include "alerts_ids.h"
 #include "importfile_ids.h"
 #include "imports_ids.h"
+#include "itemdetail_ids.h"
