@@ -22,3 +22,4 @@
 #include "importfile_ids.h"
 #include "imports_ids.h"
 #include "itemdetail_ids.h"
+#include "reports_ids.h"
