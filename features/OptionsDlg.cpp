@@ -5,17 +5,17 @@
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 
-namespace {
-std::vector<SettingPageFactory>& ExtraPageFactories() {
+std::vector<SettingPageFactory>& RegisteredOptionsPages() {
   static std::vector<SettingPageFactory> factories;
   return factories;
 }
 
+namespace {
 constexpr int kApplyButtonId = 0x3021;
 }  // namespace
 
 void RegisterOptionsPage(SettingPageFactory make) {
-  auto& factories = ExtraPageFactories();
+  auto& factories = RegisteredOptionsPages();
   if (make && std::find(factories.begin(), factories.end(), make) == factories.end())
     factories.push_back(make);
 }
@@ -25,7 +25,7 @@ COptionsDlg::COptionsDlg(HWND parent, int startPage, CAppSettings* settings)
       m_startPage(startPage),
       m_settings(settings ? settings : &GetAppSettings()) {
   m_pages = {&m_general, &m_internet, &m_users, &m_colors, &m_advanced, &m_eventLog, &m_autoDelete};
-  for (SettingPageFactory make : ExtraPageFactories()) {
+  for (SettingPageFactory make : RegisteredOptionsPages()) {
     if (CSettingPage* page = make()) {
       m_extraPages.emplace_back(page);
       m_pages.push_back(page);

@@ -38,6 +38,8 @@ enum OptionsPage : int {
 // same function twice adds it once.
 using SettingPageFactory = CSettingPage* (*)();
 void RegisterOptionsPage(SettingPageFactory make);
+// The registered pages in order (tests set their own and put these back).
+std::vector<SettingPageFactory>& RegisteredOptionsPages();
 
 class COptionsDlg : public CDialog {
 public:

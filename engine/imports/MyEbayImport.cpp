@@ -166,7 +166,7 @@ int ImportMyEbayPages(int setBit, CEbayWorker& worker, CImportTask& job, int cle
       ShowAndLog(job, FormatImportText("Loading page %d of %d", pageNumber, count));
       address = !next.empty() ? next : FormatMyEbayListUrl(pattern, account.UserName, pageNumber);
       page.clear();
-      if (FetchPage(worker, job, account, address, page) != 0) return 0;
+      if (FetchPage(worker, job, account, address, page) != 0) return WaitForProcessExit(0) ? -1 : 0;
       int c = 0, t = 0;
       ParseMyEbayPaging(page, address, next, &c, &t);
     }

@@ -126,6 +126,11 @@ int CListPageParser::ParsePages(CImportTask& job, int clearCounters, ListPageSou
     code = source.FetchNextPage(next, page);
     job.AddText(page.c_str());
     if (code != 0) {
+      // A page cut short by the import's Cancel ends the run as cancelled.
+      if (WaitForProcessExit(0)) {
+        result = -1;
+        break;
+      }
       source.ReportProgress(source.FormatFailure(code, next));
       break;
     }

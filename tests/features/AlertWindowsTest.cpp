@@ -20,6 +20,7 @@
 #include "resources/resource.h"
 #include "site/Currency.h"
 #include "tests/features/AlertFixture.h"
+#include "tests/features/OptionsTestHelpers.h"
 #include "tests/support/FakeSmtpServer.h"
 #include "tests/support/TestPaths.h"
 
@@ -446,6 +447,7 @@ TEST(AlertAmountTest, DecimalTexts) {
 namespace {
 
 TEST_F(AlertWindowsTest, TheAlertsPageIsTheOptionsDialogsEighthPage) {
+  options_test::RegisteredPagesScope pages;
   RegisterAlertOptionsPage();
   RegisterAlertOptionsPage();  // once only
   COptionsDlg dlg(nullptr, kOptionsAlerts);

@@ -414,6 +414,7 @@ CSettingPage* MakeExtraPage() {
 }  // namespace
 
 TEST_F(OptionsPagesTest, ARegisteredPageIsTheEighthAndTakesPartInOk) {
+  options_test::RegisteredPagesScope pages;
   RegisterOptionsPage(&MakeExtraPage);
   RegisterOptionsPage(&MakeExtraPage);  // once only
   g_extraSaves = 0;

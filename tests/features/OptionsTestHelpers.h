@@ -7,11 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "features/OptionsDlg.h"
 #include "features/OptionsServices.h"
 #include "framework/Win.h"
 #include "tests/support/MessagePump.h"
 
 namespace options_test {
+
+// A test that registers options pages starts from none and leaves the
+// process's list as it found it, whatever other tests registered before.
+struct RegisteredPagesScope {
+  std::vector<SettingPageFactory> saved;
+  RegisteredPagesScope() { saved.swap(RegisteredOptionsPages()); }
+  ~RegisteredPagesScope() { RegisteredOptionsPages().swap(saved); }
+};
 
 struct Shown {
   std::string text;
