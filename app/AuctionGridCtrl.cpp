@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/AuctionGridCells.h"
+#include "app/ItemDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
@@ -83,6 +84,7 @@ void CAuctionGridCtrl::InitAuctionGrid(HWND notify, HWND detail, const CObjectLi
   m_ascending = GetProfileIntEx(CGridColumnSet::kSection, "LastSortAscending", 1) != 0 ? 1 : 0;
   const int picture = GetProfileIntEx(CGridColumnSet::kSection, "PictureView", 0) != 0 ? 1 : 0;
   SetupAuctionColumns(picture);
+  if (m_itemDialog == nullptr) m_itemDialog = std::make_unique<CItemDlg>(m_hWnd);
   SetHeaderSort(m_sortColumn, m_ascending, false);
   SetGridFont(GetAppSettings().GetGridFont(m_hWnd), 0, true);
   m_initialised = 1;
@@ -163,10 +165,13 @@ void CAuctionGridCtrl::UpdateAuctionRows(const CObjectList& auctions) {
 }
 
 void CAuctionGridCtrl::TellDetailWindows(const CObjectList& auctions) {
-  if (m_detail == nullptr || !::IsWindow(m_detail)) return;
-  for (CObject* object : auctions) {
-    CUiMessage message;
-    SendUiMessage(&message, m_detail, kUiRequestDone, object, 0);
+  const HWND item = m_itemDialog != nullptr ? m_itemDialog->m_hWnd : nullptr;
+  for (HWND window : {item, m_detail}) {
+    if (window == nullptr || !::IsWindow(window)) continue;
+    for (CObject* object : auctions) {
+      CUiMessage message;
+      SendUiMessage(&message, window, kUiRequestDone, object, 0);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 // report, alert window) go through GetAuctionGridHooks(). User-interface
 // thread only; workers reach it by SendUiMessage.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 class CAuctionItem;
 class CAuctionGridCtrl;
+class CItemDlg;
 class CLogEntry;
 
 // The grid's command message: wParam a sub-code 3..79, lParam its data.
@@ -113,6 +115,8 @@ public:
   const std::string& GetSearchText() const { return m_searchText; }
   CGridColumnSet* GetColumnSet() const { return m_columns; }
   HWND GetNotifyWindow() const { return m_notify; }
+  // The item dialog, made by InitAuctionGrid with the grid as its parent.
+  CItemDlg* GetItemDialog() const { return m_itemDialog.get(); }
   int GetTimeColumn(int which) const { return m_timeColumns[which & 1]; }
 
   POINT LastMenuPoint = {};
@@ -168,6 +172,7 @@ private:
   // Set while the grid itself shows and hides columns: the control's layout
   // and sort calls that come back then are not the user's.
   int m_changingColumns = 0;
+  std::unique_ptr<CItemDlg> m_itemDialog;
 };
 
 // The program's auction grid window (set by the main window), or null.

@@ -1,0 +1,80 @@
+// CItemDlg: the "Item #" dialog, where the user sets a snipe on the auction
+// the grid chose: maximum bid, quantity, lead time, the bidding account and
+// the choice of snipe, instant bid, watching, Buy It Now, best offer and web
+// snipe. It validates as the user types, checks the bid with the model,
+// asks for confirmation, tests the sign-in and stores the bid. Modal; made
+// once by the grid (its parent), which hands it a selection to show. UI
+// thread.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/AuctionInfoDlg.h"
+#include "controls/XrMaskedEdit.h"
+#include "framework/Time.h"
+
+class CItemDlg : public CAuctionInfoDlg {
+public:
+  enum BidMode : int { kModeBid = 1, kModeBuy = 2 };
+  // PlaceBidAction's answer when the dialog stays open.
+  static constexpr int kStayOpen = 1;
+
+  explicit CItemDlg(HWND parent);
+
+  // Keeps the auctions and runs the dialog modally; the answer of DoModal.
+  int SetSelection(const std::vector<CAuctionItem*>& auctions) override;
+  INT_PTR DoModal() override;
+  // Makes the dialog modeless over the auctions (a host that keeps it open,
+  // and the tests that drive it).
+  bool CreateModeless(const std::vector<CAuctionItem*>& auctions, HWND parent);
+
+  // The bid kind of the radios (snipe, instant) in a mode, for the auction.
+  static int BidKindOf(int mode, bool snipeChecked, bool instantChecked, const CAuctionItem* auction);
+  int GetBidKind(int mode) const;
+
+  // The amount the field starts with for an auction, in cents.
+  static int InitialAmount(CAuctionItem* auction);
+
+  struct Inputs {
+    int amount = 0;  // cents
+    std::string user, password, reenter;
+  };
+  struct Validation {
+    int code = 0;  // the field refused (1017, 1150, 1166, 1170, 777), 0 none
+    std::string message;
+    bool okEnabled = true;
+  };
+  // The validation rules over an auction and the inputs.
+  static Validation Validate(CAuctionItem* auction, const Inputs& inputs);
+  // Validates the dialog's inputs and shows the result; the code.
+  int ValidateInputs();
+  // 0 when the dialog may close, kStayOpen when it stays.
+  int PlaceBidAction(int mode);
+
+  void FillBidFields(int reset) override;
+  void UpdateTotal() override;
+
+  CXrMaskedEdit& AmountEdit() { return m_amount; }
+  // The amount field in cents, digits past the cents dropped.
+  int ReadAmountCents();
+  const std::string& ErrorText() const { return m_errorText; }
+
+protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND ctrl) override;
+  void OnOK() override;
+
+private:
+  std::string ItemText(int id, int size) const;
+  void OnAccountSelected();
+  void ShowNeighbour(int next, int pressedId);
+  void SetShortLead();
+  void ShowBidTime(const CTime& time);
+
+  std::vector<CAuctionItem*> m_pending;
+  CXrMaskedEdit m_amount;
+  CHtmlStatic m_message;
+  std::array<CImageButton, 7> m_imageButtons;
+  std::string m_errorText;
+};
