@@ -23,6 +23,7 @@
 #include "auctions/BidGroupList.h"
 #include "base/PlaceholderTimes.h"
 #include "controls/SettingsMenus.h"
+#include "features/BlockSellers.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 
@@ -385,10 +386,15 @@ int CAuctionGridCtrl::OpenAuctionPages(int kind) {
 int CAuctionGridCtrl::BlockSelectedSellers() {
   CObjectList selected(false);
   if (GetSelectedAuctions(selected) == 0) return 0;
+  std::vector<std::string> sellers;
+  for (CObject* object : selected) {
+    const char* seller = static_cast<const CAuctionItem*>(object)->Seller;
+    if (seller[0] != '\0') sellers.push_back(seller);
+  }
   const AuctionGridHooks& hooks = GetAuctionGridHooks();
-  if (hooks.BlockSeller == nullptr) return 0;
-  for (CObject* object : selected) hooks.BlockSeller(static_cast<const CAuctionItem*>(object)->Seller);
-  return selected.GetSize();
+  if (hooks.BlockSeller == nullptr) return BlockSellers(sellers);
+  for (const std::string& seller : sellers) hooks.BlockSeller(seller.c_str());
+  return static_cast<int>(sellers.size());
 }
 
 // ---------------------------------------------------------------------------

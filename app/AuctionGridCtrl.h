@@ -61,7 +61,8 @@ struct AuctionGridHooks {
   HWND (*GetAlertWindow)() = nullptr;
   // Opens one of an auction's pages (OpenAuctionPage when null).
   int (*OpenPage)(const CAuctionItem* auction, int kind, int newWindow) = nullptr;
-  // Hands one seller of the selection to the seller blocking; null: nothing.
+  // Hands one seller of the selection to the seller blocking (null: the
+  // blocked-seller list's BlockSellers).
   void (*BlockSeller)(const char* seller) = nullptr;
 };
 AuctionGridHooks& GetAuctionGridHooks();

@@ -523,16 +523,21 @@ TEST_F(AuctionGridCommandsTest, MenuIdsReachTheirCommands) {
   EXPECT_EQ(g_hookCommands[0].first, kGridCmdBid);
   EXPECT_EQ(g_hookCommands[0].second, mine[1]);
   EXPECT_EQ(g_hookCommands[1].first, kGridCmdBugReport);
-  // Block seller(s) with no blocking operation does nothing; with one, each
-  // selected auction's seller is handed over.
+  // Block seller(s) hands each selected auction's seller over; by default
+  // to the blocked-seller list.
   static std::vector<std::string> blocked;
   blocked.clear();
   CopyItemText(mine[1]->Seller, "seller_b");
-  ::SendMessageA(grid.m_hWnd, WM_COMMAND, ID_CMD_BLOCK_SELLER, 0);
-  EXPECT_TRUE(blocked.empty());
   GetAuctionGridHooks().BlockSeller = [](const char* seller) { blocked.push_back(seller); };
   ::SendMessageA(grid.m_hWnd, WM_COMMAND, ID_CMD_BLOCK_SELLER, 0);
   EXPECT_EQ(blocked, (std::vector<std::string>{"seller_b"}));
+  GetAuctionGridHooks().BlockSeller = nullptr;
+  CopyItemText(mine[1]->Seller, "grid_blocked_seller");
+  ASSERT_EQ(GetAppSettings().FindBlockedSeller("grid_blocked_seller"), nullptr);
+  ::SendMessageA(grid.m_hWnd, WM_COMMAND, ID_CMD_BLOCK_SELLER, 0);
+  CBlockedSeller* added = GetAppSettings().FindBlockedSeller("grid_blocked_seller");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(GetAppSettings().DeleteBlockedSeller(added), 1);
   // A group entry puts the selection into the group; "No bid group" out.
   ::SendMessageA(grid.m_hWnd, WM_COMMAND, 36864 + 7, 0);
   EXPECT_EQ(mine[1]->GroupId, 7);
