@@ -62,6 +62,7 @@ CAuctionGridCtrl::CAuctionGridCtrl() {
 
 CAuctionGridCtrl::~CAuctionGridCtrl() {
   if (g_grid == this) g_grid = nullptr;
+  DestroyAlertWindow();
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   if (m_gridImages != nullptr) ::ImageList_Destroy(m_gridImages);
 }
@@ -87,6 +88,7 @@ void CAuctionGridCtrl::InitAuctionGrid(HWND notify, HWND detail, const CObjectLi
   if (m_itemDialog == nullptr) m_itemDialog = std::make_unique<CItemDlg>(m_hWnd);
   SetHeaderSort(m_sortColumn, m_ascending, false);
   SetGridFont(GetAppSettings().GetGridFont(m_hWnd), 0, true);
+  CreateAlertWindow();
   m_initialised = 1;
 }
 
@@ -325,8 +327,7 @@ int CAuctionGridCtrl::OnSelectionChanged(NMGRID* record) {
 }
 
 int CAuctionGridCtrl::RunHook(int command, CAuctionItem* auction) {
-  AuctionGridHooks& hooks = GetAuctionGridHooks();
-  return hooks.RunCommand != nullptr ? hooks.RunCommand(*this, command, auction) : 0;
+  return RunGridCommand(command, auction);
 }
 
 int CAuctionGridCtrl::OnItemActivate(NMGRID* record) {
@@ -498,10 +499,12 @@ LRESULT CAuctionGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         OnHeaderMenuCommand(id);
         return 0;
       }
+      if (OnGridMenuCommand(id)) return 0;
       break;
     }
     case WM_DESTROY: {
       LRESULT r = CReportCtrlEx::WindowProc(msg, wp, lp);
+      DestroyAlertWindow();
       if (m_initialised) SaveGridSettings();
       return r;
     }

@@ -23,6 +23,7 @@
 #include "base/UiReceiver.h"
 #include "controls/ReportCtrlEx.h"
 
+class CAlertMessagesDlg;
 class CAuctionItem;
 class CAuctionGridCtrl;
 class CItemDlg;
@@ -60,6 +61,11 @@ struct AuctionGridHooks {
   void (*RaisePendingAlert)(CAuctionItem* auction) = nullptr;
   // The alert messages window (WM_UI_MESSAGE code 3 with a log entry).
   HWND (*GetAlertWindow)() = nullptr;
+  // Opens one of an auction's pages (OpenAuctionPage when null).
+  int (*OpenPage)(const CAuctionItem* auction, int kind, int newWindow) = nullptr;
+  // Hands one seller of the selection to the seller blocking (null: the
+  // blocked-seller list's BlockSellers).
+  void (*BlockSeller)(const char* seller) = nullptr;
 };
 AuctionGridHooks& GetAuctionGridHooks();
 
@@ -122,6 +128,41 @@ public:
   POINT LastMenuPoint = {};
   int HeaderMenuColumn = -1;
 
+  // ---- Auction commands (AuctionGridCommands.cpp) ----
+  // A command of the context menu, a key or a cell on the selection (or on
+  // the given auction); what the command answers.
+  int RunGridCommand(int command, CAuctionItem* auction);
+  // The context menu's and the main window's menu ids the grid carries out;
+  // false for other ids.
+  bool OnGridMenuCommand(int id);
+  static bool IsGridMenuCommand(int id);
+  // Menu 132's first submenu, marked for the selection; the caller destroys
+  // *resource.
+  HMENU LoadContextMenu(HMENU* resource);
+  // MarkAuctionMenu for the grid's own selection.
+  void MarkGridAuctionMenu(HMENU menu);
+  // row >= 0: that row's auction; useViewRows: every shown row; else the
+  // selection. Returns the number deleted.
+  int DeleteSelectedAuctions(int row, int useViewRows);
+  int DeleteAllDeletedAuctions();
+  int RestoreSelectedAuctions();
+  // kind 1 auction page, 2 bid history, 3 seller's other items, 4 ask the
+  // seller. Returns the number of pages opened.
+  int OpenAuctionPages(int kind);
+  void SetSelectionStatus(int state);
+  void SetSelectionGroup(int groupId);
+  int BidOnAuctions(CAuctionItem* auction);
+  int BidMinimum();
+  int SelectViewAuctions(int viewId, int refresh);
+  int BlockSelectedSellers();
+
+  // ---- Alerts (AuctionGridAlerts.cpp) ----
+  CAlertMessagesDlg* AlertMessages() const { return m_alertMessages; }
+  HWND GetAlertWindow() const;
+  void RaiseAlert(CAuctionItem* auction);
+  // The main window's "View Messages": the alert window, topmost.
+  void ShowAlertMessages();
+
 protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override;
@@ -173,7 +214,18 @@ private:
   // and sort calls that come back then are not the user's.
   int m_changingColumns = 0;
   std::unique_ptr<CItemDlg> m_itemDialog;
+  // Made by InitAuctionGrid (AuctionGridAlerts.cpp); lives with the grid.
+  CAlertMessagesDlg* m_alertMessages = nullptr;
+  void CreateAlertWindow();
+  void DestroyAlertWindow();
+  std::vector<CAuctionItem*> SelectedVector();
 };
+
+// The marks of the auction menu (menu 132's first submenu) for a selection:
+// the commands that need an open, bid-on or refreshable auction, and the
+// bid groups of "Add to bid group". The main window calls it for its own
+// "Auction" menu.
+void MarkAuctionMenu(HMENU menu, const CObjectList& selection);
 
 // The program's auction grid window (set by the main window), or null.
 CAuctionGridCtrl* GetAuctionGrid();

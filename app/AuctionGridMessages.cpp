@@ -31,8 +31,7 @@ CAuctionItem* OutcomeAuction(void* data) {
 }  // namespace
 
 void CAuctionGridCtrl::SendAlertText(CAuctionItem* auction, const char* text) {
-  AuctionGridHooks& hooks = GetAuctionGridHooks();
-  HWND window = hooks.GetAlertWindow != nullptr ? hooks.GetAlertWindow() : nullptr;
+  HWND window = GetAlertWindow();
   if (window == nullptr) return;
   CLogEntry entry;
   entry.Fill(kLogCategoryResults, 0, auction, -1, kNoticeIcon, 0, text);
@@ -106,8 +105,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       CAuctionItem* auction = OutcomeAuction(data);
       if (auction == nullptr) return 0;
       if (code == kUiRequestDone) {
-        if (GetAuctionGridHooks().RaisePendingAlert != nullptr)
-          GetAuctionGridHooks().RaisePendingAlert(auction);
+        RaiseAlert(auction);
         ShowResultNotice(auction);
       }
       RedrawAuctionRow(auction);
@@ -137,8 +135,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       const RequestOutcome& outcome = *static_cast<RequestOutcome*>(data);
       CAuctionItem* auction = outcome.Auction;
       if (auction == nullptr) return 0;
-      if (GetAuctionGridHooks().RaisePendingAlert != nullptr)
-        GetAuctionGridHooks().RaisePendingAlert(auction);
+      RaiseAlert(auction);
       RedrawAuctionRow(auction);
       if (outcome.Result != 0 && outcome.Result != kResultPreparedOnly) {
         const char* result = auction->GetResultMessage(nullptr, 0);
@@ -152,8 +149,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
     case 51: RunHook(kGridCmdDeleteAllDeleted, nullptr); return 0;
     case kUiSelectAuction: return SelectAuctionByNumber(static_cast<const char*>(data));
     case kUiSnipeCancelled: {
-      HWND window =
-          GetAuctionGridHooks().GetAlertWindow != nullptr ? GetAuctionGridHooks().GetAlertWindow() : nullptr;
+      HWND window = GetAlertWindow();
       if (window != nullptr && data != nullptr) {
         CUiMessage forward;
         SendUiMessage(&forward, window, 3, data, 0);

@@ -120,7 +120,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_IMPORT_OTHER:
     case ID_CMD_ADD_AUCTION:
     case ID_CMD_ADD_SEARCH:
-    case ID_CMD_MESSAGES:
     case ID_CMD_EASY_SNIPE:
     case ID_CMD_WEB_SYNC:
     case ID_CMD_WEB_SYNC_CHANGED:
@@ -271,6 +270,8 @@ void CMainDlg::UpdateMenuItemStates(HMENU menu, UINT menuId) {
       if (m_grid == nullptr)
         for (int i = 0; i < count; ++i)
           ::EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
+      else if (m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd)
+        m_gridCtrl.MarkGridAuctionMenu(menu);
       break;
     default: break;
   }
@@ -430,6 +431,7 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_EXPORT_TEXT:
     case ID_CMD_EXPORT_EXCEL: RunExportCommand(id); return true;
     case ID_CMD_EXIT: ExitWithConfirmation(); return true;
+    case ID_CMD_MESSAGES: m_gridCtrl.ShowAlertMessages(); return true;
     case ID_CMD_HELP:
     case ID_CMD_VIEW_TRACE:
     case ID_CMD_EMPTY_1488:
@@ -443,6 +445,11 @@ bool CMainDlg::RunCommand(UINT id) {
     const CImportSource* favourite =
         GetAppSettings().FindFavorite(4, static_cast<int>(id - kFavoriteCommandBase));
     if (favourite != nullptr) OpenAddress(CleanUrl(favourite->Url));
+    return true;
+  }
+  // The auction and edit menus' entries that the grid carries out.
+  if (m_grid != nullptr && CAuctionGridCtrl::IsGridMenuCommand(static_cast<int>(id))) {
+    ::SendMessageA(m_grid, WM_COMMAND, id, 0);
     return true;
   }
   return false;

@@ -221,6 +221,10 @@ public:
   int DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param, uint32_t tag,
                      int forGood, int notifyGrid);
   void DeleteAllDeletedItems();
+  // Puts auctions of DeletedItems back into the collection with their
+  // deleted bits cleared (others are left alone); the number restored, 0
+  // without lock #1.
+  int RestoreDeleted(uint32_t mode, const CObjectList& items);
   int AutoDeleteClosed(int checkInterval);
   int PurgeDeletedItems();
   int SweepRemovedItems();

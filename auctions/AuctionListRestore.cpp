@@ -1,0 +1,23 @@
+// Taking deleted auctions back into the collection (the grid's undelete).
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+
+int CAuctionList::RestoreDeleted(uint32_t mode, const CObjectList& items) {
+  (void)mode;
+  if (items.IsEmpty() || !Lock(kLockData)) return 0;
+  int restored = 0;
+  for (CObject* object : items) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    // Only what still waits in the deleted list: an auction removed for
+    // good may be freed at any time and must not come back.
+    const int index = DeletedItems.IndexOf(auction);
+    if (index < 0) continue;
+    DeletedItems.DetachAt(index);
+    auction->State &= ~kStateDeletedBits;
+    if (IndexOf(auction) < 0) Add(auction);
+    ++restored;
+  }
+  Unlock(kLockData);
+  if (restored > 0) NotifyCollectionChanged();
+  return restored;
+}
