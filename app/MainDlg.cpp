@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/GroupWindowServices.h"
 #include "app/MainApp.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
@@ -62,11 +63,13 @@ HWND GetAuctionGridWindow() {
 
 CMainDlg::CMainDlg() : CBaseDialog(IDD_MAIN) {
   m_icon = ::LoadIconA(GetResourceInstance(), MAKEINTRESOURCEA(IDI_MAIN));
+  LoadSharedImageLists();
   m_startTime = CTime::GetCurrentTime();
 }
 
 CMainDlg::~CMainDlg() {
   if (m_appFont != nullptr) ::DeleteObject(m_appFont);
+  if (m_compareBitmap != nullptr) ::DeleteObject(m_compareBitmap);
   if (g_mainDlg == this) {
     g_mainDlg = nullptr;
     g_gridWindow = nullptr;
@@ -291,6 +294,7 @@ void CMainDlg::CreatePanes() {
       m_grid = m_gridCtrl.m_hWnd;
   }
   g_gridWindow = m_grid;
+  GetGroupWindowServices().GridWindow = m_grid;
   m_logPane.SetWindows(m_grid, m_hWnd);
   m_logPane.CreatePane(m_hWnd);
 }
@@ -474,6 +478,7 @@ void CMainDlg::OnDestroy() {
   m_dropTarget.Revoke();
   if (GetStartupAtom() != 0) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
   SetMainWindowHandle(nullptr);
+  if (GetGroupWindowServices().GridWindow == m_grid) GetGroupWindowServices().GridWindow = nullptr;
   CBaseDialog::OnDestroy();
   if (g_mainDlg == this) {
     g_mainDlg = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "app/AuctionGridCtrl.h"
 #include "app/GroupTreeBar.h"
 #include "app/LogPaneDlg.h"
@@ -22,6 +23,7 @@
 #include "controls/BaseDialog.h"
 #include "controls/DropDownButton.h"
 #include "controls/HelperControls.h"
+#include "controls/ImageButton.h"
 #include "controls/SystemTray.h"
 #include "engine/wakeup/WakeUp.h"
 #include "resources/resource.h"
@@ -197,6 +199,14 @@ private:
   void CreatePanes();
   void LayoutBars();
   void LogTrace(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+
+  // Pictures and image buttons (MainDlgPictures.cpp).
+  static void LoadSharedImageLists();
+  static void PrepareMenuStates(HMENU menu, UINT menuId);
+  void CreateImageButtons();
+  CImageButton m_imageButtons[7];
+  CHandStatic m_compare;
+  HBITMAP m_compareBitmap = nullptr;
 
   HICON m_icon = nullptr;
   HFONT m_appFont = nullptr;

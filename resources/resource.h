@@ -19,3 +19,4 @@
 #include "biddialogs_ids.h"
 #include "options_ids.h"
 #include "alerts_ids.h"
+#include "mainimages_ids.h"
