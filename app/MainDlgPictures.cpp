@@ -54,8 +54,16 @@ HBITMAP RenderPicture(const CPicture& picture) {
 void CMainDlg::LoadSharedImageLists() {
   // Made once for the process: the log categories and the group and state
   // images; the list owner frees them at exit.
-  if (SharedImageList(0) == nullptr) LoadImageListBitmap(&SharedImageList(0), IDB_LOG_CATEGORIES);
-  if (SharedImageList(1) == nullptr) LoadImageListBitmap(&SharedImageList(1), IDB_GROUP_STATES);
+  const struct {
+    int which;
+    UINT bitmap;
+  } lists[] = {{0, IDB_LOG_CATEGORIES}, {1, IDB_GROUP_STATES}};
+  for (const auto& list : lists) {
+    HIMAGELIST& images = SharedImageList(list.which);
+    if (images == nullptr)
+      images = ::ImageList_LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(list.bitmap), 16, 0,
+                                      RGB(0, 128, 128), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  }
 }
 
 void CMainDlg::PrepareMenuStates(HMENU menu, UINT menuId) {
