@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/MainDlg.h"
+#include "app/ProgramWindows.h"
 #include "engine/executor/SystemClock.h"
 #include "features/AlertManager.h"
 #include "settings/AppSettings.h"
@@ -187,8 +188,10 @@ bool CMainApp::InitInstance() {
 
   // The alert engine answers the model's and the core's alert questions.
   InstallAlertEngine();
+  InstallProgramWindows();
   m_accelerators = ::LoadAcceleratorsA(GetResourceInstance(), MAKEINTRESOURCEA(IDA_MAIN));
   m_mainDlg = new CMainDlg;
+  SetProgramDialogs(m_mainDlg->Seams);
   m_mainDlg->SetMinimizeAtStart(m_minimizeAtStart);
   if (m_startRecord.Kind == InstanceMessage::KindAddAuction ||
       m_startRecord.Kind == InstanceMessage::KindAddAuctionAlt)

@@ -1,5 +1,6 @@
 #include "app/MainBars.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -42,25 +43,16 @@ const std::vector<BarButtonDef> kPaneBarBottom = {
     {1352, nullptr, 213, "View item details", 0},
 };
 
-// A short caption for an icon button while the bar draws push buttons.
-const char* ShortCaption(const BarButtonDef& def) {
-  if (def.Text != nullptr) return def.Text;
-  switch (def.Command) {
-    case 1522: return "Bid";
-    case 1528: return "Cancel";
-    case 1006: return "Refresh";
-    case 1125: return "Delete";
-    case 1012: return "Import";
-    case 1010: return "Clock";
-    case 1015: return "Options";
-    case 1018: return "Update";
-    case 2511: return "Web sync";
-    case 2519: return "Web sync*";
-    case 1350: return "Log";
-    case 1351: return "Browser";
-    case 1352: return "Details";
-    default: return "?";
-  }
+// The pane bars' buttons keep the pressed look of the chosen pane.
+bool IsPaneBar(int bar) {
+  return bar == kBarPaneTop || bar == kBarPaneBottom;
+}
+
+void CopyText(char* to, size_t size, const char* from) {
+  if (from == nullptr) return;
+  const size_t n = std::min(std::strlen(from), size - 1);
+  std::memcpy(to, from, n);
+  to[n] = '\0';
 }
 }  // namespace
 
@@ -95,64 +87,70 @@ const CMainBars::Button* CMainBars::Find(int bar, UINT command) const {
   return nullptr;
 }
 
-void CMainBars::Create(int bar, HWND parent, const RECT& rect, HFONT font) {
-  m_parent = parent;
-  m_rects[bar] = rect;
-  for (Button& button : m_buttons[bar]) {
-    DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON;
-    if (bar == kBarPaneTop || bar == kBarPaneBottom)
-      style = WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE;
-    button.Window = ::CreateWindowExA(0, "BUTTON", ShortCaption(button.Def), style, 0, 0, 10, 10, parent,
-                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(button.Def.Command)),
-                                      GetResourceInstance(), nullptr);
-    if (button.Window != nullptr && font != nullptr)
-      ::SendMessageA(button.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  }
+void CMainBars::Create(int bar, HWND parent, int placeholderId, int barId) {
+  if (!m_bars[bar].Create(placeholderId, parent, barId)) return;
   Layout(bar);
+  ShowBar(bar, m_shown[bar]);
 }
 
 void CMainBars::Layout(int bar) {
-  const RECT& rect = m_rects[bar];
-  int x = rect.left;
-  for (UINT command : DisplayOrder(bar)) {
-    Button* button = Find(bar, command);
-    if (button == nullptr || button->Window == nullptr) continue;
-    HDC dc = ::GetDC(button->Window);
-    auto font = reinterpret_cast<HFONT>(::SendMessageA(button->Window, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
-    const char* caption = ShortCaption(button->Def);
-    SIZE size = {};
-    ::GetTextExtentPoint32A(dc, caption, static_cast<int>(std::strlen(caption)), &size);
-    if (old != nullptr) ::SelectObject(dc, old);
-    ::ReleaseDC(button->Window, dc);
-    const int width = size.cx + 14;
-    ::MoveWindow(button->Window, x, rect.top, width, rect.bottom - rect.top, FALSE);
-    x += width + 2;
+  ButtonDefinition table[CButtonBar::kMaxButtons + 1] = {};
+  int n = 0;
+  for (const Button& button : m_buttons[bar]) {
+    if (n == CButtonBar::kMaxButtons) break;
+    ButtonDefinition& def = table[n++];
+    def.commandId = static_cast<int32_t>(button.Def.Command);
+    CopyText(def.caption, sizeof(def.caption), button.Def.Text);
+    def.iconId = button.Def.Icon;
+    CopyText(def.tooltip, sizeof(def.tooltip), button.Def.Tooltip);
+    def.menuId = static_cast<int32_t>(button.Def.Menu);
+    def.hidden = button.Hidden ? 1 : 0;
+    def.style = IsPaneBar(bar) ? BS_AUTOCHECKBOX : 0;
   }
-  for (const Button& button : m_buttons[bar]) Apply(button);
-  if (m_parent != nullptr) ::InvalidateRect(m_parent, &rect, TRUE);
+  m_bars[bar].SetButtons(table);
+  if (m_bars[bar].m_hWnd == nullptr) return;
+  m_bars[bar].ShowDefaultButtons();
+  Apply(bar);
 }
 
-void CMainBars::Apply(const Button& button) const {
-  if (button.Window == nullptr) return;
-  int bar = 0;
-  for (int b = 0; b < kBarCount; ++b)
-    for (const Button& other : m_buttons[b])
-      if (&other == &button) bar = b;
-  ::EnableWindow(button.Window, button.Enabled ? TRUE : FALSE);
-  ::SendMessageA(button.Window, BM_SETCHECK, button.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  ::ShowWindow(button.Window, (m_shown[bar] && !button.Hidden) ? SW_SHOW : SW_HIDE);
+void CMainBars::Place(int bar, const RECT& rect) {
+  if (m_bars[bar].m_hWnd == nullptr) return;
+  ::MoveWindow(m_bars[bar].m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  Apply(bar);
+}
+
+RECT CMainBars::BarRect(int bar) const {
+  RECT rect = {};
+  HWND window = m_bars[bar].m_hWnd;
+  if (window == nullptr) return rect;
+  ::GetWindowRect(window, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+void CMainBars::Apply(int bar) {
+  CButtonBar& buttons = m_bars[bar];
+  for (const Button& button : m_buttons[bar]) {
+    if (button.Hidden) continue;
+    // A right-aligned button the layout had to hide stays disabled.
+    CImageButton* window = buttons.GetButton(static_cast<int>(button.Def.Command));
+    if (window == nullptr || !window->IsWindow() ||
+        (::GetWindowLongA(window->m_hWnd, GWL_STYLE) & WS_VISIBLE) == 0)
+      continue;
+    buttons.EnableButton(static_cast<int>(button.Def.Command), button.Enabled ? TRUE : FALSE);
+    buttons.SetButtonCheck(static_cast<int>(button.Def.Command), button.Checked ? 1 : 0);
+  }
 }
 
 void CMainBars::ShowBar(int bar, bool show) {
   m_shown[bar] = show;
-  for (const Button& button : m_buttons[bar]) Apply(button);
+  if (m_bars[bar].m_hWnd != nullptr) ::ShowWindow(m_bars[bar].m_hWnd, show ? SW_SHOWNA : SW_HIDE);
 }
 
 void CMainBars::Enable(int bar, UINT command, bool on) {
   if (Button* button = Find(bar, command); button != nullptr) {
     button->Enabled = on;
-    Apply(*button);
+    Apply(bar);
   }
 }
 
@@ -164,7 +162,7 @@ bool CMainBars::IsEnabled(int bar, UINT command) const {
 void CMainBars::Check(int bar, UINT command, bool on) {
   if (Button* button = Find(bar, command); button != nullptr) {
     button->Checked = on;
-    Apply(*button);
+    Apply(bar);
   }
 }
 
@@ -174,10 +172,10 @@ bool CMainBars::IsChecked(int bar, UINT command) const {
 }
 
 void CMainBars::ShowButton(int bar, UINT command, bool show) {
-  if (Button* button = Find(bar, command); button != nullptr) {
-    button->Hidden = !show;
-    Apply(*button);
-  }
+  Button* button = Find(bar, command);
+  if (button == nullptr || button->Hidden == !show) return;
+  button->Hidden = !show;
+  Layout(bar);
 }
 
 bool CMainBars::IsButtonShown(int bar, UINT command) const {
@@ -191,10 +189,6 @@ bool CMainBars::Replace(int bar, UINT hidden, UINT shown) {
   if (out == nullptr || in == nullptr || (out->Hidden && !in->Hidden)) return false;
   out->Hidden = true;
   in->Hidden = false;
-  // The shown one takes the other's place in the order.
-  auto& buttons = m_buttons[bar];
-  size_t a = static_cast<size_t>(out - buttons.data()), b = static_cast<size_t>(in - buttons.data());
-  if (b > a) std::swap(buttons[a], buttons[b]);
   Layout(bar);
   return true;
 }
@@ -207,8 +201,8 @@ std::vector<UINT> CMainBars::DisplayOrder(int bar) const {
 }
 
 HWND CMainBars::ButtonWindow(int bar, UINT command) const {
-  const Button* button = Find(bar, command);
-  return button != nullptr ? button->Window : nullptr;
+  const CImageButton* button = m_bars[bar].GetButton(static_cast<int>(command));
+  return button != nullptr ? button->m_hWnd : nullptr;
 }
 
 UINT CMainBars::MenuOf(int bar, UINT command) const {

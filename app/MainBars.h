@@ -2,11 +2,13 @@
 // toolbar, the main toolbar and the two pane bars, each a row of buttons
 // with its command, text, icon, tooltip and drop-down menu, and the state
 // the window gives each button (enabled, checked, shown, display order).
-// The bars are drawn as rows of push buttons placed in their placeholder's
-// rectangle. UI thread.
+// Each bar is a CButtonBar of image buttons over its placeholder control; the
+// window's states are kept here and given to the bar's buttons again after
+// every layout. UI thread.
 #pragma once
 #include <vector>
 
+#include "controls/ButtonBar.h"
 #include "framework/Win.h"
 
 enum MainBar : int { kBarMenu, kBarDeleted, kBarMain, kBarPaneTop, kBarPaneBottom, kBarCount };
@@ -26,20 +28,18 @@ public:
     bool Enabled = true;
     bool Checked = false;
     bool Hidden = false;
-    HWND Window = nullptr;
   };
 
   CMainBars();
   static const std::vector<BarButtonDef>& Definitions(int bar);
 
-  // Creates the buttons of a bar inside rect (client coordinates of parent).
-  void Create(int bar, HWND parent, const RECT& rect, HFONT font);
+  // Creates a bar over a placeholder control of parent, with its own
+  // control id, and shows its default buttons.
+  void Create(int bar, HWND parent, int placeholderId, int barId);
+  // Lays the shown buttons out again in table order.
   void Layout(int bar);
-  // Moves a bar to another rectangle (the window was resized).
-  void Place(int bar, const RECT& rect) {
-    m_rects[bar] = rect;
-    Layout(bar);
-  }
+  // Moves a bar to another rectangle (client coordinates of the parent).
+  void Place(int bar, const RECT& rect);
   void ShowBar(int bar, bool show);
   bool IsBarShown(int bar) const { return m_shown[bar]; }
 
@@ -49,8 +49,8 @@ public:
   bool IsChecked(int bar, UINT command) const;
   void ShowButton(int bar, UINT command, bool show);
   bool IsButtonShown(int bar, UINT command) const;
-  // Puts shown in hidden's place in the display order (hidden is hidden);
-  // true when the order changed.
+  // Shows shown in place of hidden (the two stand side by side in the
+  // table); true when the order changed.
   bool Replace(int bar, UINT hidden, UINT shown);
   // The commands in display order, hidden ones left out.
   std::vector<UINT> DisplayOrder(int bar) const;
@@ -58,15 +58,16 @@ public:
   HWND ButtonWindow(int bar, UINT command) const;
   // The menu a command's button drops down (0 none).
   UINT MenuOf(int bar, UINT command) const;
-  RECT BarRect(int bar) const { return m_rects[bar]; }
+  RECT BarRect(int bar) const;
+  CButtonBar& Bar(int bar) { return m_bars[bar]; }
 
 private:
   Button* Find(int bar, UINT command);
   const Button* Find(int bar, UINT command) const;
-  void Apply(const Button& button) const;
+  // The window's states onto the bar's buttons (a layout enables them all).
+  void Apply(int bar);
 
   std::vector<Button> m_buttons[kBarCount];
-  RECT m_rects[kBarCount] = {};
+  CButtonBar m_bars[kBarCount];
   bool m_shown[kBarCount] = {true, true, true, true, true};
-  HWND m_parent = nullptr;
 };

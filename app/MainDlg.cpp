@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/GroupWindowServices.h"
 #include "app/MainApp.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
@@ -62,11 +63,13 @@ HWND GetAuctionGridWindow() {
 
 CMainDlg::CMainDlg() : CBaseDialog(IDD_MAIN) {
   m_icon = ::LoadIconA(GetResourceInstance(), MAKEINTRESOURCEA(IDI_MAIN));
+  LoadSharedImageLists();
   m_startTime = CTime::GetCurrentTime();
 }
 
 CMainDlg::~CMainDlg() {
   if (m_appFont != nullptr) ::DeleteObject(m_appFont);
+  if (m_compareBitmap != nullptr) ::DeleteObject(m_compareBitmap);
   if (g_mainDlg == this) {
     g_mainDlg = nullptr;
     g_gridWindow = nullptr;
@@ -136,7 +139,7 @@ bool CMainDlg::OnInitDialog() {
   const POINT minimum = {window.right - window.left, (window.bottom - window.top) / 2};
   SetMinTrackSize(&minimum);
   if (m_gridCtrl.m_hWnd != nullptr) {
-    m_gridCtrl.InitAuctionGrid(m_hWnd, nullptr, &GetAuctionList());
+    m_gridCtrl.InitAuctionGrid(m_hWnd, DetailPaneWindow(), &GetAuctionList());
     m_searchEdit.SetGrid(&m_gridCtrl);
     m_searchEdit.Attach(GetDlgItem(IDC_MAIN_SEARCH));
   }
@@ -178,9 +181,10 @@ bool CMainDlg::OnInitDialog() {
     const RECT area = GetSplitRect();
     m_splitter.Create(CPaneSplitter::kSplitHorizontal, WS_VISIBLE, area, m_hWnd, IDC_MAIN_SPLITTER, m_grid,
                       m_logPane.m_hWnd, 120, 40);
-    m_splitter.SetBottomHeight(0, 160);
+    const int detailHeight = DetailPaneHeight();
+    m_splitter.SetBottomHeight(0, detailHeight * 2 / 3);
     m_splitter.SetBottomHeight(1, -1);
-    m_splitter.SetBottomHeight(2, 240);
+    m_splitter.SetBottomHeight(2, detailHeight);
     m_splitter.LoadBottomHeights();
     LayoutSplitArea();
   }
@@ -259,7 +263,7 @@ HWND CMainDlg::GetPaneWindow(int paneId, int fallback) {
   switch (paneId) {
     case 1350: return m_logPane.m_hWnd;
     case 1351: return nullptr;  // the integrated browser is not part of this build
-    case 1352: return nullptr;  // the item details pane is not part of this build yet
+    case 1352: return DetailPaneWindow();
     default:
       if (!fallback) return nullptr;
       m_secondSel = 1350;
@@ -291,8 +295,11 @@ void CMainDlg::CreatePanes() {
       m_grid = m_gridCtrl.m_hWnd;
   }
   g_gridWindow = m_grid;
+  if (m_grid != nullptr && m_grid == m_gridCtrl.m_hWnd) SetAuctionGrid(&m_gridCtrl);
+  GetGroupWindowServices().GridWindow = m_grid;
   m_logPane.SetWindows(m_grid, m_hWnd);
   m_logPane.CreatePane(m_hWnd);
+  CreateDetailPane();
 }
 
 RECT CMainDlg::GetSplitRect() const {
@@ -474,6 +481,7 @@ void CMainDlg::OnDestroy() {
   m_dropTarget.Revoke();
   if (GetStartupAtom() != 0) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
   SetMainWindowHandle(nullptr);
+  if (GetGroupWindowServices().GridWindow == m_grid) GetGroupWindowServices().GridWindow = nullptr;
   CBaseDialog::OnDestroy();
   if (g_mainDlg == this) {
     g_mainDlg = nullptr;

@@ -6,10 +6,13 @@
 // clock, wake-up and power handling. UI thread only; other threads reach it
 // by messages.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "app/AuctionGridCtrl.h"
+#include "app/AuctionPanelDlg.h"
 #include "app/GroupTreeBar.h"
 #include "app/LogPaneDlg.h"
 #include "app/MainBars.h"
@@ -22,6 +25,7 @@
 #include "controls/BaseDialog.h"
 #include "controls/DropDownButton.h"
 #include "controls/HelperControls.h"
+#include "controls/ImageButton.h"
 #include "controls/SystemTray.h"
 #include "engine/wakeup/WakeUp.h"
 #include "resources/resource.h"
@@ -60,6 +64,9 @@ enum MainEventCode : int {
   kEventBalloonAnchor = 713,
   kEventUpdateCheck = 714,
   kEventWebSnipeButton = 715,
+  // A click on an auction's tray balloon (the main window's own code; the
+  // data is the balloon's serial number).
+  kEventBalloonClicked = 0x7A10,
 };
 
 // Grid codes (WM_GRID_COMMAND) the main window sends.
@@ -201,6 +208,33 @@ private:
   void CreatePanes();
   void LayoutBars();
   void LogTrace(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+
+  // Pictures and image buttons (MainDlgPictures.cpp).
+  static void LoadSharedImageLists();
+  static void PrepareMenuStates(HMENU menu, UINT menuId);
+  void CreateImageButtons();
+  CImageButton m_imageButtons[7];
+  CHandStatic m_compare;
+  HBITMAP m_compareBitmap = nullptr;
+
+  // Tray balloons of an auction (MainDlgBalloons.cpp): a click selects the
+  // auction by its item number, kept when the balloon was shown.
+public:
+  CSystemTray::ClickAction MakeBalloonAction(const AppEventText* text);
+  void OnBalloonClicked(DWORD serial);
+  void ShowItemNearGrid(const char* itemNumber);
+  DWORD GetBalloonSerial() const { return m_balloonSerial; }
+  // The item details pane (MainDlgDetailPane.cpp), second pane 1352.
+  CAuctionPanelDlg* DetailPane() { return m_detailPane.get(); }
+
+private:
+  std::string m_balloonItem;
+  DWORD m_balloonSerial = 0;
+  void CreateDetailPane();
+  HWND DetailPaneWindow() const;
+  int DetailPaneHeight() const;
+  void ShowSelectionInDetailPane(const CObjectList& selection);
+  std::unique_ptr<CAuctionPanelDlg> m_detailPane;
 
   HICON m_icon = nullptr;
   HFONT m_appFont = nullptr;

@@ -456,18 +456,13 @@ bool CMainDlg::RunCommand(UINT id) {
 }
 
 void CMainDlg::CreateBars() {
-  auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
-  const auto rectOf = [this](int id) {
-    RECT rect = {};
-    ::GetWindowRect(GetDlgItem(id), &rect);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-  };
-  m_bars.Create(kBarMenu, m_hWnd, rectOf(IDC_MAIN_MENU_BAR), font);
-  m_bars.Create(kBarDeleted, m_hWnd, rectOf(IDC_MAIN_TOOLBAR), font);
-  m_bars.Create(kBarMain, m_hWnd, rectOf(IDC_MAIN_TOOLBAR), font);
-  m_bars.Create(kBarPaneTop, m_hWnd, rectOf(IDC_MAIN_PANE_BAR_TOP), font);
-  m_bars.Create(kBarPaneBottom, m_hWnd, rectOf(IDC_MAIN_PANE_BAR_BOTTOM), font);
+  // The main toolbar shares its placeholder with the deleted-view toolbar.
+  m_bars.Create(kBarMenu, m_hWnd, IDC_MAIN_MENU_BAR, CButtonBar::kBarId);
+  m_bars.Create(kBarDeleted, m_hWnd, IDC_MAIN_TOOLBAR, CButtonBar::kBarId);
+  m_bars.Create(kBarMain, m_hWnd, IDC_MAIN_TOOLBAR, IDC_MAIN_TOOLBAR_BAR);
+  m_bars.Create(kBarPaneTop, m_hWnd, IDC_MAIN_PANE_BAR_TOP, CButtonBar::kBarId);
+  m_bars.Create(kBarPaneBottom, m_hWnd, IDC_MAIN_PANE_BAR_BOTTOM, CButtonBar::kBarId);
+  CreateImageButtons();
 }
 
 void CMainDlg::ShowBars() {

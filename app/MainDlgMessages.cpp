@@ -106,6 +106,10 @@ LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
     case kEventMessageBox:
     case kEventBalloonOrBox: ShowEventText(code, text); return 0;
     case kEventBalloonAnchor: RememberBalloonAnchor(); return 0;
+    case kEventNotInView:
+      if (text != nullptr && text->text != nullptr) ShowItemNearGrid(text->text);
+      return 0;
+    case kEventBalloonClicked: OnBalloonClicked(static_cast<DWORD>(lp)); return 0;
     case kEventWebSnipeButton:
       m_bars.ShowButton(kBarMain, 2519, lp != 0);
       m_bars.Enable(kBarMain, 2519, lp != 0);
@@ -121,12 +125,10 @@ void CMainDlg::ShowEventText(int code, const AppEventText* text) {
   const char* message = text != nullptr && text->text != nullptr ? text->text : "";
   const bool balloon = code == kEventBalloon || (code == kEventBalloonOrBox && !IsMainWindowShown());
   if (balloon) {
+    const CSystemTray::ClickAction action = MakeBalloonAction(text);
     if (Seams.ShowBalloon) {
       Seams.ShowBalloon(message, "Tarnwick");
     } else if (m_trayCreated) {
-      CSystemTray::ClickAction action;
-      action.code = static_cast<DWORD>(text != nullptr ? text->a : 0);
-      action.data = static_cast<DWORD>(text != nullptr ? text->b : 0);
       m_tray.ShowBalloon(message, "Tarnwick", 1, &action, 10);
     }
     return;
@@ -217,6 +219,7 @@ void CMainDlg::OnViewChanged(const void* data) {
 void CMainDlg::OnSelectionChanged(CAuctionSelection* selection) {
   if (selection == nullptr) return;
   selection->CountStates();
+  ShowSelectionInDetailPane(*selection);
   const bool allDeleted = selection->Selected > 0 && selection->Deleted == selection->Selected;
   if (m_deletedView) {
     m_bars.Enable(kBarDeleted, 2509, allDeleted);

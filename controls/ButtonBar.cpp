@@ -27,7 +27,7 @@ CButtonBar::~CButtonBar() {
   for (auto& button : m_buttons) button.reset();
 }
 
-bool CButtonBar::Create(int placeholderId, HWND parentDialog) {
+bool CButtonBar::Create(int placeholderId, HWND parentDialog, int barId) {
   HWND placeholder = ::GetDlgItem(parentDialog, placeholderId);
   if (placeholder == nullptr) return false;
   RECT rc = {};
@@ -41,7 +41,7 @@ bool CButtonBar::Create(int placeholderId, HWND parentDialog) {
   args.cx = rc.right - rc.left;
   args.cy = rc.bottom - rc.top;
   args.parent = parentDialog;
-  args.id = kBarId;
+  args.id = barId;
   return CWnd::Create(args);
 }
 

@@ -37,8 +37,9 @@ public:
   CButtonBar();
   ~CButtonBar() override;
 
-  // Creates the bar over a placeholder control of the parent dialog.
-  bool Create(int placeholderId, HWND parentDialog);
+  // Creates the bar over a placeholder control of the parent dialog (two
+  // bars over one placeholder take control ids of their own).
+  bool Create(int placeholderId, HWND parentDialog, int barId = kBarId);
 
   // Copies up to 20 definitions, stopping at a command id of 0.
   void SetButtons(const ButtonDefinition* table);

@@ -68,6 +68,11 @@ std::string CAlertMessagesDlg::FormatAlertDate(const SYSTEMTIME& local) {
   return text;
 }
 
+CAlertMessagesDlg::~CAlertMessagesDlg() {
+  m_list.SetImageList(nullptr);
+  if (m_images != nullptr) ::ImageList_Destroy(m_images);
+}
+
 bool CAlertMessagesDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   LoadPlacement("Views\\Messages", "Size", 0, SW_HIDE);
@@ -77,6 +82,10 @@ bool CAlertMessagesDlg::OnInitDialog() {
   m_list.Create(m_hWnd, frame.left + 5, frame.top + 5, frame.right + 5, frame.bottom + 5, kListId,
                 kListStyle);
   m_list.SetListStyle(kMarkupStyle);
+  if (m_images == nullptr)
+    m_images = ::ImageList_LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(IDB_LOG_CATEGORIES), 16, 0,
+                                      RGB(0, 128, 128), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  m_list.SetImageList(m_images);
   AddAnchor(m_list.m_hWnd, AnchorTopLeft, AnchorBottomRight);
   AddAnchor(IDOK, AnchorBottomCenter);
   AddAnchor(IDC_ALERT_SHOW, AnchorBottomLeft);

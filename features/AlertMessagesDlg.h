@@ -31,6 +31,7 @@ public:
   static constexpr UINT kDoubleClickNotice = WM_APP + 0x51;
 
   explicit CAlertMessagesDlg(HWND owner = nullptr);
+  ~CAlertMessagesDlg() override;
 
   // Creates the window hidden.
   bool CreateHidden(HWND owner);
@@ -68,4 +69,6 @@ private:
   std::map<int, LineData> m_lines;
   HWND m_focusWindow = nullptr;
   HWND m_gridWindow = nullptr;
+  // The list's own images: the log categories' strip (bitmap 217).
+  HIMAGELIST m_images = nullptr;
 };

@@ -23,3 +23,4 @@
 #include "imports_ids.h"
 #include "itemdetail_ids.h"
 #include "reports_ids.h"
+#include "mainimages_ids.h"

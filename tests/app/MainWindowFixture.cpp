@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/ProgramWindows.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
 #include "core/AppCore.h"
@@ -115,6 +116,7 @@ void MainWindowTest::Open() {
     };
     seams.RunImportOldSettings = [this](HWND) { events.push_back("import-old"); };
   }
+  if (realDialogs) SetProgramDialogs(seams);
   if (!realGrid) dlg->SetGridWindow(grid);
   dlg->SetStartupRecord(startRecord);
   ASSERT_TRUE(dlg->Create(IDD_MAIN, nullptr));

@@ -56,5 +56,6 @@ protected:
   CTime localNow;
   bool useSeamsForDialogs = false;
   const COPYDATASTRUCT* startRecord = nullptr;
-  bool realGrid = false;  // the window makes its own auction grid
+  bool realGrid = false;     // the window makes its own auction grid
+  bool realDialogs = false;  // the program's options and wizard (SetProgramDialogs)
 };

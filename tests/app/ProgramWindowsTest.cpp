@@ -1,0 +1,290 @@
+// The windows the program hands to each other at start-up, run for real on
+// Xvfb from the main window: the options dialog and the quick start wizard
+// from their commands and on the first run, the options' column dialog and
+// grid, the sign-in test's result window, and the bid group dialog with its
+// Alerts page and its "Group Bid". Modal windows are found by their caption
+// from a thread timer while their modal loop runs and answered by messages.
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ProgramWindows.h"
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "auctions/BidGroupList.h"
+#include "features/DlgSettingAlert.h"
+#include "features/OptionsDlg.h"
+#include "features/OptionsServices.h"
+#include "features/TestEbayLogin.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/MessagePump.h"
+
+namespace {
+struct Step {
+  std::string caption;
+  std::function<void(HWND)> act;
+};
+std::deque<Step> g_steps;
+
+// A shown dialog of this thread whose caption starts with the text.
+HWND FindShownDialog(const std::string& caption) {
+  struct Search {
+    const std::string* caption;
+    HWND found;
+  } search{&caption, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        char text[256] = {}, kind[32] = {};
+        ::GetWindowTextA(window, text, sizeof(text));
+        ::GetClassNameA(window, kind, sizeof(kind));
+        if (::IsWindowVisible(window) && std::string(kind) == "#32770" &&
+            std::string(text).rfind(*s->caption, 0) == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Steps run in order, each once its window is shown; a step's action may
+// open the next modal window, whose step then runs from inside it.
+void CALLBACK DriveSteps(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_steps.empty()) return;
+  HWND found = FindShownDialog(g_steps.front().caption);
+  if (found == nullptr) return;
+  Step step = std::move(g_steps.front());
+  g_steps.pop_front();
+  step.act(found);
+}
+
+class StepDriver {
+public:
+  explicit StepDriver(std::vector<Step> steps) {
+    g_steps.assign(steps.begin(), steps.end());
+    m_timer = ::SetTimer(nullptr, 0, 40, &DriveSteps);
+  }
+  ~StepDriver() {
+    ::KillTimer(nullptr, m_timer);
+    g_steps.clear();
+  }
+  size_t Left() const { return g_steps.size(); }
+
+private:
+  UINT_PTR m_timer = 0;
+};
+
+// The property sheet a dialog embeds (the dialog itself for a sheet).
+HWND SheetOf(HWND dialog) {
+  if (::SendMessageA(dialog, PSM_GETTABCONTROL, 0, 0) != 0) return dialog;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::SendMessageA(child, PSM_GETTABCONTROL, 0, 0) != 0) return child;
+  return nullptr;
+}
+
+int CurrentTab(HWND sheet) {
+  return static_cast<int>(::SendMessageA(
+      reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)), TCM_GETCURSEL, 0, 0));
+}
+
+int TabCount(HWND sheet) {
+  return static_cast<int>(::SendMessageA(
+      reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)), TCM_GETITEMCOUNT, 0, 0));
+}
+
+std::string TabText(HWND sheet, int index) {
+  char text[64] = {};
+  TCITEMA item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof(text);
+  ::SendMessageA(reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)), TCM_GETITEMA,
+                 static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+HWND ShowPage(HWND sheet, int index) {
+  ::SendMessageA(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  return reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+void Click(HWND window, int id) {
+  ::SendMessageA(::GetDlgItem(window, id), BM_CLICK, 0, 0);
+}
+
+void Cancel(HWND window) {
+  ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+}
+
+std::string ItemText(HWND window, int id) {
+  char text[512] = {};
+  ::GetDlgItemTextA(window, id, text, sizeof(text));
+  return text;
+}
+}  // namespace
+
+TEST_F(MainWindowTest, OptionsAndWizardOpenFromTheirCommands) {
+  InstallProgramWindows();
+  RegisterAlertOptionsPage();
+  realDialogs = true;
+  Open();
+  for (UINT id : {ID_CMD_OPTIONS, ID_CMD_ADD_USER, ID_CMD_QUICK_START})
+    EXPECT_TRUE(dlg->IsCommandAvailable(id)) << id;
+  EXPECT_TRUE(dlg->Bars().IsEnabled(kBarMain, ID_CMD_OPTIONS));
+
+  // Each command and the page its options start on (-1: the wizard).
+  const struct {
+    UINT command;
+    const char* caption;
+    int page;
+  } cases[] = {
+      {ID_CMD_OPTIONS, "Options", kOptionsGeneral},
+      {ID_CMD_ADD_USER, "Options", kOptionsUsers},
+      {ID_CMD_QUICK_START, "Quick Start Guide", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    int page = -2, pages = 0;
+    StepDriver driver({{c.caption, [&](HWND window) {
+                          HWND sheet = SheetOf(window);
+                          page = c.page < 0 ? -1 : CurrentTab(sheet);
+                          pages = TabCount(sheet);
+                          if (c.page < 0)
+                            ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                          else
+                            Cancel(window);
+                        }}});
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(driver.Left(), 0u) << "the dialog did not show";
+    EXPECT_EQ(page, c.page);
+    EXPECT_EQ(pages, c.page < 0 ? 5 : 8) << "the options end with the Alerts page";
+    EXPECT_EQ(FindShownDialog(c.caption), nullptr);
+  }
+  EXPECT_TRUE(boxes.empty()) << "no restart question after a cancelled options dialog";
+}
+
+TEST_F(MainWindowTest, FirstRunShowsTheWizardThenTheUsersPage) {
+  InstallProgramWindows();
+  realDialogs = true;
+  app.WriteProfileInt("Options\\General", "FirstRun", 0);
+  std::vector<std::string> shown;
+  StepDriver driver({{"Quick Start Guide",
+                      [&](HWND sheet) {
+                        shown.push_back("wizard");
+                        ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                      }},
+                     {"Options", [&](HWND window) {
+                        shown.push_back("options" + std::to_string(CurrentTab(SheetOf(window))));
+                        Cancel(window);
+                      }}});
+  Open();
+  ASSERT_TRUE(PumpUntil([&] { return driver.Left() == 0; }, 10000));
+  EXPECT_EQ(shown, (std::vector<std::string>{"wizard", "options2"}));
+  EXPECT_EQ(app.GetProfileInt("Options\\General", "FirstRun", 0), 1) << "offered once";
+}
+
+TEST_F(MainWindowTest, OptionsPagesReachTheColumnDialogAndTheGrid) {
+  InstallProgramWindows();
+  realDialogs = true;
+  Open();
+  ASSERT_NE(GetOptionsServices().AuctionGridWindow, nullptr);
+  EXPECT_EQ(GetOptionsServices().AuctionGridWindow(), dlg->GetGridWindow());
+  bool columns = false;
+  std::string columnCaption;
+  StepDriver driver({{"Options",
+                      [&](HWND window) {
+                        HWND sheet = SheetOf(window);
+                        EXPECT_EQ(CurrentTab(sheet), kOptionsAdvanced);
+                        HWND page =
+                            reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                        Click(page, IDC_OPT_GRID_COLUMNS);
+                        Cancel(window);
+                      }},
+                     {"Auction Grid Columns", [&](HWND window) {
+                        columns = ::IsWindowVisible(window) != 0;
+                        char text[64] = {};
+                        ::GetWindowTextA(window, text, sizeof(text));
+                        columnCaption = text;
+                        Cancel(window);
+                      }}});
+  dlg->ShowOptions(kOptionsAdvanced);
+  EXPECT_EQ(driver.Left(), 0u);
+  EXPECT_TRUE(columns) << "the Advanced page's Grid Columns opened the column dialog";
+  EXPECT_EQ(columnCaption, "Auction Grid Columns");
+}
+
+TEST_F(MainWindowTest, SignInTestResultsShowInTheTestAccountWindow) {
+  InstallProgramWindows();
+  Open();
+  TestAccountDialogFn show = GetTestAccountDialog();
+  ASSERT_NE(show, nullptr);
+  const struct {
+    int allowSaveAnyway;
+    int press;
+    INT_PTR result;
+  } cases[] = {{1, IDC_SAVE_ANYWAY, kSaveAnywayResult}, {0, IDOK, IDOK}};
+  for (const auto& c : cases) {
+    std::string message;
+    bool saveAnywayShown = false;
+    StepDriver driver({{"Test eBay account", [&](HWND window) {
+                          message = ItemText(window, IDC_MESSAGE_TEXT);
+                          saveAnywayShown = ::IsWindowVisible(::GetDlgItem(window, IDC_SAVE_ANYWAY)) != 0;
+                          Click(window, c.press);
+                        }}});
+    EXPECT_EQ(show(dlg->m_hWnd, "Sign in failed", c.allowSaveAnyway), c.result);
+    EXPECT_EQ(message, "Sign in failed");
+    EXPECT_EQ(saveAnywayShown, c.allowSaveAnyway != 0);
+  }
+}
+
+TEST_F(MainWindowTest, GroupPropertiesEditTheGroupsAlertsAndGroupBidOpensTheMultipleBidDialog) {
+  InstallProgramWindows();
+  Open();
+  auto* group = new CBidGroup(7, "seven", -1);
+  group->AlertSettings.Own = 1;
+  group->AlertSettings.Inherit = 0;
+  GetBidGroupList().Add(group);
+  for (const char* number : {"170000000001", "170000000002"}) AddAuction(number, kStateOpen)->GroupId = 7;
+  ASSERT_NE(GetAuctionListServices().RunGroupPropertiesDialog, nullptr);
+
+  std::vector<std::string> tabs;
+  int customShown = -1, inheritShown = -1;
+  std::string multipleRange;
+  bool multipleShown = false;
+  StepDriver driver({{"Group properties",
+                      [&](HWND window) {
+                        HWND sheet = SheetOf(window);
+                        for (int i = 0; i < TabCount(sheet); ++i) tabs.push_back(TabText(sheet, i));
+                        HWND alerts = ShowPage(sheet, 1);
+                        customShown = ::IsDlgButtonChecked(alerts, IDC_ALERT_CUSTOM);
+                        inheritShown = ::IsDlgButtonChecked(alerts, IDC_ALERT_INHERIT);
+                        Click(alerts, IDC_ALERT_INHERIT);
+                        HWND main = ShowPage(sheet, 0);
+                        Click(main, IDC_GROUP_BID);
+                        ::SendMessageA(window, WM_COMMAND, IDOK, 0);
+                      }},
+                     {"Multiple bid", [&](HWND window) {
+                        multipleShown = true;
+                        multipleRange = ItemText(window, IDC_MULTI_RANGE);
+                        Cancel(window);
+                      }}});
+  EXPECT_EQ(GetAuctionListServices().RunGroupPropertiesDialog(7, dlg->m_hWnd), 1);
+  EXPECT_EQ(driver.Left(), 0u);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Main", "Alerts"}));
+  EXPECT_EQ(customShown, BST_CHECKED) << "the page shows the group's own record";
+  EXPECT_EQ(inheritShown, BST_UNCHECKED);
+  EXPECT_EQ(group->AlertSettings.Own, 1);
+  EXPECT_EQ(group->AlertSettings.Inherit, 1) << "OK copied the page's record into the group";
+  EXPECT_TRUE(multipleShown);
+  EXPECT_FALSE(multipleRange.empty());
+  for (const RecordedMessage& m : gridMessages)
+    EXPECT_FALSE(m.message == WM_AUCTION_NOTIFY && m.wParam == kNotifyResortRows) << "a cancelled group bid";
+  GetBidGroupList().RemoveAll();
+}
