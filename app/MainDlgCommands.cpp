@@ -106,9 +106,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
   switch (id) {
     // Windows that other parts of the program bring and that this build
     // does not have yet.
-    case ID_CMD_IMPORT:
-    case ID_CMD_ORGANIZE_FAVORITES:
-    case ID_CMD_ADD_FAVORITE:
     case ID_CMD_CHECK_UPDATES:
     case ID_CMD_LICENSE:
     case ID_CMD_BUG_REPORT:
@@ -338,6 +335,9 @@ bool CMainDlg::RunCommand(UINT id) {
       RequestClockSet();
       return true;
     case ID_CMD_OPTIONS: ShowOptions(0); return true;
+    case ID_CMD_IMPORT:
+    case ID_CMD_ORGANIZE_FAVORITES:
+    case ID_CMD_ADD_FAVORITE: RunImportCommand(id); return true;
     case ID_CMD_SAVE: SaveSettingsAndAuctions(m_hWnd); return true;
     case ID_CMD_DELETE: SendGrid(kGridDelete, 0); return true;
     case ID_CMD_SAVE_AS: GetAppCore().SaveAuctionFileAs(m_hWnd); return true;

@@ -143,6 +143,7 @@ LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
   (void)message;
   switch (code) {
     case kMainViewChanged: OnViewChanged(data); break;
+    case kMainGroupTreeRefresh: return AskNewBidGroup();
     case kMainSelectionChanged: {
       // The grid sends its selected auctions as a plain list; the selection
       // counts them here.
@@ -186,9 +187,10 @@ int CMainDlg::AddFromInstanceMessage(InstanceMessage* record) {
   std::memcpy(text, record->Address, sizeof(text) - 1);
   for (char* p = text; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   int result = 0;
-  if (text[0] != '\0' && GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1) != 0) result = 1;
-  // A list page address is imported by the import runs, which this build
-  // does not have yet: the text is refused like any other unknown one.
+  if (text[0] != '\0' && GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1) != 0)
+    result = 1;
+  else if (text[0] != '\0')
+    result = ImportListAddress(record);
   ::SetCursor(previous);
   delete record;
   return result;

@@ -129,3 +129,29 @@ int AddSearchFavorite(HWND parent, bool isNew, bool isFolder, FavoriteInput& inp
   input.newFolder = dialog.NewFolder();
   return 1;
 }
+
+int AddSearchFavoriteFromAddress(HWND parent, const char* address) {
+  FavoriteInput input;
+  input.address = address ? address : "";
+  if (!AddSearchFavorite(parent, true, false, input)) return 0;
+  if (!AcquireLock(kLockSettings)) return 0;
+  CAppSettings& settings = GetAppSettings();
+  if (!input.newFolder.empty() && input.folderId == 0) {
+    auto* folder = new CImportSource;
+    folder->Type = 4;
+    folder->Folder = 1;
+    folder->Name = input.newFolder;
+    folder->ID = TakeNextFavoriteId();
+    settings.Favorites.Add(folder);
+    input.folderId = folder->ID;
+  }
+  auto* entry = new CImportSource;
+  entry->Type = 4;
+  entry->Parent = input.folderId;
+  entry->Name = input.name;
+  entry->Url = input.address;
+  entry->ID = TakeNextFavoriteId();
+  settings.Favorites.Add(entry);
+  ReleaseLock(kLockSettings);
+  return 1;
+}

@@ -62,3 +62,7 @@ struct FavoriteInput {
   std::string newFolder;
 };
 int AddSearchFavorite(HWND parent, bool isNew, bool isFolder, FavoriteInput& input);
+// "Add to Favorites..." of the main window: the dialog on the address, then
+// the new search favourite (and a new folder typed for it) appended under
+// lock #5. 1 when one was added.
+int AddSearchFavoriteFromAddress(HWND parent, const char* address);

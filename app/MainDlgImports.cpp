@@ -1,0 +1,70 @@
+// The main window's side of the imports: the import sheet (Import,
+// Organize Favorites), "Add to Favorites...", a list page address handed
+// over by a second start (the import options dialog while "OnImportAlert"
+// is on), and the windows the import dialogs borrow from this folder.
+#include "app/FlagDlg.h"
+#include "app/GroupDialogs.h"
+#include "app/MainDlg.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/BidGroup.h"
+#include "auctions/InstanceMessage.h"
+#include "core/ChangedFlags.h"
+#include "engine/imports/ImportRun.h"
+#include "features/ImportFavorites.h"
+#include "features/ImportOptionsDlg.h"
+#include "features/ImportSheetDlg.h"
+#include "features/ImportWindowServices.h"
+#include "settings/AppSettings.h"
+
+namespace {
+int AddGroupFromCombo(HWND parent, HWND combo) {
+  CBidGroup* group = RunAddBidGroupDialog(parent, combo);
+  return group ? group->GroupId : 0;
+}
+
+// The flag dialog works on auctions: a stand-in record carries the flag.
+int ChooseFlagForRow(HWND parent, int* flag) {
+  CAuctionItem stand(0);
+  stand.FlagId = *flag;
+  CFlagDlg dialog({&stand}, -1, parent);
+  if (dialog.DoModal() != IDOK) return 0;
+  *flag = stand.FlagId;
+  return 1;
+}
+}  // namespace
+
+void InstallImportWindowHooks() {
+  InstallImportWindows();
+  ImportWindowServices& services = GetImportWindowServices();
+  services.AddBidGroup = &AddGroupFromCombo;
+  services.ChooseFlag = &ChooseFlagForRow;
+}
+
+void CMainDlg::RunImportCommand(UINT id) {
+  InstallImportWindowHooks();
+  switch (id) {
+    case ID_CMD_IMPORT: RunImportSheet(1, m_currentGroup, m_hWnd); break;
+    case ID_CMD_ORGANIZE_FAVORITES: RunImportSheet(4, m_currentGroup, m_hWnd); break;
+    case ID_CMD_ADD_FAVORITE:
+      if (AddSearchFavoriteFromAddress(m_hWnd, "")) SetImportsChanged(1, 1);
+      break;
+    default: break;
+  }
+}
+
+int CMainDlg::ImportListAddress(InstanceMessage* record) {
+  InstallImportWindowHooks();
+  if (GetAppSettings().OnImportAlert) {
+    CImportOptionsDlg options(record, m_currentGroup, m_hWnd);
+    if (options.DoModal() != IDOK) return 0;
+  } else {
+    record->Group = m_currentGroup;
+  }
+  RunUrlImport(m_grid != nullptr ? m_grid : m_hWnd, *record, GetDlgItem(IDC_MAIN_STATUS));
+  return 1;
+}
+
+int CMainDlg::AskNewBidGroup() {
+  CBidGroup* group = RunAddBidGroupDialog(m_hWnd, nullptr);
+  return group ? group->GroupId : 0;
+}
