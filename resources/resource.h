@@ -20,3 +20,6 @@
 #include "options_ids.h"
 #include "alerts_ids.h"
 #include "importfile_ids.h"
+#include "imports_ids.h"
+#include "itemdetail_ids.h"
+#include "reports_ids.h"
