@@ -174,6 +174,12 @@ public:
 
   MainWindowSeams Seams;
 
+  // Import from files (MainDlgFileImport.cpp): the file import dialog for a
+  // file kind with the current bid group, and the add-group dialog that an
+  // import dialog asks for (answers the new group's id, 0 when cancelled).
+  void ImportFromFile(int kind);
+  int AddBidGroupForDialog();
+
   // The texts shown (status line and clock text), for tests and the tray.
   std::string GetStatusText() const;
   const CMainBars& Bars() const { return m_bars; }
@@ -276,6 +282,9 @@ private:
   POINT m_balloonAnchor = {0, 0};
   char m_nextBidItem[32] = {};
 };
+
+// The file kind of a File > Import command (1-6), 0 for another command.
+int FileImportKindOf(UINT command);
 
 // The main window and the auction grid of the program, published during the
 // main window's initialisation (null before and after).

@@ -103,6 +103,7 @@ void FillSelectOnlyMenu(HMENU selectOnly, HMENU refreshOnly, const std::vector<M
 }
 
 bool CMainDlg::IsCommandAvailable(UINT id) const {
+  if (FileImportKindOf(id) != 0) return true;
   switch (id) {
     // Windows that other parts of the program bring and that this build
     // does not have yet.
@@ -411,6 +412,12 @@ bool CMainDlg::RunCommand(UINT id) {
       if (dialog.DoModal() == IDOK && dialog.GetImportedCount() > 0) SendGrid(kGridReload, 0);
       return true;
     }
+    case ID_CMD_IMPORT_CSV:
+    case ID_CMD_IMPORT_TAB:
+    case ID_CMD_IMPORT_TEXT:
+    case ID_CMD_IMPORT_TWF:
+    case ID_CMD_IMPORT_TW3:
+    case ID_CMD_IMPORT_OTHER: ImportFromFile(FileImportKindOf(id)); return true;
     case ID_CMD_UNDELETE: SendGrid(kGridUndelete, 0); return true;
     case ID_CMD_DELETE_ALL: SendGrid(kGridUndelete, 1); return true;
     case ID_CMD_SHOW_CURRENCY:

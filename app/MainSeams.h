@@ -40,4 +40,7 @@ struct MainWindowSeams {
   // The previous version's settings import (template 190); unset: the
   // program's own dialog.
   std::function<void(HWND owner)> RunImportOldSettings;
+  // The file import dialog for a file kind and bid group; unset: the
+  // program's own dialog.
+  std::function<void(HWND owner, int kind, int groupId)> RunFileImport;
 };

@@ -9,4 +9,5 @@
 #define IDC_IMPORT_FILE_NEW_GROUP 1303
 #define IDC_IMPORT_FILE_NO_REFRESH 1479
 #define IDC_IMPORT_FILE_COUNT 1186
+// "Error open file" (the export's string table holds it).
 #define IDS_ERROR_OPEN_FILE 1037

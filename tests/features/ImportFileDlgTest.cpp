@@ -18,6 +18,7 @@
 #include "auctions/BidGroupList.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
+#include "base/UiMessageCodes.h"
 #include "controls/ListUtils.h"
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/Request.h"
@@ -91,12 +92,12 @@ protected:
     GetAuctionList().Add(auction);
   }
   // Opens the dialog modeless over the file, as DoModal shows it.
-  void Open(CImportFileDlg& dialog, const std::string& path) {
+  void Open(CImportFileDlg& dialog, const std::string& path, HWND parent = nullptr) {
     // A placement saved by the dialog before would show this one at once
     // (and showing a window under Wine without a window manager is slow).
     ::RegDeleteTreeA(HKEY_CURRENT_USER, (app.GetRegistryPath() + "\\Views\\ImportForm").c_str());
     dialog.SetPath(path);
-    ASSERT_TRUE(dialog.Create(IDD_IMPORT_FILE, nullptr));
+    ASSERT_TRUE(dialog.Create(IDD_IMPORT_FILE, parent));
   }
   static std::string Text(HWND window) {
     char text[512] = "";
@@ -328,6 +329,46 @@ TEST_F(ImportFileDlgTest, FilesWithoutAuctionNumbersAreToldAndImportNothing) {
   EXPECT_EQ(Text(missing.GetDlgItem(IDC_IMPORT_FILE_COUNT)), "0 items of 0 ");
   missing.DestroyWindow();
   EXPECT_EQ(GetAuctionList().GetSize(), 1);
+}
+
+// Stands in for the main window: code 23 adds group 9 and answers its id.
+struct GroupParent : CWnd {
+  int asked = 0;
+  bool Make() {
+    CreateArgs args;
+    args.style = WS_POPUP;
+    return Create(args);
+  }
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_UI_MESSAGE && wp == 23) {
+      ++asked;
+      GetBidGroupList().Add(new CBidGroup(9, "nine", -1));
+      return 9;
+    }
+    return CWnd::WindowProc(msg, wp, lp);
+  }
+  ~GroupParent() override {
+    if (m_hWnd) DestroyWindow();
+  }
+};
+
+TEST_F(ImportFileDlgTest, AddNewBidGroupAsksTheParentAndSelectsTheNewGroup) {
+  GetBidGroupList().Add(new CBidGroup(5, "books", -1));
+  GroupParent parent;
+  ASSERT_TRUE(parent.Make());
+  CImportFileDlg dialog(kImportFileText, 5, parent.m_hWnd);
+  Open(dialog, Write("group.txt", "3000001\r\n"), parent.m_hWnd);
+  const HWND combo = dialog.GetDlgItem(IDC_IMPORT_FILE_GROUP);
+  EXPECT_EQ(GetComboSelData(combo), 5);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);  // the empty entry and "books"
+  dialog.SendMessage(WM_COMMAND, IDC_IMPORT_FILE_NEW_GROUP, 0);
+  EXPECT_EQ(parent.asked, 1);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(GetComboSelData(combo), 9);
+  Import(dialog);
+  CAuctionItem* added = GetAuctionList().FindAuction("3000001");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->GroupId, 9);
 }
 
 TEST(ImportCountText, FormsOfTheCountText) {
