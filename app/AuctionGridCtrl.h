@@ -24,6 +24,8 @@
 
 class CAuctionItem;
 class CAuctionGridCtrl;
+class CBugReportDlg;
+class CMessagePopupDlg;
 class CLogEntry;
 
 // The grid's command message: wParam a sub-code 3..79, lParam its data.
@@ -115,6 +117,14 @@ public:
   HWND GetNotifyWindow() const { return m_notify; }
   int GetTimeColumn(int which) const { return m_timeColumns[which & 1]; }
 
+  // The bug report (AuctionGridBugReport.cpp): started at once (code 68) or
+  // for the selection once its refresh is done (1388).
+  void StartBugReport(int showCommand);
+  void BugReportForSelection();
+  void OnBugReportRefreshed(CAuctionItem* auction);
+  const CObjectList& BugReportWaiting() const { return m_bugWaiting; }
+  CBugReportDlg* GetBugReportDialog() const { return m_bugReport; }
+
   POINT LastMenuPoint = {};
   int HeaderMenuColumn = -1;
 
@@ -168,6 +178,11 @@ private:
   // Set while the grid itself shows and hides columns: the control's layout
   // and sort calls that come back then are not the user's.
   int m_changingColumns = 0;
+  // The bug report's waiting list, popup and dialog (owned).
+  void DestroyBugReport();
+  CObjectList m_bugWaiting{false};
+  CMessagePopupDlg* m_bugPopup = nullptr;
+  CBugReportDlg* m_bugReport = nullptr;
 };
 
 // The program's auction grid window (set by the main window), or null.

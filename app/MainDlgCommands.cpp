@@ -111,7 +111,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_ADD_FAVORITE:
     case ID_CMD_CHECK_UPDATES:
     case ID_CMD_LICENSE:
-    case ID_CMD_BUG_REPORT:
     case ID_CMD_IMPORT_CSV:
     case ID_CMD_IMPORT_TAB:
     case ID_CMD_IMPORT_TEXT:
@@ -153,6 +152,7 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_TEST:
     case ID_CMD_TEST_BID:
     case ID_CMD_MOVE_TO_FILE:
+    case ID_CMD_BUG_REPORT:
     case ID_CMD_AUCTION_BUG_REPORT: return m_grid != nullptr;
     case ID_CMD_EXPORT_TWF:
     case ID_CMD_EXPORT_TW3:
@@ -429,6 +429,8 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_EXPORT_TAB:
     case ID_CMD_EXPORT_TEXT:
     case ID_CMD_EXPORT_EXCEL: RunExportCommand(id); return true;
+    case ID_CMD_BUG_REPORT:
+    case ID_CMD_AUCTION_BUG_REPORT: RunBugReportCommand(id); return true;
     case ID_CMD_EXIT: ExitWithConfirmation(); return true;
     case ID_CMD_HELP:
     case ID_CMD_VIEW_TRACE:
