@@ -19,4 +19,7 @@
 #include "biddialogs_ids.h"
 #include "options_ids.h"
 #include "alerts_ids.h"
+#include "importfile_ids.h"
+#include "imports_ids.h"
+#include "itemdetail_ids.h"
 #include "reports_ids.h"
