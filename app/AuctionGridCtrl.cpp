@@ -63,6 +63,7 @@ CAuctionGridCtrl::CAuctionGridCtrl() {
 CAuctionGridCtrl::~CAuctionGridCtrl() {
   if (g_grid == this) g_grid = nullptr;
   DestroyAlertWindow();
+  DestroyBugReport();
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   if (m_gridImages != nullptr) ::ImageList_Destroy(m_gridImages);
 }
@@ -495,6 +496,10 @@ LRESULT CAuctionGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_COMMAND: {
       const int id = LOWORD(wp);
+      if (id == kGridCmdBugReport) {
+        BugReportForSelection();
+        return 0;
+      }
       if ((id >= 400 && id < 400 + kGridColumnCount) || id == 777 || id == 779) {
         OnHeaderMenuCommand(id);
         return 0;

@@ -27,6 +27,8 @@ class CAlertMessagesDlg;
 class CAuctionItem;
 class CAuctionGridCtrl;
 class CItemDlg;
+class CBugReportDlg;
+class CMessagePopupDlg;
 class CLogEntry;
 
 // The grid's command message: wParam a sub-code 3..79, lParam its data.
@@ -125,6 +127,14 @@ public:
   CItemDlg* GetItemDialog() const { return m_itemDialog.get(); }
   int GetTimeColumn(int which) const { return m_timeColumns[which & 1]; }
 
+  // The bug report (AuctionGridBugReport.cpp): started at once (code 68) or
+  // for the selection once its refresh is done (1388).
+  void StartBugReport(int showCommand);
+  void BugReportForSelection();
+  void OnBugReportRefreshed(CAuctionItem* auction);
+  const CObjectList& BugReportWaiting() const { return m_bugWaiting; }
+  CBugReportDlg* GetBugReportDialog() const { return m_bugReport; }
+
   POINT LastMenuPoint = {};
   int HeaderMenuColumn = -1;
 
@@ -219,6 +229,11 @@ private:
   void CreateAlertWindow();
   void DestroyAlertWindow();
   std::vector<CAuctionItem*> SelectedVector();
+  // The bug report's waiting list, popup and dialog (owned).
+  void DestroyBugReport();
+  CObjectList m_bugWaiting{false};
+  CMessagePopupDlg* m_bugPopup = nullptr;
+  CBugReportDlg* m_bugReport = nullptr;
 };
 
 // The marks of the auction menu (menu 132's first submenu) for a selection:

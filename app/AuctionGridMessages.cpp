@@ -106,6 +106,9 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       if (auction == nullptr) return 0;
       if (code == kUiRequestDone) {
         RaiseAlert(auction);
+        OnBugReportRefreshed(auction);
+        if (GetAuctionGridHooks().RaisePendingAlert != nullptr)
+          GetAuctionGridHooks().RaisePendingAlert(auction);
         ShowResultNotice(auction);
       }
       RedrawAuctionRow(auction);
@@ -207,7 +210,7 @@ LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
       GetAuctionList().CancelPendingBids(kGridSource, *list, 1, 0, 0, 0, nullptr);
       UpdateAuctionRows(*list);
       return 0;
-    case 68: RunHook(kGridCmdBugReport, nullptr); return 0;
+    case 68: StartBugReport(SW_SHOW); return 0;
     case 69: RefreshView(); return 0;
     case 70: RunHook(data == 0 ? kGridCmdRestore : kGridCmdDeleteAllDeleted, nullptr); return 0;
     case 71: {

@@ -109,7 +109,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     // does not have yet.
     case ID_CMD_CHECK_UPDATES:
     case ID_CMD_LICENSE:
-    case ID_CMD_BUG_REPORT:
     case ID_CMD_IMPORT_CSV:
     case ID_CMD_IMPORT_TAB:
     case ID_CMD_IMPORT_TEXT:
@@ -150,6 +149,7 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_TEST:
     case ID_CMD_TEST_BID:
     case ID_CMD_MOVE_TO_FILE:
+    case ID_CMD_BUG_REPORT:
     case ID_CMD_AUCTION_BUG_REPORT: return m_grid != nullptr;
     case ID_CMD_EXPORT_TWF:
     case ID_CMD_EXPORT_TW3:
@@ -437,6 +437,8 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_EXPORT_TAB:
     case ID_CMD_EXPORT_TEXT:
     case ID_CMD_EXPORT_EXCEL: RunExportCommand(id); return true;
+    case ID_CMD_BUG_REPORT:
+    case ID_CMD_AUCTION_BUG_REPORT: RunBugReportCommand(id); return true;
     case ID_CMD_EXIT: ExitWithConfirmation(); return true;
     case ID_CMD_MESSAGES: m_gridCtrl.ShowAlertMessages(); return true;
     case ID_CMD_HELP:

@@ -25,3 +25,18 @@ void CMainDlg::RunExportCommand(UINT id) {
   }
   ExportGridToFile(m_gridCtrl, "", filterIndex, auctions);
 }
+
+void CMainDlg::RunBugReportCommand(UINT id) {
+  if (m_grid == nullptr) return;
+  if (id == ID_CMD_AUCTION_BUG_REPORT) {
+    ::SendMessageA(m_grid, WM_COMMAND, ID_CMD_AUCTION_BUG_REPORT, 0);
+    return;
+  }
+  // Problems with particular auctions are better reported from the grid,
+  // whose report refreshes them first.
+  if (Ask("If you have auction-specific problems, right-click on the auction and choose \"Email Bug Report\" "
+          "from the pull-down menu instead.",
+          "Are you having auction-specific problems?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    return;
+  SendGrid(kGridBugReport, 0);
+}

@@ -9,6 +9,7 @@
 #include "controls/GridItemInfo.h"
 #include "controls/ReportCtrl.h"
 #include "features/GridExport.h"
+#include "features/ImportFileReader.h"
 #include "base/ObjectList.h"
 #include "resources/resource.h"
 
@@ -82,17 +83,10 @@ ExportFormat ExportFormatForPath(std::string_view path, bool hasAuctionList) {
 
 std::string ExportSeparator(ExportFormat format) {
   switch (format) {
-    case kExportCsv: {
-      std::string separator;
-      if (GetExportSeams().ListSeparator) {
-        separator = GetExportSeams().ListSeparator();
-      } else {
-        char buffer[7] = {};
-        if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, buffer, sizeof(buffer)) > 0)
-          separator = buffer;
-      }
-      return separator.empty() ? std::string(",") : separator.substr(0, 6);
-    }
+    case kExportCsv:
+      // The file import reads CSV with the same separator.
+      return GetExportSeams().ListSeparator ? CsvSeparatorFromLocale(GetExportSeams().ListSeparator().c_str())
+                                            : GetCsvSeparator();
     case kExportTab: return "\t";
     default: return " ";
   }

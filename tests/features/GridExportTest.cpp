@@ -13,6 +13,7 @@
 #include "auctions/BidGroupList.h"
 #include "base/SyncObjects.h"
 #include "features/GridExport.h"
+#include "features/ImportFileReader.h"
 #include "base/ObjectList.h"
 #include "tests/controls/GridTestHost.h"
 #include "tests/support/TestPaths.h"
@@ -248,6 +249,24 @@ TEST_F(GridExportTest, Tw3ExportReadsBackFieldByFieldWithoutThePassword) {
   // The ".twf" name writes the same auction form.
   ASSERT_EQ(Export(temp.File("list.twf"), 5, &auctions), kExportWritten);
   EXPECT_EQ(ReadWholeFile(temp.File("list.twf")), content);
+}
+
+TEST_F(GridExportTest, DelimitedExportsReadBackByTheFileImportGiveTheSameItemNumbers) {
+  FillRows();
+  struct Case {
+    const char* name;
+    int filterIndex;
+    int kind;
+  } cases[] = {
+      {"trip.csv", 2, kImportFileCsv}, {"trip.tdf", 3, kImportFileTab}, {"trip.txt", 4, kImportFileText}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Export(temp.File(c.name), c.filterIndex), kExportWritten);
+    CImportFileReader reader;
+    ASSERT_EQ(reader.ReadFile(c.kind, temp.File(c.name).c_str(), ";"), 4);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_STREQ(static_cast<CAuctionItem*>(reader.Candidates.GetAt(i))->ItemNumber, kRows[i][0]);
+  }
 }
 
 TEST_F(GridExportTest, FailingWriteLeavesThePreviousFileByteForByte) {
