@@ -109,7 +109,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_IMPORT:
     case ID_CMD_ORGANIZE_FAVORITES:
     case ID_CMD_ADD_FAVORITE:
-    case ID_CMD_CHECK_UPDATES:
     case ID_CMD_LICENSE:
     case ID_CMD_BUG_REPORT:
     case ID_CMD_IMPORT_CSV:
@@ -128,8 +127,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_ADD_SEARCH:
     case ID_CMD_MESSAGES:
     case ID_CMD_EASY_SNIPE:
-    case ID_CMD_WEB_SYNC:
-    case ID_CMD_WEB_SYNC_CHANGED:
     case ID_CMD_FIND_CURRENT_VIEW: return false;
     case ID_CMD_FIND:
     case ID_CMD_FIND_FOCUS:
@@ -331,6 +328,9 @@ bool CMainDlg::RunCommand(UINT id) {
       return true;
     }
     case ID_CMD_ADD: AddTypedAuction(); return true;
+    case ID_CMD_CHECK_UPDATES: CheckForUpdates(1, 0); return true;
+    case ID_CMD_WEB_SYNC:
+    case ID_CMD_WEB_SYNC_CHANGED: RunWebSync(); return true;
     case ID_CMD_REFRESH_ALL: SendGrid(kGridRefreshAll, 1); return true;
     case ID_CMD_SYNC_CLOCK:
       OnSyncClock(128);

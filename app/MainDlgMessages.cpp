@@ -106,6 +106,7 @@ LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
     case kEventMessageBox:
     case kEventBalloonOrBox: ShowEventText(code, text); return 0;
     case kEventBalloonAnchor: RememberBalloonAnchor(); return 0;
+    case kEventUpdateCheck: return OnUpdateEvent(lp);
     case kEventWebSnipeButton:
       m_bars.ShowButton(kBarMain, 2519, lp != 0);
       m_bars.Enable(kBarMain, 2519, lp != 0);

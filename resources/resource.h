@@ -19,3 +19,6 @@
 #include "biddialogs_ids.h"
 #include "options_ids.h"
 #include "alerts_ids.h"
+#include "update_ids.h"
+#include "websync_ids.h"
+#include "browser_ids.h"

@@ -23,6 +23,7 @@ void CStreamRequest::ResetStream() {
   stop = 0;
   browserHeaders = 1;
   result = 0;
+  httpStatus = 0;
   useTempFile = 0;
   threadIndex = 0;
   agentChoice = 0;

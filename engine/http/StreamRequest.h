@@ -44,6 +44,7 @@ public:
   std::atomic<int> stop{0};  // set: the transfer is cancelled at its next data
   int browserHeaders = 1;    // 1: user agent sent, headers kept in the answer
   int result = 0;            // libcurl's code of the last transfer
+  long httpStatus = 0;       // the HTTP status of the last answer (0: none)
   int useTempFile = 0;       // 1: a page answer goes through a temporary file
   int threadIndex = 0;       // the worker's index, for the temporary file's name
   int agentChoice = 0;       // 0: the first user agent, else the second
