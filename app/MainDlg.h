@@ -151,6 +151,10 @@ public:
   // Whether a command has what it needs in this build.
   bool IsCommandAvailable(UINT id) const;
 
+  // File > Export and the bug report commands (MainDlgReports.cpp).
+  void RunExportCommand(UINT id);
+  void RunBugReportCommand(UINT id);
+
   // Clock, wake-up and power.
   void OnSyncClock(int source);
   int RequestClockSet();

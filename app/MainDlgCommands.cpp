@@ -117,12 +117,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_IMPORT_TWF:
     case ID_CMD_IMPORT_TW3:
     case ID_CMD_IMPORT_OTHER:
-    case ID_CMD_EXPORT_TWF:
-    case ID_CMD_EXPORT_TW3:
-    case ID_CMD_EXPORT_CSV:
-    case ID_CMD_EXPORT_TAB:
-    case ID_CMD_EXPORT_TEXT:
-    case ID_CMD_EXPORT_EXCEL:
     case ID_CMD_ADD_AUCTION:
     case ID_CMD_ADD_SEARCH:
     case ID_CMD_MESSAGES:
@@ -157,6 +151,12 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_TEST_BID:
     case ID_CMD_MOVE_TO_FILE:
     case ID_CMD_AUCTION_BUG_REPORT: return m_grid != nullptr;
+    case ID_CMD_EXPORT_TWF:
+    case ID_CMD_EXPORT_TW3:
+    case ID_CMD_EXPORT_CSV:
+    case ID_CMD_EXPORT_TAB:
+    case ID_CMD_EXPORT_TEXT:
+    case ID_CMD_EXPORT_EXCEL: return m_gridCtrl.m_hWnd != nullptr;
     default: return true;
   }
 }
@@ -423,6 +423,12 @@ bool CMainDlg::RunCommand(UINT id) {
       ::ShellExecuteA(m_hWnd, "open", root, nullptr, nullptr, SW_SHOWNORMAL);
       return true;
     }
+    case ID_CMD_EXPORT_TWF:
+    case ID_CMD_EXPORT_TW3:
+    case ID_CMD_EXPORT_CSV:
+    case ID_CMD_EXPORT_TAB:
+    case ID_CMD_EXPORT_TEXT:
+    case ID_CMD_EXPORT_EXCEL: RunExportCommand(id); return true;
     case ID_CMD_EXIT: ExitWithConfirmation(); return true;
     case ID_CMD_HELP:
     case ID_CMD_VIEW_TRACE:

@@ -96,15 +96,13 @@ bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount
   return false;
 }
 
-int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,
-                    int applyBidResult) {
-  int oldState = 0;
+namespace {
+// The decision itself, under the caller's lock: the new state (without the
+// deleted bits) is stored and returned.
+int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyBidResult) {
+  const int oldState = auction->State;
   int state = 0;
-  int groupId = 0;
   {
-    CLockSwitch guard(auction, lock);
-    if (!guard.Held()) return 0;
-    oldState = auction->State;
     // A deleted auction keeps its deleted bits whatever eBay says.
     const int deletedBits = oldState & kStateDeletedBits;
     int base = PlainState(stateHint != 0 ? stateHint : oldState);
@@ -141,6 +139,21 @@ int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, 
     }
 
     SettleBidder(auction, state);
+  }
+  return state;
+}
+}  // namespace
+
+int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,
+                    int applyBidResult) {
+  int oldState = 0;
+  int state = 0;
+  int groupId = 0;
+  {
+    CLockSwitch guard(auction, lock);
+    if (!guard.Held()) return 0;
+    oldState = auction->State;
+    state = DecideItemState(auction, alerts, stateHint, applyBidResult);
     groupId = auction->GroupId;
   }
 
@@ -151,4 +164,8 @@ int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, 
       hooks.TriggerConditionalBids != nullptr)
     hooks.TriggerConditionalBids(auction, source);
   return state;
+}
+
+int DeriveDetachedItemState(CAuctionItem* auction) {
+  return DecideItemState(auction, 0, 0, 0);
 }

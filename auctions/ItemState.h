@@ -21,3 +21,9 @@ bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount
 // kept. Returns the new state code (without the deleted bits).
 int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,
                     int applyBidResult);
+
+// The same decision for a record that is not in the auction collection (an
+// import candidate): no alerts, no lock, and none of the follow-ups that
+// would let the record's data change the collection's groups or
+// conditional bids.
+int DeriveDetachedItemState(CAuctionItem* auction);

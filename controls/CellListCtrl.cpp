@@ -192,10 +192,14 @@ void CCellListCtrl::DrawCell(HDC dc, int row, int column) {
     Fill(dc, b, selLook && c.buttonBackAsSelected ? back : plainBack);
     RECT frame = b;
     ::DrawFrameControl(dc, &frame, DFC_BUTTON, c.buttonState);
-    int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    RECT label = b;
-    ::DrawTextA(dc, "...", 3, &label, DT_CENTER | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
-    ::SetBkMode(dc, oldMode);
+    // A push button is labelled "..."; a check box or radio button is its
+    // own picture.
+    if ((c.buttonState & DFCS_BUTTONPUSH) != 0) {
+      int oldMode = ::SetBkMode(dc, TRANSPARENT);
+      RECT label = b;
+      ::DrawTextA(dc, "...", 3, &label, DT_CENTER | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+      ::SetBkMode(dc, oldMode);
+    }
     textRc.left = b.right;
   }
   int cx = 0, cy = 0;

@@ -21,6 +21,7 @@
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "core/ChangedFlags.h"
+#include "core/CoreImportLink.h"
 #include "core/CoreServices.h"
 #include "core/DocumentCommands.h"
 #include "core/SignInQueue.h"
@@ -57,7 +58,9 @@ CAppCore::CAppCore()
   m_sleep = [](DWORD ms) { return WaitForProgramExit(ms) != 0; };
 }
 
-CAppCore::~CAppCore() = default;
+CAppCore::~CAppCore() {
+  UnlinkImportServicesFromCore(this);
+}
 
 CAppCore& GetAppCore() {
   static CAppCore core;
@@ -103,6 +106,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   file.LoadFile(1, 1);
 
   CoreInitializeAlerts(app, mainWindow);
+  LinkImportServicesToCore(this);
   return 0;
 }
 

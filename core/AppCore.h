@@ -121,6 +121,11 @@ public:
   // CItemEntry records: the number added.
   int AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out, int showExisting,
                         int notify);
+  // The same with the window that receives the new auctions' first refresh
+  // (the list window when null) and the account they are added for (the
+  // import runs: the user of a My eBay list; null or empty for none).
+  int AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, const char* user,
+                        CObjectList* out, int showExisting, int notify);
   // One auction from what the user typed (an item number or an eBay
   // address); 1 when the text named an item number.
   int AddAuctionByNumber(const char* text, int groupId, int notify);

@@ -90,11 +90,16 @@ int CAppCore::AddAuctions(uint32_t source, const CObjectList& items, CObjectList
 
 int CAppCore::AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out,
                                 int showExisting, int notify) {
+  return AddAuctionEntries(source, nullptr, entries, nullptr, out, showExisting, notify);
+}
+
+int CAppCore::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, const char* user,
+                                CObjectList* out, int showExisting, int notify) {
   CObjectList local(false);
   CObjectList& added = out != nullptr ? *out : local;
   const int before = added.GetSize();
   CAuctionList& list = GetAuctionList();
-  list.AddAuctionEntries(source, ListWindow, entries, added, nullptr, 0);
+  list.AddAuctionEntries(source, window != nullptr ? window : ListWindow, entries, added, user, 0);
   const int count = added.GetSize() - before;
   if (count == 0 && entries.GetSize() == 1) {
     const auto* entry = static_cast<const CItemEntry*>(entries.GetAt(0));

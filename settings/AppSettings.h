@@ -148,6 +148,17 @@ public:
 
   // Saved lists.
   CBlockedSeller* FindBlockedSeller(const char* name) const;
+  // A seller name as the blocked-seller list keeps it: lower case, trimmed
+  // at both ends, every tab removed.
+  static std::string NormalizeSellerName(const char* name);
+  // Under lock #5: appends a blocked seller of the normalised name and
+  // writes the list. Null (nothing changed) for a name that is empty once
+  // normalised, one already blocked, or when the lock is not had; *known is
+  // set to the record already blocked in the second case.
+  CBlockedSeller* AddBlockedSeller(const char* name, CBlockedSeller** known = nullptr);
+  // Under lock #5: removes (and deletes) the record and writes the list; 1
+  // when it was in the list.
+  int DeleteBlockedSeller(CBlockedSeller* seller);
   CImportSource* FindFavorite(int type, int id) const;
   // Under lock #5: removes the entry (and, for an entry of a type other than
   // 0, the favourites inside it) from the list and marks them deleted in the

@@ -2,6 +2,7 @@
 // and scheduled imports ("Favorites", "Scheduled"), blocked sellers
 // ("BlockedSellers") and blocked auctions ("BlockedAuctions.txt"), with the
 // look-ups the rest of the program uses.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -320,6 +321,45 @@ CBlockedSeller* CAppSettings::FindBlockedSeller(const char* name) const {
     if (seller->Name == name) return seller;
   }
   return nullptr;
+}
+
+std::string CAppSettings::NormalizeSellerName(const char* name) {
+  std::string text;
+  for (const char* p = name ? name : ""; *p; ++p) {
+    if (*p == '\t') continue;
+    text += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  const char* blanks = " \r\n\v\f";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+CBlockedSeller* CAppSettings::AddBlockedSeller(const char* name, CBlockedSeller** known) {
+  if (known) *known = nullptr;
+  std::string normal = NormalizeSellerName(name);
+  if (normal.empty() || !AcquireLock(kLockSettings)) return nullptr;
+  CBlockedSeller* added = nullptr;
+  if (CBlockedSeller* existing = FindBlockedSeller(normal.c_str())) {
+    if (known) *known = existing;
+  } else {
+    added = new CBlockedSeller(normal.c_str());
+    BlockedSellers.Add(added);
+    SaveBlockedSellers();
+  }
+  ReleaseLock(kLockSettings);
+  return added;
+}
+
+int CAppSettings::DeleteBlockedSeller(CBlockedSeller* seller) {
+  if (!seller || !AcquireLock(kLockSettings)) return 0;
+  int found = BlockedSellers.IndexOf(seller) >= 0 ? 1 : 0;
+  if (found) {
+    BlockedSellers.Remove(seller);
+    SaveBlockedSellers();
+  }
+  ReleaseLock(kLockSettings);
+  return found;
 }
 
 std::string CAppSettings::GetBlockedAuctionsPath() const {

@@ -1,0 +1,109 @@
+// CAuctionInfoDlg: the common base of the windows that show one auction, or
+// a selection of auctions, in detail (the detail panel and the item
+// dialog): the detail labels, the picture, the price block summed over the
+// selection, the "( customize )" shipping link, the condition line and the
+// buttons for refresh, notes, flag, custom alert and bid group. UI thread;
+// the records are read there and written under the data lock.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "controls/BaseDialog.h"
+#include "controls/HtmlStatic.h"
+#include "controls/ImageButton.h"
+#include "controls/PictureStatic.h"
+
+class CAuctionItem;
+class CAuctionInfoDlg;
+
+// The buttons whose windows belong to other parts: the custom alert set-up
+// (1181) and the bid group's properties (1247). Null: the button does nothing.
+struct AuctionInfoHooks {
+  // Opens the alert set-up for the auction; the icon is updated afterwards.
+  void (*CustomAlert)(CAuctionInfoDlg& dialog, CAuctionItem* auction) = nullptr;
+  // Opens the group's properties; non-zero unless cancelled (the group
+  // combo is then filled again).
+  int (*GroupProperties)(CAuctionInfoDlg& dialog, int groupId) = nullptr;
+};
+AuctionInfoHooks& GetAuctionInfoHooks();
+
+// How the detail windows open a web address (null: OpenInBrowser). Tests
+// replace it to read the addresses back.
+using InfoBrowserOpener = int (*)(const char* address);
+void SetInfoBrowserOpener(InfoBrowserOpener opener);
+int OpenInfoAddress(const char* address);
+
+class CAuctionInfoDlg : public CBaseDialog {
+public:
+  static constexpr COLORREF kDetailBack = RGB(238, 238, 248);
+  static constexpr COLORREF kDetailText = RGB(78, 78, 78);
+  static constexpr COLORREF kBandColour = RGB(95, 101, 238);
+
+  CAuctionInfoDlg(UINT templateId, HWND parent);
+  ~CAuctionInfoDlg() override;
+
+  // Replaces the selection (1); the same auctions change nothing (1); an
+  // empty selection clears the labels (0). Rebuilds when visible.
+  virtual int SetSelection(const std::vector<CAuctionItem*>& auctions);
+  virtual void RefreshSelection();
+  virtual void BuildAuctionDetailText(int force);
+  virtual void FillBidFields(int reset) { (void)reset; }
+  virtual void UpdateTotal() {}
+
+  // The window the refresh and flag buttons talk to (the grid); the
+  // program's grid when not set.
+  void SetGridWindow(HWND grid) { m_grid = grid; }
+  HWND GetGridWindow() const;
+
+  CAuctionItem* GetShownAuction() const { return m_shown; }
+  const std::vector<CAuctionItem*>& GetSelection() const { return m_selection; }
+  int GetPictureAttempts() const { return m_pictureAttempts; }
+  CHtmlStatic* Label(int id);
+  CImageButton& Button(int id);
+  // Rebuilds the price block (the display-currency switch changed).
+  void ShowPriceBlock();
+
+protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND ctrl) override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override;
+
+  // Whether the auction's picture file is there (tests count the look-ups).
+  virtual bool PictureFileExists(const char* path) const;
+  // The panel's display-currency toggle.
+  virtual bool DisplaySwitch() const { return false; }
+  // Paints the background: the detail area, the band and the rest.
+  virtual void PaintBackground(HDC dc);
+  // The colour of the area below the band.
+  virtual COLORREF LowerColour() const { return ::GetSysColor(COLOR_BTNFACE); }
+  // The bottom of the detail area (client coordinates).
+  int DetailBottom() const;
+  // True for a control drawn on the detail area.
+  virtual bool IsDetailControl(int id) const;
+
+  void ShowConditionText();
+  void UpdateFlagButton();
+  void UpdateGroupSummary();
+  void ClearLabels();
+  void ShowPicture();
+  void EditNotes();
+  void SetGroupOfSelection();
+
+  std::vector<CAuctionItem*> m_selection;
+  CAuctionItem* m_shown = nullptr;
+  CAuctionItem* m_shownLast = nullptr;
+  int m_pictureAttempts = 0;
+  HWND m_grid = nullptr;
+  CPictureStatic m_picture;
+  HBRUSH m_detailBrush = nullptr;
+  HBRUSH m_lowerBrush = nullptr;
+
+private:
+  static const std::array<int, 17> kLabelIds;
+  static const std::array<int, 9> kButtonIds;
+  std::array<CHtmlStatic, 17> m_labels;
+  std::array<CImageButton, 9> m_buttons;
+  CHtmlStatic m_condition;
+};

@@ -1,0 +1,36 @@
+#include "core/CoreImportLink.h"
+
+#include <atomic>
+
+#include "core/AppCore.h"
+#include "core/DocumentCommands.h"
+#include "engine/imports/ImportServices.h"
+
+namespace {
+std::atomic<CAppCore*> g_importCore{nullptr};
+
+int AddThroughCore(uint32_t source, HWND window, const CObjectList& entries, const char* user) {
+  CAppCore* core = g_importCore.load();
+  if (core == nullptr) return 0;
+  return core->AddAuctionEntries(source, window, entries, user, nullptr, 0, 0);
+}
+
+void SaveThroughCore() {
+  SaveSettingsAndAuctions(nullptr);
+}
+}  // namespace
+
+void LinkImportServicesToCore(CAppCore* core) {
+  g_importCore.store(core);
+  ImportServices& services = GetImportServices();
+  services.AddAuctionEntries = &AddThroughCore;
+  services.SaveSettingsAndAuctions = &SaveThroughCore;
+}
+
+void UnlinkImportServicesFromCore(CAppCore* core) {
+  CAppCore* expected = core;
+  if (!g_importCore.compare_exchange_strong(expected, nullptr)) return;
+  ImportServices& services = GetImportServices();
+  if (services.AddAuctionEntries == &AddThroughCore) services.AddAuctionEntries = nullptr;
+  if (services.SaveSettingsAndAuctions == &SaveThroughCore) services.SaveSettingsAndAuctions = nullptr;
+}

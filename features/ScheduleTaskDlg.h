@@ -1,0 +1,40 @@
+// CScheduleTaskDlg ("New scheduled task") names a scheduled import and sets
+// its period and choices; CSchedulePropertyDlg ("Schedule property") adds
+// its source, account, bid group and limit. Both refuse a period under 3
+// minutes (0 hours 0 minutes: no automatic period). UI thread only.
+#pragma once
+#include "controls/BaseDialog.h"
+#include "controls/FilterEdit.h"
+
+class CImportTask;
+
+class CScheduleTaskDlg : public CBaseDialog {
+public:
+  CScheduleTaskDlg(CImportTask* task, HWND parent, UINT templateId = 0);
+
+  // The message shown when the period was refused (tests).
+  const std::string& LastRefusal() const { return m_refusal; }
+
+protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  // 1 when the base values were stored (the period accepted).
+  int StoreBaseValues();
+
+  CImportTask* m_task;
+  std::string m_refusal;
+};
+
+class CSchedulePropertyDlg : public CScheduleTaskDlg {
+public:
+  CSchedulePropertyDlg(CImportTask* task, HWND parent);
+
+protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND ctrl) override;
+  void OnOK() override;
+
+private:
+  void EnableLogin();
+  CFilterEdit m_password;
+};
