@@ -42,22 +42,14 @@ public:
   int cookieSaveMode = kCookieSaveWhenQuiet;
   int timeout = kDefaultTimeoutSeconds;
   std::atomic<int> stop{0};  // set: the transfer is cancelled at its next data
-<<<<<<< HEAD
-  int browserHeaders = 1;    // 1: user agent sent, headers kept in the answer
-  int result = 0;            // libcurl's code of the last transfer
-  long httpStatus = 0;       // the HTTP status of the last answer (0: none)
-  int useTempFile = 0;       // 1: a page answer goes through a temporary file
-  int threadIndex = 0;       // the worker's index, for the temporary file's name
-  int agentChoice = 0;       // 0: the first user agent, else the second
-=======
   // 1: the process-exit event (an import's Cancel) cancels the transfer too.
   int stopOnProcessExit = 0;
   int browserHeaders = 1;  // 1: user agent sent, headers kept in the answer
   int result = 0;          // libcurl's code of the last transfer
+  long httpStatus = 0;     // the HTTP status of the last answer (0: none)
   int useTempFile = 0;     // 1: a page answer goes through a temporary file
   int threadIndex = 0;     // the worker's index, for the temporary file's name
   int agentChoice = 0;     // 0: the first user agent, else the second
->>>>>>> main
 
   // Empties every text, zeroes every number, browser headers back to 1.
   void ResetStream();
