@@ -253,10 +253,11 @@ void CMainDlg::RunStartupSequence() {
 }
 
 void CMainDlg::ApplyBrowserAvailability() {
-  // The integrated browser is not part of this build.
-  const int available = 0;
+  const int available = m_browserPage != nullptr && m_browserPage->m_hWnd != nullptr ? 1 : 0;
   if (available == m_browserState) return;
   m_browserState = available;
+  m_bars.Enable(kBarPaneTop, ID_CMD_PANE_BROWSER, available != 0);
+  m_bars.Enable(kBarPaneBottom, ID_CMD_PANE_BROWSER, available != 0);
 }
 
 HWND CMainDlg::GetPaneWindow(int paneId, int fallback) {
@@ -264,6 +265,8 @@ HWND CMainDlg::GetPaneWindow(int paneId, int fallback) {
     case 1350: return m_logPane.m_hWnd;
     case 1351: return nullptr;  // the integrated browser is not part of this build
     case 1352: return DetailPaneWindow();
+    case 1351: return m_browserPage != nullptr ? m_browserPage->m_hWnd : nullptr;
+    case 1352: return nullptr;  // the item details pane is not part of this build yet
     default:
       if (!fallback) return nullptr;
       m_secondSel = 1350;
@@ -300,6 +303,7 @@ void CMainDlg::CreatePanes() {
   m_logPane.SetWindows(m_grid, m_hWnd);
   m_logPane.CreatePane(m_hWnd);
   CreateDetailPane();
+  CreateBrowserPane();
 }
 
 RECT CMainDlg::GetSplitRect() const {

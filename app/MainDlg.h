@@ -26,8 +26,11 @@
 #include "controls/DropDownButton.h"
 #include "controls/HelperControls.h"
 #include "controls/ImageButton.h"
+#include "controls/HtmlStatic.h"
 #include "controls/SystemTray.h"
 #include "engine/wakeup/WakeUp.h"
+#include "features/BrowserPage.h"
+#include "features/UpdateService.h"
 #include "resources/resource.h"
 
 class CAuctionSelection;
@@ -281,6 +284,36 @@ private:
   CTime m_startTime;
   POINT m_balloonAnchor = {0, 0};
   char m_nextBidItem[32] = {};
+
+  // Program update: the checks, the download and the news label
+  // (MainDlgUpdate.cpp).
+public:
+  int CheckForUpdates(int interactive, int reserved);
+  int DownloadUpdate(const UpdateManifest& manifest, int flag);
+  CUpdateChecker& UpdateChecker() { return m_updateChecker; }
+  const std::string& GetNewsText() const { return m_newsText; }
+  const std::string& GetNewsTip() const { return m_newsTip; }
+
+private:
+  LRESULT OnUpdateEvent(LPARAM lp);
+  void ShowUpdateNews(const UpdateManifest& manifest);
+  CHtmlStatic m_newsLabel;
+  std::string m_newsText;
+  std::string m_newsTip;
+  CUpdateChecker m_updateChecker;
+
+  // Web snipe synchronisation (MainDlgWebSync.cpp).
+public:
+  void RunWebSync();
+
+  // The integrated browser pane (MainDlgBrowser.cpp): null when the
+  // platform cannot show pages.
+public:
+  CBrowserPage* GetBrowserPage() const { return m_browserPage.get(); }
+
+private:
+  void CreateBrowserPane();
+  std::unique_ptr<CBrowserPage> m_browserPage;
 };
 
 // The file kind of a File > Import command (1-6), 0 for another command.

@@ -108,6 +108,9 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     // Windows that other parts of the program bring and that this build
     // does not have yet.
     case ID_CMD_CHECK_UPDATES:
+    case ID_CMD_IMPORT:
+    case ID_CMD_ORGANIZE_FAVORITES:
+    case ID_CMD_ADD_FAVORITE:
     case ID_CMD_LICENSE:
     case ID_CMD_IMPORT_CSV:
     case ID_CMD_IMPORT_TAB:
@@ -118,8 +121,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_ADD_AUCTION:
     case ID_CMD_ADD_SEARCH:
     case ID_CMD_EASY_SNIPE:
-    case ID_CMD_WEB_SYNC:
-    case ID_CMD_WEB_SYNC_CHANGED:
     case ID_CMD_FIND_CURRENT_VIEW: return false;
     case ID_CMD_FIND:
     case ID_CMD_FIND_FOCUS:
@@ -330,6 +331,9 @@ bool CMainDlg::RunCommand(UINT id) {
       return true;
     }
     case ID_CMD_ADD: AddTypedAuction(); return true;
+    case ID_CMD_CHECK_UPDATES: CheckForUpdates(1, 0); return true;
+    case ID_CMD_WEB_SYNC:
+    case ID_CMD_WEB_SYNC_CHANGED: RunWebSync(); return true;
     case ID_CMD_REFRESH_ALL: SendGrid(kGridRefreshAll, 1); return true;
     case ID_CMD_SYNC_CLOCK:
       OnSyncClock(128);

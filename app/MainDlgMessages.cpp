@@ -110,6 +110,7 @@ LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
       if (text != nullptr && text->text != nullptr) ShowItemNearGrid(text->text);
       return 0;
     case kEventBalloonClicked: OnBalloonClicked(static_cast<DWORD>(lp)); return 0;
+    case kEventUpdateCheck: return OnUpdateEvent(lp);
     case kEventWebSnipeButton:
       m_bars.ShowButton(kBarMain, 2519, lp != 0);
       m_bars.Enable(kBarMain, 2519, lp != 0);

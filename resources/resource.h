@@ -24,3 +24,6 @@
 #include "itemdetail_ids.h"
 #include "reports_ids.h"
 #include "mainimages_ids.h"
+#include "update_ids.h"
+#include "websync_ids.h"
+#include "browser_ids.h"

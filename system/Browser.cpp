@@ -114,6 +114,7 @@ int OpenInBrowser(const char* address, int showCommand, int /*extra*/, int mustE
   // protocol) could make the shell run something the user never chose.
   if (!IsWebAddress(address)) return 0;
   std::string safe = MakeSafeAddress(address);
+  if (options.OpenInSystemBrowser) return options.OpenInSystemBrowser(safe.c_str());
   INT_PTR result;
   if (options.OpenInNewPage && options.BrowserProgram[0] != '\0') {
     std::string argument = "\"" + safe + "\"";

@@ -33,6 +33,9 @@ struct ServiceOptions {
   // Shows an address in the program's own browser window; false when that
   // window does not exist. Set by the main window; null means no window.
   bool (*ShowInOwnBrowser)(const char* address) = nullptr;
+  // Tests only: takes the checked address instead of the shell (answers as
+  // the launch would). Null: the shell.
+  int (*OpenInSystemBrowser)(const char* address) = nullptr;
 };
 
 // The one process-wide instance.

@@ -203,6 +203,8 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &request);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION,
                    request.kind == CStreamRequest::kPage ? &PageWriter : &DownloadWriter);
+  // A download never keeps an error page as the file.
+  if (request.kind != CStreamRequest::kPage) curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
 
   // 8. Address and form body.
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -320,6 +322,8 @@ int CHttpStream::Perform(CStreamRequest& request) {
                              ? static_cast<long>(beforeSend / 1000)
                              : 0;
 
+  long status = 0;
+  request.httpStatus = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK ? status : 0;
   m_result = code;
   request.result = code;
   request.SetEnd();

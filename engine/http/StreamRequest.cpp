@@ -24,6 +24,7 @@ void CStreamRequest::ResetStream() {
   stopOnProcessExit = 0;
   browserHeaders = 1;
   result = 0;
+  httpStatus = 0;
   useTempFile = 0;
   threadIndex = 0;
   agentChoice = 0;

@@ -46,6 +46,7 @@ public:
   int stopOnProcessExit = 0;
   int browserHeaders = 1;  // 1: user agent sent, headers kept in the answer
   int result = 0;          // libcurl's code of the last transfer
+  long httpStatus = 0;     // the HTTP status of the last answer (0: none)
   int useTempFile = 0;     // 1: a page answer goes through a temporary file
   int threadIndex = 0;     // the worker's index, for the temporary file's name
   int agentChoice = 0;     // 0: the first user agent, else the second
