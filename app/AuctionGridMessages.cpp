@@ -107,8 +107,6 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       if (code == kUiRequestDone) {
         RaiseAlert(auction);
         OnBugReportRefreshed(auction);
-        if (GetAuctionGridHooks().RaisePendingAlert != nullptr)
-          GetAuctionGridHooks().RaisePendingAlert(auction);
         ShowResultNotice(auction);
       }
       RedrawAuctionRow(auction);

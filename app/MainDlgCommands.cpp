@@ -107,17 +107,7 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
   switch (id) {
     // Windows that other parts of the program bring and that this build
     // does not have yet.
-    case ID_CMD_CHECK_UPDATES:
-    case ID_CMD_IMPORT:
-    case ID_CMD_ORGANIZE_FAVORITES:
-    case ID_CMD_ADD_FAVORITE:
     case ID_CMD_LICENSE:
-    case ID_CMD_IMPORT_CSV:
-    case ID_CMD_IMPORT_TAB:
-    case ID_CMD_IMPORT_TEXT:
-    case ID_CMD_IMPORT_TWF:
-    case ID_CMD_IMPORT_TW3:
-    case ID_CMD_IMPORT_OTHER:
     case ID_CMD_ADD_AUCTION:
     case ID_CMD_ADD_SEARCH:
     case ID_CMD_EASY_SNIPE:
