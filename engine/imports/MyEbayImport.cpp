@@ -145,7 +145,8 @@ int ImportMyEbayPages(int setBit, CEbayWorker& worker, CImportTask& job, int cle
   std::string address = pattern.empty() ? "" : FormatMyEbayListUrl(pattern, job.User, 1);
 
   std::string page;
-  if (FetchPage(worker, job, account, address, page) != 0) return 0;
+  // A page whose transfer the Cancel stopped ends the run as cancelled.
+  if (FetchPage(worker, job, account, address, page) != 0) return WaitForProcessExit(0) ? -1 : 0;
   std::string next;
   int current = 0, count = 0;
   int marked = ReadPageCount(page);

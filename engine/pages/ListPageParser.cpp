@@ -81,6 +81,8 @@ int CListPageParser::ParsePages(CImportTask& job, int clearCounters, ListPageSou
   int code = source.FetchFirstPage(address, page);
   job.AddText(page.c_str());
   if (code != 0) {
+    // A transfer that the Cancel stopped ends the run as cancelled.
+    if (WaitForProcessExit(0)) return -1;
     source.ReportProgress(source.FormatFailure(code, address));
     return 0;
   }
