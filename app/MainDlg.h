@@ -177,10 +177,8 @@ public:
   MainWindowSeams Seams;
 
   // Import from files (MainDlgFileImport.cpp): the file import dialog for a
-  // file kind with the current bid group, and the add-group dialog that an
-  // import dialog asks for (answers the new group's id, 0 when cancelled).
+  // file kind with the current bid group.
   void ImportFromFile(int kind);
-  int AddBidGroupForDialog();
 
   // The texts shown (status line and clock text), for tests and the tray.
   std::string GetStatusText() const;

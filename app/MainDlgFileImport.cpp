@@ -1,8 +1,5 @@
-// The main window's import from files: File > Import's file kinds, and the
-// new bid group that the import dialogs ask the main window for.
-#include "app/GroupDialogs.h"
+// The main window's import from files: File > Import's file kinds.
 #include "app/MainDlg.h"
-#include "auctions/BidGroup.h"
 #include "features/ImportFileDlg.h"
 
 namespace {
@@ -30,11 +27,4 @@ void CMainDlg::ImportFromFile(int kind) {
   }
   CImportFileDlg dialog(kind, m_currentGroup, m_hWnd);
   dialog.DoModal();
-}
-
-int CMainDlg::AddBidGroupForDialog() {
-  const CBidGroup* group = RunAddBidGroupDialog(m_hWnd, nullptr);
-  if (group == nullptr) return 0;
-  ::InvalidateRect(m_hWnd, nullptr, TRUE);
-  return group->GroupId;
 }
