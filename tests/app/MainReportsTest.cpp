@@ -3,6 +3,8 @@
 #include <string>
 
 #include "auctions/AuctionLine.h"
+#include "base/ObjectList.h"
+#include "base/UiMessage.h"
 #include "features/GridExport.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/TestPaths.h"
@@ -44,12 +46,13 @@ protected:
 TEST_F(MainReportsTest, ExportCommandsPreselectTheirFilterAndWriteTheGrid) {
   realGrid = true;
   Open();
-  AddAuction("330000000001", 1);
-  AddAuction("330000000002", 1);
-  ViewRecord all;
-  all.Mask = ViewRecord::kViewValid;
-  all.ViewId = kViewAll;
-  dlg->Grid().ApplyView(all);
+  // The rows as the grid takes newly added auctions, whatever view an
+  // earlier test left selected.
+  CObjectList added(false);
+  added.Add(AddAuction("330000000001", 1));
+  added.Add(AddAuction("330000000002", 1));
+  CUiMessage message;
+  SendUiMessage(&message, dlg->Grid().m_hWnd, kUiAuctionsAdded, &added, 0);
   Pump();
   ASSERT_EQ(dlg->Grid().GetItemCount(), 2);
   struct Case {
