@@ -10,6 +10,7 @@
 #include "app/FlagDlg.h"
 #include "app/GroupDialogs.h"
 #include "app/ItemCostDlg.h"
+#include "app/ItemDlgCommand.h"
 #include "app/LogViewDlg.h"
 #include "app/MainDlg.h"
 #include "app/MultipleBidDlg.h"
@@ -22,6 +23,7 @@
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
 #include "base/PlaceholderTimes.h"
+#include "base/UiMessage.h"
 #include "controls/SettingsMenus.h"
 #include "features/BlockSellers.h"
 #include "resources/resource.h"
@@ -36,6 +38,7 @@ constexpr int kRefreshPriority = 60;
 constexpr int kManualPriority = 20;
 constexpr int kMaxListedAuctions = 20;
 constexpr int kGridEnsureVisible = 71;
+constexpr int kUiNewBidGroup = 23;
 
 // Menu ids of the grid's commands (menu 132 and the Edit menu).
 enum : int {
@@ -173,9 +176,16 @@ bool CAuctionGridCtrl::OnGridMenuCommand(int id) {
     case kCmdNewGroup: {
       CObjectList selected(false);
       if (GetSelectedAuctions(selected) == 0) return true;
-      // The new group's dialog; the selection joins the group it makes.
-      const CBidGroup* group = RunAddBidGroupDialog(m_hWnd, nullptr);
-      if (group != nullptr && group->GroupId != 0) SetSelectionGroup(group->GroupId);
+      // The main window makes the group and answers its id (without one,
+      // the grid runs the group dialog itself).
+      int groupId = 0;
+      if (m_notify != nullptr) {
+        CUiMessage message;
+        groupId = static_cast<int>(SendUiMessage(&message, m_notify, kUiNewBidGroup, nullptr, 0));
+      } else if (const CBidGroup* group = RunAddBidGroupDialog(m_hWnd, nullptr)) {
+        groupId = group->GroupId;
+      }
+      if (groupId != 0) SetSelectionGroup(groupId);
       return true;
     }
     case kCmdAskSeller: OpenAuctionPages(4); return true;
@@ -228,6 +238,7 @@ int CAuctionGridCtrl::RunGridCommand(int command, CAuctionItem* auction) {
     case kGridCmdSellerItems: return OpenAuctionPages(3);
     case kGridCmdBidMinimum: return BidMinimum();
     case kGridCmdBid: return BidOnAuctions(auction);
+    case kGridCmdBugReport: BugReportForSelection(); return 1;
     case kGridCmdNotes: {
       std::vector<CAuctionItem*> selected = SelectedVector();
       if (selected.empty()) return 0;
@@ -441,8 +452,10 @@ int CAuctionGridCtrl::BidOnAuctions(CAuctionItem* auction) {
       one.Add(auction);
       GetAuctionList().QueueItemRequests(kGridSource, m_hWnd, one, 0, 1, 0, 0, kManualPriority);
     }
+    // The item dialog (another window when a hook stands in for it).
     AuctionGridHooks& hooks = GetAuctionGridHooks();
-    result = hooks.RunCommand != nullptr ? hooks.RunCommand(*this, kGridCmdBid, auction) : 0;
+    result = hooks.RunCommand != nullptr ? hooks.RunCommand(*this, kGridCmdBid, auction)
+                                         : ShowItemDialog(*this, auction);
     CObjectList one(false);
     one.Add(auction);
     UpdateAuctionRows(one);

@@ -518,11 +518,9 @@ TEST_F(AuctionGridCommandsTest, MenuIdsReachTheirCommands) {
   Init();
   Select({1});
   ::SendMessageA(grid.m_hWnd, WM_COMMAND, ID_CMD_BID, 0);
-  ::SendMessageA(grid.m_hWnd, WM_COMMAND, ID_CMD_AUCTION_BUG_REPORT, 0);
-  ASSERT_EQ(g_hookCommands.size(), 2u);
+  ASSERT_EQ(g_hookCommands.size(), 1u);
   EXPECT_EQ(g_hookCommands[0].first, kGridCmdBid);
   EXPECT_EQ(g_hookCommands[0].second, mine[1]);
-  EXPECT_EQ(g_hookCommands[1].first, kGridCmdBugReport);
   // Block seller(s) hands each selected auction's seller over; by default
   // to the blocked-seller list.
   static std::vector<std::string> blocked;
@@ -736,4 +734,14 @@ TEST(AuctionGridActivation, CellsOpenPagesAndBid) {
   GetAuctionGridHooks() = AuctionGridHooks();
   grid.DestroyWindow();
   host.DestroyWindow();
+}
+
+TEST_F(AuctionGridCommandsTest, EnterOnOneRowOpensTheItemDialog) {
+  Make(2);
+  Init();
+  GetAuctionGridHooks().RunCommand = nullptr;
+  Select({1});
+  const std::string caption =
+      DialogCloser::Around([&] { ::SendMessageA(grid.m_hWnd, WM_KEYDOWN, VK_RETURN, 0); });
+  EXPECT_EQ(caption.rfind("Item # 400001", 0), 0u) << caption;
 }

@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, AuctionMenuIsMarkedForTheGridsSelectionAndMessagesShowsTh
   CAuctionGridCtrl& grid = dlg->Grid();
   ASSERT_NE(grid.m_hWnd, nullptr);
   ViewRecord all;
-  all.Mask = ViewRecord::kViewValid;
+  all.Mask = ViewRecord::kViewValid | ViewRecord::kListingValid;
   all.ViewId = kViewAll;
   grid.ApplyView(all);
   ASSERT_EQ(grid.GetItemCount(), 2);

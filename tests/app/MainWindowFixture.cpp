@@ -44,6 +44,9 @@ void MainWindowTest::SetUp() {
   g_app->WriteProfileString("Views\\MainViewFree", "Size", "");
   SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
   WriteProfileIntEx("Views\\MainViewFree", "SecondSel", 0);
+  // The views pane's two listing checks, which other suites leave set.
+  WriteProfileIntEx("Views\\View", "LastSelectedViewA", 0);
+  WriteProfileIntEx("Views\\View", "LastSelectedViewB", 0);
   WriteProfileStringEx("Options\\General", "LastFileName", (UseTestDataRoot() + "\\Window.tw3").c_str());
   GetAuctionList().ClearAll(1);
   ForgetAuctionFile();
