@@ -263,10 +263,8 @@ void CMainDlg::ApplyBrowserAvailability() {
 HWND CMainDlg::GetPaneWindow(int paneId, int fallback) {
   switch (paneId) {
     case 1350: return m_logPane.m_hWnd;
-    case 1351: return nullptr;  // the integrated browser is not part of this build
-    case 1352: return DetailPaneWindow();
     case 1351: return m_browserPage != nullptr ? m_browserPage->m_hWnd : nullptr;
-    case 1352: return nullptr;  // the item details pane is not part of this build yet
+    case 1352: return DetailPaneWindow();
     default:
       if (!fallback) return nullptr;
       m_secondSel = 1350;
