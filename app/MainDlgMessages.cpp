@@ -168,7 +168,6 @@ LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
     case kMainAddFromInstance: AddFromInstanceMessage(static_cast<InstanceMessage*>(data)); break;
     case kMainShowOptions: ShowOptions(static_cast<int>(reinterpret_cast<INT_PTR>(data))); break;
     case kMainCheckWakeUp: CheckWakeUp(0); break;
-    case kMainGroupTreeRefresh: return AddBidGroupForDialog();
     case kUiAuctionsAdded:
       // The core addresses the auctions it added to this window; the grid
       // shows them.
