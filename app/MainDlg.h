@@ -142,10 +142,11 @@ public:
   // Messages.
   LRESULT OnAppEvent(int code, LPARAM lp);
   int AddFromInstanceMessage(InstanceMessage* record);
-  // Imports (MainDlgImports.cpp): the import sheet and favourites commands
-  // and a handed-over list address.
+  // Imports (MainDlgImports.cpp): the import sheet and favourites commands,
+  // a handed-over list address, and a new bid group asked for by code 23.
   void RunImportCommand(UINT id);
   int ImportListAddress(InstanceMessage* record);
+  int AskNewBidGroup();
   void OnViewChanged(const void* data);
   void OnSelectionChanged(CAuctionSelection* selection);
   int GetCurrentGroup() const { return m_currentGroup; }

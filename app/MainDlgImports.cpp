@@ -63,3 +63,8 @@ int CMainDlg::ImportListAddress(InstanceMessage* record) {
   RunUrlImport(m_grid != nullptr ? m_grid : m_hWnd, *record, GetDlgItem(IDC_MAIN_STATUS));
   return 1;
 }
+
+int CMainDlg::AskNewBidGroup() {
+  CBidGroup* group = RunAddBidGroupDialog(m_hWnd, nullptr);
+  return group ? group->GroupId : 0;
+}

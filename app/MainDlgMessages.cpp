@@ -144,6 +144,7 @@ LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
   (void)message;
   switch (code) {
     case kMainViewChanged: OnViewChanged(data); break;
+    case kMainGroupTreeRefresh: return AskNewBidGroup();
     case kMainSelectionChanged: {
       // The grid sends its selected auctions as a plain list; the selection
       // counts them here.

@@ -160,7 +160,9 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
   }
   ASSERT_GT(CountKind(site.Requests(), hangNumber, "confirm"), 0);
   const long shutdownMs = core.Shutdown();
-  EXPECT_LT(shutdownMs, 5000);
+  // Under the transfer time-out: the shutdown cut the hanging confirmation
+  // rather than waiting it out (room left for a loaded machine).
+  EXPECT_LT(shutdownMs, kTimeOut * 1000 - 500);
   EXPECT_EQ(GetRequestThreadPool().GetTerminatedCount(), 0);
   EXPECT_EQ(core.Core().GetTerminatedThreads(), 0);
 
