@@ -107,7 +107,6 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
   switch (id) {
     // Windows that other parts of the program bring and that this build
     // does not have yet.
-    case ID_CMD_CHECK_UPDATES:
     case ID_CMD_IMPORT:
     case ID_CMD_ORGANIZE_FAVORITES:
     case ID_CMD_ADD_FAVORITE:
