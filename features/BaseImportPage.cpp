@@ -82,7 +82,21 @@ bool CBaseImportPage::OnCommand(WORD id, WORD code, HWND ctrl) {
     UpdateButtons();
     return true;
   }
-  if ((id == IDC_IMP_USER && code == CBN_EDITCHANGE) || (id == IDC_IMP_PASSWORD && code == EN_CHANGE)) {
+  // A seller picked from the list becomes the typed text at once, so the
+  // buttons see it before the combo box commits it.
+  if (id == IDC_IMP_SELLER && code == CBN_SELCHANGE) {
+    int index = static_cast<int>(::SendDlgItemMessageA(m_hWnd, IDC_IMP_SELLER, CB_GETCURSEL, 0, 0));
+    if (index >= 0) {
+      char name[256] = "";
+      ::SendDlgItemMessageA(m_hWnd, IDC_IMP_SELLER, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                            reinterpret_cast<LPARAM>(name));
+      SetDlgItemText(IDC_IMP_SELLER, name);
+    }
+    UpdateButtons();
+    return true;
+  }
+  if ((id == IDC_IMP_USER && code == CBN_EDITCHANGE) || (id == IDC_IMP_PASSWORD && code == EN_CHANGE) ||
+      (id == IDC_IMP_SELLER && code == CBN_EDITCHANGE)) {
     UpdateButtons();
     return true;
   }

@@ -105,23 +105,6 @@ int CDlgImportPageBlockSeller::DeleteSellerAuctions() {
 
 bool CDlgImportPageBlockSeller::OnCommand(WORD id, WORD code, HWND ctrl) {
   switch (id) {
-    case IDC_IMP_SELLER:
-      if (code == CBN_SELCHANGE) {
-        int index = static_cast<int>(::SendDlgItemMessageA(m_hWnd, IDC_IMP_SELLER, CB_GETCURSEL, 0, 0));
-        if (index >= 0) {
-          char name[256] = "";
-          ::SendDlgItemMessageA(m_hWnd, IDC_IMP_SELLER, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                                reinterpret_cast<LPARAM>(name));
-          SetDlgItemText(IDC_IMP_SELLER, name);
-        }
-        UpdateButtons();
-        return true;
-      }
-      if (code == CBN_EDITCHANGE) {
-        UpdateButtons();
-        return true;
-      }
-      break;
     case IDC_IMP_BLOCK_ADD: AddSeller(); return true;
     case IDC_IMP_DELETE: DeleteSelected(); return true;
     case IDC_IMP_DELETE_AUCTIONS: DeleteSellerAuctions(); return true;
