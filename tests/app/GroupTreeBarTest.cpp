@@ -101,6 +101,7 @@ protected:
     ASSERT_TRUE(owner.Make());
     GetGroupWindowServices().GridWindow = owner.m_hWnd;
     g_closed.clear();
+    GetBidGroupList().RemoveAll();  // whatever earlier tests left
     AddGroup(2, "Lenses", 0x2020C0);
     AddGroup(5, "Cameras");
     AddAuction("1", 2);

@@ -91,8 +91,8 @@ TEST_F(MainWindowTest, DialogsOfThisBuildOpenAndMissingOnesAreDisabled) {
   EXPECT_EQ(::FindWindowA(nullptr, "About Tarnwick"), nullptr);
   // Without an options dialog in this build its command does nothing.
   EXPECT_FALSE(dlg->IsCommandAvailable(ID_CMD_OPTIONS));
-  EXPECT_FALSE(dlg->IsCommandAvailable(ID_CMD_CHECK_UPDATES));
-  // The import sheet is part of this build.
+  // The update check and the import sheet are part of this build.
+  EXPECT_TRUE(dlg->IsCommandAvailable(ID_CMD_CHECK_UPDATES));
   EXPECT_TRUE(dlg->IsCommandAvailable(ID_CMD_IMPORT));
   EXPECT_TRUE(dlg->IsCommandAvailable(ID_CMD_SAVE));
   HMENU menu = ::LoadMenuA(GetResourceInstance(), MAKEINTRESOURCEA(IDM_TOOLS));

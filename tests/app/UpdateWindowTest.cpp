@@ -64,6 +64,10 @@ protected:
     ReleaseVerifiedUpdate();
     ::DeleteFileA(target.c_str());
     DeleteProfileValueEx(kUpdateSection, kUpdateManifestKey);
+    // The routing to this test's fake site must not outlive it: later tests
+    // of the process read the options again.
+    for (const char* key : {"CaFile", "ConnectTo", "UseProxy"})
+      DeleteProfileValueEx("Options\\Internet", key);
     site.Stop();
     CleanupCurlGlobal();
   }
