@@ -1,18 +1,25 @@
 // The real program in its own process: start and end, and the hand-over of
-// a second start to the running copy, through tarnwick.exe itself. Every
+// a second start to the running copy, and a snipe set in the item dialog
+// and bid at its time, through tarnwick.exe itself. Every
 // start runs on the test program's data folder with the transport routed to
 // a fake site on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/MainApp.h"
 #include "auctions/InstanceMessage.h"
+#include "resources/itemdetail_ids.h"
 #include "resources/resource.h"
 #include "settings/ProfileStore.h"
 #include "framework/Time.h"
 #include "tests/app/ProgramHarness.h"
+#include "tests/core/SnipeScenario.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -199,4 +206,131 @@ TEST_F(ProgramTest, ItemTypedIntoTheBoxIsAddedAndRefreshedFromTheSite) {
   bool pageSeen = false;
   for (const FakeRequest& r : site.Requests()) pageSeen |= r.path.find("220000000102") != std::string::npos;
   EXPECT_TRUE(pageSeen);
+}
+
+namespace {
+struct MessageBoxSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnedMessageBox(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<MessageBoxSearch*>(data);
+  char name[16] = "";
+  ::GetClassNameA(window, name, sizeof(name));
+  if (std::strcmp(name, "#32770") != 0 || !::IsWindowVisible(window) ||
+      ::GetWindow(window, GW_OWNER) != search->owner)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// A message box the dialog opened over itself; null when none.
+HWND OwnedMessageBox(HWND owner) {
+  MessageBoxSearch search = {owner, nullptr};
+  ::EnumWindows(&FindOwnedMessageBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+BOOL CALLBACK FindGridChild(HWND window, LPARAM data) {
+  if (::GetDlgCtrlID(window) != IDC_MAIN_GRID) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+// The auction grid, wherever the panes put it below the main window.
+HWND FindGrid(HWND main) {
+  HWND grid = nullptr;
+  ::EnumChildWindows(main, &FindGridChild, reinterpret_cast<LPARAM>(&grid));
+  return grid;
+}
+
+std::string WindowText(HWND window) {
+  char text[512] = "";
+  ::GetWindowTextA(window, text, sizeof(text));
+  return text;
+}
+}  // namespace
+
+TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
+  const std::string number = "220000000103";
+  // The site's clock runs two minutes ahead of this computer's: the program
+  // must bid by the site's time, not its own.
+  const std::time_t end = site.WithState([&](FakeSiteState& s) {
+    s.clockOffsetSeconds = 120;
+    FakeItem& item = s.AddItem(number, "Barometer", 1000, s.Now() + 55);
+    item.fields["bidlink"] = "1";
+    return item.endTime;
+  });
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  HWND box = ::GetDlgItem(program.Window(), IDC_MAIN_ITEM_BOX);
+  ASSERT_NE(box, nullptr);
+  ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(number.c_str()));
+  ::SendMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
+  ASSERT_TRUE(PumpUntil([&] { return SavedFile(program).find("Barometer") != std::string::npos; }, 30000));
+
+  // Enter on the grid's selected row opens the item dialog. Posted: the
+  // dialog is modal inside the program and would hold a sent message.
+  HWND grid = FindGrid(program.Window());
+  ASSERT_NE(grid, nullptr);
+  const std::string caption = "Item # " + number;
+  HWND dialog = nullptr;
+  // The new row is selected once the grid has taken the added auction in;
+  // Enter again until it has.
+  for (int tries = 0; tries < 10 && dialog == nullptr; ++tries) {
+    ::PostMessageA(grid, WM_KEYDOWN, VK_RETURN, 0);
+    PumpUntil([&] { return (dialog = ::FindWindowA(nullptr, caption.c_str())) != nullptr; }, 2000);
+  }
+  ASSERT_NE(dialog, nullptr);
+  // Filled in once it is shown: OK appears for an auction that takes bids.
+  EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(dialog, IDOK)) != FALSE; }, 10000));
+  ::SendDlgItemMessageA(dialog, IDC_ITEM_AMOUNT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12.50"));
+  ::SendDlgItemMessageA(dialog, IDC_ITEM_MINUTES, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("0"));
+  ::SendDlgItemMessageA(dialog, IDC_ITEM_SECONDS, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10"));
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+  // A confirmation, if the program asks one, is answered Yes.
+  std::vector<std::string> asked;
+  const bool closed = PumpUntil(
+      [&] {
+        if (!::IsWindow(dialog)) return true;
+        HWND question = OwnedMessageBox(dialog);
+        if (question != nullptr) {
+          asked.push_back(WindowText(question));
+          const int answer = ::GetDlgItem(question, IDYES) != nullptr ? IDYES : IDOK;
+          ::PostMessageA(question, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+          ::Sleep(300);
+        }
+        return false;
+      },
+      15000);
+  std::string state;
+  if (!closed) {
+    state = "OK enabled " + std::to_string(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) + ", amount [" +
+            WindowText(::GetDlgItem(dialog, IDC_ITEM_AMOUNT)) + "], seconds [" +
+            WindowText(::GetDlgItem(dialog, IDC_ITEM_SECONDS)) + "]";
+    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  ASSERT_TRUE(closed) << "item dialog still open: " << state << "; questions answered: " << asked.size();
+
+  // The bid goes in at the site's end less the lead.
+  auto confirms = [&] { return CountKind(site.Requests(), number, "confirm"); };
+  const long long left = end - site.WithState([](FakeSiteState& s) { return s.Now(); });
+  const DWORD waitMs = static_cast<DWORD>(std::max(left + 15, 1LL) * 1000);
+  EXPECT_TRUE(PumpUntil([&] { return confirms() > 0; }, waitMs));
+  EXPECT_EQ(program.Close(), 0);
+
+  const std::vector<FakeRequest> record = site.Requests();
+  EXPECT_EQ(CountKind(record, number, "prebid"), 1);
+  ASSERT_EQ(CountKind(record, number, "confirm"), 1);
+  for (const FakeRequest& r : record) {
+    if (KindOf(r) != "confirm" || ItemOf(r) != number) continue;
+    const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+    const long long endMs = static_cast<long long>(end) * 1000;
+    EXPECT_GE(at, endMs - 11000) << "bid " << (endMs - at) << " ms before the end";
+    EXPECT_LE(at, endMs + 6000) << "bid " << (at - endMs) << " ms after the end";
+    EXPECT_EQ(std::llround(std::strtod(r.FormValue("maxbid").c_str(), nullptr) * 100.0), 1250);
+  }
 }

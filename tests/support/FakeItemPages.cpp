@@ -43,6 +43,9 @@ std::string FullPage(const FakeItem& item, const FakeRequest& request, FakeSiteS
           " bids</span></span>\n";
   page += "<div class=\"si-content\"><a href=\"http://myworld.ebay.com/" + item.seller + "/\">" +
           item.seller + "</a></div>\n";
+  if (Field(item, "bidlink") == "1" && Field(item, "ended") != "1")
+    page += "<a href=\"https://offer.ebay.com/ws/eBayISAPI.dll?MakeBid&amp;item=" + item.number +
+            "\">Place bid</a>\n";
   if (Field(item, "endtime") != "none")
     page += "<span class=\"vi-tm-left\"><span class=\"vi-is1-tes\">" + PacificDateText(item.endTime) +
             "</span><span class=\"vi-is1-t\">" + PacificClockText(item.endTime) + "</span></span>\n";

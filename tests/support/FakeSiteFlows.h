@@ -50,7 +50,8 @@ void RegisterSignInPages(FakeAuctionSite& site);
 // too); "blocked" = "us" not for sale on eBay US (fine on the UK domain);
 // "endtime" = "none" no end time on the full page; "ended" = "1" the
 // ended box; "adult" = "gate" (the terms page until they are accepted),
-// "deny" (accepting is refused), "loop" (accepting shows the terms again).
+// "deny" (accepting is refused), "loop" (accepting shows the terms again);
+// "bidlink" = "1" a "Place bid" link to the bid page (the listing takes bids).
 // "/Pages/ViewItem.aspx?aid=N": the mobile page.
 // "/ws/eBayISAPI.dll?AdultCheck" (POST): the terms accepted.
 void RegisterItemPages(FakeAuctionSite& site);
