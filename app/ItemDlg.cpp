@@ -148,13 +148,6 @@ CItemDlg::Validation CItemDlg::Validate(CAuctionItem* auction, const Inputs& in)
   return v;
 }
 
-std::string CItemDlg::ItemText(int id, int size) const {
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  const int length = ::GetWindowTextA(GetDlgItem(id), text.data(), size + 1);
-  text.resize(static_cast<size_t>(length < 0 ? 0 : length));
-  return text;
-}
-
 int CItemDlg::ReadAmountCents() {
   int cents = 0;
   if (!CItemCostDlg::ReadTypedCents(m_amount.GetValueText(), &cents)) return 0;
@@ -280,9 +273,9 @@ int CItemDlg::ValidateInputs() {
 
   Inputs in;
   in.amount = ReadAmountCents();
-  in.user = ItemText(IDC_ITEM_ACCOUNT, 255);
-  in.password = ItemText(IDC_ITEM_PASSWORD, 127);
-  in.reenter = ItemText(IDC_ITEM_REENTER, 127);
+  in.user = GetDlgItemString(IDC_ITEM_ACCOUNT, 255);
+  in.password = GetDlgItemString(IDC_ITEM_PASSWORD, 127);
+  in.reenter = GetDlgItemString(IDC_ITEM_REENTER, 127);
   const Validation v = Validate(auction, in);
   ::EnableWindow(GetDlgItem(IDOK), v.okEnabled);
   m_errorText = v.message;
@@ -295,8 +288,8 @@ int CItemDlg::ValidateInputs() {
 int CItemDlg::PlaceBidAction(int mode) {
   CAuctionItem* auction = m_shown;
   if (auction == nullptr) return kStayOpen;
-  const std::string user = ItemText(IDC_ITEM_ACCOUNT, 255);
-  const std::string password = ItemText(IDC_ITEM_PASSWORD, 127);
+  const std::string user = GetDlgItemString(IDC_ITEM_ACCOUNT, 255);
+  const std::string password = GetDlgItemString(IDC_ITEM_PASSWORD, 127);
   const int kind = GetBidKind(mode);
   const int minutes = GetDlgItemInt(IDC_ITEM_MINUTES);
   const int seconds = GetDlgItemInt(IDC_ITEM_SECONDS);

@@ -66,7 +66,6 @@ protected:
   void OnOK() override;
 
 private:
-  std::string ItemText(int id, int size) const;
   void OnAccountSelected();
   void ShowNeighbour(int next, int pressedId);
   void SetShortLead();

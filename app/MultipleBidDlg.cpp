@@ -123,17 +123,11 @@ void CMultipleBidDlg::ApplyRadioRule() {
   ::EnableWindow(GetDlgItem(IDC_MULTI_SECONDS), snipe);
 }
 
-std::string CMultipleBidDlg::ItemText(int id, int size) const {
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  const int length = ::GetWindowTextA(GetDlgItem(id), text.data(), size + 1);
-  text.resize(static_cast<size_t>(length < 0 ? 0 : length));
-  return text;
-}
-
 void CMultipleBidDlg::ApplyOkRule() {
-  const std::string password = ItemText(IDC_MULTI_PASSWORD, 127);
-  const bool ok = AmountToCents(m_amount.GetAmount()) != 0 && !ItemText(IDC_MULTI_ACCOUNT, 255).empty() &&
-                  !password.empty() && password == ItemText(IDC_MULTI_REENTER, 127);
+  const std::string password = GetDlgItemString(IDC_MULTI_PASSWORD, 127);
+  const bool ok = AmountToCents(m_amount.GetAmount()) != 0 &&
+                  !GetDlgItemString(IDC_MULTI_ACCOUNT, 255).empty() && !password.empty() &&
+                  password == GetDlgItemString(IDC_MULTI_REENTER, 127);
   ::EnableWindow(GetDlgItem(IDOK), ok);
 }
 
@@ -192,8 +186,8 @@ void CMultipleBidDlg::OnOK() {
   const int minutes = GetDlgItemInt(IDC_MULTI_MINUTES);
   const int seconds = GetDlgItemInt(IDC_MULTI_SECONDS);
   const int amount = AmountToCents(m_amount.GetAmount());
-  const std::string user = ItemText(IDC_MULTI_ACCOUNT, 255);
-  const std::string password = ItemText(IDC_MULTI_PASSWORD, 127);
+  const std::string user = GetDlgItemString(IDC_MULTI_ACCOUNT, 255);
+  const std::string password = GetDlgItemString(IDC_MULTI_PASSWORD, 127);
   const bool withoutBidOnly = IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED;
   m_range = WorkOutRange(m_auctions, withoutBidOnly);
 

@@ -38,7 +38,6 @@ private:
   void ShowRange();
   void ApplyRadioRule();
   void ApplyOkRule();
-  std::string ItemText(int id, int size) const;
 
   std::vector<CAuctionItem*> m_auctions;
   PriceRange m_range;

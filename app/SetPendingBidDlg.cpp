@@ -60,13 +60,6 @@ bool CSetPendingBidDlg::OnInitDialog() {
   return true;
 }
 
-std::string CSetPendingBidDlg::Text(int id, int size) const {
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  const int length = ::GetWindowTextA(GetDlgItem(id), text.data(), size + 1);
-  text.resize(static_cast<size_t>(length < 0 ? 0 : length));
-  return text;
-}
-
 bool CSetPendingBidDlg::Refuse(int id, const char* text) {
   ::SetFocus(GetDlgItem(id));
   ShowBalloon(text, m_hWnd, id, 0);
@@ -99,11 +92,11 @@ CAuctionItem* CSetPendingBidDlg::AddNewAuction(const std::string& itemNumber) {
 }
 
 void CSetPendingBidDlg::OnOK() {
-  const std::string user = Text(IDC_PENDING_USER, 511);
-  const std::string password = Text(IDC_PENDING_PASSWORD, 511);
+  const std::string user = GetDlgItemString(IDC_PENDING_USER, 511);
+  const std::string password = GetDlgItemString(IDC_PENDING_PASSWORD, 511);
   // Read past the record's 31 characters: a longer text is refused, not cut
   // into another item's number.
-  const std::string itemNumber = Text(IDC_PENDING_ITEM, 63);
+  const std::string itemNumber = GetDlgItemString(IDC_PENDING_ITEM, 63);
   int amount = 0;
   CItemCostDlg::ReadTypedCents(m_amount.GetValueText(), &amount);
   const int seconds = static_cast<int>(::GetDlgItemInt(m_hWnd, IDC_PENDING_SECONDS, nullptr, FALSE));

@@ -31,7 +31,6 @@ protected:
   void OnOK() override;
 
 private:
-  std::string Text(int id, int size) const;
   bool Refuse(int id, const char* text = "Please enter");
   CAuctionItem* AddNewAuction(const std::string& itemNumber);
 

@@ -7,13 +7,6 @@
 
 namespace {
 constexpr int kSearchType = 4;
-
-std::string ItemText(HWND window, int id, int limit) {
-  std::string text(static_cast<size_t>(limit) + 1, '\0');
-  int length = ::GetDlgItemTextA(window, id, text.data(), limit + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
 }  // namespace
 
 CAddFavoriteDlg::CAddFavoriteDlg(bool isNew, const char* name, const char* address, int folderId, HWND parent)
@@ -51,7 +44,7 @@ bool CAddFavoriteDlg::OnInitDialog() {
 }
 
 void CAddFavoriteDlg::OnOK() {
-  std::string name = ItemText(m_hWnd, IDC_IMP_NAME, 255);
+  std::string name = GetDlgItemString(IDC_IMP_NAME, 255);
   if (name.empty()) {
     m_balloon = "Please enter link name";
     ShowBalloon(m_balloon.c_str(), m_hWnd, IDC_IMP_NAME, 5);
@@ -60,13 +53,13 @@ void CAddFavoriteDlg::OnOK() {
   m_name = name;
   m_newFolder.clear();
   if (m_hasAddress) {
-    m_address = ItemText(m_hWnd, IDC_IMP_FAV_URL, 2047);
+    m_address = GetDlgItemString(IDC_IMP_FAV_URL, 2047);
     HWND combo = GetDlgItem(IDC_IMP_FAV_FOLDER);
     auto index = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
     m_folderId = index > 0
                      ? static_cast<int>(::SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0))
                      : 0;
-    if (index <= 0) m_newFolder = ItemText(m_hWnd, IDC_IMP_FAV_FOLDER, 255);
+    if (index <= 0) m_newFolder = GetDlgItemString(IDC_IMP_FAV_FOLDER, 255);
   }
   EndDialog(IDOK);
 }

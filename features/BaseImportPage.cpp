@@ -47,13 +47,6 @@ void CBaseImportPage::MarkChanged() {
   if (m_sheet) m_sheet->SetDefinitionsChanged();
 }
 
-std::string CBaseImportPage::ItemText(int id, int limit) const {
-  std::string text(static_cast<size_t>(limit) + 1, '\0');
-  int length = ::GetDlgItemTextA(m_hWnd, id, text.data(), limit + 1);
-  text.resize(static_cast<size_t>(length > 0 ? length : 0));
-  return text;
-}
-
 int CBaseImportPage::SelectedGroup() const {
   return static_cast<int>(GetComboSelData(GetDlgItem(IDC_IMP_GROUP)));
 }

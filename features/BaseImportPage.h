@@ -37,7 +37,6 @@ public:
   void MarkChanged();
   CImportSheetDlg* Sheet() const { return m_sheet; }
 
-  std::string ItemText(int id, int limit = 255) const;
   int SelectedGroup() const;
 
 protected:

@@ -62,13 +62,13 @@ std::string CDlgImportPageBlockSeller::RowText(int row) const {
 void CDlgImportPageBlockSeller::UpdateButtons() {
   if (!m_hWnd) return;
   EnableImportButtons(FALSE);
-  BOOL any = !ItemText(IDC_IMP_SELLER).empty();
+  BOOL any = !GetDlgItemString(IDC_IMP_SELLER).empty();
   ::EnableWindow(GetDlgItem(IDC_IMP_BLOCK_ADD), any);
   ::EnableWindow(GetDlgItem(IDC_IMP_DELETE_AUCTIONS), any);
 }
 
 int CDlgImportPageBlockSeller::AddSeller() {
-  CBlockedSeller* added = AddBlockedSellerRecord(ItemText(IDC_IMP_SELLER).c_str());
+  CBlockedSeller* added = AddBlockedSellerRecord(GetDlgItemString(IDC_IMP_SELLER).c_str());
   if (!added) return 0;
   int row = InsertRow(added);
   HWND list = ListOf(m_hWnd);
@@ -93,7 +93,7 @@ int CDlgImportPageBlockSeller::DeleteSelected() {
 }
 
 int CDlgImportPageBlockSeller::DeleteSellerAuctions() {
-  std::string name = CAppSettings::NormalizeSellerName(ItemText(IDC_IMP_SELLER).c_str());
+  std::string name = CAppSettings::NormalizeSellerName(GetDlgItemString(IDC_IMP_SELLER).c_str());
   CAuctionList& list = GetAuctionList();
   CObjectList auctions(false);
   if (name.empty() || list.FindItemsBySeller(name.c_str(), auctions) == 0) return 0;

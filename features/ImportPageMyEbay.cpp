@@ -48,7 +48,8 @@ int CDlgImportPageMyEbay::CheckedBits() const {
 
 void CDlgImportPageMyEbay::UpdateButtons() {
   if (!m_hWnd) return;
-  EnableImportButtons(MyEbayImportAllowed(CheckedBits(), ItemText(IDC_IMP_USER), ItemText(IDC_IMP_PASSWORD)));
+  EnableImportButtons(
+      MyEbayImportAllowed(CheckedBits(), GetDlgItemString(IDC_IMP_USER), GetDlgItemString(IDC_IMP_PASSWORD)));
 }
 
 bool CDlgImportPageMyEbay::OnCommand(WORD id, WORD code, HWND ctrl) {
@@ -66,8 +67,8 @@ bool CDlgImportPageMyEbay::OnCommand(WORD id, WORD code, HWND ctrl) {
 int CDlgImportPageMyEbay::FillDefinition(CImportTask& task) {
   task.Type = CheckedBits();
   task.GroupID = SelectedGroup();
-  task.SetUser(TrimRight(ItemText(IDC_IMP_USER)).c_str());
-  task.SetPass(TrimRight(ItemText(IDC_IMP_PASSWORD)).c_str());
+  task.SetUser(TrimRight(GetDlgItemString(IDC_IMP_USER)).c_str());
+  task.SetPass(TrimRight(GetDlgItemString(IDC_IMP_PASSWORD)).c_str());
   task.Limit = m_limit.m_hWnd ? m_limit.GetInt() : 0;
   task.Source = 0;
   if (task.Type == 0x4000) task.Limit = 0;

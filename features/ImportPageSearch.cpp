@@ -31,14 +31,14 @@ bool CDlgImportPageSearch::OnInitDialog() {
 
 void CDlgImportPageSearch::UpdateButtons() {
   if (!m_hWnd) return;
-  EnableImportButtons(!ItemText(IDC_IMP_URL, 2047).empty());
+  EnableImportButtons(!GetDlgItemString(IDC_IMP_URL, 2047).empty());
 }
 
 int CDlgImportPageSearch::FillDefinition(CImportTask& task) {
   task.Type = kSearchType;
   if (CImportSource* entry = m_tree.EntryOf(m_tree.GetSelectedItem())) task.Favorite = entry->Name;
   task.GroupID = SelectedGroup();
-  task.Url = ItemText(IDC_IMP_URL, 2047);
+  task.Url = GetDlgItemString(IDC_IMP_URL, 2047);
   task.Limit = m_limit.m_hWnd ? m_limit.GetInt() : 0;
   task.Source = 0;
   return 1;
@@ -71,7 +71,7 @@ int CDlgImportPageSearch::AddOrEditFavorite(bool add, bool isFolder) {
   CImportSource* selected = m_tree.EntryOf(selectedItem);
   FavoriteInput input;
   if (add) {
-    input.address = ItemText(IDC_IMP_URL, 2047);
+    input.address = GetDlgItemString(IDC_IMP_URL, 2047);
     input.folderId = selected && selected->Folder ? selected->ID : 0;
   } else {
     if (!selected) return 0;

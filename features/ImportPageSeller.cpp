@@ -56,7 +56,7 @@ bool CDlgImportPageSeller::OnInitDialog() {
 
 void CDlgImportPageSeller::UpdateButtons() {
   if (!m_hWnd) return;
-  BOOL any = !Trim(ItemText(IDC_IMP_SELLER)).empty();
+  BOOL any = !Trim(GetDlgItemString(IDC_IMP_SELLER)).empty();
   EnableImportButtons(any);
   ::EnableWindow(GetDlgItem(IDC_IMP_VIEW_SELLER), any);
   ::EnableWindow(GetDlgItem(IDC_IMP_ADD_FAVORITE), any);
@@ -64,7 +64,7 @@ void CDlgImportPageSeller::UpdateButtons() {
 
 std::string CDlgImportPageSeller::ViewSellerAddress() const {
   const CEbaySite* site = GetAppSettings().GetSite(-1);
-  std::string seller = Trim(ItemText(IDC_IMP_SELLER));
+  std::string seller = Trim(GetDlgItemString(IDC_IMP_SELLER));
   if (!site || seller.empty()) return std::string();
   UrlEncode(seller);
   return site->CgiAddress + "?ViewSellersOtherItems&userid=" + seller + "&ssPageName=STRK:MEWA:MESOI";
@@ -73,7 +73,7 @@ std::string CDlgImportPageSeller::ViewSellerAddress() const {
 int CDlgImportPageSeller::FillDefinition(CImportTask& task) {
   task.Type = kSellerType;
   task.GroupID = SelectedGroup();
-  task.Url = Trim(ItemText(IDC_IMP_SELLER));
+  task.Url = Trim(GetDlgItemString(IDC_IMP_SELLER));
   task.Limit = m_limit.m_hWnd ? m_limit.GetInt() : 0;
   task.Source = 0;
   return 1;

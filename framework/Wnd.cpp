@@ -181,3 +181,10 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return self->Dispatch(msg, wp, lp);
 }
+
+std::string CWnd::GetDlgItemString(int id, int limit) const {
+  std::string text(static_cast<size_t>(limit) + 1, '\0');
+  const int length = ::GetDlgItemTextA(m_hWnd, id, text.data(), limit + 1);
+  text.resize(static_cast<size_t>(length > 0 ? length : 0));
+  return text;
+}

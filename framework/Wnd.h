@@ -3,6 +3,8 @@
 // object is found from its HWND through a window property, in one place.
 // Touch a CWnd only on the thread that owns its window.
 #pragma once
+#include <string>
+
 #include "framework/Object.h"
 #include "framework/Win.h"
 
@@ -49,6 +51,8 @@ public:
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
   BOOL IsWindow() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
   HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
+  // A child's text, at most limit characters.
+  std::string GetDlgItemString(int id, int limit = 255) const;
   UINT_PTR SetTimer(UINT_PTR id, UINT ms) const { return ::SetTimer(m_hWnd, id, ms, nullptr); }
   BOOL KillTimer(UINT_PTR id) const { return ::KillTimer(m_hWnd, id); }
   BOOL GetClientRect(RECT* rc) const { return ::GetClientRect(m_hWnd, rc); }

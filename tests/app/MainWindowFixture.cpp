@@ -5,6 +5,7 @@
 #include "app/ProgramWindows.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
+#include "base/SyncObjects.h"
 #include "core/AppCore.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
@@ -62,6 +63,9 @@ void MainWindowTest::TearDown() {
   if (dlg != nullptr && dlg->m_hWnd != nullptr) dlg->CloseProgram();
   Pump();
   dlg.reset();
+  // Closing signalled the program's exit; later tests of this process
+  // transfer again.
+  ClearProgramExit();
   ::DestroyWindow(grid);
   GetEbayClock().SetNowSource(nullptr);
   GetEbayClock().Reset();

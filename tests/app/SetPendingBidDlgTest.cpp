@@ -17,7 +17,6 @@
 #include "engine/http/HttpStream.h"
 #include "resources/itemdetail_ids.h"
 #include "settings/EbayAccount.h"
-#include "base/SyncObjects.h"
 #include "tests/app/GridFixture.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -167,9 +166,6 @@ class SetPendingBidOverFakeSiteTest : public SetPendingBidDlgTest {
 protected:
   void SetUp() override {
     SetPendingBidDlgTest::SetUp();
-    // A main window closed by an earlier test leaves the program's exit
-    // signalled, and every transfer would stop at once.
-    ClearProgramExit();
     ASSERT_EQ(InitCurlGlobal(), 0);
     ASSERT_TRUE(site.Start());
     RegisterAllFlows(site);
