@@ -97,7 +97,7 @@ bool CImportProgressDlg::OnInitDialog() {
     ::EnableWindow(GetDlgItem(IDCANCEL), TRUE);
     return true;
   }
-  if (::SendMessageA(animation, ACM_OPENA, 0, static_cast<LPARAM>(317)) != 0)
+  if (::SendMessageA(animation, ACM_OPENA, 0, static_cast<LPARAM>(IDR_IMPORT_BUSY_AVI)) != 0)
     ::SendMessageA(animation, ACM_PLAY, 1000000, MAKELPARAM(0, 0xFFFF));
   SetWindowText(m_caption.c_str());
   if (m_worker) {

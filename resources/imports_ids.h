@@ -16,6 +16,9 @@
 #define IDD_IMPORT_PROGRESS 326
 #define IDD_IMPORT_PAGE_BLOCKED 334
 
+// The progress dialog's busy animation (resource type "AVI").
+#define IDR_IMPORT_BUSY_AVI 317
+
 // Strings.
 #define IDS_DELETE_FAVORITE_ASK 1107
 #define IDS_DELETE_TASK_ASK 1185
