@@ -1,10 +1,12 @@
 // The main window's side of the imports: the import sheet (Import,
 // Organize Favorites), "Add to Favorites...", a list page address handed
 // over by a second start (the import options dialog while "OnImportAlert"
-// is on), and the windows the import dialogs borrow from this folder.
+// is on), and the windows the import dialogs borrow from this folder (set
+// once at start-up, so that every run has its windows).
 #include "app/FlagDlg.h"
 #include "app/GroupDialogs.h"
 #include "app/MainDlg.h"
+#include "app/ProgramWindows.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/BidGroup.h"
 #include "auctions/InstanceMessage.h"
@@ -41,7 +43,6 @@ void InstallImportWindowHooks() {
 }
 
 void CMainDlg::RunImportCommand(UINT id) {
-  InstallImportWindowHooks();
   switch (id) {
     case ID_CMD_IMPORT: RunImportSheet(1, m_currentGroup, m_hWnd); break;
     case ID_CMD_ORGANIZE_FAVORITES: RunImportSheet(4, m_currentGroup, m_hWnd); break;
@@ -53,7 +54,6 @@ void CMainDlg::RunImportCommand(UINT id) {
 }
 
 int CMainDlg::ImportListAddress(InstanceMessage* record) {
-  InstallImportWindowHooks();
   if (GetAppSettings().OnImportAlert) {
     CImportOptionsDlg options(record, m_currentGroup, m_hWnd);
     if (options.DoModal() != IDOK) return 0;

@@ -60,6 +60,7 @@ void InstallProgramWindows() {
   InstallGroupDialogHooks();
   CDlgAddGroup::SetAlertPageFactory(&CGroupAlertPage::Make);
   GetGroupWindowServices().RunMultipleBidDialog = &RunMultipleBid;
+  InstallImportWindowHooks();
 }
 
 void SetProgramDialogs(MainWindowSeams& seams) {

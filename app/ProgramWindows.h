@@ -10,8 +10,12 @@ struct MainWindowSeams;
 
 // The process-wide hooks: the sign-in test's result window, the options
 // pages' grid and column dialog, the not-in-view popup of the core, the bid
-// group dialogs (the model's properties hook, the Alerts page, "Group Bid").
+// group dialogs (the model's properties hook, the Alerts page, "Group Bid"),
+// the import runs' windows (InstallImportWindowHooks).
 void InstallProgramWindows();
+// The import runs' progress, message and selection windows, and the bid
+// group and flag dialogs that the import windows borrow from this folder.
+void InstallImportWindowHooks();
 // The main window's options and quick start wizard (the commands that need
 // them are disabled while these are unset).
 void SetProgramDialogs(MainWindowSeams& seams);

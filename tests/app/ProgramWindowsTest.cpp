@@ -16,10 +16,13 @@
 #include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroupList.h"
+#include "engine/imports/ImportServices.h"
 #include "features/DlgSettingAlert.h"
+#include "features/ImportWindowServices.h"
 #include "features/OptionsDlg.h"
 #include "features/OptionsServices.h"
 #include "features/TestEbayLogin.h"
+#include "settings/ImportTask.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
 
@@ -287,4 +290,62 @@ TEST_F(MainWindowTest, GroupPropertiesEditTheGroupsAlertsAndGroupBidOpensTheMult
   for (const RecordedMessage& m : gridMessages)
     EXPECT_FALSE(m.message == WM_AUCTION_NOTIFY && m.wParam == kNotifyResortRows) << "a cancelled group bid";
   GetBidGroupList().RemoveAll();
+}
+
+namespace {
+HANDLE g_seen = nullptr;
+
+// Ends once the test has seen the progress dialog.
+int EndWhenSeen(CImportTask&) {
+  ::WaitForSingleObject(g_seen, 10000);
+  return 1;
+}
+}  // namespace
+
+// A run before any import command (a scheduled or handed-over one) has the
+// same windows as one started from the import sheet.
+TEST_F(MainWindowTest, ImportRunsHaveTheirWindowsFromStartUp) {
+  const ImportServices savedRun = GetImportServices();
+  const ImportWindowServices savedWindows = GetImportWindowServices();
+  GetImportServices() = ImportServices();
+  GetImportWindowServices() = ImportWindowServices();
+  InstallProgramWindows();
+  Open();
+
+  g_seen = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  CImportTask job;
+  job.Limit = 0;
+  job.Message = 1;
+  // Each window the run's hooks open, seen and closed; the headless
+  // defaults would show none.
+  const struct {
+    const char* caption;
+    std::function<void()> run;
+  } cases[] = {
+      {"Importing current page only", [&] { EXPECT_EQ(RunImportProgress(&EndWhenSeen, job, 1), 1); }},
+      {"Select auctions to import", [&] { EXPECT_EQ(RunImportSelectDialog(job), 0); }},
+      {"Add Bid Group", [&] { EXPECT_EQ(ImportAddBidGroup(dlg->m_hWnd, nullptr), 0); }},
+      {"Flag",
+       [&] {
+         int flag = 2;
+         EXPECT_EQ(ImportChooseFlag(dlg->m_hWnd, &flag), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    bool shown = false;
+    StepDriver driver({{c.caption, [&](HWND window) {
+                          shown = true;
+                          // The progress dialog closes itself when its work ends.
+                          if (std::string(c.caption) == "Importing current page only")
+                            ::SetEvent(g_seen);
+                          else
+                            Cancel(window);
+                        }}});
+    c.run();
+    EXPECT_TRUE(shown) << "no window: the hook still has its headless default";
+  }
+  ::CloseHandle(g_seen);
+  GetImportServices() = savedRun;
+  GetImportWindowServices() = savedWindows;
 }
