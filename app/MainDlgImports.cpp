@@ -46,9 +46,13 @@ void CMainDlg::RunImportCommand(UINT id) {
   switch (id) {
     case ID_CMD_IMPORT: RunImportSheet(1, m_currentGroup, m_hWnd); break;
     case ID_CMD_ORGANIZE_FAVORITES: RunImportSheet(4, m_currentGroup, m_hWnd); break;
-    case ID_CMD_ADD_FAVORITE:
-      if (AddSearchFavoriteFromAddress(m_hWnd, "")) SetImportsChanged(1, 1);
+    case ID_CMD_ADD_FAVORITE: {
+      // The page the browser pane shows; without the pane the address is
+      // typed into the dialog.
+      const std::string address = m_browserPage != nullptr ? m_browserPage->ShownAddress() : std::string();
+      if (AddSearchFavoriteFromAddress(m_hWnd, address.c_str())) SetImportsChanged(1, 1);
       break;
+    }
     default: break;
   }
 }

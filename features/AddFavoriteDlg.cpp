@@ -53,7 +53,13 @@ void CAddFavoriteDlg::OnOK() {
   m_name = name;
   m_newFolder.clear();
   if (m_hasAddress) {
-    m_address = GetDlgItemString(IDC_IMP_FAV_URL, 2047);
+    std::string address = GetDlgItemString(IDC_IMP_FAV_URL, 2047);
+    if (m_requireAddress && address.find_first_not_of(" \t") == std::string::npos) {
+      m_balloon = "Please enter link address";
+      ShowBalloon(m_balloon.c_str(), m_hWnd, IDC_IMP_FAV_URL, 5);
+      return;
+    }
+    m_address = address;
     HWND combo = GetDlgItem(IDC_IMP_FAV_FOLDER);
     auto index = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
     m_folderId = index > 0

@@ -8,6 +8,8 @@
 class CAddFavoriteDlg : public CBaseDialog {
 public:
   CAddFavoriteDlg(bool isNew, const char* name, const char* address, int folderId, HWND parent);
+  // OK then also wants an address (a favourite without one opens nothing).
+  void RequireAddress() { m_requireAddress = true; }
 
   const std::string& Name() const { return m_name; }
   const std::string& Address() const { return m_address; }
@@ -24,6 +26,7 @@ protected:
 private:
   bool m_isNew;
   bool m_hasAddress;
+  bool m_requireAddress = false;
   std::string m_name, m_address, m_newFolder, m_balloon;
   int m_folderId;
 };

@@ -124,6 +124,16 @@ std::string CBrowserPage::GetLocationUrl() {
   return m_browser != nullptr ? m_browser->GetLocationUrl() : std::string();
 }
 
+std::string CBrowserPage::ShownAddress() {
+  std::string address = GetLocationUrl();
+  if (address.empty() && m_hWnd != nullptr) {
+    char text[2048] = {};
+    ::GetDlgItemTextA(m_hWnd, IDC_BROWSER_ADDRESS, text, sizeof(text));
+    address = text;
+  }
+  return address;
+}
+
 void CBrowserPage::SendAddItems() {
   if (m_owner == nullptr) return;
   InstanceMessage record;

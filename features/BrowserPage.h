@@ -30,6 +30,9 @@ public:
 
   void Navigate(const std::string& address);
   std::string GetLocationUrl();
+  // The address the page shows: the browser's LocationURL, else the text
+  // of the address box.
+  std::string ShownAddress();
   IBrowserControl* Browser() const { return m_browser.get(); }
   int GetNavigationCount() const { return m_navigations; }
   // The "HomePage" option; the search page of the current site.

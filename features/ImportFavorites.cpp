@@ -119,9 +119,10 @@ LRESULT CFavoritesTreeCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   return CBaseTreeCtrl::WindowProc(msg, wp, lp);
 }
 
-int AddSearchFavorite(HWND parent, bool isNew, bool isFolder, FavoriteInput& input) {
+int AddSearchFavorite(HWND parent, bool isNew, bool isFolder, FavoriteInput& input, bool requireAddress) {
   CAddFavoriteDlg dialog(isNew, input.name.c_str(), isFolder ? nullptr : input.address.c_str(),
                          input.folderId, parent);
+  if (requireAddress) dialog.RequireAddress();
   if (dialog.DoModal() != IDOK) return 0;
   input.name = dialog.Name();
   input.address = dialog.Address();
@@ -133,7 +134,7 @@ int AddSearchFavorite(HWND parent, bool isNew, bool isFolder, FavoriteInput& inp
 int AddSearchFavoriteFromAddress(HWND parent, const char* address) {
   FavoriteInput input;
   input.address = address ? address : "";
-  if (!AddSearchFavorite(parent, true, false, input)) return 0;
+  if (!AddSearchFavorite(parent, true, false, input, true) || input.address.empty()) return 0;
   if (!AcquireLock(kLockSettings)) return 0;
   CAppSettings& settings = GetAppSettings();
   if (!input.newFolder.empty() && input.folderId == 0) {

@@ -61,8 +61,10 @@ struct FavoriteInput {
   int folderId = 0;
   std::string newFolder;
 };
-int AddSearchFavorite(HWND parent, bool isNew, bool isFolder, FavoriteInput& input);
-// "Add to Favorites..." of the main window: the dialog on the address, then
-// the new search favourite (and a new folder typed for it) appended under
-// lock #5. 1 when one was added.
+int AddSearchFavorite(HWND parent, bool isNew, bool isFolder, FavoriteInput& input,
+                      bool requireAddress = false);
+// "Add to Favorites..." of the main window: the dialog on the address (an
+// empty one is typed there: the dialog wants one), then the new search
+// favourite (and a new folder typed for it) appended under lock #5. 1 when
+// one was added.
 int AddSearchFavoriteFromAddress(HWND parent, const char* address);
