@@ -184,6 +184,7 @@ public:
   // The texts shown (status line and clock text), for tests and the tray.
   std::string GetStatusText() const;
   const CMainBars& Bars() const { return m_bars; }
+  CSearchEdit& SearchBox() { return m_searchEdit; }
 
 protected:
   bool OnInitDialog() override;
@@ -206,6 +207,7 @@ private:
   void ShowEventText(int code, const AppEventText* text);
   void RememberBalloonAnchor();
   void AddTypedAuction();
+  void AddFromAddDialog();
   void MinimiseToTray();
   void RestoreFromTray();
   void SendGrid(int code, LPARAM value) const;

@@ -12,13 +12,17 @@
 #include "app/BackupListDlg.h"
 #include "app/MainApp.h"
 #include "app/MainDlg.h"
+#include "app/SetPendingBidDlg.h"
+#include "app/SmallDialogs.h"
 #include "app/StatisticsDlg.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
+#include "auctions/InstanceMessage.h"
 #include "controls/SettingsMenus.h"
 #include "core/AppCore.h"
 #include "core/DocumentCommands.h"
 #include "core/SettingsTransferDlg.h"
+#include "features/RichTextViewDlg.h"
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"
 #include "settings/ProfileStore.h"
@@ -105,13 +109,6 @@ void FillSelectOnlyMenu(HMENU selectOnly, HMENU refreshOnly, const std::vector<M
 bool CMainDlg::IsCommandAvailable(UINT id) const {
   if (FileImportKindOf(id) != 0) return true;
   switch (id) {
-    // Windows that other parts of the program bring and that this build
-    // does not have yet.
-    case ID_CMD_LICENSE:
-    case ID_CMD_ADD_AUCTION:
-    case ID_CMD_ADD_SEARCH:
-    case ID_CMD_EASY_SNIPE:
-    case ID_CMD_FIND_CURRENT_VIEW: return false;
     case ID_CMD_FIND:
     case ID_CMD_FIND_FOCUS:
     case ID_CMD_CLEAR_FIND: return m_searchEdit.m_hWnd != nullptr;
@@ -274,6 +271,14 @@ void CMainDlg::AddTypedAuction() {
   GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1);
 }
 
+void CMainDlg::AddFromAddDialog() {
+  CAddAuctionDlg dialog(m_hWnd);
+  if (dialog.DoModal() != IDOK) return;
+  auto* record = new InstanceMessage();
+  SafeFormat(record->Address, sizeof(record->Address), "%s", dialog.GetText().c_str());
+  AddFromInstanceMessage(record);
+}
+
 void CMainDlg::OpenAddress(const std::string& address) {
   if (Seams.OpenAddress) {
     Seams.OpenAddress(address);
@@ -321,6 +326,18 @@ bool CMainDlg::RunCommand(UINT id) {
       return true;
     }
     case ID_CMD_ADD: AddTypedAuction(); return true;
+    case ID_CMD_ADD_AUCTION:
+    case ID_CMD_ADD_SEARCH: AddFromAddDialog(); return true;
+    case ID_CMD_EASY_SNIPE: {
+      CSetPendingBidDlg dialog(m_hWnd);
+      dialog.DoModal();
+      return true;
+    }
+    case ID_CMD_LICENSE: {
+      CRichTextViewDlg licence(m_hWnd);
+      licence.DoModal();
+      return true;
+    }
     case ID_CMD_CHECK_UPDATES: CheckForUpdates(1, 0); return true;
     case ID_CMD_WEB_SYNC:
     case ID_CMD_WEB_SYNC_CHANGED: RunWebSync(); return true;
@@ -370,6 +387,10 @@ bool CMainDlg::RunCommand(UINT id) {
       return true;
     }
     case ID_CMD_FIND: m_searchEdit.OnTick(); return true;
+    case ID_CMD_FIND_CURRENT_VIEW:
+      GetAppSettings().FindCurrentView = GetAppSettings().FindCurrentView ? 0 : 1;
+      if (m_searchEdit.m_hWnd != nullptr) m_searchEdit.FilterAgain();
+      return true;
     case ID_CMD_FIND_FOCUS: ::SetFocus(GetDlgItem(IDC_MAIN_SEARCH)); return true;
     case ID_CMD_CLEAR_FIND: m_searchEdit.Clear(); return true;
     case ID_CMD_MODE_COMPACT: SendGrid(kGridViewMode, 1); return true;

@@ -43,6 +43,15 @@ void CSearchEdit::OnTick() {
   if (Filter && Filter(text.c_str()) > 0) m_filterActive = 1;
 }
 
+void CSearchEdit::FilterAgain() {
+  const std::string text = GetText();
+  if (text.empty()) return;
+  m_lastChange = 0;
+  // The grid skips a search for the text it already shows.
+  if (ClearFilter) ClearFilter();
+  m_filterActive = Filter && Filter(text.c_str()) > 0 ? 1 : 0;
+}
+
 void CSearchEdit::Clear() {
   m_filterActive = 0;
   m_lastChange = 0;

@@ -34,6 +34,8 @@ public:
   void OnTick();
   // Empties the box and the grid's filter.
   void Clear();
+  // Filters by the box's text again at once (the search options changed).
+  void FilterAgain();
   bool IsFilterActive() const { return m_filterActive != 0; }
   bool HasPendingChange() const { return m_lastChange != 0; }
   std::string GetText() const;

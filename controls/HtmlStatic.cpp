@@ -98,6 +98,7 @@ bool CHtmlStatic::Subclass(HWND hwnd) {
   if (!SubclassWindow(hwnd)) return false;
   ::SetWindowLongA(hwnd, GWL_STYLE, ::GetWindowLongA(hwnd, GWL_STYLE) | SS_NOTIFY);
   m_tip.Create(hwnd, 0);
+  if (!m_text.empty()) ::SetWindowTextA(hwnd, m_text.c_str());
   return true;
 }
 
@@ -114,7 +115,11 @@ void CHtmlStatic::SetHtmlText(const char* text, LPARAM linkParam) {
   ResetFormatting();
   m_text = text != nullptr ? text : "";
   m_linkParam = linkParam;
-  if (m_hWnd != nullptr) Invalidate(TRUE);
+  if (m_hWnd == nullptr) return;
+  // The window text carries the markup too, so that other programs (screen
+  // readers, test drivers) can read what the label says.
+  ::SetWindowTextA(m_hWnd, m_text.c_str());
+  Invalidate(TRUE);
 }
 
 void CHtmlStatic::SetHtmlTextAndTip(const char* text, const char* tipText, int /*unused*/, LPARAM linkParam) {

@@ -14,6 +14,7 @@
 #include "site/EbayClock.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
+#include "resources/resource.h"
 #include "tests/app/MainWindowFixture.h"
 
 namespace {
@@ -119,6 +120,77 @@ TEST_F(MainWindowTest, AddTakesTheBoxTextAndAnEmptyBoxAddsNothing) {
   char left[64] = {};
   ::GetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_ITEM_BOX, left, sizeof(left));
   EXPECT_STREQ(left, "");
+}
+
+namespace {
+// What a timer saw of the modal dialog a command opened, and how it closed it.
+struct ModalCase {
+  UINT command;
+  const char* caption;
+  const char* typed;  // put into the add dialog's box before OK; null: Cancel
+};
+const ModalCase* g_modal = nullptr;
+bool g_modalSeen = false;
+
+void CALLBACK CloseModal(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = ::FindWindowA(nullptr, g_modal->caption);
+  if (dialog == nullptr || !::IsWindowVisible(dialog)) return;
+  g_modalSeen = true;
+  ::KillTimer(nullptr, id);
+  if (g_modal->typed != nullptr) {
+    ::SetDlgItemTextA(dialog, IDC_ADD_AUCTION_TEXT, g_modal->typed);
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  } else {
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+}
+}  // namespace
+
+TEST_F(MainWindowTest, HelpAddAndEasySnipeCommandsOpenTheirDialogs) {
+  Open();
+  const ModalCase cases[] = {
+      {ID_CMD_LICENSE, "Tarnwick License Agreement", nullptr},
+      {ID_CMD_EASY_SNIPE, "Set Pending Bid", nullptr},
+      {ID_CMD_ADD_AUCTION, "Add auction", nullptr},
+      {ID_CMD_ADD_AUCTION, "Add auction", "110000000303"},
+      {ID_CMD_ADD_SEARCH, "Add auction", "110000000304"},
+  };
+  for (const ModalCase& c : cases) {
+    g_modal = &c;
+    g_modalSeen = false;
+    EXPECT_TRUE(dlg->IsCommandAvailable(c.command)) << c.command;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &CloseModal);
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, c.command, 0);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_modalSeen) << c.caption;
+  }
+  // Cancel adds nothing; OK adds the typed auction.
+  EXPECT_EQ(GetAuctionList().GetCount(), 2);
+  EXPECT_NE(GetAuctionList().LookupAuction("110000000303"), nullptr);
+  EXPECT_NE(GetAuctionList().LookupAuction("110000000304"), nullptr);
+}
+
+TEST_F(MainWindowTest, SearchOnlyCurrentViewTogglesTheOptionAndSearchesAgain) {
+  realGrid = true;  // the search box works on the window's own grid
+  Open();
+  const int before = GetAppSettings().FindCurrentView;
+  std::vector<std::string> searched;
+  dlg->SearchBox().Filter = [&](const char* text) {
+    searched.push_back(text);
+    return 1;
+  };
+  ::SetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_SEARCH, "bell");
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_FIND_CURRENT_VIEW, 0);
+  EXPECT_EQ(GetAppSettings().FindCurrentView, before ? 0 : 1);
+  EXPECT_EQ(searched, std::vector<std::string>{"bell"});
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_FIND_CURRENT_VIEW, 0);
+  EXPECT_EQ(GetAppSettings().FindCurrentView, before);
+  EXPECT_EQ(searched.size(), 2u);
+  // With an empty box there is nothing to search again.
+  ::SetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_SEARCH, "");
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_FIND_CURRENT_VIEW, 0);
+  EXPECT_EQ(searched.size(), 2u);
+  GetAppSettings().FindCurrentView = before;
 }
 
 TEST(MainMenus, SelectOnlyAndRefreshOnlyFromTheViewTable) {

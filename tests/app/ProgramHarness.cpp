@@ -1,6 +1,9 @@
 #include "tests/app/ProgramHarness.h"
 
+#include <commctrl.h>
+
 #include <string>
+#include <vector>
 
 #include "app/MainApp.h"
 #include "settings/AppSettings.h"
@@ -167,4 +170,46 @@ int RunProgramToEnd(const std::string& arguments, DWORD timeoutMs, DWORD* elapse
   ::CloseHandle(process.hProcess);
   ::CloseHandle(process.hThread);
   return result;
+}
+
+std::vector<std::string> ReadListRowsOfOtherProcess(HWND list) {
+  std::vector<std::string> rows;
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(list, &pid);
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return rows;
+  constexpr int kTextSize = 1024;
+  char* remote = static_cast<char*>(
+      ::VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + kTextSize, MEM_COMMIT, PAGE_READWRITE));
+  if (remote != nullptr) {
+    const HWND header = reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0));
+    const int columns =
+        header != nullptr ? static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+    const int count = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      std::string line;
+      for (int column = 0; column < columns; ++column) {
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.iSubItem = column;
+        item.pszText = remote + sizeof(LVITEMA);
+        item.cchTextMax = kTextSize;
+        char text[kTextSize] = "";
+        SIZE_T moved = 0;
+        if (::WriteProcessMemory(process, remote, &item, sizeof(item), &moved) &&
+            ::WriteProcessMemory(process, remote + sizeof(LVITEMA), text, 1, &moved)) {
+          ::SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote));
+          ::ReadProcessMemory(process, remote + sizeof(LVITEMA), text, kTextSize - 1, &moved);
+        }
+        text[kTextSize - 1] = '\0';
+        if (column > 0) line += " | ";
+        line += text;
+      }
+      rows.push_back(line);
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(process);
+  return rows;
 }

@@ -4,6 +4,7 @@
 // settings, and the first-run mark set in the registry profile.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "framework/Win.h"
 
@@ -65,6 +66,11 @@ int RunProgramToEnd(const std::string& arguments, DWORD timeoutMs, DWORD* elapse
 // The main window of a process: the top-level window that carries the
 // program's start-up property.
 HWND FindProgramWindow(DWORD processId);
+
+// The rows of a list view in another process, each row's column texts joined
+// by " | ". The item record and the text buffer are put into memory
+// allocated in that process, where its list view reads and writes them.
+std::vector<std::string> ReadListRowsOfOtherProcess(HWND list);
 
 // The registry profile of the program (HKCU\Software\Tarnwick Free\Tarnwick
 // Free\<section>).

@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "app/MainApp.h"
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
 #include "auctions/InstanceMessage.h"
 #include "resources/itemdetail_ids.h"
 #include "resources/resource.h"
+#include "settings/GridColors.h"
 #include "settings/ProfileStore.h"
 #include "framework/Time.h"
 #include "tests/app/ProgramHarness.h"
@@ -26,6 +30,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 int CountOf(const std::string& text, const std::string& what) {
@@ -250,18 +255,85 @@ std::string WindowText(HWND window) {
   ::GetWindowTextA(window, text, sizeof(text));
   return text;
 }
+
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildById(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  if (::GetDlgCtrlID(window) != search->id) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first window below main with that control id.
+HWND FindChild(HWND main, int id) {
+  ChildSearch search = {id, nullptr};
+  ::EnumChildWindows(main, &FindChildById, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Shows a second pane (the pane commands toggle) and gives the window with
+// the control id inside it, once visible.
+HWND ShowPaneWith(HWND main, UINT pane, int id) {
+  for (int tries = 0; tries < 2; ++tries) {
+    HWND control = FindChild(main, id);
+    if (control != nullptr && ::IsWindowVisible(control)) return control;
+    ::SendMessageA(main, WM_COMMAND, pane, 0);
+  }
+  HWND control = FindChild(main, id);
+  return control != nullptr && ::IsWindowVisible(control) ? control : nullptr;
+}
+
+// The seconds a time label says are left ("<b>1m 23s </b> (...)"); -1 when
+// it names no time.
+long long SecondsLeftInLabel(const std::string& label) {
+  const size_t close = label.find("</b>");
+  if (label.compare(0, 3, "<b>") != 0 || close == std::string::npos) return -1;
+  long long total = 0, number = -1;
+  bool any = false;
+  for (size_t i = 3; i < close; ++i) {
+    const char c = label[i];
+    if (c >= '0' && c <= '9') {
+      number = (number < 0 ? 0 : number * 10) + (c - '0');
+    } else if (number >= 0 && (c == 'd' || c == 'h' || c == 'm' || c == 's')) {
+      total += number * (c == 'd' ? 86400 : c == 'h' ? 3600 : c == 'm' ? 60 : 1);
+      number = -1;
+      any = true;
+    }
+  }
+  return any ? total : -1;
+}
+
+// The auction's record in a saved auction file; false when it is not there.
+bool SavedAuction(const std::string& fileText, const std::string& number, CAuctionItem* auction) {
+  size_t at = 0;
+  while (at < fileText.size()) {
+    size_t end = fileText.find('\n', at);
+    if (end == std::string::npos) end = fileText.size();
+    const std::string line = fileText.substr(at, end - at);
+    at = end + 1;
+    if (line.compare(0, number.size(), number) != 0) continue;
+    return ParseAuctionLine(line, *auction) == kLineRead;
+  }
+  return false;
+}
 }  // namespace
 
 TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
   const std::string number = "220000000103";
   // The site's clock runs two minutes ahead of this computer's: the program
-  // must bid by the site's time, not its own.
+  // must bid by the site's time, not its own. The item ends late enough for
+  // the pre-bid to go in at its own time before the bid.
   const std::time_t end = site.WithState([&](FakeSiteState& s) {
     s.clockOffsetSeconds = 120;
-    FakeItem& item = s.AddItem(number, "Barometer", 1000, s.Now() + 55);
+    FakeItem& item = s.AddItem(number, "Barometer", 1000, s.Now() + 100);
     item.fields["bidlink"] = "1";
     return item.endTime;
   });
+  const long long bidTimeMs = (static_cast<long long>(end) - 10) * 1000;
   RunningProgram program;
   ASSERT_TRUE(program.Start(""));
   HWND box = ::GetDlgItem(program.Window(), IDC_MAIN_ITEM_BOX);
@@ -270,6 +342,14 @@ TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
   ::SendMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
                  reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
   ASSERT_TRUE(PumpUntil([&] { return SavedFile(program).find("Barometer") != std::string::npos; }, 30000));
+
+  // The item details pane shows the selected auction's time left.
+  HWND timeLabel = ShowPaneWith(program.Window(), ID_CMD_PANE_DETAILS, IDC_INFO_TIME);
+  ASSERT_NE(timeLabel, nullptr);
+  long long firstLeft = -1;
+  EXPECT_TRUE(PumpUntil([&] { return (firstLeft = SecondsLeftInLabel(WindowText(timeLabel))) > 0; }, 10000))
+      << WindowText(timeLabel);
+  PumpUntil([] { return false; }, 2500);
 
   // Enter on the grid's selected row opens the item dialog. Posted: the
   // dialog is modal inside the program and would hold a sent message.
@@ -315,22 +395,104 @@ TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
   }
   ASSERT_TRUE(closed) << "item dialog still open: " << state << "; questions answered: " << asked.size();
 
-  // The bid goes in at the site's end less the lead.
+  // The pane was told of the new snipe and has counted down since.
+  long long secondLeft = -1;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        secondLeft = SecondsLeftInLabel(WindowText(timeLabel));
+        return secondLeft > 0 && secondLeft < firstLeft;
+      },
+      10000))
+      << firstLeft << " s then " << WindowText(timeLabel);
+
+  // The pre-bid and the bid go in at their times by the site's clock, and
+  // the bid's refresh finds the program's account the high bidder.
   auto confirms = [&] { return CountKind(site.Requests(), number, "confirm"); };
   const long long left = end - site.WithState([](FakeSiteState& s) { return s.Now(); });
   const DWORD waitMs = static_cast<DWORD>(std::max(left + 15, 1LL) * 1000);
   EXPECT_TRUE(PumpUntil([&] { return confirms() > 0; }, waitMs));
+  CAuctionItem saved(0);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return SavedAuction(SavedFile(program), number, &saved) &&
+               PlainState(saved.State) == kStateHighBidder;
+      },
+      20000))
+      << "state " << saved.State;
+  EXPECT_EQ(saved.MaxBid, 1250);
+  EXPECT_STREQ(saved.HighBidder, "sniper");
+  EXPECT_EQ(saved.BidCount, 1);
+
+  // The site ends the item; the program's refresh after the end finds it won.
+  PumpUntil([&] { return site.WithState([&](FakeSiteState& s) { return s.Now() >= end; }); }, 30000);
+  site.WithState([&](FakeSiteState& s) { return s.items[number].fields["ended"] = "1"; });
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return SavedAuction(SavedFile(program), number, &saved) && PlainState(saved.State) == kStateWon;
+      },
+      30000))
+      << "state " << saved.State;
+
+  // The log pane holds the bid's result.
+  HWND log = ShowPaneWith(program.Window(), ID_CMD_PANE_LOG, IDC_LOG_PANE_LIST);
+  ASSERT_NE(log, nullptr);
+  std::vector<std::string> rows = ReadListRowsOfOtherProcess(log);
+  const auto bidLine = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+    return row.find("Bid on " + number + " SUCCEEDED") != std::string::npos;
+  });
+  EXPECT_NE(bidLine, rows.end()) << rows.size() << " log rows";
+
+  // The row, once another auction is added and selected, is drawn in the
+  // won colour of the state table.
+  ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("220000000101"));
+  ::SendMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
+  const COLORREF won = DefaultGridColors()[FindGridColorIndex(kStateWon)].Background;
+  CWindowCapture screen;
+  int wonPixels = 0;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        ::SetForegroundWindow(program.Window());
+        if (!screen.CaptureScreen(grid)) return false;
+        wonPixels = screen.CountColor(RECT{0, 0, screen.Width(), screen.Height()}, won);
+        return wonPixels > 1000;
+      },
+      20000))
+      << wonPixels << " pixels of the won colour";
+  // The window as the run leaves it, beside the test program, for a look by eye.
+  CWindowCapture whole;
+  if (whole.CaptureScreen(program.Window())) whole.SaveBmp("ProgramTest-snipe-end.bmp");
   EXPECT_EQ(program.Close(), 0);
 
   const std::vector<FakeRequest> record = site.Requests();
-  EXPECT_EQ(CountKind(record, number, "prebid"), 1);
+  ASSERT_EQ(CountKind(record, number, "prebid"), 1);
   ASSERT_EQ(CountKind(record, number, "confirm"), 1);
   for (const FakeRequest& r : record) {
-    if (KindOf(r) != "confirm" || ItemOf(r) != number) continue;
+    if (ItemOf(r) != number) continue;
     const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
-    const long long endMs = static_cast<long long>(end) * 1000;
-    EXPECT_GE(at, endMs - 11000) << "bid " << (endMs - at) << " ms before the end";
-    EXPECT_LE(at, endMs + 6000) << "bid " << (at - endMs) << " ms after the end";
-    EXPECT_EQ(std::llround(std::strtod(r.FormValue("maxbid").c_str(), nullptr) * 100.0), 1250);
+    if (KindOf(r) == "prebid") {
+      EXPECT_GE(at, bidTimeMs - 45000) << "pre-bid " << (bidTimeMs - at) << " ms before the bid time";
+      EXPECT_LE(at, bidTimeMs - 39000) << "pre-bid " << (bidTimeMs - at) << " ms before the bid time";
+    } else if (KindOf(r) == "confirm") {
+      EXPECT_GE(at, bidTimeMs - 1000) << "bid " << (bidTimeMs - at) << " ms before the bid time";
+      EXPECT_LE(at, bidTimeMs + 6000) << "bid " << (at - bidTimeMs) << " ms after the bid time";
+      EXPECT_EQ(std::llround(std::strtod(r.FormValue("maxbid").c_str(), nullptr) * 100.0), 1250);
+    }
   }
+  // The password goes to the site only in form bodies: the sign-in form's
+  // and the bid confirmation's, whose form asks for it again. Never in an
+  // address, a header or another request.
+  int signIns = 0;
+  for (const FakeRequest& r : record) {
+    const bool signInPost = r.query.compare(0, 13, "SignInWelcome") == 0;
+    const bool bidConfirmation = KindOf(r) == "confirm";
+    signIns += signInPost && r.FormValue("pass") == "hunter2" && r.FormValue("userid") == "sniper";
+    EXPECT_EQ(r.target.find("hunter2"), std::string::npos) << r.target;
+    for (const auto& header : r.headers)
+      EXPECT_EQ(header.second.find("hunter2"), std::string::npos) << header.first;
+    if (!signInPost && !bidConfirmation) {
+      EXPECT_EQ(r.body.find("hunter2"), std::string::npos) << r.target;
+    }
+  }
+  EXPECT_GE(signIns, 1);
 }

@@ -106,6 +106,22 @@ TEST_F(HtmlLabel, EntitiesShowTheirCharactersAndAnEscapedAmpersandShowsTheNameAs
   EXPECT_TRUE(SamePixels(Render("&foo;"), Render("&amp;foo;"))) << "an unknown entity stays as written";
 }
 
+TEST_F(HtmlLabel, WindowTextIsTheMarkupAndDoesNotChangeTheDrawing) {
+  CHtmlStatic& label = Make(200, 40, 0, "<b>1m 5s </b>");
+  char text[64] = "";
+  ::GetWindowTextA(label.m_hWnd, text, sizeof(text));
+  EXPECT_STREQ(text, "<b>1m 5s </b>");
+  CWindowCapture before;
+  ASSERT_TRUE(before.Render(label.m_hWnd));
+  label.SetHtmlText("<b>58s </b>");
+  ::GetWindowTextA(label.m_hWnd, text, sizeof(text));
+  EXPECT_STREQ(text, "<b>58s </b>");
+  CWindowCapture after;
+  ASSERT_TRUE(after.Render(label.m_hWnd));
+  EXPECT_TRUE(SamePixels(after, Render("<b>58s </b>"))) << "drawn as a label given that text at once";
+  EXPECT_FALSE(SamePixels(before, after));
+}
+
 TEST_F(HtmlLabel, UnknownTagsAreTextAndExtraClosingTagsChangeNothing) {
   EXPECT_TRUE(SamePixels(Render("<X>y"), Render("&lt;X&gt;y")));
   EXPECT_TRUE(SamePixels(Render("</B></B>abc"), Render("abc")));

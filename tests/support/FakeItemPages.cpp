@@ -33,7 +33,9 @@ std::string FullPage(const FakeItem& item, const FakeRequest& request, FakeSiteS
       "<html><head><title>" + item.title + " | eBay</title></head><body>\n<div id=\"CenterPanel\">\n";
   FakeAccount* account = SignedInAccount(request, state);
   if (account && !item.highBidder.empty() && account->user == item.highBidder)
-    page += "<div id=\"v4-1-msg\">You're the highest bidder on this item.</div>\n";
+    page += Field(item, "ended") == "1"
+                ? "<div id=\"v4-1-msg\">You won this auction.</div>\n"
+                : "<div id=\"v4-1-msg\">You're the highest bidder on this item.</div>\n";
   else if (account && item.fields.count("outbid." + account->user) != 0)
     page += "<div id=\"v4-1-msg\">You've been outbid. Try bidding again.</div>\n";
   if (Field(item, "ended") == "1") page += "<div class=\"msgPad\">Bidding has ended on this item.</div>\n";

@@ -49,7 +49,7 @@ void RegisterSignInPages(FakeAuctionSite& site);
 // user. fields: "gone" = "1" the listing is unavailable (on the mobile page
 // too); "blocked" = "us" not for sale on eBay US (fine on the UK domain);
 // "endtime" = "none" no end time on the full page; "ended" = "1" the
-// ended box; "adult" = "gate" (the terms page until they are accepted),
+// ended box (and "You won" for the signed-in high bidder); "adult" = "gate" (the terms page until they are accepted),
 // "deny" (accepting is refused), "loop" (accepting shows the terms again);
 // "bidlink" = "1" a "Place bid" link to the bid page (the listing takes bids).
 // "/Pages/ViewItem.aspx?aid=N": the mobile page.

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-bool CWindowCapture::Render(HWND hwnd) {
-  RECT rc = {};
-  if (!::GetClientRect(hwnd, &rc) || rc.right <= 0 || rc.bottom <= 0) return false;
-  m_width = rc.right;
-  m_height = rc.bottom;
+template <class Draw>
+bool CWindowCapture::Capture(int width, int height, Draw draw) {
+  m_width = width;
+  m_height = height;
   BITMAPINFO bi = {};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = m_width;
@@ -24,18 +23,40 @@ bool CWindowCapture::Render(HWND hwnd) {
     return false;
   }
   HGDIOBJ old = ::SelectObject(dc, bmp);
-  // A marker colour first, so a control that paints nothing is visible.
-  HBRUSH marker = ::CreateSolidBrush(RGB(1, 2, 3));
-  ::FillRect(dc, &rc, marker);
-  ::DeleteObject(marker);
-  ::SendMessageA(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  const bool drawn = draw(dc);
   ::GdiFlush();
   const unsigned* p = static_cast<const unsigned*>(bits);
   m_pixels.assign(p, p + static_cast<size_t>(m_width) * m_height);
   ::SelectObject(dc, old);
   ::DeleteObject(bmp);
   ::DeleteDC(dc);
-  return true;
+  return drawn;
+}
+
+bool CWindowCapture::Render(HWND hwnd) {
+  RECT rc = {};
+  if (!::GetClientRect(hwnd, &rc) || rc.right <= 0 || rc.bottom <= 0) return false;
+  return Capture(rc.right, rc.bottom, [&](HDC dc) {
+    // A marker colour first, so a control that paints nothing is visible.
+    HBRUSH marker = ::CreateSolidBrush(RGB(1, 2, 3));
+    ::FillRect(dc, &rc, marker);
+    ::DeleteObject(marker);
+    ::SendMessageA(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    return true;
+  });
+}
+
+bool CWindowCapture::CaptureScreen(HWND hwnd) {
+  RECT rc = {};
+  if (!::GetClientRect(hwnd, &rc) || rc.right <= 0 || rc.bottom <= 0) return false;
+  POINT origin = {0, 0};
+  ::ClientToScreen(hwnd, &origin);
+  return Capture(rc.right, rc.bottom, [&](HDC dc) {
+    HDC screen = ::GetDC(nullptr);
+    const bool copied = ::BitBlt(dc, 0, 0, rc.right, rc.bottom, screen, origin.x, origin.y, SRCCOPY) != FALSE;
+    ::ReleaseDC(nullptr, screen);
+    return copied;
+  });
 }
 
 COLORREF CWindowCapture::Pixel(int x, int y) const {
