@@ -9,45 +9,14 @@
 #include <vector>
 
 #include "core/ChangedFlags.h"
-#include "features/BrowserControl.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/app/StandInBrowser.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
-
-std::string g_location;  // what the stand-in browser reports as LocationURL
-bool g_canCreate = true;
-
-class LocationBrowser : public IBrowserControl {
-public:
-  ~LocationBrowser() override { Destroy(); }
-  bool Create(HWND parent, const RECT& rect, int id, IBrowserEvents*) override {
-    if (!g_canCreate) return false;
-    m_window = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
-                                 rect.right - rect.left, rect.bottom - rect.top, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    return m_window != nullptr;
-  }
-  HWND Window() const override { return m_window; }
-  void GoBack() override {}
-  void GoForward() override {}
-  void Navigate(const std::string&) override {}
-  void Refresh() override {}
-  void Stop() override {}
-  std::string GetLocationUrl() override { return g_location; }
-  void Move(const RECT&) override {}
-  void Focus() override {}
-  void Destroy() override {
-    if (m_window != nullptr) ::DestroyWindow(m_window);
-    m_window = nullptr;
-  }
-
-private:
-  HWND m_window = nullptr;
-};
 
 std::string ItemText(HWND window, int id) {
   char text[2048] = {};
@@ -72,10 +41,9 @@ class AddFavoriteCommandTest : public MainWindowTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    g_location.clear();
-    g_canCreate = true;
     g_showings = 0;
-    SetBrowserControlFactory([] { return std::make_unique<LocationBrowser>(); });
+    GetStandInBrowserState() = {};
+    UseStandInBrowser();
     GetAppSettings().Favorites.RemoveAll();
     SetImportsChanged(0, 1);
     m_timer = ::SetTimer(nullptr, 0, 40, &LookForDialog);
@@ -118,7 +86,7 @@ TEST_F(AddFavoriteCommandTest, TheBrowserPanesAddressBecomesTheSearchFavourite) 
     SCOPED_TRACE(c.expected);
     GetAppSettings().Favorites.RemoveAll();
     SetImportsChanged(0, 1);
-    g_location = c.location;
+    GetStandInBrowserState().location = c.location;
     page->OnDocumentComplete();
     if (*c.box) ::SetDlgItemTextA(page->m_hWnd, IDC_BROWSER_ADDRESS, c.box);
     std::string offered;
@@ -146,7 +114,7 @@ TEST_F(AddFavoriteCommandTest, TheBrowserPanesAddressBecomesTheSearchFavourite) 
 }
 
 TEST_F(AddFavoriteCommandTest, WithoutABrowserPaneAnEmptyAddressAddsNothing) {
-  g_canCreate = false;
+  GetStandInBrowserState().canCreate = false;
   Open();
   ASSERT_EQ(dlg->GetBrowserPage(), nullptr);
   const char kTyped[] = "https://www.ebay.com/sch/i.html?_nkw=clock";

@@ -237,19 +237,6 @@ HWND OwnedMessageBox(HWND owner) {
   return search.found;
 }
 
-BOOL CALLBACK FindGridChild(HWND window, LPARAM data) {
-  if (::GetDlgCtrlID(window) != IDC_MAIN_GRID) return TRUE;
-  *reinterpret_cast<HWND*>(data) = window;
-  return FALSE;
-}
-
-// The auction grid, wherever the panes put it below the main window.
-HWND FindGrid(HWND main) {
-  HWND grid = nullptr;
-  ::EnumChildWindows(main, &FindGridChild, reinterpret_cast<LPARAM>(&grid));
-  return grid;
-}
-
 std::string WindowText(HWND window) {
   char text[512] = "";
   ::GetWindowTextA(window, text, sizeof(text));
@@ -268,7 +255,8 @@ BOOL CALLBACK FindChildById(HWND window, LPARAM data) {
   return FALSE;
 }
 
-// The first window below main with that control id.
+// The first window below main with that control id (wherever the panes
+// put it).
 HWND FindChild(HWND main, int id) {
   ChildSearch search = {id, nullptr};
   ::EnumChildWindows(main, &FindChildById, reinterpret_cast<LPARAM>(&search));
@@ -353,7 +341,7 @@ TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
 
   // Enter on the grid's selected row opens the item dialog. Posted: the
   // dialog is modal inside the program and would hold a sent message.
-  HWND grid = FindGrid(program.Window());
+  HWND grid = FindChild(program.Window(), IDC_MAIN_GRID);
   ASSERT_NE(grid, nullptr);
   const std::string caption = "Item # " + number;
   HWND dialog = nullptr;
