@@ -9,6 +9,13 @@ tests=OFF
 [ "${1:-}" = "--tests" ] && tests=ON
 
 deps_file=$("$root/scripts/setup.sh" | tail -n1)
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+# ccache keeps compiled objects between builds and between clones of the
+# tree: paths under the tree's root are hashed relative to it.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" "${launcher[@]}" \
       -DTARNWICK_DEPS_FILE="$deps_file" -DTARNWICK_TESTS=$tests -DTARNWICK_BENCH=$tests >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${TARNWICK_JOBS:-$(nproc)}"
