@@ -16,6 +16,7 @@
 #include "engine/executor/SystemClock.h"
 #include "settings/AppSettings.h"
 #include "site/EbayClock.h"
+#include "base/DiagnosticFlags.h"
 #include "base/EventLog.h"
 #include "base/SafeText.h"
 
@@ -54,7 +55,7 @@ int WakeLeadSeconds(long long secondsToBid) {
 }
 
 void CMainDlg::LogTrace(const char* format, ...) {
-  if (!GetWakeUpOptions().Trace) return;
+  if (!GetDiagnosticFlag(kTraceWakeUp)) return;
   char text[512];
   va_list args;
   va_start(args, format);

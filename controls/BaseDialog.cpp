@@ -73,7 +73,7 @@ void CBaseDialog::OnDestroy() {
 
 bool CBaseDialog::PreTranslateMessage(MSG* msg) {
   if (m_toolTip.IsWindow()) m_toolTip.RelayEvent(msg);
-  return false;
+  return CReceiverDialog::PreTranslateMessage(msg);
 }
 
 void CBaseDialog::LoadPlacement(const char* section, const char* entry, DWORD flags, int showCommand) {

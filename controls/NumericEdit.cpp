@@ -454,6 +454,13 @@ void CNumericEdit::OnChar(char c) {
   if ((c == ',' || c == '.') && m_point >= 0) SetCaret(m_point + 1);
 }
 
+bool CNumericEdit::PreTranslateMessage(MSG* msg) {
+  if (CToolTipEdit::PreTranslateMessage(msg)) return true;
+  return msg->hwnd == m_hWnd &&
+         (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR) &&
+         msg->wParam == VK_ESCAPE;
+}
+
 LRESULT CNumericEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_KEYDOWN:

@@ -35,6 +35,10 @@ public:
   void SetSignAllowed(bool on) { m_signAllowed = on ? 1 : 0; }
   const char* GetFormattedText() const { return m_text; }
 
+  // Escape typed into the box is dropped before the dialog manager sees it,
+  // so it never cancels the dialog the box sits in.
+  bool PreTranslateMessage(MSG* msg) override;
+
 protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   bool OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;

@@ -312,8 +312,14 @@ void CReportCtrl::GetSortOrderCaption(char* buffer, int size) {
 
 int CReportCtrl::GetCategoryInfo(CategoryInfo* info) {
   if (info == nullptr) return -1;
-  info->flags = GetCategoryInfo(info->column, &info->image, info->caption, sizeof(info->caption));
-  return info->flags;
+  int image = -1;
+  char caption[sizeof(info->caption)];
+  const int flags = GetCategoryInfo(info->column, &image, caption, sizeof(caption));
+  if (flags == -1) return -1;  // a column that is not offered leaves the record as it was
+  info->flags = flags;
+  info->image = image;
+  ::lstrcpynA(info->caption, caption, sizeof(info->caption));
+  return flags;
 }
 
 bool CReportCtrl::GetHeaderDescription(int column, HeaderDescription* out) {
@@ -327,14 +333,16 @@ bool CReportCtrl::GetHeaderDescription(int column, HeaderDescription* out) {
 }
 
 int CReportCtrl::GetCategoryInfo(int column, int* image, char* caption, int size) {
+  if (column != -1) {
+    if (column < 0 || column >= GetColumnCount()) return -1;
+    if (column != m_arrangedBy && ColumnToPosition(column) < 0) return -1;
+  }
   if (caption && size > 0) caption[0] = '\0';
   if (image) *image = -1;
   if (column == -1) {
     if (caption && size > 0) ::lstrcpynA(caption, "None", size);
     return 1;
   }
-  if (column < 0 || column >= GetColumnCount()) return -1;
-  if (column != m_arrangedBy && ColumnToPosition(column) < 0) return -1;
   const Column& c = m_columns[column];
   int flags = (column == 0 && IsGrouped()) ? 0 : 1;
   // The caption comes from the header description, which shows the caption

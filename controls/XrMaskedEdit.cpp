@@ -275,6 +275,20 @@ void CXrMaskedEdit::GetValueSel(int* start, int* end) const {
 
 void CXrMaskedEdit::SetValueSel(int start, int end) {
   Default(EM_SETSEL, ValueToDisplay(start), ValueToDisplay(end));
+  AutoAdvance(start, end);
+}
+
+void CXrMaskedEdit::AutoAdvance(int start, int end) {
+  if (m_autoAdvance && start == end && end >= ValueCount() && ::GetFocus() == m_hWnd) MoveFocus(false);
+}
+
+void CXrMaskedEdit::MoveFocus(bool previous) {
+  HWND parent = ::GetParent(m_hWnd);
+  HWND next = parent != nullptr ? ::GetNextDlgTabItem(parent, m_hWnd, previous) : nullptr;
+  if (next != nullptr && next != m_hWnd) {
+    ::SetFocus(next);
+    ::PostMessageA(next, EM_SETSEL, 0, -1);
+  }
 }
 
 bool CXrMaskedEdit::ReadOnly() const {
@@ -441,15 +455,7 @@ bool CXrMaskedEdit::OnKeyDown(WPARAM vk) {
     return true;
   }
   switch (vk) {
-    case VK_TAB: {
-      HWND parent = ::GetParent(m_hWnd);
-      HWND next = parent != nullptr ? ::GetNextDlgTabItem(parent, m_hWnd, shift) : nullptr;
-      if (next != nullptr && next != m_hWnd) {
-        ::SetFocus(next);
-        ::PostMessageA(next, EM_SETSEL, 0, -1);
-      }
-      return true;
-    }
+    case VK_TAB: MoveFocus(shift); return true;
     case VK_HOME:
     case VK_END: {
       int start, end;
@@ -563,7 +569,9 @@ LRESULT CXrMaskedEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       int startIndex = DisplayToValue(start);
       int endIndex = (end == -1 || DisplayToValue(end) >= count) ? count : DisplayToValue(end);
       if (startIndex > count) startIndex = count;
-      return Default(EM_SETSEL, ValueToDisplay(startIndex), ValueToDisplay(endIndex));
+      const LRESULT r = Default(EM_SETSEL, ValueToDisplay(startIndex), ValueToDisplay(endIndex));
+      AutoAdvance(startIndex, endIndex);
+      return r;
     }
     case WM_LBUTTONDBLCLK: SetValueSel(0, ValueCount()); return 0;
     case WM_COPY: Copy(); return 0;

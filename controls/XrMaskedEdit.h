@@ -54,6 +54,9 @@ public:
   int ValueToDisplay(int index) const;
   int ValueCount() const;
 
+  // With auto-advance on, a caret placed behind the last value character
+  // moves the focus on to the next control.
+  void SetAutoAdvance(int on) { m_autoAdvance = on; }
   void SetInsertMode(int on) { m_insertMode = on; }
   int GetInsertMode() const { return m_insertMode; }
   void SetNegativeOrder(int order) { m_negativeOrder = order; }
@@ -72,6 +75,8 @@ private:
   std::string ValueChars(int from, int to, bool forClipboard) const;
   void GetValueSel(int* start, int* end) const;
   void SetValueSel(int start, int end);
+  void AutoAdvance(int start, int end);
+  void MoveFocus(bool previous);
   bool ReadOnly() const;
   void NotifyChange();
   bool ApplyEdit(const std::string& text, int caretIndex);

@@ -20,6 +20,7 @@
 #include "features/AlertKinds.h"
 #include "features/AlertServices.h"
 #include "features/AlertText.h"
+#include "features/DefaultAlertSounds.h"
 #include "features/DlgSettingAlert.h"
 #include "features/SmtpMailer.h"
 #include "framework/MessageWindow.h"
@@ -185,6 +186,7 @@ CAlertManager::~CAlertManager() = default;
 
 int CAlertManager::Init(CWinApp* app, HWND owner) {
   CLockableList::Init(app, owner);
+  InstallDefaultAlertSounds(GetAppSettings().GetSettingsFolder());
   LoadAlertSettings(kAlertSection);
   m_uiThreadId = ::GetCurrentThreadId();
   if (!g_noticeWindow) {

@@ -11,7 +11,13 @@ CRichTextViewDlg::CRichTextViewDlg(HWND parent) : CDialog(IDD_RICHTEXT_VIEW, par
 bool CRichTextViewDlg::OnInitDialog() {
   m_text.SubclassWindow(GetDlgItem(IDC_RICHTEXT));
   StreamRtfResource(m_text.m_hWnd, IDR_TXT_LICENSE);
-  return true;
+  // The document opens at its start with nothing selected: the focus goes to
+  // OK, not to the text, which the dialog manager would select whole.
+  m_text.SendMessage(EM_SETSEL, 0, 0);
+  m_text.SendMessage(EM_SCROLLCARET);
+  m_text.SendMessage(WM_VSCROLL, SB_TOP);
+  ::SetFocus(GetDlgItem(IDOK));
+  return false;
 }
 
 bool CRichTextViewDlg::Print() {

@@ -23,6 +23,21 @@ bool CDialog::Create(UINT templateId, HWND parent) {
                               &CDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
+bool CDialog::PreTranslateMessage(MSG* msg) {
+  // IsDialogMessage runs the message-filter hook, which walks back here:
+  // the inner call must leave the message to the dialog manager.
+  static thread_local bool inside = false;
+  if (m_modal || inside || m_hWnd == nullptr || msg == nullptr) return false;
+  // A child dialog (a pane, a sheet's page) leaves its keys to the window it sits in.
+  if (::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD) return false;
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+  if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return false;
+  inside = true;
+  const bool handled = ::IsDialogMessageA(m_hWnd, msg) != FALSE;
+  inside = false;
+  return handled;
+}
+
 void CDialog::EndDialog(INT_PTR result) {
   if (m_hWnd == nullptr) return;
   if (m_modal)

@@ -30,6 +30,11 @@ public:
   UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
   void CheckDlgButton(int id, UINT state) const { ::CheckDlgButton(m_hWnd, id, state); }
 
+  // A modeless dialog's keys (Tab, Enter, Escape, mnemonics) go through the
+  // dialog manager here: the loop that runs it, the application's or another
+  // dialog's modal loop, does that only for its own dialog.
+  bool PreTranslateMessage(MSG* msg) override;
+
 protected:
   // Return true to let the system set the focus.
   virtual bool OnInitDialog() { return true; }

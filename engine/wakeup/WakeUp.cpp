@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DiagnosticFlags.h"
 #include "base/EventLog.h"
 #include "base/LogCategory.h"
 #include "base/LogEntry.h"
@@ -29,7 +30,8 @@ std::string TraceTime(CTime time) {
 }
 
 void Trace(const std::string& line) {
-  if (GetWakeUpOptions().Trace) LogEventText(kLogSystem, 0, nullptr, -1, 0, 0, line.c_str());
+  // The trace dialog's "Wake UP" switch.
+  if (GetDiagnosticFlag(kTraceWakeUp)) LogEventText(kLogSystem, 0, nullptr, -1, 0, 0, line.c_str());
 }
 
 void RunToolByPath(const char* program, const char* commandLine) {

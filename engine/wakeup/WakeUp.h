@@ -88,8 +88,6 @@ void RepairNetwork();
 
 // Settings of the module. Set on the user-interface thread before arming.
 struct WakeUpOptions {
-  // The trace dialog's switch: SetTime writes its trace lines to the event log.
-  bool Trace = false;
   // Diagnostics: show the repair tools' console windows.
   bool ShowToolWindows = false;
   // Runs one repair tool (program file name in the system folder, command

@@ -198,3 +198,16 @@ TEST_F(MaskedEdit, CutCopiesTheValueCharactersAndDeletesThem) {
   EXPECT_EQ(clip, "12");
   EXPECT_EQ(Text(edit.m_hWnd), "34.56");
 }
+
+TEST_F(MaskedEdit, AutoAdvanceMovesOnWhenTheCaretReachesTheEnd) {
+  edit.SetAmountCents(1200);  // "12.00"
+  CaretAt(edit.ValueCount() - 1);
+  EXPECT_EQ(::GetFocus(), edit.m_hWnd) << "off by default, and not before the last character";
+  edit.SetAutoAdvance(1);
+  CaretAt(edit.ValueCount() - 1);
+  EXPECT_EQ(::GetFocus(), edit.m_hWnd);
+  edit.SetInsertMode(0);
+  Type("7");  // overtypes the last decimal and puts the caret behind it
+  EXPECT_EQ(Text(edit.m_hWnd), "12.07");
+  EXPECT_EQ(::GetFocus(), host.GetDlgItem(kEditId + 1));
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/FilterEdit.h"
+#include "framework/App.h"
 #include "controls/NumericEdit.h"
 #include "tests/controls/EditTestSupport.h"
 #include "tests/controls/WidgetTestHost.h"
@@ -191,4 +192,49 @@ TEST_F(FilterEditTest, ReadsAndWritesIntegers) {
   EXPECT_EQ(edit.GetInt(), 42);
   edit.EnableEdit(FALSE);
   EXPECT_FALSE(::IsWindowEnabled(edit.m_hWnd));
+}
+
+namespace {
+// A modal dialog holding a numeric edit: Escape is posted to the edit, then
+// a message that ends the dialog with its own code.
+const UINT kEndProbe = WM_APP + 91;
+class EscapeDialog : public CDialog {
+public:
+  CDialogTemplate tmpl{"Numbers", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 120, 50};
+  CNumericEdit edit;
+  EscapeDialog() {
+    tmpl.AddItem("EDIT", "", kEditId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 5, 5, 80, 12);
+    SetTemplate(tmpl.Get());
+  }
+
+protected:
+  bool OnInitDialog() override {
+    edit.Subclass(GetDlgItem(kEditId));
+    ::PostMessageA(edit.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+    ::PostMessageA(edit.m_hWnd, WM_CHAR, VK_ESCAPE, 1);
+    ::PostMessageA(m_hWnd, kEndProbe, 0, 0);
+    return true;
+  }
+  bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) override {
+    if (msg != kEndProbe) return false;
+    EndDialog(42);
+    *result = 0;
+    return true;
+  }
+};
+class EscapeApp : public CWinApp {
+public:
+  INT_PTR result = -1;
+  bool InitInstance() override {
+    EscapeDialog dlg;
+    result = dlg.DoModal();
+    return false;
+  }
+};
+}  // namespace
+
+TEST(NumericEditKeys, EscapeInTheBoxDoesNotCancelItsDialog) {
+  EscapeApp app;
+  CWinApp::Main(::GetModuleHandleA(nullptr), "", SW_SHOW);
+  EXPECT_EQ(app.result, 42) << "the dialog ended by its own message, not by Cancel";
 }

@@ -249,6 +249,17 @@ TEST_F(GridSortTest, DateColumnCaptionsAndCategoryInfo) {
   grid.SetArrangedBy(-1, 0);
   grid.HideColumn(1, false);
   EXPECT_EQ(grid.GetCategoryInfo(1, &image, caption, sizeof(caption)), -1);
+  EXPECT_STREQ(caption, "Ends") << "a column that is not offered fills nothing";
+  EXPECT_EQ(image, 4);
+  CategoryInfo info;
+  info.column = 1;
+  info.flags = 7;
+  ::lstrcpynA(info.caption, "kept", sizeof(info.caption));
+  EXPECT_EQ(grid.GetCategoryInfo(&info), -1);
+  EXPECT_EQ(info.flags, 7);
+  EXPECT_STREQ(info.caption, "kept");
+  EXPECT_EQ(grid.GetCategoryInfo(5, &image, caption, sizeof(caption)), -1) << "no such column";
+  EXPECT_STREQ(caption, "Ends");
 }
 
 TEST_F(GridSortTest, GroupTreeKeepsEqualKeysInOrderAndCollapsingHidesChildren) {

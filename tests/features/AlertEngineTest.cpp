@@ -12,6 +12,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "features/AlertText.h"
+#include "features/DefaultAlertSounds.h"
 #include "settings/AlertSettingsText.h"
 #include "site/Currency.h"
 #include "base/UiMessage.h"
@@ -19,6 +20,7 @@
 #include "framework/MessageWindow.h"
 #include "tests/features/AlertFixture.h"
 #include "tests/support/FakeSmtpServer.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -527,3 +529,23 @@ TEST_F(AlertEngineTest, AnotherThreadsNoticesArePostedAndReachTheUiThread) {
 }
 
 }  // namespace
+
+TEST_F(AlertEngineTest, StartUpInstallsEveryDefaultSoundAndKeepsTheUsersOwn) {
+  const std::string folder = GetAppSettings().GetSettingsFolder();
+  const std::string own = folder + "\\Won.wav";
+  for (int i = 0; i < kAlertKindRows; ++i)
+    ::DeleteFileA((folder + "\\" + GetAlertKinds()[i].DefaultSoundFile).c_str());
+  ASSERT_TRUE(WriteWholeFile(own, "the user's own"));
+  GetAlertManager().Init(nullptr, nullptr);
+  for (int i = 0; i < kAlertKindRows; ++i) {
+    const AlertKind& row = GetAlertKinds()[i];
+    const std::string path = folder + "\\" + row.DefaultSoundFile;
+    if (path == own) continue;
+    const std::string bytes = ReadWholeFile(path);
+    ASSERT_GT(bytes.size(), 44u) << row.DefaultSoundFile;
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ") << row.DefaultSoundFile;
+  }
+  EXPECT_EQ(ReadWholeFile(own), "the user's own");
+  EXPECT_EQ(InstallDefaultAlertSounds(folder), 0) << "nothing is missing the second time";
+}

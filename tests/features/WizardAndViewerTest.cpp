@@ -149,6 +149,14 @@ TEST_F(WizardAndViewerTest, TheLicenceViewerShowsTheWholeTextAndPrintWithoutAPri
   EXPECT_EQ(Occurrences(text, "21. Notices."), 1u);
   EXPECT_EQ(text.find("twnote"), std::string::npos);
   EXPECT_EQ(LastRtfStreamStats().BytesHanded, 7722u);
+  // It opens at the top with nothing selected and OK holding the focus.
+  HWND rich = ::GetDlgItem(viewer.m_hWnd, IDC_RICHTEXT);
+  DWORD selStart = 1, selEnd = 1;
+  ::SendMessageA(rich, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+  EXPECT_EQ(selStart, 0u);
+  EXPECT_EQ(selEnd, 0u);
+  EXPECT_EQ(::SendMessageA(rich, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(viewer.m_hWnd, IDOK));
   Click(viewer.m_hWnd, IDC_RICHTEXT_PRINT);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "No printer is installed.");

@@ -150,3 +150,64 @@ TEST(PreTranslate, AModalDialogsLoopOffersItsMessagesThroughTheFilterHook) {
   CWinApp::Main(::GetModuleHandleA(nullptr), "", SW_SHOW);
   EXPECT_EQ(app.offered, 1);
 }
+
+namespace {
+// A modeless dialog with an edit that records the commands the dialog
+// manager sends it.
+class ModelessKeys : public CDialog {
+public:
+  CDialogTemplate tmpl{"Keys", WS_POPUP | WS_CAPTION | WS_VISIBLE, 120, 10, 100, 60};
+  std::vector<WORD> commands;
+  ModelessKeys() {
+    tmpl.AddItem("EDIT", "", 300, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 5, 5, 60, 12);
+    tmpl.AddItem("EDIT", "", 301, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 5, 20, 60, 12);
+    SetTemplate(tmpl.Get());
+  }
+  void PostKey(int id, WPARAM vk) { ::PostMessageA(GetDlgItem(id), WM_KEYDOWN, vk, 1); }
+
+protected:
+  bool OnCommand(WORD id, WORD, HWND) override {
+    if (id == IDOK || id == IDCANCEL) commands.push_back(id);  // not the edits' own notices
+    return true;
+  }
+};
+
+// Runs a modal dialog while a modeless one is open, as the program runs its
+// tool windows beside the main window; ends when the modal one gets the
+// probe message.
+class ModalWithModeless : public CWinApp {
+public:
+  ModelessKeys modeless;
+  std::vector<WORD> commands;
+  bool InitInstance() override {
+    if (!modeless.Create()) return false;
+    modeless.PostKey(300, VK_ESCAPE);
+    modeless.PostKey(300, VK_RETURN);
+    ProbeDialog dlg;  // ends at its own probe, posted after the keys
+    dlg.DoModal();
+    commands = modeless.commands;
+    modeless.DestroyWindow();
+    return false;
+  }
+};
+}  // namespace
+
+TEST(PreTranslate, AModelessDialogGetsItsKeysInsideAnotherDialogsModalLoop) {
+  ModalWithModeless app;
+  CWinApp::Main(::GetModuleHandleA(nullptr), "", SW_SHOW);
+  EXPECT_EQ(app.commands, (std::vector<WORD>{IDCANCEL, IDOK}));
+}
+
+TEST(PreTranslate, AModelessDialogGetsItsKeysInTheApplicationsLoop) {
+  CWinApp app;
+  ModelessKeys modeless;
+  ASSERT_TRUE(modeless.Create());
+  ::SetFocus(modeless.GetDlgItem(300));
+  modeless.PostKey(300, VK_TAB);
+  modeless.PostKey(300, VK_ESCAPE);
+  ::PostQuitMessage(0);
+  app.Run();
+  EXPECT_EQ(::GetFocus(), modeless.GetDlgItem(301)) << "Tab moves to the next field";
+  EXPECT_EQ(modeless.commands, std::vector<WORD>{IDCANCEL});
+  modeless.DestroyWindow();
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DiagnosticFlags.h"
 #include "base/EventLog.h"
 #include "base/SyncObjects.h"
 #include "engine/wakeup/WakeUp.h"
@@ -237,10 +238,10 @@ TEST_F(WakeUpTest, TheTraceSwitchWritesTheTraceLinesToTheEventLog) {
   {
     CWakeUp wake;
     ASSERT_EQ(wake.SetTime(m_owner, due), 1);
-    GetWakeUpOptions().Trace = true;
+    SetDiagnosticFlag(kTraceWakeUp, 1);  // as the trace dialog's "Wake UP" line sets it
     wake.SetTime(m_owner, due);
     ASSERT_EQ(wake.SetTime(m_owner, due + CTimeSpan(1)), 1);
-    GetWakeUpOptions().Trace = false;
+    SetDiagnosticFlag(kTraceWakeUp, 0);
   }
   log.FlushFiles();
   std::string text = ReadWholeFile(log.GetLogPath());
