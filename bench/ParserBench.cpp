@@ -6,6 +6,7 @@
 // time per byte grows more than 2x or whose 1 MB page takes a second or more.
 // Arguments select readers by name; "--all" prints every text's figures.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "base/ObjectList.h"
 #include "bench/BenchHarness.h"
+#include "bench/ParserBenchHeap.h"
 #include "bench/ParserBenchMarkers.h"
 #include "engine/pages/AccountPages.h"
 #include "engine/pages/BidHistory.h"
@@ -165,17 +167,20 @@ std::string RepeatedPage(const ReaderCase& reader, const char* marker, size_t si
   return page;
 }
 
-// The best time of a read of a fresh copy of the page, in milliseconds; small
-// pages are read more often so that every size reads about as many bytes.
+// The time of one read, in milliseconds. Every size reads about as many
+// bytes in a round: the small pages are read many times over, each from its
+// own fresh copy, and a round is timed as a whole so that the small pages
+// meet the machine's interruptions as often as the large one. The best of
+// five rounds counts.
 double ReadTime(const Reader& read, const std::string& page, size_t largest) {
-  int runs = static_cast<int>(largest / page.size());
-  if (runs < 2) runs = 2;
+  size_t runs = largest / page.size();
+  if (runs < 1) runs = 1;
   double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    std::string copy = page;
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::string> copies(runs, page);
     double start = NowMs();
-    read(copy);
-    double ms = NowMs() - start;
+    for (std::string& copy : copies) read(copy);
+    double ms = (NowMs() - start) / static_cast<double>(runs);
     if (ms < best) best = ms;
   }
   return best;
@@ -221,6 +226,35 @@ int main(int argc, char** argv) {
   double worstGrowth = 0, worstLargest = 0;
   std::printf("ParserBench: each reader on pages of one repeated marker, %zu, %zu and %zu bytes\n", kSizes[0],
               kSizes[1], kSizes[2]);
+  // The floor any reader stands on: a copy of the page and one search of it,
+  // in a block reused as the benchmark's allocator does, and in fresh pages
+  // of the system's allocator (what the allocator sets aside).
+  {
+    ReaderCase reused = Case("copy and search", kTimePageMarkers, [](std::string& page) {
+      std::string copy = page;
+      volatile size_t found = copy.find("no such text on the page");
+      (void)found;
+    });
+    ReaderCase fresh = Case("fresh copy", kTimePageMarkers, [](std::string& page) {
+      char* copy = static_cast<char*>(std::malloc(page.size()));
+      std::memcpy(copy, page.data(), page.size());
+      volatile char last = copy[page.size() - 1];
+      (void)last;
+      std::free(copy);
+    });
+    const char* names[] = {"(page copy + one search)", "(copy into fresh pages)"};
+    const ReaderCase* cases[] = {&reused, &fresh};
+    for (int b = 0; b < 2; ++b) {
+      Figures f{names[b], {}, 0, 0};
+      for (int s = 0; s < 3; ++s) {
+        double ms = ReadTime(cases[b]->read, RepeatedPage(*cases[b], "abc", kSizes[s]), kSizes[2]);
+        f.nsPerByte[s] = ms * 1e6 / static_cast<double>(kSizes[s]);
+        if (s == 2) f.largestMs = ms;
+      }
+      f.growth = f.nsPerByte[2] / f.nsPerByte[0];
+      PrintFigures("baseline", f, "");
+    }
+  }
   for (const ReaderCase& reader : Readers()) {
     if (!Selected(reader.name, argc, argv)) continue;
     Figures mostGrowth{}, slowest{};
@@ -233,10 +267,7 @@ int main(int argc, char** argv) {
         f.nsPerByte[s] = ms * 1e6 / static_cast<double>(kSizes[s]);
         if (s == 2) f.largestMs = ms;
       }
-      // Pages read in under a microsecond a kilobyte are at the clock's
-      // resolution: their growth says nothing.
-      double floor = 0.0;
-      f.growth = (f.nsPerByte[2] + floor) / (f.nsPerByte[0] + floor);
+      f.growth = f.nsPerByte[2] / f.nsPerByte[0];
       bool bad = f.growth > kAllowedGrowth || f.largestMs >= kLargestPageMs;
       if (bad) ++failures;
       if (all || bad) PrintFigures(reader.name, f, bad ? "  TOO SLOW" : "");
