@@ -221,14 +221,17 @@ int ReadSoldTable(int soldMode, const std::string& source, CObjectList& rows) {
   if (ExtractElement(page, table, soldMode ? "id=\"Sold\"" : "id=\"Unsold\"", "</table>", &end, 0, 1) != 0)
     return 0;
   int appended = 0, position = 0;
+  // A cell missing from the rest of the table is known missing after the
+  // first search: the walk does not search the rest again for every row.
+  CPageScan scan(table);
   for (;;) {
     std::string cell, titleCell;
     auto* item = new CImportItem;
-    if (ExtractElement(table, cell, "class=\"c_PurchasedQty\"", "</td>", &end, position, 1) == 0)
+    if (ExtractElement(scan, cell, "class=\"c_PurchasedQty\"", "</td>", &end, position, 1) == 0)
       item->BidCount = ReadDigits(FirstTextOf(cell));
-    if (ExtractElement(table, cell, "class=\"c_SalePrice\"", "</td>", &end, position, 1) == 0)
+    if (ExtractElement(scan, cell, "class=\"c_SalePrice\"", "</td>", &end, position, 1) == 0)
       CopyToBuffer(item->Price, sizeof item->Price, FirstTextOf(cell));
-    if (ExtractElement(table, titleCell, "class=\"c_Title\"", "</td>", &end, position, 1) != 0) {
+    if (ExtractElement(scan, titleCell, "class=\"c_Title\"", "</td>", &end, position, 1) != 0) {
       delete item;
       break;
     }

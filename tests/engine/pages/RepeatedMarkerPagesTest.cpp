@@ -153,3 +153,18 @@ TEST(RepeatedMarkerPages, ReplaceAllTakesEachOccurrenceOnce) {
   RemoveAll(page, "<br>");
   EXPECT_EQ(page, std::string(page.size(), 'x'));
 }
+
+TEST(RepeatedMarkerPages, SoldTableWithoutQuantityCells) {
+  // No row has a quantity or price cell: each row must not search the rest
+  // of the table for them again.
+  std::string page = "<table id=\"Sold\">";
+  for (int i = 0; page.size() < kPageSize; ++i)
+    page += "<tr><td class=\"c_Title\"><a href=\"x?item=" + std::to_string(110000000000LL + i) + "\">Item " +
+            std::to_string(i) + "</a></td></tr>";
+  page += "</table>";
+  CObjectList rows(true);
+  ASSERT_EQ(ReadSoldRows(page, rows, 1), kMaxImportRows);
+  EXPECT_STREQ(Row(rows, 0)->ItemNumber, "110000000000");
+  EXPECT_EQ(Row(rows, 201)->Text, "Item 201");
+  EXPECT_STREQ(Row(rows, 201)->Price, "");
+}
