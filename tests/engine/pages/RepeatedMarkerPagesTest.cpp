@@ -1,7 +1,7 @@
-// Pages of about a megabyte in which one marker a reader looks for repeats
-// many times before the real content: every reader still finds what the
-// small page gives. Readers that searched the rest of the page again for
-// each occurrence took hours on such pages.
+// Pages of about two megabytes in which one marker a reader looks for
+// repeats many times before the real content: every reader still finds what
+// the small page gives. Readers that searched the rest of the page again for
+// each occurrence took minutes to hours on such pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,7 @@
 #include "tests/support/ParsedItemFixtures.h"
 
 namespace {
-constexpr size_t kPageSize = 1024 * 1024;
+constexpr size_t kPageSize = 2 * 1024 * 1024;
 
 // `unit` over and over to about kPageSize bytes.
 std::string Repeated(const std::string& unit) {
