@@ -237,11 +237,17 @@ int ParseBidHistory(const std::string& page, CBidHistory& history, CParsedItem& 
   }
   // A row runs from one "onheadNav" mark to the next.
   const std::string mark = "class=\"onheadNav";
+  // The rows' openings are found walking forward, each stretch once.
+  CPageScan scan(table);
+  auto openBefore = [&](size_t at) {
+    size_t open = scan.TagOpenBefore(at);
+    return table[open] == '<' ? open : std::string::npos;
+  };
   for (size_t at = table.find(mark); at != std::string::npos;) {
     size_t next = table.find(mark, at + mark.size());
-    size_t open = table.rfind('<', at);
+    size_t open = openBefore(at);
     if (open == std::string::npos) open = at;
-    size_t stop = next == std::string::npos ? table.size() : table.rfind('<', next);
+    size_t stop = next == std::string::npos ? table.size() : openBefore(next);
     if (stop == std::string::npos || stop < open) stop = next == std::string::npos ? table.size() : next;
     std::string row = table.substr(open, stop - open);
     at = next;

@@ -1,6 +1,7 @@
 #include "engine/pages/EndTimeReaders.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/pages/EbayDate.h"
 #include "engine/pages/HtmlText.h"
@@ -131,11 +132,16 @@ int ParseItemEndTime(const std::string& page, CParsedItem& item) {
     position = end;
     if (ReadEndDateParts(element, item) == 0) return 0;
   }
+  CPageScan scan(page);
   for (size_t at = page.find("class=\"endedDate\""); at != std::string::npos;
        at = page.find("class=\"endedDate\"", at + 1)) {
     if (at < 101) continue;
     // A marker from 101 to 199 has fewer than 200 characters before it.
     size_t from = at >= 200 ? at - 200 : 0;
+    // Without the date element in it the window holds nothing to read; it
+    // is cut only when it does.
+    size_t date = scan.Find("class=\"u-flL\"", from);
+    if (date == std::string::npos || date + std::strlen("class=\"u-flL\"") > from + 400) continue;
     std::string window = page.substr(from, 400);
     if (ExtractElement(window, element, "class=\"u-flL\"", "</div>", &end, 0, 1) != 0) continue;
     std::string piece;

@@ -1,10 +1,12 @@
 #include "engine/pages/HtmlText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/ItemNumber.h"
+#include "engine/pages/PageScan.h"
 
 namespace {
 constexpr size_t npos = std::string::npos;
@@ -29,10 +31,11 @@ void CopyCut(char* out, int size, const std::string& page, size_t from, size_t c
 }
 
 // One try of ExtractBetween at a known start marker position.
-int BetweenAt(const std::string& page, char* out, size_t startPos, const char* startMarker,
-              const char* endMarker, int size, int* endPos) {
+int BetweenAt(CPageScan& scan, char* out, size_t startPos, const char* startMarker, const char* endMarker,
+              int size, int* endPos) {
+  const std::string& page = scan.Page();
   size_t begin = startPos + std::strlen(startMarker);
-  size_t end = page.find(endMarker, begin);
+  size_t end = scan.Find(endMarker, begin);
   StoreIf(endPos, Pos(end));
   if (end == npos) return kHtmlNotFound;
   if (end - begin > static_cast<size_t>(size < 0 ? 0 : size)) return kHtmlNotFound;
@@ -40,21 +43,29 @@ int BetweenAt(const std::string& page, char* out, size_t startPos, const char* s
   return 0;
 }
 
-int ReadElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
-                int* endPos, int startOffset, int includeTags, int* markerPos, bool matchName) {
+// Where the element around a marker found at `found` opens.
+size_t ElementOpen(CPageScan& scan, const char* marker, size_t found) {
+  return marker[0] == '<' ? found : scan.TagOpenBefore(found);
+}
+
+// The opening tag's name as the readers take it: from the '<' up to the
+// first blank, at most 255 bytes.
+std::string TagNameAt(const std::string& page, size_t open) {
+  size_t nameEnd = FindBefore(page, " ", open, open + 255);
+  if (nameEnd == npos) nameEnd = std::min(page.size(), open + 255);
+  return page.substr(open, nameEnd - open);
+}
+
+int ReadElement(CPageScan& scan, std::string& out, const char* marker, const char* endTag, int* endPos,
+                int startOffset, int includeTags, int* markerPos, bool matchName) {
+  const std::string& page = scan.Page();
   out.clear();
-  size_t found = page.find(marker, Offset(startOffset));
+  size_t found = scan.Find(marker, Offset(startOffset));
   if (found == npos) return kHtmlNotFound;
   StoreIf(markerPos, static_cast<int>(found));
 
-  size_t open = found;
-  if (marker[0] != '<')
-    while (open > 0 && page[open] != '<') --open;
-
-  size_t nameEnd = page.find(' ', open);
-  if (nameEnd == npos) nameEnd = page.size();
-  if (nameEnd - open > 255) nameEnd = open + 255;
-  std::string tagName = page.substr(open, nameEnd - open);
+  size_t open = ElementOpen(scan, marker, found);
+  std::string tagName = TagNameAt(page, open);
   if (tagName.empty()) return kHtmlNotFound;
 
   size_t endTagLen = std::strlen(endTag);
@@ -67,14 +78,16 @@ int ReadElement(const std::string& page, std::string& out, const char* marker, c
     }
   }
 
+  // Nested openings of the same tag are counted only inside the element,
+  // so an element costs its own length, not the rest of the page.
   size_t contentBegin = open + std::strlen(marker);
-  size_t close = page.find(endTag, contentBegin);
+  size_t close = scan.Find(endTag, contentBegin);
   if (close == npos) return kHtmlNotFound;
-  size_t nested = page.find(tagName, contentBegin);
-  while (nested != npos && nested < close) {
-    close = page.find(endTag, close + endTagLen);
+  size_t nested = FindBefore(page, tagName, contentBegin, close);
+  while (nested != npos) {
+    close = scan.Find(endTag, close + endTagLen);
     if (close == npos) return kHtmlNotFound;
-    nested = page.find(tagName, nested + tagName.size());
+    nested = FindBefore(page, tagName, nested + tagName.size(), close);
   }
 
   if (includeTags) {
@@ -87,25 +100,30 @@ int ReadElement(const std::string& page, std::string& out, const char* marker, c
   return 0;
 }
 
-int FindOfKind(const std::string& page, std::string& out, const char* marker, const char* endTag, int* endPos,
+int FindOfKind(CPageScan& scan, std::string& out, const char* marker, const char* endTag, int* endPos,
                int startOffset, int includeTags, int* markerPos, bool matchName) {
+  const std::string& page = scan.Page();
   std::string kind;
   for (const char* p = endTag; *p; ++p)
     if (*p != '/' && *p != '>') kind += *p;
-  int result = kHtmlNotFound;
   size_t from = Offset(startOffset);
   size_t markerLen = std::strlen(marker);
   for (;;) {
-    size_t found = page.find(marker, from);
+    size_t found = scan.Find(marker, from);
     if (found == npos) break;
-    result = ReadElement(page, out, marker, endTag, endPos, static_cast<int>(found), includeTags, markerPos,
-                         matchName);
-    if (result == 0 && out.compare(0, kind.size(), kind) == 0) return 0;
-    if (result == 0) result = kHtmlNotFound;
     from = found + (markerLen ? markerLen : 1);
+    // An element whose text does not begin with the kind is passed over
+    // without being read: elements around a repeated marker overlap, and
+    // reading each would cost the page's length every time.
+    size_t start =
+        includeTags ? ElementOpen(scan, marker, found) : ElementOpen(scan, marker, found) + markerLen;
+    if (page.compare(std::min(start, page.size()), kind.size(), kind) != 0) continue;
+    int result = ReadElement(scan, out, marker, endTag, endPos, static_cast<int>(found), includeTags,
+                             markerPos, matchName);
+    if (result == 0 && out.compare(0, kind.size(), kind) == 0) return 0;
   }
   out.clear();
-  return result;
+  return kHtmlNotFound;
 }
 
 std::string Lower(const char* text) {
@@ -120,17 +138,27 @@ int ExtractBetween(const std::string& page, char* out, const char* startMarker, 
   if (size > 0) out[0] = '\0';
   size_t start = page.find(startMarker, Offset(startOffset));
   if (start == npos) return kHtmlNotFound;
-  return BetweenAt(page, out, start, startMarker, endMarker, size, endPos);
+  CPageScan scan(page);
+  return BetweenAt(scan, out, start, startMarker, endMarker, size, endPos);
+}
+
+int ExtractBetween(CPageScan& scan, char* out, const char* startMarker, const char* endMarker, int size,
+                   int* endPos, int startOffset) {
+  if (size > 0) out[0] = '\0';
+  size_t start = scan.Find(startMarker, Offset(startOffset));
+  if (start == npos) return kHtmlNotFound;
+  return BetweenAt(scan, out, start, startMarker, endMarker, size, endPos);
 }
 
 int ExtractBetweenFitting(const std::string& page, char* out, const char* startMarker, const char* endMarker,
                           int size, int* endPos, int startOffset) {
   if (size > 0) out[0] = '\0';
   size_t markerLen = std::strlen(startMarker);
-  size_t start = page.find(startMarker, Offset(startOffset));
+  CPageScan scan(page);
+  size_t start = scan.Find(startMarker, Offset(startOffset));
   while (start != npos) {
-    if (BetweenAt(page, out, start, startMarker, endMarker, size, endPos) == 0) return 0;
-    start = page.find(startMarker, start + (markerLen ? markerLen : 1));
+    if (BetweenAt(scan, out, start, startMarker, endMarker, size, endPos) == 0) return 0;
+    start = scan.Find(startMarker, start + (markerLen ? markerLen : 1));
   }
   if (size > 0) out[0] = '\0';
   return kHtmlNotFound;
@@ -156,22 +184,36 @@ int ExtractBetweenFrom(const std::string& page, std::string& out, const char* st
 
 int ExtractElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
                    int* endPos, int startOffset, int includeTags, int* markerPos) {
-  return ReadElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
+  CPageScan scan(page);
+  return ReadElement(scan, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
+}
+
+int ExtractElement(CPageScan& scan, std::string& out, const char* marker, const char* endTag, int* endPos,
+                   int startOffset, int includeTags, int* markerPos) {
+  return ReadElement(scan, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
 }
 
 int ExtractMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
                            int* endPos, int startOffset, int includeTags, int* markerPos) {
-  return ReadElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
+  CPageScan scan(page);
+  return ReadElement(scan, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
+}
+
+int ExtractMatchingElement(CPageScan& scan, std::string& out, const char* marker, const char* endTag,
+                           int* endPos, int startOffset, int includeTags, int* markerPos) {
+  return ReadElement(scan, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
 }
 
 int FindMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
                         int* endPos, int startOffset, int includeTags, int* markerPos) {
-  return FindOfKind(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
+  CPageScan scan(page);
+  return FindOfKind(scan, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
 }
 
 int FindElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
                 int* endPos, int startOffset, int includeTags, int* markerPos) {
-  return FindOfKind(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
+  CPageScan scan(page);
+  return FindOfKind(scan, out, marker, endTag, endPos, startOffset, includeTags, markerPos, false);
 }
 
 int ExtractTagAround(const std::string& page, std::string& out, const char* marker) {

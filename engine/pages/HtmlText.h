@@ -11,6 +11,8 @@
 #pragma once
 #include <string>
 
+#include "engine/pages/PageScan.h"
+
 // A marker, an element or a number was not found on the page.
 constexpr int kHtmlNotFound = 205;
 
@@ -20,6 +22,11 @@ constexpr int kHtmlNotFound = 205;
 // longer than size gives kHtmlNotFound.
 int ExtractBetween(const std::string& page, char* out, const char* startMarker, const char* endMarker,
                    int size, int* endPos, int startOffset);
+
+// The same on a scan of the page, for readers that step through a repeated
+// start marker.
+int ExtractBetween(CPageScan& scan, char* out, const char* startMarker, const char* endMarker, int size,
+                   int* endPos, int startOffset);
 
 // As ExtractBetween, but when the end marker is missing or the text does not
 // fit, the start marker is searched again after the previous one until a
@@ -45,6 +52,13 @@ int ExtractElement(const std::string& page, std::string& out, const char* marker
 // ExtractElement that also requires the element's tag name to match the end
 // tag (<span for </span>); on a mismatch *endPos is the opening '<'.
 int ExtractMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                           int* endPos, int startOffset, int includeTags, int* markerPos = nullptr);
+
+// The same on a scan of the page, for readers that step through repeated
+// elements: what one call found out saves the next from searching again.
+int ExtractElement(CPageScan& scan, std::string& out, const char* marker, const char* endTag, int* endPos,
+                   int startOffset, int includeTags, int* markerPos = nullptr);
+int ExtractMatchingElement(CPageScan& scan, std::string& out, const char* marker, const char* endTag,
                            int* endPos, int startOffset, int includeTags, int* markerPos = nullptr);
 
 // The first occurrence of marker from startOffset whose element, read with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/pages/EndTimeReaders.h"
@@ -21,6 +22,12 @@ bool PriceFromElement(std::string element, int* cents, int* currency) {
   std::string text;
   if (!ReadPriceText(element, text)) return false;
   return ReadMoneyText(text, cents, currency);
+}
+
+// Whether marker lies wholly inside the `length` bytes from `at`.
+bool MarkerWithin(CPageScan& scan, const char* marker, size_t at, size_t length) {
+  size_t found = scan.Find(marker, at);
+  return found != std::string::npos && found + std::strlen(marker) <= at + length;
 }
 
 bool EndsWith(const std::string& text, const char* tail) {
@@ -141,14 +148,21 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
                    {"id=\"w1-9-_bidPrice", "</span>"},
                    {" vi-price-np", "</div>"},
                    {"-_bidPrice", "</span>"}};
+  // The labels and the bid price marker may repeat many times; the scan
+  // keeps each search from going over the page again.
+  CPageScan scan(page);
   size_t from = 0;
   while (!bidPrice) {
     size_t at = std::string::npos;
     for (const char* label : {"urrent bid:", "inning bid:", "tarting bid:"})
-      at = std::min(at, page.find(label, from));
+      at = std::min(at, scan.Find(label, from));
     if (at == std::string::npos) break;
-    std::string window = page.substr(at, kPriceWindow), element;
+    std::string window, element;
     for (const auto& form : kBidForms) {
+      // A form whose marker is not in the window cannot match there; the
+      // window is cut only for one that is.
+      if (!MarkerWithin(scan, form.marker, at, kPriceWindow)) continue;
+      if (window.empty()) window = page.substr(at, kPriceWindow);
       if (!ElementFrom(window, form.marker, form.endTag, element)) continue;
       if (PriceFromElement(element, &cents, &currency)) bidPrice = true;
       break;
@@ -156,10 +170,10 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
     from = at + 5;
   }
   // 2. Any bid price element, else the page's data.
-  for (size_t at = page.find("-_bidPrice"); !bidPrice && at != std::string::npos;
-       at = page.find("-_bidPrice", at + 1)) {
+  for (size_t at = scan.Find("-_bidPrice", 0); !bidPrice && at != std::string::npos;
+       at = scan.Find("-_bidPrice", at + 1)) {
     std::string element;
-    if (ElementFrom(page, "-_bidPrice", "</span>", element, at >= 30 ? at - 30 : 0))
+    if (ElementFrom(scan, "-_bidPrice", "</span>", element, at >= 30 ? at - 30 : 0))
       bidPrice = PriceFromElement(element, &cents, &currency);
   }
   std::string text;

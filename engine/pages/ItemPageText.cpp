@@ -15,6 +15,12 @@ bool ElementFrom(const std::string& page, const char* marker, const char* endTag
   return ExtractElement(page, out, marker, endTag, &end, static_cast<int>(from), 1) == 0;
 }
 
+bool ElementFrom(CPageScan& scan, const char* marker, const char* endTag, std::string& out, size_t from) {
+  if (from > scan.Page().size()) return false;
+  int end = 0;
+  return ExtractElement(scan, out, marker, endTag, &end, static_cast<int>(from), 1) == 0;
+}
+
 bool OwnElement(const std::string& page, const char* marker, std::string& out) {
   std::string tag;
   if (ExtractTagAround(page, tag, marker) != 0 || tag.size() < 2) return false;
@@ -30,8 +36,9 @@ bool TextBetween(const std::string& page, const std::string& start, const char* 
   size_t at = page.find(start, from);
   if (at == std::string::npos) return false;
   size_t begin = at + start.size();
-  size_t stop = page.find(end, begin);
-  if (stop == std::string::npos || stop - begin > kLongestFieldText) return false;
+  // Only a field's longest length is searched for the end.
+  size_t stop = FindBefore(page, end, begin, begin + kLongestFieldText + 1);
+  if (stop == std::string::npos) return false;
   out = page.substr(begin, stop - begin);
   return true;
 }

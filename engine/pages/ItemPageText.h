@@ -7,9 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/pages/PageScan.h"
+
 // The element holding marker (tags included), searched from `from`.
 bool ElementFrom(const std::string& page, const char* marker, const char* endTag, std::string& out,
                  size_t from = 0);
+// The same on a scan of the page, for readers that visit a repeated marker.
+bool ElementFrom(CPageScan& scan, const char* marker, const char* endTag, std::string& out, size_t from);
 // The element holding marker, closed by the end tag of its own tag name.
 bool OwnElement(const std::string& page, const char* marker, std::string& out);
 // The text between start (searched from `from`) and the next end; texts over

@@ -107,15 +107,20 @@ CImportItem* NextItemBlockRow(const std::string& page, int* position) {
 }
 
 CImportItem* NextWatchingTableRow(std::string& page, int* position) {
-  CleanPageText(page);
-  RemoveLineBreaks(page);
+  // Cleaned once, on the first row: cleaning again for every row would cost
+  // the whole page each time.
+  if (*position == 0) {
+    CleanPageText(page);
+    RemoveLineBreaks(page);
+  }
+  CPageScan scan(page);
   for (;;) {
     char number[32];
     int anchorEnd = 0;
-    int found = static_cast<int>(page.find("<a name=\"", static_cast<size_t>(*position)));
+    int found = static_cast<int>(scan.Find("<a name=\"", static_cast<size_t>(*position)));
     if (found < 0) return nullptr;
     *position = found + 1;
-    if (ExtractBetween(page, number, "<a name=\"", "Anchor", sizeof number, &anchorEnd, found) != 0 ||
+    if (ExtractBetween(scan, number, "<a name=\"", "Anchor", sizeof number, &anchorEnd, found) != 0 ||
         !IsItemNumber(number))
       continue;
     char anchor[64];
@@ -142,7 +147,7 @@ CImportItem* NextWatchingTableRow(std::string& page, int* position) {
 }
 
 CImportItem* NextBiddingTableRow(std::string& page, int* position) {
-  RemoveLineBreaks(page);
+  if (*position == 0) RemoveLineBreaks(page);
   std::string piece;
   int end = 0;
   size_t found = page.find(kClassicViewItemLink, static_cast<size_t>(*position));
@@ -216,14 +221,17 @@ int ReadSoldTable(int soldMode, const std::string& source, CObjectList& rows) {
   if (ExtractElement(page, table, soldMode ? "id=\"Sold\"" : "id=\"Unsold\"", "</table>", &end, 0, 1) != 0)
     return 0;
   int appended = 0, position = 0;
+  // A cell missing from the rest of the table is known missing after the
+  // first search: the walk does not search the rest again for every row.
+  CPageScan scan(table);
   for (;;) {
     std::string cell, titleCell;
     auto* item = new CImportItem;
-    if (ExtractElement(table, cell, "class=\"c_PurchasedQty\"", "</td>", &end, position, 1) == 0)
+    if (ExtractElement(scan, cell, "class=\"c_PurchasedQty\"", "</td>", &end, position, 1) == 0)
       item->BidCount = ReadDigits(FirstTextOf(cell));
-    if (ExtractElement(table, cell, "class=\"c_SalePrice\"", "</td>", &end, position, 1) == 0)
+    if (ExtractElement(scan, cell, "class=\"c_SalePrice\"", "</td>", &end, position, 1) == 0)
       CopyToBuffer(item->Price, sizeof item->Price, FirstTextOf(cell));
-    if (ExtractElement(table, titleCell, "class=\"c_Title\"", "</td>", &end, position, 1) != 0) {
+    if (ExtractElement(scan, titleCell, "class=\"c_Title\"", "</td>", &end, position, 1) != 0) {
       delete item;
       break;
     }

@@ -26,7 +26,8 @@ int ReadSavedSearchRows(const std::string& page, CObjectList& rows, int soldMode
 // Row walkers: the next row from *position on (a new row the caller owns),
 // or null when the page has no more; *position moves on.
 CImportItem* NextItemBlockRow(const std::string& page, int* position);
-// The older tables; the page is cleaned in place first (idempotent).
+// The older tables; the page is cleaned in place by the first call (the one
+// at position 0), which the later rows rely on.
 CImportItem* NextWatchingTableRow(std::string& page, int* position);
 CImportItem* NextBiddingTableRow(std::string& page, int* position);
 CImportItem* NextSavedSearchRow(const std::string& page, int* position);

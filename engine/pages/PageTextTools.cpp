@@ -12,9 +12,20 @@ bool Contains(const std::string& text, const char* what) {
 std::string& ReplaceAll(std::string& text, const char* what, const char* with) {
   size_t whatLen = std::strlen(what);
   if (whatLen == 0) return text;
-  size_t withLen = std::strlen(with);
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + withLen))
-    text.replace(at, whatLen, with);
+  size_t at = text.find(what);
+  if (at == std::string::npos) return text;
+  // Built in one pass: replacing in place would move the rest of the text
+  // once for every occurrence.
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (; at != std::string::npos; at = text.find(what, at + whatLen)) {
+    out.append(text, copied, at - copied);
+    out += with;
+    copied = at + whatLen;
+  }
+  out.append(text, copied, std::string::npos);
+  text.swap(out);
   return text;
 }
 
