@@ -8,13 +8,27 @@
 # input, focus or registry reaching another's. A session that cannot be made
 # fails the entry at once, saying why.
 #
-# The program's output goes to a file that is printed when the program has
-# ended: a Wine helper process that the test happens to start (a console host,
-# a service) inherits the output handles and may live on, and holding ctest's
-# pipe it would keep the test "running" until its time-out although the
-# program itself has ended.
+# Outside such a session the program's output goes to a file that is printed
+# when the program has ended: a Wine helper process that the test happens to
+# start (a console host, a service) inherits the output handles and may live
+# on, and holding ctest's pipe it would keep the test "running" until its
+# time-out although the program itself has ended. In a session of its own the
+# output goes straight to ctest, so that an entry stopped at its time-out
+# still shows how far it got: ending the session's wineserver at the end ends
+# every such helper with it.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine-session.sh"
+
+# The session runs as a process session of its own, so that the kernel
+# shares the cores between it and every other session as between peers: in
+# ctest's session, one entry's real-clock test would get a twelfth of the
+# time left over by its neighbours. (setsid starts no new process here: ctest
+# starts an entry outside any process group of its own, so the pipes and the
+# process tree stay as they are.)
+if [ -n "${TW_WINE_TEMPLATE:-}" ] && [ -z "${TW_SHARD_OWN_SESSION:-}" ]; then
+  export TW_SHARD_OWN_SESSION=1
+  exec setsid -w "$0" "$@"
+fi
 
 tw_end_shard() {
   [ -n "${tw_session:-}" ] || return 0
@@ -53,6 +67,10 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
   }
 fi
 
+if [ -n "${tw_session:-}" ]; then
+  "$here/wine-run.sh" "$@" 2>&1 </dev/null
+  exit
+fi
 out=$(mktemp)
 "$here/wine-run.sh" "$@" >"$out" 2>&1 </dev/null
 rc=$?
