@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the program and every test program, and
-# runs all tests under Wine on a private headless X display.
-# Extra arguments go to ctest (for example -R engine_tests).
+# runs all tests under Wine. Each test entry runs in a Wine session of its own
+# (scripts/wine-test.sh: a copy of the build's template prefix, its own
+# wineserver and its own headless Xvfb display), so the entries run side by
+# side. Extra arguments go to ctest (for example -R engine_tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TARNWICK_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh" --tests
 
-source "$root/scripts/headless-session.sh"
-# Start Wine's helper processes (services, the desktop) now, detached from
-# ctest: started by a test they would hold its output pipe open.
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-# A test program that crashes must fail at once, not wait behind a crash dialog.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+# The template prefix is made here, once, rather than by the first entries
+# together; it is kept for later runs while the Wine version stays.
+source "$root/scripts/wine-session.sh"
+tw_template "$build/wine-template"
 
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# Most entries spend their time waiting on Wine, the X server or a real clock
+# rather than on a core: a few more entries than cores keep the cores busy.
+ctest --output-on-failure -j"${TARNWICK_TEST_JOBS:-$(($(nproc) + 4))}" "$@"

@@ -1,10 +1,76 @@
 #!/usr/bin/env bash
-# Runs one test program under Wine for ctest. The program's output goes to a
-# file that is printed when the program has ended: a Wine helper process that
-# the test happens to start (a console host, a service) inherits the output
-# handles and may live on, and holding ctest's pipe it would keep the test
-# "running" until its time-out although the program itself has ended.
+# Runs one test program (one ctest entry) under Wine.
+#
+# With TW_WINE_TEMPLATE set (the build's ctest entries set it to the build's
+# template prefix), the entry runs in a Wine session of its own: a copy of the
+# template prefix, its own wineserver and its own Xvfb display, all ended and
+# removed when it is done. Entries then run side by side without one's real
+# input, focus or registry reaching another's. A session that cannot be made
+# fails the entry at once, saying why.
+#
+# Outside such a session the program's output goes to a file that is printed
+# when the program has ended: a Wine helper process that the test happens to
+# start (a console host, a service) inherits the output handles and may live
+# on, and holding ctest's pipe it would keep the test "running" until its
+# time-out although the program itself has ended. In a session of its own the
+# output goes straight to ctest, so that an entry stopped at its time-out
+# still shows how far it got: ending the session's wineserver at the end ends
+# every such helper with it.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/wine-session.sh"
+
+# The session runs as a process session of its own, so that the kernel
+# shares the cores between it and every other session as between peers: in
+# ctest's session, one entry's real-clock test would get a twelfth of the
+# time left over by its neighbours. (setsid starts no new process here: ctest
+# starts an entry outside any process group of its own, so the pipes and the
+# process tree stay as they are.)
+if [ -n "${TW_WINE_TEMPLATE:-}" ] && [ -z "${TW_SHARD_OWN_SESSION:-}" ]; then
+  export TW_SHARD_OWN_SESSION=1
+  exec setsid -w "$0" "$@"
+fi
+
+tw_end_shard() {
+  [ -n "${tw_session:-}" ] || return 0
+  if [ -d "$tw_session/prefix" ]; then WINEPREFIX=$tw_session/prefix wineserver -k >/dev/null 2>&1; fi
+  [ -n "${TW_XVFB_PID:-}" ] && kill "$TW_XVFB_PID" >/dev/null 2>&1
+  rm -rf "$tw_session"
+}
+
+if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
+  tw_template "$TW_WINE_TEMPLATE" || exit 1
+  mkdir -p "$TW_WINE_TEMPLATE.shards"
+  tw_session=$(mktemp -d "$TW_WINE_TEMPLATE.shards/XXXXXX") || {
+    tw_session_fail "cannot make a session folder in $TW_WINE_TEMPLATE.shards"
+    exit 1
+  }
+  trap tw_end_shard EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  tw_copy_prefix "$TW_WINE_TEMPLATE" "$tw_session/prefix" || {
+    tw_session_fail "cannot copy the template prefix $TW_WINE_TEMPLATE to $tw_session/prefix"
+    exit 1
+  }
+  export WINEPREFIX=$tw_session/prefix
+  tw_start_display || exit 1
+  # ctest ends an entry past its time-out with a kill that no trap sees: a
+  # detached watcher then ends the session's wineserver and display.
+  setsid -f bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 2; done
+    [ -d "$2/prefix" ] && WINEPREFIX=$2/prefix wineserver -k; kill "$3"; rm -rf "$2"' \
+    tw-shard-watch $$ "$tw_session" "$TW_XVFB_PID" >/dev/null 2>&1 </dev/null
+  tw_wine_env
+  # Wine's helper processes (services, the desktop) start now, not under the
+  # test program's output file.
+  timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || {
+    tw_session_fail "Wine did not start in the prefix $WINEPREFIX on display $DISPLAY"
+    exit 1
+  }
+fi
+
+if [ -n "${tw_session:-}" ]; then
+  "$here/wine-run.sh" "$@" 2>&1 </dev/null
+  exit
+fi
 out=$(mktemp)
 "$here/wine-run.sh" "$@" >"$out" 2>&1 </dev/null
 rc=$?

@@ -19,6 +19,11 @@ const COLORREF kBlack = RGB(0, 0, 0);
 class ColourPickerTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The popup opens at the screen's top left, where an earlier test may
+    // have left the cursor: a popup that appears under it takes the cursor's
+    // cell as a move of the selection. The tests that want the mouse move it
+    // themselves.
+    real_input::MoveMouseTo(POINT{::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1});
     CDialogTemplate tmpl("Colours", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 120);
     tmpl.AddItem("BUTTON", "Text", kPickerId, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 10, 60,
                  12);
