@@ -14,6 +14,7 @@
 #include "features/AlertManager.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "base/StartupTrace.h"
 #include "resources/resource.h"
 
 namespace {
@@ -144,11 +145,13 @@ void CMainApp::RequestRestart(const std::string& program, const std::string& par
 }
 
 bool CMainApp::InitInstance() {
+  StartupMark("application: starting");
   g_mainApp = this;
   ::OleInitialize(nullptr);
   ::LoadLibraryA("riched20.dll");
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES};
   ::InitCommonControlsEx(&icc);
+  StartupMark("application: OLE, rich edit and common controls");
 
   if (const char* root = std::getenv(kDataRootVariable); root != nullptr && root[0] != '\0') {
     SetAppDataRootForTests(root);
@@ -187,10 +190,12 @@ bool CMainApp::InitInstance() {
   }
 
   // The alert engine answers the model's and the core's alert questions.
+  StartupMark("application: no running copy");
   InstallAlertEngine();
   InstallProgramWindows();
   m_accelerators = ::LoadAcceleratorsA(GetResourceInstance(), MAKEINTRESOURCEA(IDA_MAIN));
   m_mainDlg = new CMainDlg;
+  StartupMark("application: main window constructed");
   SetProgramDialogs(m_mainDlg->Seams);
   m_mainDlg->SetMinimizeAtStart(m_minimizeAtStart);
   if (m_startRecord.Kind == InstanceMessage::KindAddAuction ||

@@ -17,9 +17,9 @@
 #include "core/DocumentCommands.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
-#include "system/SystemCommands.h"
 #include "base/AppEvent.h"
 #include "base/SafeText.h"
+#include "base/StartupTrace.h"
 
 namespace {
 CMainDlg* g_mainDlg = nullptr;
@@ -86,6 +86,7 @@ void CMainDlg::SendGrid(int code, LPARAM value) const {
 }
 
 bool CMainDlg::OnInitDialog() {
+  StartupMark("main window: initialising");
   CBaseDialog::OnInitDialog();
   if (GetStartupAtom() != 0)
     ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
@@ -115,10 +116,13 @@ bool CMainDlg::OnInitDialog() {
   m_dropTarget.onOver = &AcceptText;
   m_dropTarget.onDrop = &DropText;
   m_dropTarget.Register(m_hWnd);
-  if (Seams.StartEngineThreads) EnableWakeTimers();
+  if (Seams.StartEngineThreads) m_wakeTimers.Start();
+  StartupMark("main window: font, drop target, wake timers started");
 
   CreatePanes();
+  StartupMark("main window: panes made");
   GetAppCore().Start(m_hWnd, m_logPane.m_hWnd, m_grid);
+  StartupMark("main window: core started");
   m_secondSel = GetProfileIntEx(kViewSection, "SecondSel", 1351);
   if (GetProfileIntEx("Options\\General", "AutoUpdateOnStart", 0) != 0)
     PostMessage(WM_APP_EVENT, kEventUpdateCheck, 0);
@@ -138,6 +142,7 @@ bool CMainDlg::OnInitDialog() {
   ::GetWindowRect(m_hWnd, &window);
   const POINT minimum = {window.right - window.left, (window.bottom - window.top) / 2};
   SetMinTrackSize(&minimum);
+  StartupMark("main window: system menu, icons");
   if (m_gridCtrl.m_hWnd != nullptr) {
     m_gridCtrl.InitAuctionGrid(m_hWnd, DetailPaneWindow(), &GetAuctionList());
     m_searchEdit.SetGrid(&m_gridCtrl);
@@ -146,6 +151,7 @@ bool CMainDlg::OnInitDialog() {
   m_viewsPane.CreatePane(this, 0);
   if (m_groupButton.Subclass(GetDlgItem(IDC_MAIN_GROUP_BUTTON))) m_groupTree.SetHostButton(&m_groupButton);
   m_groupTree.CreatePane(this, 0);
+  StartupMark("main window: grid initialised, drop-down panes made");
 
   if (m_toolTip.Create(m_hWnd, 0)) {
     m_toolTip.Activate(TRUE);
@@ -159,6 +165,7 @@ bool CMainDlg::OnInitDialog() {
     m_toolTip.AddTool(tool);
   }
   CreateBars();
+  StartupMark("main window: tooltips, image buttons and bars made");
 
   AddAnchor(IDC_MAIN_MORE, AnchorTopRight);
   AddAnchor(IDC_MAIN_MENU_BAR, AnchorTopLeft, AnchorTopLeft);
@@ -188,6 +195,7 @@ bool CMainDlg::OnInitDialog() {
     m_splitter.LoadBottomHeights();
     LayoutSplitArea();
   }
+  StartupMark("main window: anchors and splitter");
   ::ShowWindow(GetDlgItem(IDC_MAIN_MORE), SW_HIDE);
   ::EnableWindow(GetDlgItem(IDC_MAIN_MORE), FALSE);
   m_initialised = 1;
@@ -197,6 +205,7 @@ bool CMainDlg::OnInitDialog() {
   // the chosen one, else the chosen pane replaces it (or none is shown).
   ShowSecondPane(m_secondSel, m_secondSel == 1350 ? 1 : 0);
   ShowBars();
+  StartupMark("main window: views counted, second pane shown");
 
   LoadPlacement(kViewSection, "Size", 0, m_minimizeAtStart ? SW_SHOWMINIMIZED : -1);
   PostMessage(WM_SYSCOMMAND, m_minimizeAtStart ? SC_MINIMIZE : SC_RESTORE, 0);
@@ -204,6 +213,7 @@ bool CMainDlg::OnInitDialog() {
   PostMessage(WM_APP_EVENT, kEventStartup, 0);
   ::SetFocus(m_grid != nullptr ? m_grid : GetDlgItem(IDC_MAIN_ITEM_BOX));
   RememberBalloonAnchor();
+  StartupMark("main window: initialised");
   return false;
 }
 
@@ -218,6 +228,7 @@ void CMainDlg::StartStatusTimer() {
 }
 
 void CMainDlg::RunStartupSequence() {
+  StartupMark("start-up sequence");
   StartStatusTimer();
   CWinApp* app = GetApp();
   if (app != nullptr && app->GetProfileInt("Options\\General", "FirstRun", 0) == 0) {

@@ -17,6 +17,7 @@
 #include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
+#include "base/StartupTrace.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
@@ -83,6 +84,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   InitCurlGlobal();
   DeleteCookieJars();
   DeleteOldDumps();
+  StartupMark("core: libcurl, cookies and dumps");
 
   const int syncError = GetSyncObjects().CreateSyncObjects(SyncScope.empty() ? nullptr : SyncScope.c_str());
   if (syncError != 0) return syncError;
@@ -90,6 +92,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   settings.Collaborators.ClearImportsChanged = [] { SetImportsChanged(0, 0); };
   settings.Collaborators.ClearColumnsChanged = [] { SetColumnsChanged(0, 0); };
   settings.Init(app, mainWindow);
+  StartupMark("core: settings");
   if (settings.WorkingThreads < 1) settings.WorkingThreads = 4;
   if (m_workers != nullptr) m_workers->SaveImportLists = &SaveImportsIfChanged;
 
@@ -103,10 +106,13 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
 
   CAuctionFile& file = GetAuctionFile();
   file.Init(app, mainWindow);
+  StartupMark("core: event log and auction list");
   file.LoadFile(1, 1);
+  StartupMark("core: auction file loaded");
 
   CoreInitializeAlerts(app, mainWindow);
   LinkImportServicesToCore(this);
+  StartupMark("core: alerts");
   return 0;
 }
 
