@@ -2,12 +2,21 @@
 // fake site, refreshed at start-up) and 50 snipes whose bids fall two
 // seconds apart. Reports the timing error of each bid (its arrival at the
 // fake minus its bid time, both by the fake's clock, which runs three
-// minutes and a fraction ahead of the computer's), and the bids missed or
-// taken twice.
+// minutes and a fraction ahead of the computer's), the bids missed or taken
+// twice, and the set-up each bid's confirmation paid before its request went
+// out (libcurl's pre-transfer time, and the TLS part of it).
+//
+// Options: --idle-drop=N makes the site close connections idle for N
+// seconds; --load starts one busy thread per processor for the whole run.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Win.h"
@@ -17,6 +26,7 @@
 #include "auctions/AuctionList.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
+#include "engine/http/HttpStream.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -50,12 +60,66 @@ bool IsConfirm(const FakeRequest& r) {
   return r.query.rfind("MfcISAPICommand=MakeBid", 0) == 0 && r.QueryValue("fp") != "2";
 }
 
+// The set-up of each bid confirmation's transfer, by item number (the first
+// one of an item wins, as its arrival does).
+struct SetUp {
+  double beforeSendMs = 0;
+  double tlsMs = 0;
+};
+std::mutex g_setUpMutex;
+std::map<std::string, SetUp> g_setUps;
+
+std::string FormField(const std::string& body, const std::string& name) {
+  const std::string key = name + "=";
+  for (size_t at = 0; at < body.size();) {
+    size_t end = body.find('&', at);
+    if (end == std::string::npos) end = body.size();
+    if (body.compare(at, key.size(), key) == 0) return body.substr(at + key.size(), end - at - key.size());
+    at = end + 1;
+  }
+  return std::string();
+}
+
+void RecordSetUp(const CTransferTiming& timing) {
+  const size_t query = timing.url.find('?');
+  if (query == std::string::npos) return;
+  const std::string q = timing.url.substr(query + 1);
+  if (q.rfind("MfcISAPICommand=MakeBid", 0) != 0 || q.find("fp=2") != std::string::npos) return;
+  const std::string item = FormField(timing.postBody, "item");
+  std::lock_guard<std::mutex> lock(g_setUpMutex);
+  if (g_setUps.count(item)) return;
+  g_setUps[item] = {timing.beforeSendUs / 1000.0, timing.appConnectUs / 1000.0};
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int idleDrop = 0;
+  bool load = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--idle-drop=", 12) == 0) idleDrop = std::atoi(argv[i] + 12);
+    if (std::strcmp(argv[i], "--load") == 0) load = true;
+  }
+  // One busy thread per processor, at normal priority, for the whole run.
+  std::atomic<bool> busy{load};
+  std::vector<std::thread> burners;
+  if (load)
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+      burners.emplace_back([&busy] {
+        volatile unsigned long spin = 0;
+        while (busy.load(std::memory_order_relaxed)) ++spin;
+      });
+  SetTransferTimingObserver(&RecordSetUp);
   UseTestDataRoot();
   FakeAuctionSite site;
   if (!site.Start()) return 1;
+  site.SetIdleDropSeconds(idleDrop);
   RegisterAllFlowsWithBids(site);
   std::vector<long long> bidMs(kSnipes);
   site.WithState([&](FakeSiteState& s) {
@@ -140,7 +204,30 @@ int main() {
   std::printf(
       "clock syncs read the time page at:%s into the site's second; %d bids ran their pre-bid again\n",
       syncs.c_str(), rerun);
+  if (!errors.empty()) std::printf("spread (max - min error): %.3f s\n", errors.back() - errors.front());
+  std::vector<double> setUps, tls;
+  int quick = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_setUpMutex);
+    for (const auto& entry : g_setUps) {
+      setUps.push_back(entry.second.beforeSendMs);
+      tls.push_back(entry.second.tlsMs);
+      quick += entry.second.beforeSendMs <= 20.0 ? 1 : 0;
+    }
+  }
+  std::printf("run: idle connections dropped after %s, %s; site connections %d, full TLS handshakes %d\n",
+              idleDrop > 0 ? (std::to_string(idleDrop) + " s").c_str() : "15 s (default)",
+              load ? "one busy thread per processor" : "no extra load", site.ConnectionCount(),
+              site.FullHandshakes());
+  if (!setUps.empty())
+    std::printf(
+        "set-up before each bid's request (ms): min %.1f, median %.1f, p90 %.1f, max %.1f; TLS part median "
+        "%.1f, max %.1f; %d of %d at most 20 ms\n",
+        Percentile(setUps, 0), Percentile(setUps, 0.5), Percentile(setUps, 0.9), Percentile(setUps, 1),
+        Percentile(tls, 0.5), Percentile(tls, 1), quick, static_cast<int>(setUps.size()));
   std::fflush(stdout);
+  busy = false;
+  for (std::thread& t : burners) t.join();
   site.Stop();
   GetAuctionList().ClearAll(1);
   GetSyncObjects().CloseSyncObjects();

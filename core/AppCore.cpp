@@ -98,6 +98,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
 
   CEventLog::SetEbayTimeSource(&SiteTimeForLog);
   GetEventLog().Init(app, secondWindow);
+  LogTransportSettings(settings.ConnectTo, settings.CaFile);
 
   CAuctionList& list = GetAuctionList();
   list.Init(app, mainWindow);

@@ -6,10 +6,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/http/CookieJar.h"
+#include "engine/http/KeptSockets.h"
+#include "engine/http/SharedTrustStore.h"
+#include "engine/http/TransferShare.h"
 #include "auctions/ResultCodes.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
@@ -22,7 +28,44 @@ const char* const CHttpStream::kSecondUserAgent =
 
 namespace {
 constexpr long kMaxRedirects = 3;
+constexpr long kKeptConnections = 64;
 std::atomic<unsigned long> g_tempCounter{0};
+std::atomic<TransferTimingObserver> g_timingObserver{nullptr};
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Scheme and host (lower case, no port or user part) of an address.
+void SplitAddress(const std::string& url, std::string* scheme, std::string* host) {
+  size_t colon = url.find("://");
+  *scheme = colon == std::string::npos ? std::string() : Lower(url.substr(0, colon));
+  size_t start = colon == std::string::npos ? 0 : colon + 3;
+  size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  size_t at = authority.rfind('@');
+  if (at != std::string::npos) authority = authority.substr(at + 1);
+  *host = Lower(authority.substr(0, authority.find(':')));
+}
+
+// The domain a host belongs to: the host without its first label when two
+// labels or more are left ("offer.ebay.com" -> "ebay.com"), else the host.
+std::string ParentDomain(const std::string& host) {
+  size_t dot = host.find('.');
+  if (dot == std::string::npos) return host;
+  std::string parent = host.substr(dot + 1);
+  return parent.find('.') == std::string::npos ? host : parent;
+}
+
+// A host of the same site: the same name, or one of the same domain (the
+// site's own hosts differ only in their first label).
+bool SameSite(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const std::string pa = ParentDomain(a), pb = ParentDomain(b);
+  return pa == pb || pa == b || pb == a;
+}
 
 std::string SystemTempFolder() {
   char path[MAX_PATH] = "";
@@ -45,10 +88,19 @@ int ProgressCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return Cancelled(static_cast<const CStreamRequest*>(user)) ? 1 : 0;
 }
 
+// Counts the bytes; false (the transfer is ended) past the limit.
+bool WithinLimit(CStreamRequest* request, size_t bytes, long long limit) {
+  request->receivedBytes += static_cast<long long>(bytes);
+  if (request->receivedBytes <= limit) return true;
+  request->tooLarge = true;
+  return false;
+}
+
 size_t PageWriter(char* data, size_t size, size_t count, void* user) {
   CStreamRequest* request = static_cast<CStreamRequest*>(user);
   if (Cancelled(request)) return 0;
   size_t bytes = size * count;
+  if (!WithinLimit(request, bytes, kMaxPageBytes)) return 0;
   if (request->tempFile) return std::fwrite(data, 1, bytes, request->tempFile) == bytes ? bytes : 0;
   request->response.append(data, bytes);
   return bytes;
@@ -57,6 +109,7 @@ size_t PageWriter(char* data, size_t size, size_t count, void* user) {
 size_t DownloadWriter(char* data, size_t size, size_t count, void* user) {
   CStreamRequest* request = static_cast<CStreamRequest*>(user);
   if (Cancelled(request)) return 0;
+  if (!WithinLimit(request, size * count, kMaxDownloadBytes)) return 0;
   if (request->progressWindow) {
     CUiMessage message;
     SendUiMessage(&message, request->progressWindow, kUiDataReceived,
@@ -75,7 +128,23 @@ int InitCurlGlobal() {
 }
 
 void CleanupCurlGlobal() {
+  TransferShare::Close();
+  SharedTrustStore::Clear();
   curl_global_cleanup();
+}
+
+void SetTransferTimingObserver(TransferTimingObserver observer) {
+  g_timingObserver = observer;
+}
+
+void LogTransportSettings(const char* connectTo, const char* caFile) {
+  // Only the names: the values may be long, and the file holds them.
+  if (connectTo && *connectTo)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Options\\Internet ConnectTo is set: site addresses are routed to other servers");
+  if (caFile && *caFile)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Options\\Internet CaFile is set: its certificates are trusted besides the system's");
 }
 
 void FormatCommError(int code, char* buffer, int size) {
@@ -143,11 +212,17 @@ void CHttpStream::ReleaseHandle() {
 }
 
 int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
-  // 1. A fresh handle for every transfer.
+  // 1. A fresh handle for every transfer, on the process's kept
+  // connections, TLS sessions and DNS answers.
   ReleaseHandle();
   m_curl = curl_easy_init();
   if (!m_curl) return kNoHttpHandle;
   CURL* c = m_curl;
+  TransferShare::Attach(c);
+  KeptSockets::Track(c);
+  // The kept connections of every host the workers and the bid thread use
+  // (libcurl keeps five, and the refreshes would push the bid host's out).
+  curl_easy_setopt(c, CURLOPT_MAXCONNECTS, kKeptConnections);
 
   // 2. Browser headers or a bare download.
   request.byteCount = 0;
@@ -167,8 +242,7 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   // 4. TLS peers verified against the system store and the extra CA file.
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-  if (!m_options.extraCaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, m_options.extraCaFile.c_str());
+  SharedTrustStore::Apply(c, m_options.extraCaFile);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   long timeout = m_options.httpTimeOut > 0 ? m_options.httpTimeOut : request.timeout;
   curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
@@ -192,12 +266,23 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, m_headers);
 
-  // 6. Redirects: at most three, and only to web addresses.
+  // 6. Redirects: at most three, only to web addresses, and never from
+  // https down to http (where a form body or cookies would go in clear).
+  std::string scheme, host;
+  SplitAddress(request.url, &scheme, &host);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_AUTOREFERER, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
+  m_guard = SendGuard();
+  m_guard.scheme = scheme;
+  m_guard.host = host;
+  m_guard.bodyActive = !request.postBody.empty();
+  curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &CHttpStream::CheckBeforeSend);
+  curl_easy_setopt(c, CURLOPT_PREREQDATA, this);
+  m_errorText[0] = '\0';
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorText);
 
   // 7. Where the answer goes.
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &request);
@@ -205,6 +290,10 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
                    request.kind == CStreamRequest::kPage ? &PageWriter : &DownloadWriter);
   // A download never keeps an error page as the file.
   if (request.kind != CStreamRequest::kPage) curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  // An answer that announces more than the limit is refused before its body.
+  curl_easy_setopt(
+      c, CURLOPT_MAXFILESIZE_LARGE,
+      static_cast<curl_off_t>(request.kind == CStreamRequest::kPage ? kMaxPageBytes : kMaxDownloadBytes));
 
   // 8. Address and form body.
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -232,6 +321,50 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
     curl_easy_setopt(c, CURLOPT_CONNECT_TO, m_connectTo);
   }
   return 0;
+}
+
+int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
+  CHttpStream* stream = static_cast<CHttpStream*>(user);
+  SendGuard& guard = stream->m_guard;
+  long redirects = 0, status = 0, connects = 0;
+  curl_easy_getinfo(stream->m_curl, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl_easy_getinfo(stream->m_curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(stream->m_curl, CURLINFO_NUM_CONNECTS, &connects);
+  if (guard.requestsSent == 0 && guard.bodyActive && connects == 0 &&
+      KeptSockets::ServerIsClosing(localPort)) {
+    // A kept connection the server has closed meanwhile: nothing is sent on
+    // it; the transfer starts again on a new connection.
+    guard.refusal = kRefusedStaleConnection;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  if (guard.requestsSent > 0 && redirects == guard.redirects && status != 401 && status != 407 &&
+      guard.bodyActive) {
+    // libcurl sends a request again on a fresh connection when a kept one
+    // ended without an answer; the server may have taken the first (a bid),
+    // so a form post is not sent twice. The code is what a fresh connection
+    // ending the same way gives: "empty reply" for a close or a reset met
+    // while sending, a receive error for a reset met while reading.
+    guard.refusal =
+        std::strstr(stream->m_errorText, "Recv failure") != nullptr ? CURLE_RECV_ERROR : CURLE_GOT_NOTHING;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  if (redirects != guard.redirects) {
+    guard.redirects = redirects;
+    // Only 307 and 308 send the body again; the others turn into a GET.
+    guard.bodyActive = guard.bodyActive && (status == 307 || status == 308);
+    if (guard.bodyActive) {
+      char* url = nullptr;
+      curl_easy_getinfo(stream->m_curl, CURLINFO_EFFECTIVE_URL, &url);
+      std::string scheme, host;
+      SplitAddress(url ? url : "", &scheme, &host);
+      if (scheme != guard.scheme || !SameSite(host, guard.host)) {
+        guard.refusal = CURLE_UNSUPPORTED_PROTOCOL;
+        return CURL_PREREQFUNC_ABORT;
+      }
+    }
+  }
+  ++guard.requestsSent;
+  return CURL_PREREQFUNC_OK;
 }
 
 void CHttpStream::LoadCookies() {
@@ -294,9 +427,27 @@ int CHttpStream::Perform(CStreamRequest& request) {
   if (request.useTempFile && request.kind == CStreamRequest::kPage) OpenTempFile(request, &tempPath);
 
   LoadCookies();
+  request.receivedBytes = 0;
+  request.tooLarge = false;
   CURLcode code = curl_easy_perform(m_curl);
-  // A cancel seen by the progress check ends like one seen by a writer.
-  if (code == CURLE_ABORTED_BY_CALLBACK) code = CURLE_WRITE_ERROR;
+  long long staleUs = 0;
+  if (code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal == kRefusedStaleConnection) {
+    // Nothing went out: the same transfer again, on a connection of its own.
+    curl_off_t spent = 0;
+    if (curl_easy_getinfo(m_curl, CURLINFO_TOTAL_TIME_T, &spent) == CURLE_OK) staleUs = spent;
+    if (SetupCurlHandle(request) != 0) return kNoHttpHandle;
+    curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+    LoadCookies();
+    request.receivedBytes = 0;
+    code = curl_easy_perform(m_curl);
+  }
+  // A refusal of the pre-request check ends with the code it chose; a
+  // cancel seen by the progress check ends like one seen by a writer.
+  if (code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal > 0)
+    code = static_cast<CURLcode>(m_guard.refusal);
+  else if (code == CURLE_ABORTED_BY_CALLBACK)
+    code = CURLE_WRITE_ERROR;
+  if (request.tooLarge && code == CURLE_WRITE_ERROR) code = CURLE_FILESIZE_EXCEEDED;
   SaveCookies();
 
   if (request.tempFile) {
@@ -317,10 +468,13 @@ int CHttpStream::Perform(CStreamRequest& request) {
       request.effectiveUrl = effective;
   }
 
-  curl_off_t beforeSend = 0;
-  request.beforeSendMs = curl_easy_getinfo(m_curl, CURLINFO_PRETRANSFER_TIME_T, &beforeSend) == CURLE_OK
-                             ? static_cast<long>(beforeSend / 1000)
-                             : 0;
+  curl_off_t beforeSend = 0, appConnect = 0;
+  if (curl_easy_getinfo(m_curl, CURLINFO_PRETRANSFER_TIME_T, &beforeSend) != CURLE_OK) beforeSend = 0;
+  if (curl_easy_getinfo(m_curl, CURLINFO_APPCONNECT_TIME_T, &appConnect) != CURLE_OK) appConnect = 0;
+  beforeSend += staleUs;
+  request.beforeSendMs = static_cast<long>(beforeSend / 1000);
+  request.beforeSendUs = beforeSend;
+  request.appConnectUs = appConnect;
 
   long status = 0;
   request.httpStatus = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK ? status : 0;
@@ -328,5 +482,14 @@ int CHttpStream::Perform(CStreamRequest& request) {
   request.result = code;
   request.SetEnd();
   ReleaseHandle();
+  if (TransferTimingObserver observer = g_timingObserver.load()) {
+    CTransferTiming timing;
+    timing.url = request.url;
+    timing.postBody = request.postBody;
+    timing.appConnectUs = request.appConnectUs;
+    timing.beforeSendUs = request.beforeSendUs;
+    timing.result = code;
+    observer(timing);
+  }
   return code == CURLE_OK ? 0 : kCommErrorBase + code;
 }

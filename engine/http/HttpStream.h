@@ -1,10 +1,17 @@
 // The one transport of all traffic with eBay and the web snipe server: runs a
 // CStreamRequest over libcurl's easy interface, one easy handle per stream,
-// made for each transfer and released after it. Cookies come from and go
-// back to the account's jar file (CCookieJar) around each transfer, under
-// the named cookie mutex and the transfer's cookie-save mode. TLS peers are
-// verified against the system's store plus an optional extra CA file; only
-// http and https addresses are fetched or followed.
+// made for each transfer with every option set afresh and released after
+// it. The handles share the process's kept connections, TLS sessions and DNS
+// answers (TransferShare) and its loaded certificate store
+// (SharedTrustStore); cookies are not shared: they come from and go back to
+// the account's jar file (CCookieJar) around each transfer, under the named
+// cookie mutex and the transfer's cookie-save mode. TLS peers are verified
+// against the system's store plus an optional extra CA file; only http and
+// https addresses are fetched, a transfer begun on https follows no
+// redirect to http, and a form body is never sent again to another scheme
+// or to a host outside the first one's domain. A form post is never sent a
+// second time by libcurl's retry on a fresh connection, and an answer larger
+// than the limit ends the transfer.
 //
 // Each CEbayWorker (and the import and update threads) owns one stream and
 // uses it on its own thread only.
@@ -22,6 +29,29 @@ struct curl_slist;
 constexpr int kCommErrorBase = kResultTransportBase;
 // No easy handle could be made.
 constexpr int kNoHttpHandle = 202;
+// Largest answer a page (headers included) or a download may have; a larger
+// one ends its transfer with kCommErrorBase + 63 (file size exceeded).
+constexpr long long kMaxPageBytes = 16LL * 1024 * 1024;
+constexpr long long kMaxDownloadBytes = 64LL * 1024 * 1024;
+
+// The set-up of one finished transfer, for measurements: the address, the
+// body, how long before the request went out, and the TLS part of it.
+struct CTransferTiming {
+  std::string url;
+  std::string postBody;
+  long long appConnectUs = 0;
+  long long beforeSendUs = 0;
+  int result = 0;
+};
+// Called on the transfer's thread after each transfer; null = none. Set
+// before any transfer runs.
+using TransferTimingObserver = void (*)(const CTransferTiming& timing);
+void SetTransferTimingObserver(TransferTimingObserver observer);
+
+// One event-log line for each routing or trust setting that is set (the
+// connect-to entries and the extra CA file), so that a changed options file
+// shows in the log. Called once at start-up.
+void LogTransportSettings(const char* connectTo, const char* caFile);
 
 // curl_global_init once at start-up (which also gives the result-code table
 // its texts for transport failures), curl_global_cleanup at exit.
@@ -65,7 +95,22 @@ public:
   std::string CookieJarPath() const;
   int LastResult() const { return m_result; }
 
+  // What the pre-request check of the running transfer knows (libcurl calls
+  // it before each request it sends, redirects and retries included).
+  struct SendGuard {
+    std::string scheme;       // of the first address
+    std::string host;         // of the first address, lower case
+    bool bodyActive = false;  // the next request carries the form body
+    int requestsSent = 0;
+    long redirects = 0;
+    int refusal = 0;  // libcurl code the transfer ends with when refused
+  };
+  // The refusal that starts the transfer again: its kept connection was
+  // found closed before anything was sent.
+  static constexpr int kRefusedStaleConnection = -1;
+
 private:
+  static int CheckBeforeSend(void* stream, char*, char*, int, int);
   void LoadCookies();
   void SaveCookies();
   bool OpenTempFile(CStreamRequest& request, std::string* path);
@@ -84,4 +129,6 @@ private:
   int m_enGb = 0;
   CURL* m_curl = nullptr;
   CTransportOptions m_options;
+  SendGuard m_guard;
+  char m_errorText[256] = "";  // libcurl's error buffer (CURL_ERROR_SIZE)
 };

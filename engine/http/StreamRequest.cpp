@@ -18,6 +18,10 @@ void CStreamRequest::ResetStream() {
   wantEffectiveUrl = false;
   effectiveUrl.clear();
   beforeSendMs = 0;
+  beforeSendUs = 0;
+  appConnectUs = 0;
+  receivedBytes = 0;
+  tooLarge = false;
   cookieSaveMode = 0;
   timeout = 0;
   stop = 0;

@@ -39,6 +39,14 @@ public:
   // Milliseconds of the last transfer before its request went out (name
   // look-up, connection, TLS, redirects): what a round trip leaves out.
   long beforeSendMs = 0;
+  // The same in microseconds, and the part of it up to the end of the TLS
+  // handshake (0 on a kept connection or plain http).
+  long long beforeSendUs = 0;
+  long long appConnectUs = 0;
+  // Bytes taken in by the last transfer (headers included), and whether it
+  // was ended because the answer passed the size limit.
+  long long receivedBytes = 0;
+  bool tooLarge = false;
   int cookieSaveMode = kCookieSaveWhenQuiet;
   int timeout = kDefaultTimeoutSeconds;
   std::atomic<int> stop{0};  // set: the transfer is cancelled at its next data

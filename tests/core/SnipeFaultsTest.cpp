@@ -4,6 +4,7 @@
 // confirmation hangs: the shut-down does not wait for it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -233,4 +234,57 @@ TEST_F(SnipeFaultsTest, ShutDownWhileAnItemPageHangs) {
   EXPECT_LT(shutdownMs, 5000);
   EXPECT_EQ(GetRequestThreadPool().GetTerminatedCount(), 0);
   EXPECT_NE(core.ReloadAndFind(number), nullptr);
+}
+
+// The site closes every kept connection a moment before the bid is due (the
+// pre-bid's included): the bid goes in once, on a new connection, inside its
+// window.
+TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
+  const char* number = "550000002000";
+  std::time_t end = 0;
+  site.WithState([&](FakeSiteState& s) {
+    s.clockOffsetSeconds = 180;
+    s.clockOffsetMilliseconds = 400;
+    s.AddAccount("sniper", "hunter2");
+    FakeItem& item = s.AddItem(number, "kept connection closed", 1000, s.Now() + 62);
+    item.seller = "oldsalt";
+    end = item.endTime;
+    return 0;
+  });
+  const long long bidMs = (static_cast<long long>(end) - kLead) * 1000;
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  options.httpTimeOut = kTimeOut;
+  core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
+  ASSERT_TRUE(core.Start());
+
+  // Wait for the pre-bid, then close everything kept 1.5 s before the bid
+  // time (before the bid is queued at -1 s).
+  const DWORD start = ::GetTickCount();
+  while (CountKind(site.Requests(), number, "prebid") == 0 && ::GetTickCount() - start < 120000) ::Sleep(50);
+  ASSERT_GT(CountKind(site.Requests(), number, "prebid"), 0);
+  for (;;) {
+    FakeRequest clock;
+    clock.arrival = std::chrono::system_clock::now();
+    const long long now = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(clock, s); });
+    if (now >= bidMs - 1500 || ::GetTickCount() - start > 150000) break;
+    ::Sleep(20);
+  }
+  const int dropped = site.DropIdleConnections();
+  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
+    ::Sleep(100);
+  ::Sleep(1000);
+  core.Shutdown();
+
+  const std::vector<FakeRequest> record = site.Requests();
+  ASSERT_EQ(CountKind(record, number, "confirm"), 1);
+  EXPECT_GT(dropped, 0);
+  for (const FakeRequest& r : record) {
+    if (KindOf(r) != "confirm" || ItemOf(r) != number) continue;
+    EXPECT_EQ(r.onConnection, 0) << "the bid went on a connection made after the drop";
+    const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+    EXPECT_GE(at - bidMs, -1500);
+    EXPECT_LE(at - bidMs, 1000);
+  }
+  EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
 }

@@ -14,7 +14,28 @@ struct FakeAuctionSite::Connection {
   SSL* ssl = nullptr;
   bool https = false;
   std::string peer;
+  int number = 0;
+  bool resumed = false;
   std::atomic<bool> done{false};
+  std::atomic<bool> idle{false};     // kept open, waiting for the next request
+  std::atomic<bool> dropped{false};  // to be closed while it waits
+
+  // Waits up to ms for the next request's first bytes, looking every 50 ms
+  // whether the site stops or drops the connection; false when none came.
+  bool WaitForData(int ms, const std::atomic<bool>& stopping) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+      if (ssl && SSL_pending(ssl) > 0) return true;
+      if (stopping || dropped) return false;
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(socket, &readable);
+      timeval wait = {0, 50000};
+      int n = ::select(0, &readable, nullptr, nullptr, &wait);
+      if (n != 0) return n > 0 && !dropped;
+      if (static_cast<int>(::GetTickCount() - start) >= ms) return false;
+    }
+  }
 
   int Receive(char* buffer, int size) {
     return ssl ? SSL_read(ssl, buffer, size) : ::recv(socket, buffer, size, 0);
@@ -258,89 +279,86 @@ bool FakeAuctionSite::WaitStopped(int milliseconds) {
                                [this] { return m_stopping.load(); });
 }
 
+namespace {
+void SetReceiveTimeout(SOCKET s, DWORD ms) {
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
+}
+
+bool AcceptTls(SSL** ssl, SSL_CTX* context, SOCKET s, bool* resumed) {
+  *ssl = SSL_new(context);
+  SSL_set_fd(*ssl, static_cast<int>(s));
+  if (SSL_accept(*ssl) != 1) return false;
+  *resumed = SSL_session_reused(*ssl) == 1;
+  return true;
+}
+}  // namespace
+
+int FakeAuctionSite::DropIdleConnections() {
+  int dropped = 0;
+  std::lock_guard<std::mutex> lock(m_connectionMutex);
+  for (Worker& w : m_workers)
+    if (!w.connection->done && w.connection->idle.exchange(false)) {
+      w.connection->dropped = true;
+      ++dropped;
+    }
+  return dropped;
+}
+
 void FakeAuctionSite::Serve(Connection& c) {
-  DWORD timeoutMs = 15000;
-  ::setsockopt(c.socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs),
-               sizeof(timeoutMs));
+  constexpr DWORD kDefaultIdleMs = 15000;
+  SetReceiveTimeout(c.socket, kDefaultIdleMs);
+  c.number = ++m_connectionCount;
+  bool hard = false;
   if (c.https) {
-    c.ssl = SSL_new(m_authority.ServerContext());
-    SSL_set_fd(c.ssl, static_cast<int>(c.socket));
-    if (SSL_accept(c.ssl) != 1) {
+    bool ok = AcceptTls(&c.ssl, m_authority.ServerContext(), c.socket, &c.resumed);
+    if (ok && !c.resumed) ++m_fullHandshakes;
+    if (!ok) {
       SSL_free(c.ssl);
       ::closesocket(c.socket);
       return;
     }
   }
-  FakeRequest request;
-  bool hard = false;
-  bool read = ReadRequest(c, request);
-  // As an HTTP proxy: a CONNECT opens a tunnel, answered here over TLS.
-  if (read && !c.https && request.method == "CONNECT") {
+  bool tunnelled = false;
+  for (int served = 0; !m_stopping; ++served) {
+    FakeRequest request;
+    if (served > 0) {
+      const int idleSeconds = m_idleDropSeconds.load();
+      c.idle = true;
+      const bool more =
+          c.WaitForData(idleSeconds > 0 ? idleSeconds * 1000 : static_cast<int>(kDefaultIdleMs), m_stopping);
+      // Dropped while idle, or a request that came as the drop began.
+      if (!c.idle.exchange(false) || !more) break;
+    }
+    if (!ReadRequest(c, request)) break;
+    // As an HTTP proxy: a CONNECT opens a tunnel, answered here over TLS.
+    if (!c.https && !tunnelled && request.method == "CONNECT") {
+      {
+        std::lock_guard<std::mutex> lock(m_siteMutex);
+        m_requests.push_back(request);
+      }
+      tunnelled = true;
+      // A tunnel to the site's own HTTP port carries plain HTTP.
+      std::string target = request.target;
+      bool plain = target.size() > target.rfind(':') + 1 &&
+                   target.substr(target.rfind(':') + 1) == std::to_string(m_httpPort);
+      if (!c.SendAll("HTTP/1.1 200 Connection established\r\n\r\n")) break;
+      if (!plain) {
+        if (!AcceptTls(&c.ssl, m_authority.ServerContext(), c.socket, &c.resumed)) break;
+        if (!c.resumed) ++m_fullHandshakes;
+        c.https = true;
+      }
+      served = -1;  // the tunnel's first request is read as a connection's first
+      continue;
+    }
+    request.viaProxy = request.viaProxy || tunnelled;
+    request.connection = c.number;
+    request.onConnection = served;
+    request.tlsResumed = c.resumed;
     {
       std::lock_guard<std::mutex> lock(m_siteMutex);
       m_requests.push_back(request);
     }
-    read = false;
-    // A tunnel to the site's own HTTP port carries plain HTTP.
-    std::string target = request.target;
-    bool plain = target.size() > target.rfind(':') + 1 &&
-                 target.substr(target.rfind(':') + 1) == std::to_string(m_httpPort);
-    if (c.SendAll("HTTP/1.1 200 Connection established\r\n\r\n")) {
-      if (plain) {
-        request = FakeRequest();
-        read = ReadRequest(c, request);
-      } else {
-        c.ssl = SSL_new(m_authority.ServerContext());
-        SSL_set_fd(c.ssl, static_cast<int>(c.socket));
-        if (SSL_accept(c.ssl) == 1) {
-          c.https = true;
-          request = FakeRequest();
-          read = ReadRequest(c, request);
-        }
-      }
-      request.viaProxy = true;
-    }
-  }
-  if (read) {
-    {
-      std::lock_guard<std::mutex> lock(m_siteMutex);
-      m_requests.push_back(request);
-    }
-    int parameter = 0;
-    FakeFault fault = TakeFault(request, &parameter);
-    if (fault == FakeFault::Slow && WaitStopped(parameter)) fault = FakeFault::Reset;
-    if (fault == FakeFault::Hang) {
-      WaitReleased();
-      hard = true;
-    } else if (fault == FakeFault::Reset) {
-      hard = true;
-    } else if (fault == FakeFault::ResetAfterHandling) {
-      Dispatch(request);
-      hard = true;
-    } else if (fault == FakeFault::HangAfterHandling) {
-      Dispatch(request);
-      WaitReleased();
-      hard = true;
-    } else if (fault == FakeFault::Garbage) {
-      c.SendAll(std::string("\x01\x7f garbage \xff\xfe\r\n\r\nnot http at all\r\n", 36));
-    } else {
-      FakeResponse response;
-      if (fault == FakeFault::ServerError) {
-        response = FakeResponse::Html("<html><body>Internal error</body></html>");
-        response.status = parameter ? parameter : 500;
-        response.reason = "Server Error";
-      } else {
-        response = Dispatch(request);
-      }
-      if (fault == FakeFault::Cut && response.body.size() > static_cast<size_t>(parameter))
-        response.body.resize(static_cast<size_t>(parameter));
-      // Truncate promises more than it sends, then closes.
-      size_t promised = response.body.size() + (fault == FakeFault::Truncate ? 4096 : 0);
-      std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
-      for (const auto& h : response.headers) out += h.first + ": " + h.second + "\r\n";
-      out += "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n" + response.body;
-      c.SendAll(out);
-    }
+    if (!Answer(c, request, &hard)) break;
   }
   if (c.ssl) {
     if (!hard) SSL_shutdown(c.ssl);
@@ -352,6 +370,55 @@ void FakeAuctionSite::Serve(Connection& c) {
     ::shutdown(c.socket, SD_SEND);
     ::closesocket(c.socket);
   }
+}
+
+bool FakeAuctionSite::Answer(Connection& c, const FakeRequest& request, bool* hard) {
+  int parameter = 0;
+  FakeFault fault = TakeFault(request, &parameter);
+  if (fault == FakeFault::Slow && WaitStopped(parameter)) fault = FakeFault::Reset;
+  if (fault == FakeFault::Hang) {
+    WaitReleased();
+    *hard = true;
+    return false;
+  }
+  if (fault == FakeFault::Reset) {
+    *hard = true;
+    return false;
+  }
+  if (fault == FakeFault::ResetAfterHandling) {
+    Dispatch(request);
+    *hard = true;
+    return false;
+  }
+  if (fault == FakeFault::HangAfterHandling) {
+    Dispatch(request);
+    WaitReleased();
+    *hard = true;
+    return false;
+  }
+  if (fault == FakeFault::Garbage) {
+    c.SendAll(std::string("\x01\x7f garbage \xff\xfe\r\n\r\nnot http at all\r\n", 36));
+    return false;
+  }
+  FakeResponse response;
+  if (fault == FakeFault::ServerError) {
+    response = FakeResponse::Html("<html><body>Internal error</body></html>");
+    response.status = parameter ? parameter : 500;
+    response.reason = "Server Error";
+  } else {
+    response = Dispatch(request);
+  }
+  if (fault == FakeFault::Cut && response.body.size() > static_cast<size_t>(parameter))
+    response.body.resize(static_cast<size_t>(parameter));
+  // Truncate promises more than it sends, then closes.
+  size_t promised = response.body.size() + (fault == FakeFault::Truncate ? 4096 : 0);
+  const bool keep = !m_closeAfterEach && fault != FakeFault::Truncate && fault != FakeFault::Cut &&
+                    Lower(request.Header("Connection")) != "close" && !m_stopping;
+  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
+  for (const auto& h : response.headers) out += h.first + ": " + h.second + "\r\n";
+  out += "Content-Length: " + std::to_string(promised) + "\r\n" + (keep ? "" : "Connection: close\r\n") +
+         "\r\n" + response.body;
+  return c.SendAll(out) && keep;
 }
 
 bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {

@@ -5,8 +5,10 @@
 // trusted only through CaFile()). Pages are pluggable handlers chosen by host
 // and path; the handler looks at the query itself. The site keeps
 // per-scenario state, can be switched into error answers and records every
-// request. Each connection is served on its own thread and closed after one
-// answer; handlers run one at a time under the site lock. The HTTP port also
+// request. Each connection is served on its own thread and kept open for
+// further requests as HTTP/1.1 allows (closed after 15 s idle), unless a
+// switch says to close after every answer or to drop connections idle for
+// a given time; handlers run one at a time under the site lock. The HTTP port also
 // serves as a proxy: a CONNECT (recorded with the host and port it names)
 // opens a TLS tunnel answered by the site itself, and a request naming a
 // whole address is answered for that address's host.
@@ -116,6 +118,18 @@ public:
   std::vector<FakeRequest> Requests() const;
   void ClearRequests();
 
+  // Connection handling: close after every answer ("Connection: close"),
+  // and close a kept connection that has been idle this many seconds (0: the
+  // default 15 s).
+  void SetCloseAfterEachAnswer(bool close) { m_closeAfterEach = close; }
+  void SetIdleDropSeconds(int seconds) { m_idleDropSeconds = seconds; }
+  // Closes every kept connection that waits for its next request, now; the
+  // number closed.
+  int DropIdleConnections();
+  // Connections accepted, and TLS handshakes made in full (not resumed).
+  int ConnectionCount() const { return m_connectionCount.load(); }
+  int FullHandshakes() const { return m_fullHandshakes.load(); }
+
 private:
   struct Route {
     std::string host;
@@ -130,6 +144,8 @@ private:
   void Serve(Connection& connection);
   void ReapFinishedWorkers();
   bool ReadRequest(Connection& c, FakeRequest& request);
+  // Answers one request; false when the connection must close after it.
+  bool Answer(Connection& c, const FakeRequest& request, bool* hard);
   FakeResponse Dispatch(const FakeRequest& request);
   FakeFault TakeFault(const FakeRequest& request, int* parameter);
   bool WaitStopped(int milliseconds);
@@ -144,6 +160,10 @@ private:
   int m_httpPort = 0;
   int m_httpsPort = 0;
   std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_closeAfterEach{false};
+  std::atomic<int> m_idleDropSeconds{0};
+  std::atomic<int> m_connectionCount{0};
+  std::atomic<int> m_fullHandshakes{0};
   std::vector<std::thread> m_acceptThreads;
 
   struct Worker {

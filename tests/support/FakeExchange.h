@@ -20,6 +20,9 @@ struct FakeRequest {
   std::string body;
   std::map<std::string, std::string> cookies;  // from the Cookie header
   std::string peer;                            // "address:port" of the client
+  int connection = 0;                          // the site's number of the connection (from 1)
+  int onConnection = 0;                        // how many requests came on it before this one
+  bool tlsResumed = false;                     // its TLS session was resumed, not handshaken in full
   std::chrono::system_clock::time_point arrival;
 
   // First header of that name (any case); empty when absent.

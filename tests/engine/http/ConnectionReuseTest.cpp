@@ -1,0 +1,389 @@
+// The transport's kept connections against the fake auction site: a second
+// transfer rides the first one's connection and TLS session, trust and
+// proxy settings keep connections apart, verification stays as strict with
+// the caches filled, a form post is never sent twice when a kept connection
+// dies under it, two accounts never see each other's cookies, redirects
+// never carry a body out of the site or down to http, and answers past the
+// size limit end their transfer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/http/HttpStream.h"
+#include "engine/http/SharedTrustStore.h"
+#include "engine/http/TransferShare.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
+#include "base/SyncObjects.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+std::string Scope() {
+  return ".reuse" + std::to_string(::GetCurrentProcessId());
+}
+
+// Event-log entries holding that text.
+int LogLinesWith(const std::string& text) {
+  int count = 0;
+  if (GetEventLog().Lock(kLockEventLog)) {
+    for (CObject* object : GetEventLog())
+      if (std::string(static_cast<CLogEntry*>(object)->Text).find(text) != std::string::npos) ++count;
+    GetEventLog().Unlock(kLockEventLog);
+  }
+  return count;
+}
+
+class ConnectionReuseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(Scope().c_str()), 0);
+    ASSERT_EQ(InitCurlGlobal(), 0);
+    ASSERT_TRUE(site.Start());
+    site.On("", "/page", [](const FakeRequest& r, FakeSiteState&) {
+      return FakeResponse::Html("<p>page " + r.method + " " + r.body + "</p>");
+    });
+    site.On("", "/setcookie", [](const FakeRequest& r, FakeSiteState&) {
+      FakeResponse resp = FakeResponse::Html("set");
+      resp.SetCookie(r.QueryValue("name"), r.QueryValue("value"));
+      return resp;
+    });
+    options.tempFolder = temp.Path();
+    options.extraCaFile = site.CaFile();
+    options.connectTo = site.ConnectToEntries();
+    stream.SetOptions(options);
+    stream.SetCookieUser("Default", comm.Path().c_str());
+  }
+  void TearDown() override {
+    TransferShare::SimulateFailure(false);
+    SharedTrustStore::SimulateFailure(false);
+    site.Stop();
+    CleanupCurlGlobal();
+    GetSyncObjects().CloseSyncObjects();
+  }
+
+  int Fetch(CHttpStream& on, CStreamRequest& r, const std::string& url, const std::string& user = "",
+            const std::string& body = "", int mode = 1) {
+    r.PrepareStream(nullptr, user.c_str(), mode, nullptr);
+    r.url = url;
+    r.postBody = body;
+    return on.Perform(r);
+  }
+  int Fetch(const std::string& url, const std::string& body = "") {
+    return Fetch(stream, request, url, "", body);
+  }
+
+  TempFolder temp;
+  TempFolder comm;
+  FakeAuctionSite site;
+  CTransportOptions options;
+  CHttpStream stream;
+  CStreamRequest request;
+};
+}  // namespace
+
+TEST_F(ConnectionReuseTest, SecondTransferToTheSameHostRidesTheFirstConnection) {
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  EXPECT_GT(request.appConnectUs, 0);  // the first one made the TLS connection
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page", "item=1"), 0);
+  EXPECT_EQ(request.appConnectUs, 0);  // the second found it made
+  // Another stream (another worker) on another thread takes it too.
+  CHttpStream other;
+  other.SetOptions(options);
+  other.SetCookieUser("Default", comm.Path().c_str());
+  CStreamRequest otherRequest;
+  int result = -1;
+  std::thread([&] { result = Fetch(other, otherRequest, "https://offer.ebay.com/page"); }).join();
+  EXPECT_EQ(result, 0);
+
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(site.FullHandshakes(), 1);
+  EXPECT_EQ(site.ConnectionCount(), 1);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].connection, seen[0].connection);
+    EXPECT_EQ(seen[i].onConnection, static_cast<int>(i));
+  }
+  // Nothing the site sees changed: the same headers on a kept connection.
+  EXPECT_EQ(seen[1].Header("Connection"), "Keep-Alive");
+  EXPECT_EQ(seen[2].HeaderNames(), seen[0].HeaderNames());
+}
+
+TEST_F(ConnectionReuseTest, ANewConnectionResumesTheTlsSession) {
+  site.SetCloseAfterEachAnswer(true);
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].connection, seen[1].connection);
+  EXPECT_FALSE(seen[0].tlsResumed);
+  EXPECT_TRUE(seen[1].tlsResumed);
+  EXPECT_EQ(site.FullHandshakes(), 1);
+}
+
+TEST_F(ConnectionReuseTest, SystemStoreIsReadOncePerProcess) {
+  const int before = SharedTrustStore::SystemStoreLoads();
+  site.SetCloseAfterEachAnswer(true);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  EXPECT_LE(SharedTrustStore::SystemStoreLoads() - before, 1);
+}
+
+TEST_F(ConnectionReuseTest, TrustAndProxySettingsKeepConnectionsApart) {
+  ASSERT_EQ(Fetch("https://www.ebay.com/page"), 0);
+  // The same trust under another file name: not the same setting.
+  const std::string copy = temp.File("copy-ca.pem");
+  ASSERT_TRUE(WriteWholeFile(copy, ReadWholeFile(site.CaFile())));
+  CTransportOptions copied = options;
+  copied.extraCaFile = copy;
+  stream.SetOptions(copied);
+  ASSERT_EQ(Fetch("https://www.ebay.com/page"), 0);
+  // Through the site's proxy port.
+  stream.SetOptions(options);
+  stream.SetProxy(1, "127.0.0.1", site.HttpPort(), 0);
+  ASSERT_EQ(Fetch("https://www.ebay.com/page"), 0);
+  stream.SetProxy(0, "", 0, 0);
+  ASSERT_EQ(Fetch("https://www.ebay.com/page"), 0);
+
+  const std::vector<FakeRequest> seen = site.Requests();
+  std::vector<int> connections;
+  for (const FakeRequest& r : seen)
+    if (r.method != "CONNECT") connections.push_back(r.connection);
+  ASSERT_EQ(connections.size(), 4u);
+  EXPECT_NE(connections[1], connections[0]);
+  EXPECT_NE(connections[2], connections[0]);
+  EXPECT_NE(connections[2], connections[1]);
+  EXPECT_EQ(connections[3], connections[0]);  // the first setting again: its connection
+}
+
+TEST_F(ConnectionReuseTest, VerificationIsAsStrictWithTheCachesFilled) {
+  struct Case {
+    const char* name;
+    const char* url;
+    bool trustSite;
+  } cases[] = {
+      {"a host the certificate does not name", "https://www.example.org/page", true},
+      {"an authority nobody trusts", "https://www.ebay.com/page", false},
+      {"an authority nobody trusts, other host", "https://offer.ebay.com/page", false},
+  };
+  for (bool filled : {false, true}) {
+    for (const Case& c : cases) {
+      CleanupCurlGlobal();
+      ASSERT_EQ(InitCurlGlobal(), 0);
+      stream.SetOptions(options);
+      if (filled) {
+        // Connections, TLS sessions and the CA store of good transfers.
+        ASSERT_EQ(Fetch("https://www.ebay.com/page"), 0);
+        ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+      }
+      site.ClearRequests();
+      CTransportOptions refused = options;
+      if (!c.trustSite) refused.extraCaFile.clear();
+      stream.SetOptions(refused);
+      EXPECT_EQ(Fetch(c.url), 7060) << c.name << (filled ? ", caches filled" : ", caches empty");
+      EXPECT_TRUE(site.Requests().empty()) << c.name;
+      // And the good setting still works afterwards.
+      stream.SetOptions(options);
+      EXPECT_EQ(Fetch("https://www.ebay.com/page"), 0) << c.name;
+    }
+  }
+}
+
+TEST_F(ConnectionReuseTest, WithoutShareOrStoreEveryTransferConnectsAsBefore) {
+  const int shareLines = LogLinesWith("shared connection cache could not be made");
+  const int storeLines = LogLinesWith("system certificate store could not be kept");
+  TransferShare::SimulateFailure(true);
+  SharedTrustStore::SimulateFailure(true);
+  CleanupCurlGlobal();
+  ASSERT_EQ(InitCurlGlobal(), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  EXPECT_EQ(site.ConnectionCount(), 3);
+  EXPECT_EQ(site.FullHandshakes(), 3);
+  // One line each, not one per transfer.
+  EXPECT_EQ(LogLinesWith("shared connection cache could not be made"), shareLines + 1);
+  EXPECT_EQ(LogLinesWith("system certificate store could not be kept"), storeLines + 1);
+  // Still verified: the site's authority only through the extra file.
+  CTransportOptions refused = options;
+  refused.extraCaFile.clear();
+  stream.SetOptions(refused);
+  EXPECT_EQ(Fetch("https://offer.ebay.com/page"), 7060);
+}
+
+// A kept connection that the server closes, resets or holds under a form
+// post ends the transfer with the code a fresh connection gives, and the
+// post reaches the site once.
+TEST_F(ConnectionReuseTest, AKeptConnectionDyingUnderAPostNeverSendsItTwice) {
+  struct Case {
+    const char* name;
+    FakeFault fault;
+  } cases[] = {
+      {"reset after the post was taken", FakeFault::ResetAfterHandling},
+      {"reset unanswered", FakeFault::Reset},
+  };
+  for (const Case& c : cases) {
+    int codes[2] = {0, 0};
+    for (int kept = 0; kept < 2; ++kept) {
+      site.ClearFault();
+      site.SetCloseAfterEachAnswer(kept == 0);
+      ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+      site.ClearRequests();
+      FakeFaultRule rule;
+      rule.fault = c.fault;
+      rule.method = "POST";
+      rule.times = 1;
+      site.AddFault(rule);
+      codes[kept] = Fetch("https://offer.ebay.com/page", "bid=1");
+      int posts = 0;
+      for (const FakeRequest& r : site.Requests()) posts += r.method == "POST" ? 1 : 0;
+      EXPECT_EQ(posts, 1) << c.name << (kept ? " (kept)" : " (fresh)");
+    }
+    // The server ended the exchange unanswered: an empty reply, or a reset
+    // met while sending or reading, whichever the timing shows first.
+    for (int code : codes)
+      EXPECT_TRUE(code == 7052 || code == 7055 || code == 7056) << c.name << ": " << code;
+  }
+  // A held connection times out as a fresh one does.
+  options.httpTimeOut = 2;
+  stream.SetOptions(options);
+  site.ClearFault();
+  site.SetCloseAfterEachAnswer(false);
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  site.ClearRequests();
+  FakeFaultRule hang;
+  hang.fault = FakeFault::HangAfterHandling;
+  hang.method = "POST";
+  hang.times = 1;
+  site.AddFault(hang);
+  EXPECT_EQ(Fetch("https://offer.ebay.com/page", "bid=2"), 7028);
+  site.ReleaseHangs();
+  EXPECT_EQ(site.Requests().size(), 1u);
+}
+
+TEST_F(ConnectionReuseTest, AConnectionTheServerClosedIsReplacedBeforeThePost) {
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  ASSERT_EQ(site.DropIdleConnections(), 1);
+  ::Sleep(200);
+  site.ClearRequests();
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page", "bid=1"), 0);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].onConnection, 0);
+  EXPECT_TRUE(seen[0].tlsResumed);
+}
+
+TEST_F(ConnectionReuseTest, IdleConnectionsAreDroppedAfterTheSetTime) {
+  site.SetIdleDropSeconds(1);
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  ::Sleep(2000);
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  EXPECT_EQ(site.ConnectionCount(), 2);
+}
+
+TEST_F(ConnectionReuseTest, TwoAccountsPostingAtOnceEachSendOnlyTheirOwnCookies) {
+  const char* accounts[] = {"anna", "bob"};
+  for (const char* account : accounts)
+    ASSERT_EQ(Fetch(stream, request,
+                    std::string("https://offer.ebay.com/setcookie?name=sid&value=") + account + "-session",
+                    account),
+              0);
+  site.ClearRequests();
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (const char* account : accounts)
+    threads.emplace_back([&, account] {
+      CHttpStream own;
+      own.SetOptions(options);
+      own.SetCookieUser("Default", comm.Path().c_str());
+      CStreamRequest r;
+      for (int i = 0; i < 15; ++i)
+        if (Fetch(own, r, "https://offer.ebay.com/page", account, std::string("user=") + account) != 0)
+          ++failures;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 30u);
+  int shared = 0;
+  for (const FakeRequest& r : seen) {
+    const std::string account = r.FormValue("user");
+    EXPECT_EQ(r.cookies.size(), 1u);
+    EXPECT_EQ(r.Cookie("sid"), account + "-session");
+    shared += r.onConnection > 0 ? 1 : 0;
+  }
+  EXPECT_GT(shared, 0);  // the connections were kept and shared meanwhile
+}
+
+TEST_F(ConnectionReuseTest, RedirectsNeverCarryAPostOutOfTheSiteOrDownToHttp) {
+  site.On("", "/signin", [](const FakeRequest& r, FakeSiteState&) {
+    return FakeResponse::Redirect(r.QueryValue("to"), std::atoi(r.QueryValue("status").c_str()));
+  });
+  struct Case {
+    const char* name;
+    const char* to;
+    int status;
+    int result;
+    int requests;  // at the site, the redirecting one included
+    bool bodyFollows;
+  } cases[] = {
+      {"307 down to http", "http://signin.ebay.com/page", 307, 7001, 1, false},
+      {"308 down to http", "http://signin.ebay.com/page", 308, 7001, 1, false},
+      {"302 down to http", "http://signin.ebay.com/page", 302, 7001, 1, false},
+      {"307 to a host outside the site", "https://www.x-rates.com/page", 307, 7001, 1, false},
+      {"308 to a host outside the site", "https://www.x-rates.com/page", 308, 7001, 1, false},
+      {"307 to another host of the site", "https://offer.ebay.com/page", 307, 0, 2, true},
+      {"302 to a host outside the site: followed without the body", "https://www.x-rates.com/page", 302, 0, 2,
+       false},
+      {"303 to another host of the site", "https://www.ebay.com/page", 303, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    site.ClearRequests();
+    const std::string url =
+        std::string("https://signin.ebay.com/signin?status=") + std::to_string(c.status) + "&to=" + c.to;
+    EXPECT_EQ(Fetch(url, "userid=anna&pass=secret"), c.result) << c.name;
+    const std::vector<FakeRequest> seen = site.Requests();
+    EXPECT_EQ(static_cast<int>(seen.size()), c.requests) << c.name;
+    for (const FakeRequest& r : seen) EXPECT_TRUE(r.https) << c.name << ": something went in clear";
+    if (seen.size() == 2) {
+      EXPECT_EQ(seen[1].body.find("pass=secret") != std::string::npos, c.bodyFollows) << c.name;
+    }
+  }
+  // A transfer begun on http may still go up to https.
+  site.ClearRequests();
+  EXPECT_EQ(Fetch("http://signin.ebay.com/signin?status=302&to=https://signin.ebay.com/page"), 0);
+}
+
+TEST_F(ConnectionReuseTest, AnAnswerPastTheSizeLimitEndsItsTransfer) {
+  site.On("", "/huge", [](const FakeRequest& r, FakeSiteState&) {
+    const size_t size = static_cast<size_t>(std::atoll(r.QueryValue("bytes").c_str()));
+    return FakeResponse::Html(std::string(size, 'x'));
+  });
+  EXPECT_EQ(Fetch("https://www.ebay.com/huge?bytes=" + std::to_string(kMaxPageBytes - 4096)), 0);
+  EXPECT_GT(request.response.size(), static_cast<size_t>(kMaxPageBytes - 4096));
+  EXPECT_EQ(Fetch("https://www.ebay.com/huge?bytes=" + std::to_string(kMaxPageBytes + 1)), 7063);
+  EXPECT_LE(request.response.size(), static_cast<size_t>(kMaxPageBytes));
+  // The connection is not kept after that; the next transfer works.
+  EXPECT_EQ(Fetch("https://www.ebay.com/page"), 0);
+}
+
+TEST_F(ConnectionReuseTest, TheRoutingSettingsThatAreSetAreLogged) {
+  struct Case {
+    const char* connectTo;
+    const char* caFile;
+    int connectLines;
+    int caLines;
+  } cases[] = {
+      {"", "", 0, 0},
+      {":443:127.0.0.1:1", "", 1, 0},
+      {"", "c:\\ca.pem", 0, 1},
+      {":443:127.0.0.1:1", "c:\\ca.pem", 1, 1},
+  };
+  for (const Case& c : cases) {
+    const int connect = LogLinesWith("Options\\Internet ConnectTo is set");
+    const int ca = LogLinesWith("Options\\Internet CaFile is set");
+    LogTransportSettings(c.connectTo, c.caFile);
+    EXPECT_EQ(LogLinesWith("Options\\Internet ConnectTo is set") - connect, c.connectLines) << c.connectTo;
+    EXPECT_EQ(LogLinesWith("Options\\Internet CaFile is set") - ca, c.caLines) << c.caFile;
+  }
+}
