@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "auctions/AuctionFile.h"
+#include "core/AppCore.h"
 #include "resources/resource.h"
 
 CBackupListDlg::CBackupListDlg(HWND parent) : CDialog(IDD_BACKUP_LIST, parent) {}
@@ -70,6 +71,6 @@ void CBackupListDlg::OnOK() {
   char question[256] = {};
   ::LoadStringA(GetResourceInstance(), IDS_RECOVERY_QUESTION, question, sizeof(question));
   if (::MessageBoxA(m_hWnd, question, "Tarnwick", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  m_restored = GetAuctionFile().RestoreBackup(m_entries[static_cast<size_t>(index)]);
+  m_restored = GetAppCore().RestoreAuctionBackup(m_entries[static_cast<size_t>(index)]);
   EndDialog(IDOK);
 }

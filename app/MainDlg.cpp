@@ -398,7 +398,7 @@ void CMainDlg::CloseProgram() {
 }
 
 void CMainDlg::ExitWithConfirmation() {
-  if (ConfirmExit()) CloseProgram();
+  if (ConfirmExit() && SaveAuctionsOrAsk(1)) CloseProgram();
 }
 
 void CMainDlg::OnOK() {

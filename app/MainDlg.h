@@ -136,6 +136,11 @@ public:
   int ConfirmExit();
   void CloseProgram();
   void ExitWithConfirmation();
+  // File > Save and the save before exit: saves the settings and the
+  // auction file; when the file was not written the user is told and may
+  // save the auctions in another place (at exit also end without them, or
+  // stay). False when the program is to stay.
+  bool SaveAuctionsOrAsk(int exiting);
   bool IsClosing() const { return m_closing != 0; }
   UINT_PTR GetTimerId() const { return m_timerId; }
   unsigned GetTickCount() const { return m_ticks; }

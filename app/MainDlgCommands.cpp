@@ -350,7 +350,7 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_IMPORT:
     case ID_CMD_ORGANIZE_FAVORITES:
     case ID_CMD_ADD_FAVORITE: RunImportCommand(id); return true;
-    case ID_CMD_SAVE: SaveSettingsAndAuctions(m_hWnd); return true;
+    case ID_CMD_SAVE: SaveAuctionsOrAsk(0); return true;
     case ID_CMD_DELETE: SendGrid(kGridDelete, 0); return true;
     case ID_CMD_SAVE_AS: GetAppCore().SaveAuctionFileAs(m_hWnd); return true;
     case ID_CMD_NEW: GetAppCore().NewAuctionFile(m_hWnd); return true;

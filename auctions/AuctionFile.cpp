@@ -26,14 +26,16 @@ private:
   HCURSOR m_previous;
 };
 
-// The line at data[at] up to its line feed, without the line end; at moves
-// past it. Any line end (LF, CR LF, CR CR LF) is taken.
+// The line at data[at] without its line end; at moves past it. Every line
+// end is taken: LF, CR LF, CR CR LF, and a CR alone (a file whose lines end
+// in CR only would otherwise be one long line).
 std::string_view NextLine(const std::string& data, size_t& at) {
-  size_t end = data.find('\n', at);
-  size_t next = end == std::string::npos ? data.size() : end + 1;
+  size_t end = data.find_first_of("\r\n", at);
   if (end == std::string::npos) end = data.size();
   std::string_view line(data.data() + at, end - at);
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  size_t next = end;
+  while (next < data.size() && data[next] == '\r') ++next;
+  if (next < data.size() && data[next] == '\n') ++next;
   at = next;
   return line;
 }
@@ -53,6 +55,20 @@ bool IsSingleByteText(const std::string& content) {
   for (std::string_view mark : kWideMarks)
     if (StartsWith(content, mark)) return false;
   return content.find('\0') == std::string::npos;
+}
+
+// The UTF-8 byte-order mark some editors put before the first line.
+constexpr std::string_view kUtf8Mark("\xEF\xBB\xBF", 3);
+
+bool HasTextLine(std::string_view content) {
+  return content.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+// Why a save did not write the file, for the event log.
+const char* SaveFailureReason(int result) {
+  if (result == kAuctionFileBusy) return "the auction data was busy";
+  if (result == kAuctionFileProtected) return "the file's content was not loaded, so it is not saved over";
+  return "the file could not be written (the disk may be full or the folder read-only)";
 }
 }  // namespace
 
@@ -154,15 +170,19 @@ int CAuctionFile::OpenFile(const char* path) {
 }
 
 int CAuctionFile::Load() {
+  return LoadFrom(FileName);
+}
+
+int CAuctionFile::LoadFrom(const std::string& path) {
   CWaitCursor wait;
   FileCounter = 1;
   SavedTime = CurrentTime();
   LoadMessage.clear();
   std::string content;
-  if (!ReadFileWhole(FileName, content)) {
+  if (!ReadFileWhole(path, content)) {
     // A file that is missing is a new file; one that is there but cannot be
     // read must not be replaced by the empty lists.
-    if (::GetFileAttributesA(FileName.c_str()) != INVALID_FILE_ATTRIBUTES) UnloadedFile = FileName;
+    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) UnloadedFile = FileName;
     return kCannotOpen;
   }
   if (!IsSingleByteText(content)) {
@@ -171,41 +191,66 @@ int CAuctionFile::Load() {
     SafeFormat(text, sizeof(text),
                "The file %s is not an auction file (it is not plain text): it was not loaded and will not be "
                "saved over.",
-               FileName.c_str());
+               path.c_str());
     LoadMessage = text;
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
     return kAuctionFileNotText;
   }
   const int result = ReadContent(content);
-  if (result == kAuctionFileBusy)
+  if (result == kAuctionFileBusy) {
     UnloadedFile = FileName;
-  else
-    UnloadedFile.clear();
+    return result;
+  }
+  if (RecognisedLines == 0 && HasTextLine(content)) {
+    // Text, but not one line of an auction file: saving the empty lists
+    // over it would destroy whatever it is.
+    UnreadAuctionLines.clear();
+    UnreadGroupLines.clear();
+    UnloadedFile = FileName;
+    char text[MAX_PATH + 160];
+    SafeFormat(
+        text, sizeof(text),
+        "The file %s is not an auction file (no line of it was recognised): it was not loaded and will "
+        "not be saved over.",
+        path.c_str());
+    LoadMessage = text;
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
+    return kAuctionFileNotRecognised;
+  }
+  UnloadedFile.clear();
   return result;
 }
 
 int CAuctionFile::ReadContent(const std::string& content) {
   Version = 0;
+  RecognisedLines = 0;
   // Records and groups are read aside and joined to the lists under lock #1
   // at the end, so that the housekeeping thread's bid pass never sees the
   // lists half grown.
   CObjectList auctions(true), deleted(true);
   CBidGroupList groups;
   bool inGroups = false;
-  size_t at = 0;
+  size_t at = StartsWith(content, kUtf8Mark) ? kUtf8Mark.size() : 0;
   for (bool first = true; at < content.size(); first = false) {
     std::string_view line = NextLine(content, at);
     if (first && StartsWith(line, kAuctionFileHeader)) {
       Version = kCurrentVersion;
-      continue;
+      ++RecognisedLines;
+      // Anything after the header on its line is read as a line of its own.
+      line.remove_prefix(std::string_view(kAuctionFileHeader).size());
     }
-    if (line.empty()) continue;
+    // Blank lines carry nothing.
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     if (inGroups) {
-      if (ParseGroupLine(line, groups) != kLineRead) UnreadGroupLines.emplace_back(line);
+      if (ParseGroupLine(line, groups) != kLineRead)
+        UnreadGroupLines.emplace_back(line);
+      else
+        ++RecognisedLines;
       continue;
     }
     if (ReadGroupMarker(line, &FileCounter)) {
       inGroups = true;
+      ++RecognisedLines;
       continue;
     }
     CAuctionItem* auction = new CAuctionItem(0);
@@ -217,6 +262,7 @@ int CAuctionFile::ReadContent(const std::string& content) {
       UnreadAuctionLines.emplace_back(line);
       continue;
     }
+    ++RecognisedLines;
     ((auction->State & kStateDeleted) ? deleted : auctions).Add(auction);
   }
 
@@ -288,15 +334,22 @@ void CAuctionFile::FormatFile(std::string& out) const {
 }
 
 int CAuctionFile::Save() {
-  if (!UnloadedFile.empty() && lstrcmpiA(UnloadedFile.c_str(), FileName.c_str()) == 0) return kCannotOpen;
-  CWaitCursor wait;
-  if (!AcquireLock(kLockData)) return 0;
-  SavedTime = CurrentTime();
-  std::string content;
-  content.reserve(1 << 16);
-  FormatFile(content);
-  int result = WriteFileReplacing(FileName, content, &ChunkWriter);
-  ReleaseLock(kLockData);
+  int result = kAuctionFileProtected;
+  if (!IsSaveRefused()) {
+    CWaitCursor wait;
+    result = kAuctionFileBusy;
+    if (AcquireLock(kLockData)) {
+      SavedTime = CurrentTime();
+      std::string content;
+      content.reserve(1 << 16);
+      FormatFile(content);
+      result = WriteFileReplacing(FileName, content, &ChunkWriter);
+      ReleaseLock(kLockData);
+    }
+  }
+  if (result != 0)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),
+             SaveFailureReason(result));
   return result;
 }
 
@@ -320,14 +373,17 @@ int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {
 }
 
 int CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
+  // The file name never leaves the current file: a save that runs meanwhile
+  // (the autosave) must never write into the backup being read.
   const std::string current = FileName;
   ClearAuctions();
-  SetFileName(entry.GetPath(BackupFolder).c_str());
-  int result = LoadFile(0, 1);
-  SetFileName(current.c_str());
+  const int result = LoadFrom(entry.GetPath(BackupFolder));
+  if (Store.AfterLoad) Store.AfterLoad();
+  if (Store.TellWindow) Store.TellWindow();
   // A backup that could not be read leaves the lists empty: they no longer
   // hold the current file's content, which must not be replaced by them.
-  if (result == kCannotOpen || result == kAuctionFileBusy || result == kAuctionFileNotText)
+  if (result == kCannotOpen || result == kAuctionFileBusy || result == kAuctionFileNotText ||
+      result == kAuctionFileNotRecognised)
     UnloadedFile = current;
   return result;
 }

@@ -34,6 +34,13 @@ constexpr int kAuctionFileBusy = 2;
 // or UTF-32 byte-order mark or holds 0 bytes. Nothing was loaded, the file
 // is protected from being saved over, and GetLoadMessage names it.
 constexpr int kAuctionFileNotText = 3;
+// Load's result for a text file in which no line was recognised (no header,
+// auction, group marker or group): treated as kAuctionFileNotText is.
+constexpr int kAuctionFileNotRecognised = 4;
+// Save's result when the file is the one a load could not take: the lists do
+// not hold its content, so it is left alone (209, as a file that cannot be
+// written).
+constexpr int kAuctionFileProtected = 209;
 // Results of MoveAuctionsToPath.
 enum MoveAuctionsResult : int {
   kMoveDone = 0,         // moved, or nothing to move (all already there)
@@ -81,7 +88,8 @@ public:
   int LoadFile(int backupFirst, int tellWindow);
   int OpenFile(const char* path);
   // 0, 209 when the file cannot be opened, kAuctionFileLinesKept,
-  // kAuctionFileBusy or kAuctionFileNotText.
+  // kAuctionFileBusy, kAuctionFileNotText or kAuctionFileNotRecognised. The
+  // three line ends (LF, CR LF, CR alone) and a UTF-8 mark are read.
   int Load();
   // What the last load that took nothing has to tell the user (the file
   // named); empty after a load that worked.
@@ -91,14 +99,21 @@ public:
   // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
   int SaveFile(int force);
   // Writes the file under lock #1: 0; 209 when it cannot be written (the old
-  // file stays whole); 0 without writing when the lock is not had. After a
-  // load that found the file but could not take its content (209 for a file
-  // that exists, kAuctionFileBusy, kAuctionFileNotText), the lists are
-  // empty: Save then answers
-  // 209 and leaves that file alone until a load succeeds or another file is
-  // chosen, so that no save (the autosave is forced) wipes the user's file.
+  // file stays whole); kAuctionFileBusy, writing nothing, when the lock is
+  // not had (a save that did not run is no save). After a load that found
+  // the file but could not take its content (209 for a file that exists,
+  // kAuctionFileBusy, kAuctionFileNotText, kAuctionFileNotRecognised), the
+  // lists are empty: Save then answers 209 and leaves that file alone until
+  // a load succeeds or another file is chosen, so that no save (the
+  // autosave is forced) wipes the user's file. Every save that did not
+  // write is logged.
   int Save();
   int SaveFileAs(const char* path);
+  // Whether Save leaves the current file alone because its content was not
+  // loaded (see Save).
+  bool IsSaveRefused() const {
+    return !UnloadedFile.empty() && lstrcmpiA(UnloadedFile.c_str(), FileName.c_str()) == 0;
+  }
   // The file dialog; 1 with the chosen path, 0 on Cancel.
   int AskFileName(std::string& result, int open, HWND owner);
 
@@ -118,7 +133,9 @@ public:
   const std::string& GetBackupFolder() const { return BackupFolder; }
   // Loads the backup in place of the current content while keeping the
   // current file name, so that the next save writes it to the current
-  // file. Returns Load's result.
+  // file; the name never changes meanwhile. Returns Load's result. The
+  // program pauses the housekeeping thread around it
+  // (CAppCore::RestoreAuctionBackup).
   int RestoreBackup(const CBackupEntry& entry);
 
   // Asks for the target and moves the auctions there (messages shown on
@@ -146,6 +163,10 @@ public:
   char PathBuffer[MAX_PATH] = {};
 
 private:
+  // Load from a file that need not be the current one (a backup); the
+  // current file is the one protected when the content cannot be taken.
+  int LoadFrom(const std::string& path);
+
   std::string DataRoot;
   std::string BackupFolder;
   AuctionFileStore Store;
@@ -154,6 +175,9 @@ private:
   std::vector<std::string> UnreadGroupLines;
   // The file whose content the last load could not take; empty when none.
   std::string UnloadedFile;
+  // Lines the last ReadContent recognised (header, auctions, group marker,
+  // groups).
+  int RecognisedLines = 0;
   std::string LoadMessage;
 };
 

@@ -6,8 +6,8 @@
 // for clock syncs, signs the accounts in once, runs the bid pass, saves the
 // auction file every 180 s, runs the collection's clean-ups and posts the
 // few notices the main window acts on. The document commands (File New,
-// Open, Save As, adding auctions by number) pause it while the auction file
-// is switched.
+// Open, Save As, Restore, adding auctions by number) pause it while the
+// auction file is switched.
 //
 // Threads: Start, the thread control, the document commands and PauseCycle
 // run on the UI thread; CycleThreadProc on the housekeeping thread. RunCycle
@@ -31,6 +31,7 @@
 #include "base/ThreadControl.h"
 #include "base/TimeRange.h"
 
+class CBackupEntry;
 class CRequestThreadPool;
 class CWinApp;
 
@@ -116,6 +117,14 @@ public:
   int SwitchAuctionFile(const char* path, int newFile, int pauseSteps = kPauseSteps);
   // The save dialog and the save under the chosen name; 0 when cancelled.
   int SaveAuctionFileAs(HWND owner);
+  // Paused, the save under path (SaveFile's result); a save that failed
+  // keeps the previous name. kAuctionFileBusy when the thread could not be
+  // paused (nothing saved).
+  int SaveAuctionFileUnder(const char* path, int pauseSteps = kPauseSteps);
+  // File > Restore: the backup loaded in place of the current content with
+  // the housekeeping thread paused (RestoreBackup's result), or
+  // kAuctionFileBusy when it could not be paused (nothing changed).
+  int RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps = kPauseSteps);
   // Ready-made records (imports): the number added.
   int AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags);
   // CItemEntry records: the number added.

@@ -7,10 +7,12 @@
 
 #include "core/AppCore.h"
 #include "core/CoreServices.h"
+#include "core/DocumentCommands.h"
 #include "engine/pages/HtmlText.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/ItemEntry.h"
 #include "base/AppEvent.h"
 #include "base/ItemNumber.h"
@@ -50,6 +52,10 @@ int CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
   const int saved = file.SaveFile(0);
   if (saved != 0 && saved != 1) {
     ResumeCycle();
+    const std::string text =
+        DescribeAuctionSaveFailure(saved, file.GetFileName().c_str()) +
+        (newFile ? "\n\nNo new file was started." : "\n\nThe other file was not opened.");
+    AskAuctionListUser(MainWindow, text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
     return saved;
   }
   CancelQueuedRequests(nullptr, 1);
@@ -63,9 +69,29 @@ int CAppCore::SaveAuctionFileAs(HWND owner) {
   CAuctionFile& file = GetAuctionFile();
   std::string path;
   if (!file.AskFileName(path, 0, owner)) return 0;
-  file.SetFileName(path.c_str());
+  return SaveAuctionFileUnder(path.c_str());
+}
+
+int CAppCore::SaveAuctionFileUnder(const char* path, int pauseSteps) {
+  // The autosave must not run between the change of name and the save.
+  if (!PauseCycle(pauseSteps)) return kAuctionFileBusy;
+  CAuctionFile& file = GetAuctionFile();
+  const std::string previous = file.GetFileName();
+  file.SetFileName(path);
   // Written whether or not it changed: the new name must hold the file.
-  return file.SaveFile(1);
+  const int result = file.SaveFile(1);
+  // A name that could not take the file is not kept: the auctions still
+  // belong to the file they came from.
+  if (result != 0 && result != 1) file.SetFileName(previous.c_str());
+  ResumeCycle();
+  return result;
+}
+
+int CAppCore::RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps) {
+  if (!PauseCycle(pauseSteps)) return kAuctionFileBusy;
+  const int result = GetAuctionFile().RestoreBackup(entry);
+  ResumeCycle();
+  return result;
 }
 
 int CAppCore::AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags) {

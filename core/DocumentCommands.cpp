@@ -20,6 +20,17 @@ int SaveSettingsAndAuctions(HWND window) {
   return result;
 }
 
+std::string DescribeAuctionSaveFailure(int result, const char* path) {
+  const char* reason = result == kAuctionFileBusy ? "The auction data was busy, so nothing was written."
+                       : GetAuctionFile().IsSaveRefused()
+                           ? "The file's content could not be loaded, so it is not saved over."
+                           : "The file could not be written: the disk may be full or the folder read-only.";
+  char text[MAX_PATH + 256];
+  SafeFormat(text, sizeof(text), "The auctions were not saved to %s.\n%s", path != nullptr ? path : "",
+             reason);
+  return text;
+}
+
 int QueueClockSyncRequest(HWND window, int message, int* difference) {
   CEbayClock& clock = GetEbayClock();
   GetRequestQueue().AddRequest(0, kRequestClockSync, &clock, window, kPriorityClockSync, -1, nullptr, message,

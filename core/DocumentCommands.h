@@ -3,11 +3,16 @@
 // the status bar's clock text. UI thread unless a line says otherwise.
 #pragma once
 #include <cstddef>
+#include <string>
+
 #include "framework/Win.h"
 
 // Saves the settings and the auction file (with a wait cursor on window,
 // when given); the file's result.
 int SaveSettingsAndAuctions(HWND window);
+// What the user is told when the auction file was not saved (a SaveFile
+// result other than 0 and 1): the file and why. Any thread.
+std::string DescribeAuctionSaveFailure(int result, const char* path);
 // Under lock #5 (0 without it): when the import lists were changed, saves
 // the favourites and scheduled imports, clears the flag and returns 1; else
 // 0. Any thread (the workers call it after an import).

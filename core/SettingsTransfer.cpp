@@ -184,7 +184,7 @@ bool LooksLikeIni(const std::string& data) {
 
 int NextFavoriteId(const CAppSettings& settings) {
   // Ids must stay unique; the stored counter may be behind the list.
-  int next = GetProfileIntEx("Favorites", "Count", 0);
+  int next = GetProfileCountEx("Favorites", "Count", kProfileCounterLimit);
   for (CObject* object : settings.Favorites) next = std::max(next, static_cast<CImportSource*>(object)->ID);
   return next;
 }
@@ -434,7 +434,7 @@ int ImportSettings(CAppSettings& settings, unsigned groups) {
   bool listsChanged = false;
   if (Checked(groups, kGroupFavoritesSearch) || Checked(groups, kGroupFavoritesSeller)) {
     std::string section = ExportSection(kGroupFavoritesSearch);
-    int count = GetProfileIntEx(section.c_str(), "Size", 0);
+    int count = GetProfileCountEx(section.c_str(), "Size", kProfileListLimit);
     int nextId = NextFavoriteId(settings);
     std::vector<CImportSource*> fresh;
     std::map<int, int> newIds;
@@ -462,7 +462,7 @@ int ImportSettings(CAppSettings& settings, unsigned groups) {
   }
   if (Checked(groups, kGroupScheduled)) {
     std::string section = ExportSection(kGroupScheduled);
-    int count = GetProfileIntEx(section.c_str(), "Size", 0);
+    int count = GetProfileCountEx(section.c_str(), "Size", kProfileListLimit);
     if (settings.Lock(kLockSettings)) {
       for (int i = 0; i < count; ++i) {
         auto* task = new CImportTask;
@@ -483,7 +483,7 @@ int ImportSettings(CAppSettings& settings, unsigned groups) {
     settings.SaveImportLists(1, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1);
   if (Checked(groups, kGroupBlockedSellers)) {
     std::string section = ExportSection(kGroupBlockedSellers);
-    int count = GetProfileIntEx(section.c_str(), "Size", 0);
+    int count = GetProfileCountEx(section.c_str(), "Size", kProfileListLimit);
     if (settings.Lock(kLockSettings)) {
       for (int i = 0; i < count; ++i)
         taken += AddBlockedSeller(settings, GetProfileStringIdx(section.c_str(), "Name", i, "")) ? 1 : 0;
@@ -492,7 +492,7 @@ int ImportSettings(CAppSettings& settings, unsigned groups) {
   }
   if (Checked(groups, kGroupUsers)) {
     std::string section = ExportSection(kGroupUsers);
-    int count = GetProfileIntEx(section.c_str(), "UsersCount", 0);
+    int count = GetProfileCountEx(section.c_str(), "UsersCount", kProfileAccountLimit);
     for (int i = 0; i < count; ++i) {
       std::string name =
           DecipherStoredField(GetProfileStringIdx(section.c_str(), "UserName", i, ""), kAccountChars);

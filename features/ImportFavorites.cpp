@@ -70,7 +70,7 @@ void FillFavoritesTree(CTreeCtrl& tree, int type) {
 }
 
 int TakeNextFavoriteId() {
-  int id = GetProfileIntEx(kFavoritesSection, "Count", 0) + 1;
+  int id = GetProfileCountEx(kFavoritesSection, "Count", kProfileCounterLimit) + 1;
   WriteProfileIntEx(kFavoritesSection, "Count", id);
   return id;
 }

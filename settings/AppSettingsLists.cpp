@@ -53,7 +53,7 @@ CEbayAccount* AccountAt(const CObjectList& list, int index) {
 
 void CAppSettings::LoadAccounts() {
   Accounts.RemoveAll();
-  int count = GetProfileIntEx(kUsersSection, "UsersCount", 0);
+  int count = GetProfileCountEx(kUsersSection, "UsersCount", kProfileAccountLimit);
   int defaultIndex = GetProfileIntEx(kUsersSection, "DefaultUser", -1);
   for (int n = 0; n < count; ++n) {
     auto* account = new CEbayAccount;
@@ -77,7 +77,7 @@ void CAppSettings::SaveAccounts(int savePasswords) {
   // user name: the list may have lost or reordered accounts since it was
   // stored, and a password stored at the same place may be another account's.
   std::vector<std::string> keptPasswords;
-  const int stored = GetProfileIntEx(kUsersSection, "UsersCount", 0);
+  const int stored = GetProfileCountEx(kUsersSection, "UsersCount", kProfileAccountLimit);
   if (!savePasswords) {
     std::map<std::string, std::string> byName;
     for (int m = 0; m < stored; ++m) {
@@ -186,7 +186,7 @@ int CAppSettings::AnyAccountHasShipping() const {
 void CAppSettings::LoadImportLists() {
   Scheduled.RemoveAll();
   Favorites.RemoveAll();
-  int count = GetProfileIntEx(kScheduledSection, "Size", 0);
+  int count = GetProfileCountEx(kScheduledSection, "Size", kProfileListLimit);
   for (int n = 0; n < count; ++n) {
     auto* task = new CImportTask;
     task->LoadFromProfile(kScheduledSection, n);
@@ -194,7 +194,7 @@ void CAppSettings::LoadImportLists() {
     Scheduled.Add(task);
   }
   ImportMute = GetProfileIntEx(kScheduledSection, "ImportMute", 0);
-  count = GetProfileIntEx(kFavoritesSection, "Size", 0);
+  count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
   for (int n = 0; n < count; ++n) {
     // A deleted favourite is marked with ID 0 until the list is saved again.
     if (GetProfileIntIdx(kFavoritesSection, "ID", n, 0) == 0) continue;
@@ -211,7 +211,7 @@ int CAppSettings::SaveFavoritesFile(int savePasswords) {
     // The stored passwords stay with their favourites, found by type and id:
     // the list may have been sorted or shortened since it was stored.
     std::map<std::pair<int, int>, int> stored;
-    int count = GetProfileIntEx(kFavoritesSection, "Size", 0);
+    int count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
     for (int n = 0; n < count; ++n) {
       int id = GetProfileIntIdx(kFavoritesSection, "ID", n, 0);
       if (id != 0) stored.emplace(std::make_pair(GetProfileIntIdx(kFavoritesSection, "Type", n, 0), id), n);
@@ -260,7 +260,7 @@ CImportSource* CAppSettings::FindFavorite(int type, int id) const {
 // found by its type and id, not by its place in the list: the list may have
 // been sorted or shortened since it was stored.
 void CAppSettings::MarkFavoriteDeleted(const CImportSource* entry) {
-  int count = GetProfileIntEx(kFavoritesSection, "Size", 0);
+  int count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
   for (int n = 0; n < count; ++n) {
     if (GetProfileIntIdx(kFavoritesSection, "ID", n, 0) == entry->ID &&
         GetProfileIntIdx(kFavoritesSection, "Type", n, 0) == entry->Type)
@@ -299,7 +299,7 @@ void CAppSettings::SortFavorites() {
 
 void CAppSettings::LoadBlockedSellers() {
   BlockedSellers.RemoveAll();
-  int count = GetProfileIntEx(kBlockedSellersSection, "Size", 0);
+  int count = GetProfileCountEx(kBlockedSellersSection, "Size", kProfileListLimit);
   for (int n = 0; n < count; ++n)
     BlockedSellers.Add(
         new CBlockedSeller(GetProfileStringIdx(kBlockedSellersSection, "Name", n, "").c_str()));

@@ -16,10 +16,10 @@
 
 class CProfileSectionFile : public CProfileSink {
 public:
-  // Prepares a new file beside the section's INI file. IsOpen() is false
-  // when the INI store has no folder.
+  // Prepares the new content of the section's INI file (in memory). IsOpen()
+  // is false when the INI store has no folder.
   explicit CProfileSectionFile(const char* section);
-  // Removes the new file unless Commit has put it in place.
+  // Without Commit nothing is written.
   ~CProfileSectionFile() override;
   CProfileSectionFile(const CProfileSectionFile&) = delete;
   CProfileSectionFile& operator=(const CProfileSectionFile&) = delete;
@@ -44,7 +44,8 @@ public:
 private:
   std::string m_section;
   std::string m_target;
-  std::string m_temp;
+  // The new file's content until Commit writes it.
+  std::string m_text;
   std::map<int, int> m_oldIndex;
   bool m_failed = false;
   bool m_committed = false;

@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
 #include "framework/Win.h"
+#include "base/EventLog.h"
+#include "system/AtomicFileWriter.h"
+#include "settings/ProfileIniText.h"
 
 namespace {
 
@@ -59,6 +63,48 @@ int ParseProfileInt(const char* text) {
 
 bool NeedsStructForm(const char* text, size_t len) {
   return len > kPlainValueChars || ProfileTextNeedsStructForm(text);
+}
+
+// One value to set; a null value removes the key.
+struct ValueChange {
+  const char* Key;
+  const char* Value;
+};
+
+// Sets or removes values of one section (a text and its "_Size" companion
+// change in the same new file): the file is read, changed in memory and put
+// in place of the old one whole, so that a full disk or a crash leaves the
+// old file as it was and a failed write is reported. The system keeps
+// profile files it has read in a cache; it is told to let go of this one
+// once the new file is in place. Called under the store's lock.
+
+int ChangeProfileValues(const std::string& file, const char* section,
+                        std::initializer_list<ValueChange> changes) {
+  if (file.empty() || !section) return 0;
+  bool removesOnly = true;
+  for (const ValueChange& change : changes) {
+    if (!change.Key || !*change.Key) return 0;
+    if (change.Value != nullptr) removesOnly = false;
+  }
+  std::string old;
+  if (!ReadFileWhole(file, old)) {
+    // A file that is there but cannot be read is never replaced.
+    if (::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
+    if (removesOnly) return 1;
+    old.clear();
+  }
+  CProfileIniText text(std::move(old));
+  bool changed = false;
+  for (const ValueChange& change : changes)
+    changed = text.SetValue(section, change.Key, change.Value) || changed;
+  if (!changed) return 1;
+  if (WriteFileReplacing(file, text.GetText()) != 0) return 0;
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+  return 1;
+}
+
+int ChangeProfileValue(const std::string& file, const char* section, const char* key, const char* value) {
+  return ChangeProfileValues(file, section, {{key, value}});
 }
 
 }  // namespace
@@ -120,7 +166,16 @@ int WriteProfileIntEx(const char* section, const char* key, int value) {
   if (file.empty()) return 0;
   char text[16];
   std::snprintf(text, sizeof(text), "%d", value);
-  return ::WritePrivateProfileStringA(section, key, text, file.c_str()) ? 1 : 0;
+  return ChangeProfileValue(file, section, key, text);
+}
+
+int GetProfileCountEx(const char* section, const char* key, int limit) {
+  const int stored = GetProfileIntEx(section, key, 0);
+  if (stored >= 0 && stored <= limit) return stored;
+  const int kept = stored < 0 ? 0 : limit;
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Settings: %s of [%s] is %d; %d is used", key ? key : "",
+           section ? section : "", stored, kept);
+  return kept;
 }
 
 std::string GetProfileStringEx(const char* section, const char* key, const char* defaultValue) {
@@ -152,13 +207,16 @@ int WriteProfileStringEx(const char* section, const char* key, const char* text)
   size_t len = std::strlen(text);
   if (NeedsStructForm(text, len)) {
     if (len > (size_t)kMaxStoredTextLength) return 0;
-    // The value first: a "_Size" that already says long must never meet a
-    // plain line it cannot read.
-    if (!::WritePrivateProfileStructA(section, key, (LPVOID)text, (UINT)len, file.c_str())) return 0;
-    return WriteProfileIntEx(section, sizeName, (int)len);
+    // The value and its "_Size" go into the file together: a "_Size" that
+    // says long never meets a plain line it cannot read.
+    char lengthText[16];
+    std::snprintf(lengthText, sizeof(lengthText), "%d", (int)len);
+    return ChangeProfileValues(file, section,
+                               {{key, FormatProfileStruct(text, len).c_str()}, {sizeName, lengthText}});
   }
-  if (GetProfileIntEx(section, sizeName, 0) != 0 && !WriteProfileIntEx(section, sizeName, 0)) return 0;
-  return ::WritePrivateProfileStringA(section, key, text, file.c_str()) ? 1 : 0;
+  if (GetProfileIntEx(section, sizeName, 0) != 0)
+    return ChangeProfileValues(file, section, {{sizeName, "0"}, {key, text}});
+  return ChangeProfileValue(file, section, key, text);
 }
 
 int DeleteProfileValueEx(const char* section, const char* key) {
@@ -168,8 +226,7 @@ int DeleteProfileValueEx(const char* section, const char* key) {
   char sizeName[kValueNameSize];
   if (file.empty() || !FormSizeName(sizeName, key)) return 0;
   // A null value removes the key; removing a key that is not there succeeds.
-  if (!::WritePrivateProfileStringA(section, key, nullptr, file.c_str())) return 0;
-  return ::WritePrivateProfileStringA(section, sizeName, nullptr, file.c_str()) ? 1 : 0;
+  return ChangeProfileValues(file, section, {{key, nullptr}, {sizeName, nullptr}});
 }
 
 int GetProfileStructEx(const char* section, const char* key, void* buffer, size_t size) {
@@ -183,7 +240,7 @@ int WriteProfileStructEx(const char* section, const char* key, const void* buffe
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());
   std::string file = FileOf(section);
   if (file.empty() || !buffer) return 0;
-  return ::WritePrivateProfileStructA(section, key, (LPVOID)buffer, (UINT)size, file.c_str()) ? 1 : 0;
+  return ChangeProfileValue(file, section, key, FormatProfileStruct(buffer, size).c_str());
 }
 
 int WriteProfileStringIdx(const char* section, const char* stem, int index, const char* text) {

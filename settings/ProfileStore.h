@@ -2,7 +2,10 @@
 // and written here by section and key. The file is picked from the section:
 // one "<first component>.ini" in the Settings folder per first component of
 // the section name ("Options\Users" lives in Options.ini, "Favorites" in
-// Favorites.ini). Values go through the Windows private-profile functions.
+// Favorites.ini). Values are read through the Windows private-profile
+// functions and written in their layout, but never in place: each write puts
+// a whole new file in place of the old one (AtomicFileWriter.h), so a full
+// disk or a crash leaves the old file whole and the write reports 0.
 //
 // Texts of 255 characters or more (and texts that a plain INI line would not
 // give back as they are: see ProfileTextNeedsStructForm) are written in the
@@ -39,6 +42,16 @@ int GetProfileFileName(const char* section, char* out, size_t size);
 
 // Signed decimal integer; the default when the value is absent or empty.
 int GetProfileIntEx(const char* section, const char* key, int defaultValue);
+
+// Bounds for counts read from a settings file: no real list comes near them,
+// and a damaged or edited count must not make a load run for hours.
+constexpr int kProfileAccountLimit = 100;
+constexpr int kProfileListLimit = 5000;
+// Counters that number entries (the next favourite id): far from overflow.
+constexpr int kProfileCounterLimit = 100000000;
+// A stored count (0 when absent) kept within 0..limit; a count outside is
+// logged with its section and key and read as the nearer bound.
+int GetProfileCountEx(const char* section, const char* key, int limit);
 // Returns 1 when written, 0 on failure.
 int WriteProfileIntEx(const char* section, const char* key, int value);
 

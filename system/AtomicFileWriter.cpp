@@ -1,6 +1,7 @@
 #include "system/AtomicFileWriter.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 constexpr int kCannotCreate = 209;
@@ -10,18 +11,39 @@ bool WriteChunk(HANDLE file, const char* data, DWORD size) {
   DWORD written = 0;
   return WriteFile(file, data, size, &written, nullptr) && written == size;
 }
+
+std::mutex& ProcessWriterMutex() {
+  static std::mutex m;
+  return m;
+}
+
+FileChunkWriter& ProcessWriter() {
+  static FileChunkWriter writer;
+  return writer;
+}
+
+FileChunkWriter CurrentProcessWriter() {
+  std::lock_guard<std::mutex> hold(ProcessWriterMutex());
+  return ProcessWriter();
+}
 }  // namespace
+
+void SetProcessChunkWriter(const FileChunkWriter& writer) {
+  std::lock_guard<std::mutex> hold(ProcessWriterMutex());
+  ProcessWriter() = writer;
+}
 
 int WriteFileReplacing(const std::string& path, std::string_view data, const FileChunkWriter* writer) {
   const std::string temporary = path + ".new";
   HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kCannotCreate;
+  const FileChunkWriter process = (writer != nullptr && *writer) ? FileChunkWriter() : CurrentProcessWriter();
+  const FileChunkWriter* use = (writer != nullptr && *writer) ? writer : process ? &process : nullptr;
   bool ok = true;
   for (size_t at = 0; ok && at < data.size();) {
     DWORD size = static_cast<DWORD>(std::min<size_t>(kChunkSize, data.size() - at));
-    ok = (writer != nullptr && *writer) ? (*writer)(file, data.data() + at, size)
-                                        : WriteChunk(file, data.data() + at, size);
+    ok = use != nullptr ? (*use)(file, data.data() + at, size) : WriteChunk(file, data.data() + at, size);
     at += size;
   }
   // The content must be on the disk before it replaces the old file.

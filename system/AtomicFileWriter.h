@@ -1,9 +1,10 @@
 // Replaces a file with new content so that it is either wholly the old or
 // wholly the new file: the content goes into "<path>.new" beside it, is
 // flushed, and only then takes the old file's place. A failed write (a full
-// disk, a crash) leaves the old file as it was. Used by the auction file and
-// the moving of auctions into another auction file. Any thread; callers
-// serialise writes to one path (the auction file holds lock #1).
+// disk, a crash) leaves the old file as it was. Used by the auction file,
+// the moving of auctions into another auction file and every settings file.
+// Any thread; callers serialise writes to one path (the auction file holds
+// lock #1, the INI store its own lock).
 #pragma once
 #include <functional>
 #include <string>
@@ -17,9 +18,15 @@ using FileChunkWriter = std::function<bool(HANDLE file, const char* data, DWORD 
 
 // 0 when path holds data; 209 when the new file could not be created,
 // written or put in place (then path is untouched and the ".new" file is
-// removed). A null or empty writer writes with WriteFile.
+// removed). A null or empty writer writes with the process's writer (see
+// below).
 int WriteFileReplacing(const std::string& path, std::string_view data,
                        const FileChunkWriter* writer = nullptr);
+
+// The writer of every WriteFileReplacing call that brings none of its own:
+// WriteFile, unless a test hands in one that fails as a full disk does. An
+// empty writer restores WriteFile. Set it while no file is being written.
+void SetProcessChunkWriter(const FileChunkWriter& writer);
 
 // The whole content of a file into data; false when it cannot be opened or
 // read.

@@ -48,7 +48,7 @@ int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
     }
   if (rows.IsEmpty()) return 0;
   if (!AcquireLock(kLockSettings)) return rows.GetSize();
-  int count = GetProfileIntEx(kFavoritesSection, "Count", 0);
+  int count = GetProfileCountEx(kFavoritesSection, "Count", kProfileCounterLimit);
   if (!folder) {
     folder = new CImportSource;
     folder->Name = kFromEbayFolder;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Win.h"
@@ -485,6 +486,114 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   file.NewFile(folder.File("Empty.tw3").c_str());
   EXPECT_EQ(list.GetSize() + list.DeletedItems.GetSize() + GetBidGroupList().GetSize(), 0);
   EXPECT_FALSE(saved.empty());
+}
+
+// Every line-end form, with or without a UTF-8 mark, loads the same
+// auctions and groups, and the next save writes the file as the program
+// writes it.
+TEST_F(AuctionFileTest, EveryLineEndAndAUtf8MarkLoadTheSameFile) {
+  auto source = MakeDoc("Source.tw3");
+  Populate(*source);
+  ASSERT_EQ(source->file->SaveFile(1), 0);
+  const std::string saved = ReadWholeFile(source->file->GetFileName());
+  ASSERT_NE(saved.find("\r\r\n"), std::string::npos);
+  auto withEnds = [&saved](const char* end) {
+    std::string out;
+    size_t at = 0;
+    for (size_t next; (next = saved.find("\r\r\n", at)) != std::string::npos; at = next + 3)
+      out.append(saved, at, next - at).append(end);
+    return out.append(saved, at, std::string::npos);
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"LF", withEnds("\n")},
+      {"CR LF", withEnds("\r\n")},
+      {"CR", withEnds("\r")},
+      {"CR CR LF", saved},
+      {"UTF-8 mark", mark + saved},
+      {"UTF-8 mark and CR", mark + withEnds("\r")},
+      {"CR without a last line end", withEnds("\r").substr(0, withEnds("\r").size() - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteWholeFile(folder.File("Ends.tw3"), c.bytes));
+    auto doc = MakeDoc("Ends.tw3");
+    EXPECT_EQ(doc->file->LoadFile(0, 0), 0);
+    EXPECT_EQ(doc->file->Version, CAuctionFile::kCurrentVersion);
+    ASSERT_EQ(doc->main.GetSize(), 2);
+    EXPECT_EQ(doc->deleted.GetSize(), 1);
+    EXPECT_EQ(doc->groups.GetSize(), 2);
+    EXPECT_STREQ(static_cast<CAuctionItem*>(doc->main.GetAt(0))->ItemNumber, "1001");
+    EXPECT_STREQ(static_cast<CAuctionItem*>(doc->main.GetAt(0))->Title, "Tab\there\r\nand lines");
+    EXPECT_EQ(doc->file->GetUnreadLineCount(), 0);
+    ASSERT_EQ(doc->file->SaveFile(1), 0);
+    EXPECT_EQ(ReadWholeFile(folder.File("Ends.tw3")), saved);
+  }
+}
+
+// Text in which not one line is an auction file's is not loaded and never
+// saved over; a file of blank lines is an empty auction file.
+TEST_F(AuctionFileTest, UnknownContentIsProtectedFromTheNextSave) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      {"notes", "Shopping list\r\nmilk\r\nbread\r\n", kAuctionFileNotRecognised},
+      {"one line", "just one line without an end", kAuctionFileNotRecognised},
+      {"a web page", "<html>\n<body>auction</body>\n</html>\n", kAuctionFileNotRecognised},
+      {"UTF-8 notes", "\xEF\xBB\xBFnotes\rmore notes\r", kAuctionFileNotRecognised},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File("Unknown.tw3");
+    ASSERT_TRUE(WriteWholeFile(path, c.bytes));
+    auto doc = MakeDoc("Unknown.tw3");
+    EXPECT_EQ(doc->file->LoadFile(0, 0), c.result);
+    EXPECT_EQ(doc->main.GetSize() + doc->deleted.GetSize() + doc->groups.GetSize(), 0);
+    EXPECT_NE(doc->file->GetLoadMessage().find(path), std::string::npos) << doc->file->GetLoadMessage();
+    EXPECT_EQ(doc->file->SaveFile(1), 209);
+    EXPECT_EQ(ReadWholeFile(path), c.bytes);
+    // Another file may be chosen and saved.
+    doc->file->SetFileName(folder.File("Chosen.tw3").c_str());
+    EXPECT_EQ(doc->file->SaveFile(1), 0);
+  }
+  // Blank lines only: nothing to lose, an empty file.
+  ASSERT_TRUE(WriteWholeFile(folder.File("Blank.tw3"), "\r\n\r\n  \n"));
+  auto blank = MakeDoc("Blank.tw3");
+  EXPECT_EQ(blank->file->LoadFile(0, 0), 0);
+  EXPECT_EQ(blank->file->SaveFile(1), 0);
+}
+
+// A save that cannot have lock #1 writes nothing and says so: it is not a
+// save.
+TEST_F(AuctionFileTest, SaveWithoutTheLockIsNoSave) {
+  auto doc = MakeDoc();
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string saved = ReadWholeFile(doc->file->GetFileName());
+  doc->main.Add(Auction("1004", "Added"));
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    if (AcquireLock(kLockData)) {
+      ::SetEvent(held);
+      ::WaitForSingleObject(done, 20000);
+      ReleaseLock(kLockData);
+    }
+  });
+  ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(doc->file->SaveFile(1), kAuctionFileBusy);
+  ::SetEvent(done);
+  holder.join();
+  ::CloseHandle(held);
+  ::CloseHandle(done);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
+  EXPECT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_NE(ReadWholeFile(doc->file->GetFileName()).find("1004"), std::string::npos);
 }
 
 }  // namespace

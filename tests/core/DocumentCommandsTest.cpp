@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "auctions/AuctionListServices.h"
 #include "core/ChangedFlags.h"
 #include "core/DocumentCommands.h"
 #include "settings/ProfileStore.h"
@@ -129,8 +130,13 @@ TEST_F(DocumentCommandsTest, FailedSaveSwitchesNothing) {
   const std::string before = file.GetFileName();
   file.SetChunkWriter([](HANDLE, const char*, DWORD) { return false; });
   file.Modified = 1;
+  static int told = 0;
+  told = 0;
+  GetAuctionListServices().AskUser = [](HWND, const char*, const char*, UINT) { return ++told, IDOK; };
   const std::string other = UseTestDataRoot() + "\\Other.tw3";
   EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1), 209);
+  GetAuctionListServices().AskUser = nullptr;
+  EXPECT_EQ(told, 1);
   file.SetChunkWriter(FileChunkWriter());
   EXPECT_EQ(file.GetFileName(), before);
   EXPECT_EQ(GetAuctionList().GetCount(), 1);

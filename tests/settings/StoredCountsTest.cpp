@@ -1,0 +1,71 @@
+// Counts read from the settings files are outside input: a damaged or edited
+// count is kept within a bound that no real list reaches, and the log says so.
+#include <cstring>
+#include <string>
+
+#include "base/LogEntry.h"
+#include "tests/settings/AppSettingsFixture.h"
+
+namespace {
+
+using StoredCountsTest = AppSettingsFixture;
+
+int LogLinesWith(const char* text) {
+  CEventLog& log = GetEventLog();
+  int found = 0;
+  for (int i = 0; i < log.GetSize(); ++i)
+    if (std::strstr(static_cast<const CLogEntry*>(log.GetAt(i))->Text, text) != nullptr) ++found;
+  return found;
+}
+
+struct CountCase {
+  const char* section;
+  const char* key;
+  int stored;
+  int loaded;
+  bool logged;
+};
+
+const CountCase kCountCases[] = {
+    {"Options\\Users", "UsersCount", 3, 3, false},
+    {"Options\\Users", "UsersCount", kProfileAccountLimit, kProfileAccountLimit, false},
+    {"Options\\Users", "UsersCount", kProfileAccountLimit + 1, kProfileAccountLimit, true},
+    {"Options\\Users", "UsersCount", 8000, kProfileAccountLimit, true},
+    {"Options\\Users", "UsersCount", 2147483647, kProfileAccountLimit, true},
+    {"Options\\Users", "UsersCount", -5, 0, true},
+    // Entries without an "ID" are deleted ones: none loads, but each index
+    // up to the bound is looked at.
+    {"Favorites", "Size", 2147483647, 0, true},
+    {"Scheduled", "Size", -1, 0, true},
+    {"BlockedSellers", "Size", 2147483647, kProfileListLimit, true},
+    {"BlockedSellers", "Size", 2, 2, false},
+};
+
+TEST_F(StoredCountsTest, CountsAreKeptWithinTheirBounds) {
+  for (const CountCase& c : kCountCases) {
+    SCOPED_TRACE(std::string(c.section) + " " + std::to_string(c.stored));
+    auto settings = Make();
+    SetProfileFolder(settings->GetSettingsFolder().c_str());
+    for (const char* section : {"Options\\Users", "Favorites", "Scheduled", "BlockedSellers"})
+      WriteProfileIntEx(section, std::strcmp(section, "Options\\Users") == 0 ? "UsersCount" : "Size", 0);
+    ASSERT_EQ(WriteProfileIntEx(c.section, c.key, c.stored), 1);
+    const int before = LogLinesWith(c.key);
+    settings->LoadSettings(nullptr, nullptr);
+    const int loaded = std::strcmp(c.section, "Options\\Users") == 0 ? settings->Accounts.GetSize()
+                       : std::strcmp(c.section, "Favorites") == 0    ? settings->Favorites.GetSize()
+                       : std::strcmp(c.section, "Scheduled") == 0    ? settings->Scheduled.GetSize()
+                                                                     : settings->BlockedSellers.GetSize();
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(LogLinesWith(c.key) > before, c.logged);
+  }
+}
+
+TEST_F(StoredCountsTest, TheFavouriteIdCounterNeverOverflows) {
+  auto settings = Make();
+  SetProfileFolder(settings->GetSettingsFolder().c_str());
+  WriteProfileIntEx("Favorites", "Count", 2147483647);
+  EXPECT_EQ(GetProfileCountEx("Favorites", "Count", kProfileCounterLimit), kProfileCounterLimit);
+  EXPECT_GT(GetProfileCountEx("Favorites", "Count", kProfileCounterLimit) + 1, 0);
+}
+
+}  // namespace
