@@ -1,6 +1,7 @@
 // The auction grid's two message streams: WM_UI_MESSAGE (worker results and
 // other windows' requests) and WM_GRID_COMMAND (the sub-codes 3..79).
 #include <cstdint>
+#include <memory>
 
 #include "app/AuctionGridCtrl.h"
 #include "auctions/AuctionFlags.h"
@@ -26,6 +27,13 @@ constexpr uint32_t kGridSource = 0x80;
 
 CAuctionItem* OutcomeAuction(void* data) {
   return data != nullptr ? static_cast<RequestOutcome*>(data)->Auction : nullptr;
+}
+
+// A posted notice names its auction by number; by the time the grid reads
+// it the auction may have been deleted. The UI thread finds without lock #1.
+CAuctionItem* NoticeAuction(const RequestNotice* notice) {
+  if (notice == nullptr || notice->ItemNumber.empty()) return nullptr;
+  return GetAuctionList().FindAuction(notice->ItemNumber.c_str());
 }
 
 }  // namespace
@@ -99,8 +107,17 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       ApplyView(view);
       return 0;
     }
+    case kUiRequestStarted: {
+      const std::unique_ptr<RequestNotice> notice = TakeRequestNotice(data);
+      CAuctionItem* auction = NoticeAuction(notice.get());
+      if (auction == nullptr) return 0;
+      RedrawAuctionRow(auction);
+      CObjectList one(false);
+      one.Add(auction);
+      TellDetailWindows(one);
+      return 0;
+    }
     case kUiRequestDone:
-    case kUiRequestStarted:
     case kUiPictureLoaded: {
       CAuctionItem* auction = OutcomeAuction(data);
       if (auction == nullptr) return 0;
@@ -132,16 +149,15 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
     case 18: return SelectAuction(static_cast<CAuctionItem*>(data));
     case kUiBidFinished:
     case kUiPreBidFinished: {
-      if (data == nullptr) return 0;
-      const RequestOutcome& outcome = *static_cast<RequestOutcome*>(data);
-      CAuctionItem* auction = outcome.Auction;
+      const std::unique_ptr<RequestNotice> notice = TakeRequestNotice(data);
+      CAuctionItem* auction = NoticeAuction(notice.get());
       if (auction == nullptr) return 0;
       RaiseAlert(auction);
       RedrawAuctionRow(auction);
-      if (outcome.Result != 0 && outcome.Result != kResultPreparedOnly) {
+      if (notice->Result != 0 && notice->Result != kResultPreparedOnly) {
         const char* result = auction->GetResultMessage(nullptr, 0);
         if (result != nullptr && result[0] != '\0')
-          SendAlertText(auction, FormatResultMessage(auction, nullptr, outcome.Result));
+          SendAlertText(auction, FormatResultMessage(auction, nullptr, notice->Result));
       }
       return 0;
     }

@@ -17,7 +17,27 @@ constexpr int kHandOverMessageFlags = 0x08000000;
 int64_t Distance(int64_t a, int64_t b) {
   return a > b ? a - b : b - a;
 }
+
+// 0 when no clock-setting start is awaited. UI thread only.
+uint64_t g_clockSetStartedTick = 0;
+bool g_clockSetAwaited = false;
 }  // namespace
+
+void NoteClockSetStarted(uint64_t nowTickMs) {
+  g_clockSetStartedTick = nowTickMs;
+  g_clockSetAwaited = true;
+}
+
+const char* RefuseClockHandOver(const InstanceMessage& record, bool synchronised, int64_t currentOffset,
+                                uint64_t nowTickMs) {
+  if (!g_clockSetAwaited || nowTickMs < g_clockSetStartedTick ||
+      nowTickMs - g_clockSetStartedTick > kClockHandOverWaitMs)
+    return "no clock setting of this program awaited";
+  if (!synchronised) return "the clock was never synchronised";
+  if (Distance(static_cast<int64_t>(record.LocalTime), currentOffset) > kClockHandOverMaxChange)
+    return "the clock would move by more than 30 minutes";
+  return nullptr;
+}
 
 bool IsPlausibleClockRecord(const InstanceMessage& record, int64_t nowSeconds) {
   if (record.LocalTime < -kHandOverClockWindow || record.LocalTime > kHandOverClockWindow) return false;
@@ -42,7 +62,7 @@ HandOverUse CheckHandOver(const COPYDATASTRUCT& data, int64_t nowSeconds, Instan
 }
 
 int ApplyClockHandOver(const InstanceMessage& record) {
-  if (record.LocalTime == 0 || record.EbayTime == 0) return 0;
+  if (record.EbayTime == 0) return 0;
   CEbayClock& clock = GetEbayClock();
   CLockSwitch guard(&clock, kLockData);
   if (!guard.Held()) return 0;
@@ -61,12 +81,29 @@ HandOverUse ReceiveHandOver(HWND window, const COPYDATASTRUCT& data) {
                why != nullptr ? why : "");
       delete record;
       break;
-    case HandOverUse::SetClock:
-      if (ApplyClockHandOver(*record))
+    case HandOverUse::SetClock: {
+      CEbayClock& clock = GetEbayClock();
+      bool synchronised = false;
+      int64_t offset = 0;
+      {
+        CLockSwitch guard(&clock, kLockData);
+        if (guard.Held() && clock.IsSynchronised()) {
+          synchronised = true;
+          offset = (clock.SyncLocalTime - clock.SyncEbayTime).GetTotalSeconds();
+        }
+      }
+      const char* refused = RefuseClockHandOver(*record, synchronised, offset, ::GetTickCount64());
+      if (refused != nullptr) {
+        LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Clock hand-over from another start ignored: %s",
+                 refused);
+      } else if (ApplyClockHandOver(*record)) {
+        g_clockSetAwaited = false;
         LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "%s",
                  "Clock synchronisation taken from the clock-setting start");
+      }
       delete record;
       break;
+    }
     case HandOverUse::AddAuctions:
       LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Hand-over from another start: kind %d", record->Kind);
       if (!PostUiMessageTo(window, 46, record, kHandOverMessageFlags)) delete record;

@@ -1,7 +1,8 @@
 // The receiving side of the command-line hand-over: what the running copy
 // does with a WM_COPYDATA record sent by a second start. The record comes
 // from another process, so it is checked in full before anything of it is
-// used; a clock record is believed only when its values are plausible.
+// used; a clock record is believed only from the program's own clock-setting
+// start, and only when its values are plausible.
 // UI thread.
 #pragma once
 #include <cstdint>
@@ -29,9 +30,25 @@ bool IsPlausibleClockRecord(const InstanceMessage& record, int64_t nowSeconds);
 HandOverUse CheckHandOver(const COPYDATASTRUCT& data, int64_t nowSeconds, InstanceMessage* out,
                           const char** why);
 
+// A clock record is taken only from this program's own clock-setting start:
+// within two minutes after the running copy started it (and once), and
+// only when it moves the offset by at most the 30 minutes a clock set can
+// move it (the offset itself may be hours: the time zone's).
+constexpr uint64_t kClockHandOverWaitMs = 120000;
+constexpr int64_t kClockHandOverMaxChange = 1800;
+// Marks the moment the running copy started its clock-setting copy (UI
+// thread); nowTickMs is GetTickCount64's.
+void NoteClockSetStarted(uint64_t nowTickMs);
+// Why a checked clock record is refused at nowTickMs against the running
+// clock's offset (local minus eBay time, when synchronised); null when it
+// is to be applied.
+const char* RefuseClockHandOver(const InstanceMessage& record, bool synchronised, int64_t currentOffset,
+                                uint64_t nowTickMs);
+
 // Sets the eBay clock's synchronisation from a checked kind-3 record, under
 // the data lock (lock 1, with its 5-second wait). 1 when the clock changed;
-// 0 when a field is 0 or the lock was not obtained.
+// 0 when the eBay time is 0 or the lock was not obtained. An offset of 0 is
+// a computer clock in step with eBay's, and is taken.
 int ApplyClockHandOver(const InstanceMessage& record);
 
 // The whole receiver: checks, applies a clock record, and posts a record to

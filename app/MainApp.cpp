@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/MainDlg.h"
 #include "app/ProgramWindows.h"
+#include "app/SingleCopy.h"
 #include "engine/executor/SystemClock.h"
 #include "features/AlertManager.h"
 #include "settings/AppSettings.h"
@@ -144,9 +145,28 @@ void CMainApp::RequestRestart(const std::string& program, const std::string& par
   m_restartParameters = parameters;
 }
 
+std::string CMainApp::SingleCopyScope() {
+  char user[256] = {};
+  DWORD size = sizeof(user);
+  if (!::GetUserNameA(user, &size)) user[0] = '\0';
+  const char* root = std::getenv(kDataRootVariable);
+  return SingleCopyName(user, root != nullptr ? root : "");
+}
+
 bool CMainApp::InitInstance() {
   StartupMark("application: starting");
   g_mainApp = this;
+  // First of all: one copy per user (per data folder for a start with its
+  // own). A later start never runs a core; it waits for the first copy's
+  // window to hand its record over.
+  HWND running = nullptr;
+  if (!m_singleCopy.Take(SingleCopyScope())) {
+    running = m_singleCopy.WaitForFirstWindow(g_startupAtom, kFirstWindowWaitMs);
+    if (running == nullptr && !m_singleCopy.Held()) {
+      SetExitCode(1);
+      return false;
+    }
+  }
   ::OleInitialize(nullptr);
   ::LoadLibraryA("riched20.dll");
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES};
@@ -165,7 +185,7 @@ bool CMainApp::InitInstance() {
   m_startData.cbData = InstanceMessage::kSize;
   m_startData.lpData = &m_startRecord;
 
-  if (HWND running = FindRunningCopy(); running != nullptr) {
+  if (running != nullptr) {
     SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
     if (GetProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0) == 0) {
       ::SetForegroundWindow(running);
@@ -173,15 +193,13 @@ bool CMainApp::InitInstance() {
       ::ShowWindow(running, SW_RESTORE);
     }
     if (m_startRecord.Kind == InstanceMessage::KindSetClock) {
-      if (RunClockSetStart(m_startRecord) != 0) {
+      // The running copy takes the synchronisation as it stands after the
+      // set: eBay's time at that moment and the offset left (the time
+      // zone's whole hours and the rest of the correction).
+      if (RunClockSetStart(m_startRecord, &m_startRecord) != 0) {
         SetExitCode(1);
         return false;
       }
-      // The computer now runs on eBay's time: the running copy takes the
-      // synchronisation from this moment.
-      const CTime now = CTime::GetCurrentTime();
-      m_startRecord.LocalTime = 0;
-      m_startRecord.EbayTime = static_cast<int32_t>(now.GetTime());
     }
     if (m_startRecord.Kind != InstanceMessage::KindNone)
       ::SendMessageA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&m_startData));
@@ -214,6 +232,8 @@ bool CMainApp::InitInstance() {
 int CMainApp::ExitInstance() {
   if (g_atomToDelete != 0) ::GlobalDeleteAtom(g_atomToDelete);
   g_atomToDelete = 0;
+  // Before the restart: the new copy must find the name free.
+  m_singleCopy.Release();
   if (m_restartRequested) StartRestartCommand();
   ::OleUninitialize();
   return CWinApp::ExitInstance();

@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "app/SingleCopy.h"
 #include "auctions/InstanceMessage.h"
 #include "framework/App.h"
 
@@ -56,8 +57,15 @@ public:
   InstanceMessage m_startRecord;
   COPYDATASTRUCT m_startData = {};
 
+  // How long a later start waits for the first copy's main window.
+  static constexpr DWORD kFirstWindowWaitMs = 30000;
+  // The single-copy name of this start: its user and data folder.
+  static std::string SingleCopyScope();
+
 private:
   void StartRestartCommand();
+
+  CSingleCopy m_singleCopy;
 
   HACCEL m_accelerators = nullptr;
   CMainDlg* m_mainDlg = nullptr;

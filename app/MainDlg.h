@@ -22,6 +22,7 @@
 #include "app/ViewsPaneDlg.h"
 #include "app/MainSeams.h"
 #include "base/AppEvent.h"
+#include "base/BackgroundTask.h"
 #include "controls/BaseDialog.h"
 #include "controls/DropDownButton.h"
 #include "controls/HelperControls.h"
@@ -68,6 +69,7 @@ enum MainEventCode : int {
   kEventBalloonAnchor = 713,
   kEventUpdateCheck = 714,
   kEventWebSnipeButton = 715,
+  kEventWebSyncRead = 716,  // the web snipes are read (MainDlgWebSync.cpp)
   // A click on an auction's tray balloon (the main window's own code; the
   // data is the balloon's serial number).
   kEventBalloonClicked = 0x7A10,
@@ -302,17 +304,36 @@ public:
   const std::string& GetNewsText() const { return m_newsText; }
   const std::string& GetNewsTip() const { return m_newsTip; }
 
+  // An interactive check or the download runs (off the window's thread).
+  bool IsUpdateWorkRunning() const;
+
 private:
+  struct UpdateRead;
   LRESULT OnUpdateEvent(LPARAM lp);
   void ShowUpdateNews(const UpdateManifest& manifest);
+  void FinishUpdateCheck();
+  void FinishDownload();
   CHtmlStatic m_newsLabel;
   std::string m_newsText;
   std::string m_newsTip;
   CUpdateChecker m_updateChecker;
+  CBackgroundTask m_updateTask;
+  std::shared_ptr<UpdateRead> m_updateRead;
+  std::unique_ptr<CUpdateDownload> m_download;
 
-  // Web snipe synchronisation (MainDlgWebSync.cpp).
+  // Web snipe synchronisation (MainDlgWebSync.cpp): the server's snipes are
+  // read off the window's thread (event 716 when they are in).
 public:
   void RunWebSync();
+  bool IsWebSyncReading() const { return m_webSyncRead != nullptr; }
+  // Whether a network call of this window runs: the cursor says so.
+  bool IsBackgroundCallRunning() const { return IsUpdateWorkRunning() || IsWebSyncReading(); }
+
+private:
+  struct WebSyncRead;
+  void ShowWebSyncDialog();
+  CBackgroundTask m_webSyncTask;
+  std::shared_ptr<WebSyncRead> m_webSyncRead;
 
   // The integrated browser pane (MainDlgBrowser.cpp): null when the
   // platform cannot show pages.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/HandOver.h"
 #include "app/MainApp.h"
 #include "app/MainDlg.h"
 #include "auctions/AuctionItem.h"
@@ -96,8 +97,12 @@ int CMainDlg::RequestClockSet() {
     clock.Unlock();
   }
   const std::string parameters = FormatClockSetParameters(lastSync, offset);
-  if (Seams.RunElevated) return Seams.RunElevated(m_hWnd, GetProgramPath().c_str(), parameters.c_str());
-  return ShellExecuteRunAs(m_hWnd, GetProgramPath().c_str(), parameters.c_str(), nullptr);
+  const int started = Seams.RunElevated
+                          ? Seams.RunElevated(m_hWnd, GetProgramPath().c_str(), parameters.c_str())
+                          : ShellExecuteRunAs(m_hWnd, GetProgramPath().c_str(), parameters.c_str(), nullptr);
+  // Only the copy started here may hand a clock back, and only soon.
+  if (started) NoteClockSetStarted(::GetTickCount64());
+  return started;
 }
 
 void CMainDlg::SetKeepAwake(int on) {

@@ -40,6 +40,12 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       *result = 1;
       return true;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wp)); return true;
+    case WM_SETCURSOR:
+      // Still usable while a network call of its own runs, and saying so.
+      if (!IsBackgroundCallRunning()) return false;
+      ::SetCursor(::LoadCursorA(nullptr, IDC_APPSTARTING));
+      *result = TRUE;
+      return true;
     case WM_SYSCOMMAND:
       if (OnSysCommand(wp, lp)) {
         *result = 0;
@@ -111,6 +117,7 @@ LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
       return 0;
     case kEventBalloonClicked: OnBalloonClicked(static_cast<DWORD>(lp)); return 0;
     case kEventUpdateCheck: return OnUpdateEvent(lp);
+    case kEventWebSyncRead: ShowWebSyncDialog(); return 0;
     case kEventWebSnipeButton:
       m_bars.ShowButton(kBarMain, 2519, lp != 0);
       m_bars.Enable(kBarMain, 2519, lp != 0);

@@ -23,6 +23,8 @@ constexpr int kAddFlags = 0x1800;
 constexpr int kGridAdded = 69;
 constexpr int kGridSelect = 18;
 constexpr int kGridBid = 74;
+// Posted by the refresh's thread when it has ended.
+constexpr UINT kRefreshDone = WM_APP + 72;
 
 int RealRefresh(HWND window, CAuctionItem* auction) {
   CEbayWorker worker(-1);
@@ -66,19 +68,58 @@ bool CSetPendingBidDlg::Refuse(int id, const char* text) {
   return false;
 }
 
-CAuctionItem* CSetPendingBidDlg::AddNewAuction(const std::string& itemNumber) {
-  auto* record = new CAuctionItem(1);
-  CopyItemText(record->ItemNumber, itemNumber.c_str());
-  const int result = g_refresher(m_hWnd, record);
-  if (result != 0) {
+// The refresh's own state, shared with its thread: the dialog may be
+// closed before the refresh ends, and the record not yet in the list is
+// freed with the state then.
+struct CSetPendingBidDlg::Refresh {
+  Entry entry;
+  CAuctionItem* record = nullptr;
+  int result = 0;
+  ~Refresh() { delete record; }
+};
+
+void CSetPendingBidDlg::EnableEntry(BOOL on) {
+  for (int id : {IDOK, IDC_PENDING_USER, IDC_PENDING_PASSWORD, IDC_PENDING_ITEM, IDC_PENDING_AMOUNT,
+                 IDC_PENDING_SECONDS})
+    ::EnableWindow(GetDlgItem(id), on);
+}
+
+void CSetPendingBidDlg::StartRefresh(const Entry& entry) {
+  auto refresh = std::make_shared<Refresh>();
+  refresh->entry = entry;
+  refresh->record = new CAuctionItem(1);
+  CopyItemText(refresh->record->ItemNumber, entry.itemNumber.c_str());
+  const Refresher refresher = g_refresher;
+  if (!m_task.Start(m_hWnd, kRefreshDone, 0, 0,
+                    [refresh, refresher] { refresh->result = refresher(nullptr, refresh->record); }))
+    return;
+  m_refresh = refresh;
+  EnableEntry(FALSE);
+  ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+}
+
+void CSetPendingBidDlg::FinishRefresh() {
+  const std::shared_ptr<Refresh> refresh = std::move(m_refresh);
+  if (refresh == nullptr) return;
+  EnableEntry(TRUE);
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  CAuctionItem* record = refresh->record;
+  refresh->record = nullptr;  // ours from here on
+  if (refresh->result != 0) {
     int severity = 0;
-    const char* message = FormatResultMessage(record, &severity, result);
+    const char* message = FormatResultMessage(record, &severity, refresh->result);
+    const std::string text = message != nullptr && message[0] != '\0' ? message : "Please enter";
     // The record never reached the list: it is ours to free, and the
     // dialog stays open so that the balloon can be read.
     delete record;
-    Refuse(IDC_PENDING_ITEM, message != nullptr && message[0] != '\0' ? message : "Please enter");
-    return nullptr;
+    Refuse(IDC_PENDING_ITEM, text.c_str());
+    return;
   }
+  CAuctionItem* auction = AddRefreshed(record, refresh->entry.itemNumber);
+  if (auction != nullptr) StoreBid(auction, refresh->entry);
+}
+
+CAuctionItem* CSetPendingBidDlg::AddRefreshed(CAuctionItem* record, const std::string& itemNumber) {
   CObjectList items(false);
   items.Add(record);
   CObjectList added(false);
@@ -91,34 +132,51 @@ CAuctionItem* CSetPendingBidDlg::AddNewAuction(const std::string& itemNumber) {
   return record;
 }
 
+bool CSetPendingBidDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == kRefreshDone) {
+    FinishRefresh();
+    *result = 0;
+    return true;
+  }
+  // The wait cursor over the whole dialog while the refresh runs.
+  if (msg == WM_SETCURSOR && m_refresh != nullptr) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    *result = TRUE;
+    return true;
+  }
+  return CDialog::OnMessage(msg, wp, lp, result);
+}
+
 void CSetPendingBidDlg::OnOK() {
-  const std::string user = GetDlgItemString(IDC_PENDING_USER, 511);
-  const std::string password = GetDlgItemString(IDC_PENDING_PASSWORD, 511);
+  if (m_refresh != nullptr) return;  // one refresh at a time
+  Entry entry;
+  entry.user = GetDlgItemString(IDC_PENDING_USER, 511);
+  entry.password = GetDlgItemString(IDC_PENDING_PASSWORD, 511);
   // Read past the record's 31 characters: a longer text is refused, not cut
   // into another item's number.
-  const std::string itemNumber = GetDlgItemString(IDC_PENDING_ITEM, 63);
-  int amount = 0;
-  CItemCostDlg::ReadTypedCents(m_amount.GetValueText(), &amount);
-  const int seconds = static_cast<int>(::GetDlgItemInt(m_hWnd, IDC_PENDING_SECONDS, nullptr, FALSE));
+  entry.itemNumber = GetDlgItemString(IDC_PENDING_ITEM, 63);
+  CItemCostDlg::ReadTypedCents(m_amount.GetValueText(), &entry.amount);
+  entry.seconds = static_cast<int>(::GetDlgItemInt(m_hWnd, IDC_PENDING_SECONDS, nullptr, FALSE));
 
-  if (user.empty()) return (void)Refuse(IDC_PENDING_USER);
-  if (password.empty()) return (void)Refuse(IDC_PENDING_PASSWORD);
+  if (entry.user.empty()) return (void)Refuse(IDC_PENDING_USER);
+  if (entry.password.empty()) return (void)Refuse(IDC_PENDING_PASSWORD);
   // Only an item number goes on: it names a request and files.
-  if (!IsItemNumber(itemNumber.c_str()) || itemNumber.size() > 31) return (void)Refuse(IDC_PENDING_ITEM);
-  if (amount <= 0) return (void)Refuse(IDC_PENDING_AMOUNT);
-  if (seconds <= 0) return (void)Refuse(IDC_PENDING_SECONDS);
+  if (!IsItemNumber(entry.itemNumber.c_str()) || entry.itemNumber.size() > 31)
+    return (void)Refuse(IDC_PENDING_ITEM);
+  if (entry.amount <= 0) return (void)Refuse(IDC_PENDING_AMOUNT);
+  if (entry.seconds <= 0) return (void)Refuse(IDC_PENDING_SECONDS);
 
-  HCURSOR old = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-  CAuctionItem* auction = GetAuctionList().FindAuction(itemNumber.c_str());
-  if (auction == nullptr) auction = AddNewAuction(itemNumber);
-  if (auction == nullptr) {
-    ::SetCursor(old);
-    return;
-  }
+  CAuctionItem* auction = GetAuctionList().FindAuction(entry.itemNumber.c_str());
+  // A new item is refreshed off the UI thread; the bid is stored when the
+  // refresh has come back.
+  if (auction == nullptr) return StartRefresh(entry);
+  StoreBid(auction, entry);
+}
+
+void CSetPendingBidDlg::StoreBid(CAuctionItem* auction, const Entry& entry) {
   {
     CLockSwitch guard(auction, 1);
     if (!guard.Held()) {
-      ::SetCursor(old);
       // A bid that was not stored is never reported as stored.
       char text[768];
       SafeFormat(text, sizeof(text),
@@ -127,14 +185,13 @@ void CSetPendingBidDlg::OnOK() {
       AskAuctionListUser(m_hWnd, text, "Set Pending Bid", MB_OK | MB_ICONWARNING);
       return;
     }
-    auction->SetBidUserId(user.c_str(), 1);
-    CopyItemText(auction->BidPassword, password.c_str());
-    auction->LeadSeconds = seconds;
-    auction->MaxBid = amount;
+    auction->SetBidUserId(entry.user.c_str(), 1);
+    CopyItemText(auction->BidPassword, entry.password.c_str());
+    auction->LeadSeconds = entry.seconds;
+    auction->MaxBid = entry.amount;
   }
   m_stored = auction;
   EndDialog(IDCANCEL);
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridSelect, reinterpret_cast<LPARAM>(auction));
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridBid, reinterpret_cast<LPARAM>(auction));
-  ::SetCursor(old);
 }

@@ -198,6 +198,13 @@ int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& i
 
 void CAuctionList::SendToGrid(int code, const CObjectList& items) const {
   if (NoticeWindow == nullptr || items.IsEmpty()) return;
+  // The bid pass queues from its own thread: it never waits for a busy
+  // window (the next bid may be due), so it asks for a redraw of every row.
+  if (code == kNotifyResortRows &&
+      ::GetWindowThreadProcessId(NoticeWindow, nullptr) != ::GetCurrentThreadId()) {
+    ::PostMessageA(NoticeWindow, WM_AUCTION_NOTIFY, kNotifyRedrawRows, 0);
+    return;
+  }
   ::SendMessageA(NoticeWindow, WM_AUCTION_NOTIFY, static_cast<WPARAM>(code),
                  reinterpret_cast<LPARAM>(&items));
 }

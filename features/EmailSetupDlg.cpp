@@ -11,6 +11,8 @@
 namespace {
 constexpr char kSection[] = "Options\\Alerts";
 constexpr int kTextChars = 255;
+// Posted by the test mail's thread when it has ended.
+constexpr UINT kTestMailDone = WM_APP + 73;
 
 struct TextField {
   int control;
@@ -120,14 +122,23 @@ void CEmailSetupDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-int CEmailSetupDlg::SendTestMail() {
-  HCURSOR old = ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+// The test mail's own state, shared with its thread: the dialog may be
+// closed before the mail is through.
+struct CEmailSetupDlg::TestMail {
+  CSmtpMailer mailer;
+  int sent = 0;
+  std::string error;
+};
+
+bool CEmailSetupDlg::SendTestMail() {
+  if (m_test != nullptr) return false;
   SaveControls();
   const CAppSettings& s = GetAppSettings();
   char senderName[128] = {};
   if (::LoadStringA(::GetModuleHandleA(nullptr), IDS_TARNWICK_FREE, senderName, sizeof(senderName)) <= 0)
     SafeFormat(senderName, sizeof(senderName), "%s", "Tarnwick Free");
-  CSmtpMailer mailer;
+  auto test = std::make_shared<TestMail>();
+  CSmtpMailer& mailer = test->mailer;
   mailer.SetServer(s.eMailServer, s.eMailServerPort);
   mailer.SetUser(s.eMailUser);
   mailer.SetPassword(s.eMailPass);
@@ -142,9 +153,43 @@ int CEmailSetupDlg::SendTestMail() {
   mailer.SetPlainBody("This is test message form Tarnwick.\r\nTarnwick alert testing.");
   mailer.SetUseAuth(s.eMailUseAuth);
   mailer.SetUseTls(s.eMailUseSSL);
-  const int sent = mailer.SendMail();
-  ::SetCursor(old);
-  ::MessageBoxA(m_hWnd, sent ? "The mail was send successfully" : mailer.GetErrorText(), "Tarnwick",
-                MB_OK | (sent ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
-  return sent;
+  if (!m_task.Start(m_hWnd, kTestMailDone, 0, 0, [test] {
+        test->sent = test->mailer.SendMail();
+        if (!test->sent) test->error = test->mailer.GetErrorText();
+      }))
+    return false;
+  m_test = test;
+  ::EnableWindow(GetDlgItem(IDC_MAIL_TEST), FALSE);
+  ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+  return true;
+}
+
+void CEmailSetupDlg::ShowTestResult() {
+  const std::shared_ptr<TestMail> test = std::move(m_test);
+  if (test == nullptr) return;
+  m_lastTestResult = test->sent ? 1 : 0;
+  ::EnableWindow(GetDlgItem(IDC_MAIL_TEST), TRUE);
+  ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+  ::MessageBoxA(m_hWnd, test->sent ? "The mail was send successfully" : test->error.c_str(), "Tarnwick",
+                MB_OK | (test->sent ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+}
+
+void CEmailSetupDlg::OnDestroy() {
+  m_test.reset();
+  CBaseDialog::OnDestroy();
+}
+
+bool CEmailSetupDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == kTestMailDone) {
+    ShowTestResult();
+    *result = 0;
+    return true;
+  }
+  // The wait cursor over the whole dialog while the test mail goes out.
+  if (msg == WM_SETCURSOR && m_test != nullptr) {
+    ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+    *result = TRUE;
+    return true;
+  }
+  return CBaseDialog::OnMessage(msg, wp, lp, result);
 }

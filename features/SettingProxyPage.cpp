@@ -18,6 +18,8 @@ struct ProxyKind {
 };
 constexpr ProxyKind kProxyKinds[] = {{"HTTP", 0}, {"SOCKS 5", 5}, {"SOCKS 4", 4}};
 constexpr int kSocks4 = 4;
+// Posted by the connection test's thread when it has ended.
+constexpr UINT kConnectionTestDone = WM_APP + 71;
 }  // namespace
 
 CDlgSettingProxyPage::CDlgSettingProxyPage() : CSettingPage(IDD_OPT_PROXY) {}
@@ -71,20 +73,46 @@ int CDlgSettingProxyPage::TakeSystemProxy() {
   return 1;
 }
 
-int CDlgSettingProxyPage::TestConnection() {
-  HCURSOR old = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-  // The values on the page, not the saved ones.
+// What the test's thread reads and writes; shared with the page, which may
+// be closed before the test ends.
+struct CDlgSettingProxyPage::ConnectionTest {
   CProxyTestInfo info;
-  info.Url = EbayHostAddress(kHostMain, "/");
-  info.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
-  info.ProxyHost = GetText(IDC_OPT_PROXY_NAME);
-  info.Port = GetInt(IDC_OPT_PROXY_PORT);
-  info.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, 0));
-  int result;
-  {
-    CEbayWorker worker(-1, nullptr, m_settings);
-    result = worker.ExecuteRequest(m_hWnd, kRequestTestConnection, &info, 0, 0, 0);
-  }
+  int result = 0;
+};
+
+bool CDlgSettingProxyPage::TestConnection() {
+  if (IsTestingConnection()) return false;
+  // The values on the page, not the saved ones.
+  auto test = std::make_shared<ConnectionTest>();
+  test->info.Url = EbayHostAddress(kHostMain, "/");
+  test->info.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
+  test->info.ProxyHost = GetText(IDC_OPT_PROXY_NAME);
+  test->info.Port = GetInt(IDC_OPT_PROXY_PORT);
+  test->info.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, 0));
+  // The settings object outlives every page (the program's own, or the
+  // one the options sheet was opened on).
+  CAppSettings* settings = m_settings;
+  const bool started = m_test.Start(m_hWnd, kConnectionTestDone, 0, 0, [test, settings] {
+    CEbayWorker worker(-1, nullptr, settings);
+    test->result = worker.ExecuteRequest(nullptr, kRequestTestConnection, &test->info, 0, 0, 0);
+  });
+  if (!started) return false;
+  m_running = test;
+  m_testPending = true;
+  m_testButtonText = GetText(IDC_OPT_TEST_CONNECTION);
+  SetText(IDC_OPT_TEST_CONNECTION, "Testing...");
+  Enable(IDC_OPT_TEST_CONNECTION, FALSE);
+  return true;
+}
+
+void CDlgSettingProxyPage::ShowTestResult() {
+  if (m_running == nullptr) return;
+  const int result = m_running->result;
+  m_running.reset();
+  m_testPending = false;
+  m_lastTestResult = result;
+  SetText(IDC_OPT_TEST_CONNECTION, m_testButtonText.c_str());
+  Enable(IDC_OPT_TEST_CONNECTION, TRUE);
   if (result == 0) {
     OptionsMessage(m_hWnd, LoadStringResource(IDS_TEST_CONNECTION_OK), MB_OK | MB_ICONINFORMATION);
   } else {
@@ -93,8 +121,15 @@ int CDlgSettingProxyPage::TestConnection() {
     if (!text[0]) SafeFormat(text, sizeof(text), "Connection test failed (%d)", result);
     OptionsMessage(m_hWnd, text, MB_OK | MB_ICONERROR);
   }
-  ::SetCursor(old);
-  return result;
+}
+
+bool CDlgSettingProxyPage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == kConnectionTestDone) {
+    ShowTestResult();
+    *result = 0;
+    return true;
+  }
+  return CSettingPage::OnMessage(msg, wp, lp, result);
 }
 
 bool CDlgSettingProxyPage::OnCommand(WORD id, WORD code, HWND ctrl) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/BackgroundTask.h"
 #include "base/SafeText.h"
 #include "engine/executor/EbayWorker.h"
 #include "engine/executor/OtherOperations.h"
@@ -62,45 +63,119 @@ std::string GetUpdateTargetPath() {
   return path;
 }
 
-int DownloadUpdateFile(HWND owner, const UpdateManifest& manifest, const std::string& target,
-                       CAppSettings* settings) {
-  if (!IsHttpsAddress(manifest.DownloadUrl)) return kUpdateAddressRefused;
-  if (target.empty() || target.size() >= MAX_PATH) return kUpdateFileNotCreated;
-  // A file verified by an earlier download is let go: it is replaced now.
-  ReleaseVerifiedUpdate();
-  CDownloadProgressDlg progress(owner);
-  progress.CreateWindowed();
-  char status[128];
-  SafeFormat(status, sizeof(status), "Downloading %s", kUpdateFileName);
-  progress.SetStatusText(status);
-  progress.Start(static_cast<long>(manifest.Size));
+namespace {
 
+// The transfer and the check, on any thread; the progress window (may be
+// null) gets the transfer's block notices.
+int RunDownload(HWND progressWindow, const UpdateManifest& manifest, const std::string& target,
+                CAppSettings* settings, HANDLE* locked) {
   CEbayWorker worker(-1, nullptr, settings);
   CDownloadRecord record;
-  record.ProgressWindow = progress.m_hWnd;
+  record.ProgressWindow = progressWindow;
   record.FilePath = target;
   record.Url = manifest.DownloadUrl;
   record.ExpectedSize = static_cast<long>(manifest.Size);
-  int result = worker.ExecuteRequest(progress.m_hWnd, kRequestDownload, &record, 0, 0, 0);
-  if (progress.m_hWnd != nullptr) ::DestroyWindow(progress.m_hWnd);
+  const int result = worker.ExecuteRequest(progressWindow, kRequestDownload, &record, 0, 0, 0);
   if (result != 0) {
     ::DeleteFileA(target.c_str());
     return result;
   }
   // Nobody may write the file from here on; then it is checked.
-  HANDLE locked = ::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (locked == INVALID_HANDLE_VALUE) {
+  HANDLE file = ::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
     ::DeleteFileA(target.c_str());
     return kUpdateFileNotCreated;
   }
   if (!FileMatchesManifest(target, manifest.Size, manifest.Sha256)) {
-    ::CloseHandle(locked);
+    ::CloseHandle(file);
     ::DeleteFileA(target.c_str());
     return kUpdateChecksumMismatch;
   }
-  g_lockedUpdate = locked;
+  *locked = file;
   return 0;
+}
+
+// Checks the address and target and shows the progress window; 0 or the
+// refusal's code.
+int PrepareDownload(CDownloadProgressDlg* progress, const UpdateManifest& manifest,
+                    const std::string& target) {
+  if (!IsHttpsAddress(manifest.DownloadUrl)) return kUpdateAddressRefused;
+  if (target.empty() || target.size() >= MAX_PATH) return kUpdateFileNotCreated;
+  // A file verified by an earlier download is let go: it is replaced now.
+  ReleaseVerifiedUpdate();
+  progress->CreateWindowed();
+  char status[128];
+  SafeFormat(status, sizeof(status), "Downloading %s", kUpdateFileName);
+  progress->SetStatusText(status);
+  progress->Start(static_cast<long>(manifest.Size));
+  return 0;
+}
+
+}  // namespace
+
+int DownloadUpdateFile(HWND owner, const UpdateManifest& manifest, const std::string& target,
+                       CAppSettings* settings) {
+  CDownloadProgressDlg progress(owner);
+  if (const int refused = PrepareDownload(&progress, manifest, target); refused != 0) return refused;
+  HANDLE locked = INVALID_HANDLE_VALUE;
+  const int result = RunDownload(progress.m_hWnd, manifest, target, settings, &locked);
+  if (progress.m_hWnd != nullptr) ::DestroyWindow(progress.m_hWnd);
+  if (result == 0) g_lockedUpdate = locked;
+  return result;
+}
+
+struct CUpdateDownload::Shared {
+  int result = 0;
+  HANDLE locked = INVALID_HANDLE_VALUE;
+  ~Shared() {
+    // Never taken over: nobody will start it.
+    if (locked != INVALID_HANDLE_VALUE) ::CloseHandle(locked);
+  }
+};
+
+CUpdateDownload::CUpdateDownload() : m_task(std::make_unique<CBackgroundTask>()) {}
+
+CUpdateDownload::~CUpdateDownload() {
+  if (m_progress != nullptr && m_progress->m_hWnd != nullptr) ::DestroyWindow(m_progress->m_hWnd);
+}
+
+bool CUpdateDownload::Start(HWND owner, const UpdateManifest& manifest, const std::string& target,
+                            UINT message, WPARAM wParam, LPARAM lParam, CAppSettings* settings) {
+  if (IsRunning()) return false;
+  auto progress = std::make_unique<CDownloadProgressDlg>(owner);
+  m_startResult = PrepareDownload(progress.get(), manifest, target);
+  if (m_startResult != 0) return false;
+  auto shared = std::make_shared<Shared>();
+  const HWND progressWindow = progress->m_hWnd;
+  if (!m_task->Start(owner, message, wParam, lParam, [shared, progressWindow, manifest, target, settings] {
+        shared->result = RunDownload(progressWindow, manifest, target, settings, &shared->locked);
+      })) {
+    if (progress->m_hWnd != nullptr) ::DestroyWindow(progress->m_hWnd);
+    m_startResult = kUpdateFileNotCreated;
+    return false;
+  }
+  m_shared = shared;
+  m_progress = std::move(progress);
+  return true;
+}
+
+bool CUpdateDownload::IsRunning() const {
+  return m_shared != nullptr;
+}
+
+int CUpdateDownload::Finish() {
+  if (m_shared == nullptr) return m_startResult;
+  // The thread has ended once its message came; be sure of it.
+  m_task->Wait();
+  if (m_progress != nullptr && m_progress->m_hWnd != nullptr) ::DestroyWindow(m_progress->m_hWnd);
+  m_progress.reset();
+  const std::shared_ptr<Shared> shared = std::move(m_shared);
+  if (shared->result == 0) {
+    g_lockedUpdate = shared->locked;
+    shared->locked = INVALID_HANDLE_VALUE;
+  }
+  return shared->result;
 }
 
 void ReleaseVerifiedUpdate() {

@@ -1,12 +1,14 @@
 // The program update's work below the main window: reading the manifest
 // over HTTPS (on the calling thread, or silently on a thread of its own that
-// reports by a posted message), and downloading the setup program with the
+// reports by a posted message), and downloading the setup program (on the
+// calling thread, or on a thread of its own) with the
 // progress window and checking its size and SHA-256 before anything may
 // start it. The main window decides what the user sees and requests the
 // restart.
 #pragma once
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +17,8 @@
 #include "framework/Win.h"
 
 class CAppSettings;
+class CBackgroundTask;
+class CDownloadProgressDlg;
 
 // Result codes besides the transport's (7000 + libcurl's code).
 enum UpdateResult : int {
@@ -51,6 +55,35 @@ int DownloadUpdateFile(HWND owner, const UpdateManifest& manifest, const std::st
                        CAppSettings* settings = nullptr);
 // Lets the checked file go (a later download or a test replaces it).
 void ReleaseVerifiedUpdate();
+
+// The same download off the UI thread: the progress window is made on the
+// owner's thread, the transfer and the check run on a thread of their own,
+// and when they have ended message (wParam, lParam) is posted to the owner,
+// whose handler calls Finish. A window closed meanwhile never hears of it.
+class CUpdateDownload {
+public:
+  CUpdateDownload();
+  ~CUpdateDownload();
+  CUpdateDownload(const CUpdateDownload&) = delete;
+  CUpdateDownload& operator=(const CUpdateDownload&) = delete;
+
+  // False (nothing started) while a download runs, or when the address is
+  // refused or no thread could be made (result() tells which).
+  bool Start(HWND owner, const UpdateManifest& manifest, const std::string& target, UINT message,
+             WPARAM wParam, LPARAM lParam, CAppSettings* settings = nullptr);
+  bool IsRunning() const;
+  // UI thread, once the message came: closes the progress window and gives
+  // the result, 0 or a code as DownloadUpdateFile's.
+  int Finish();
+  int StartResult() const { return m_startResult; }
+
+private:
+  struct Shared;
+  std::shared_ptr<Shared> m_shared;
+  std::unique_ptr<CDownloadProgressDlg> m_progress;
+  std::unique_ptr<CBackgroundTask> m_task;
+  int m_startResult = 0;
+};
 // The message for a failed download ("Download failed. Please try again
 // (%ld)", or the checksum message).
 std::string DownloadFailureText(int result);

@@ -28,6 +28,8 @@ constexpr int kColumnAction = 2;
 constexpr int kColumnTitle = 3;
 constexpr int kColumnGroup = 4;
 constexpr UINT kLogViewCopy = 1325;
+// Posted by the exchange's thread when the server has answered.
+constexpr UINT kExchangeDone = WM_APP + 74;
 
 std::string GroupName(int id) {
   if (id == 0) return std::string();
@@ -265,16 +267,36 @@ bool CWebSyncDlg::OnNotify(UINT_PTR id, NMHDR* hdr, LRESULT* result) {
 }
 
 bool CWebSyncDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == kExchangeDone) {
+    FinishSynchronize();
+    *result = 0;
+    return true;
+  }
+  // The wait cursor over the whole dialog while the exchange runs.
+  if (msg == WM_SETCURSOR && m_exchange != nullptr) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    *result = TRUE;
+    return true;
+  }
   if (msg == WM_WINDOWPOSCHANGING && m_hidden && lp != 0)
     reinterpret_cast<WINDOWPOS*>(lp)->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
   return CBaseDialog::OnMessage(msg, wp, lp, result);
 }
 
-int CWebSyncDlg::Synchronize() {
+// The exchange's own state, shared with its thread: the dialog may be closed
+// before the server has answered.
+struct CWebSyncDlg::Exchange {
   CWebSnipeRecord record;
-  std::vector<size_t> sent;
-  for (size_t i = 0; i < m_rows.size(); ++i) {
-    const SyncRow& row = m_rows[i];
+  std::vector<std::string> sent;  // the item number of each snipe sent, in order
+  int result = 0;
+  bool closeWhenClean = false;  // started by OK
+};
+
+bool CWebSyncDlg::Synchronize() {
+  if (m_exchange != nullptr) return false;
+  auto exchange = std::make_shared<Exchange>();
+  CWebSnipeRecord& record = exchange->record;
+  for (const SyncRow& row : m_rows) {
     if (row.Action != kSyncToWeb || !row.InProgram) continue;
     WebSnipeRow snipe;
     snipe.Number = static_cast<int>(record.Snipes.size());
@@ -298,28 +320,61 @@ int CWebSyncDlg::Synchronize() {
       }
     }
     record.Snipes.push_back(snipe);
-    sent.push_back(i);
+    exchange->sent.push_back(row.ItemNumber);
   }
-  int result = 0;
-  if (!record.Snipes.empty()) {
-    HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-    CEbayWorker worker(-1, nullptr, m_settings);
-    result = worker.ExecuteRequest(m_hWnd, kRequestWebSnipeSend, &record, 0, 0, 0);
-    ::SetCursor(previous);
+  m_exchange = exchange;
+  m_lastResult = -1;
+  // Nothing to send: the server's snipes are taken at once.
+  if (record.Snipes.empty()) {
+    FinishSynchronize();
+    return true;
+  }
+  // The settings object outlives the dialog (the program's own, or the
+  // test's).
+  CAppSettings* settings = m_settings;
+  if (!m_task.Start(m_hWnd, kExchangeDone, 0, 0, [exchange, settings] {
+        CEbayWorker worker(-1, nullptr, settings);
+        exchange->result = worker.ExecuteRequest(nullptr, kRequestWebSnipeSend, &exchange->record, 0, 0, 0);
+      })) {
+    m_exchange.reset();
+    return false;
+  }
+  ::EnableWindow(GetDlgItem(IDOK), FALSE);
+  SetStatus("Synchronizing with the web, please wait...");
+  ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+  return true;
+}
+
+SyncRow* CWebSyncDlg::FindRow(const std::string& itemNumber) {
+  for (SyncRow& row : m_rows)
+    if (itemNumber == row.ItemNumber) return &row;
+  return nullptr;
+}
+
+void CWebSyncDlg::FinishSynchronize() {
+  const std::shared_ptr<Exchange> exchange = std::move(m_exchange);
+  if (exchange == nullptr) return;
+  const CWebSnipeRecord& record = exchange->record;
+  const int result = exchange->result;
+  if (m_hWnd != nullptr) {
+    ::EnableWindow(GetDlgItem(IDOK), TRUE);
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   }
   int stored = 0;
-  for (size_t k = 0; k < sent.size(); ++k) {
-    SyncRow& row = m_rows[sent[k]];
+  for (size_t k = 0; k < exchange->sent.size() && k < record.Snipes.size(); ++k) {
+    // Rows are found by number: they may have been sorted meanwhile.
+    SyncRow* row = FindRow(exchange->sent[k]);
+    if (row == nullptr) continue;
     const WebSnipeRow& snipe = record.Snipes[k];
     if (result != 0 || snipe.Error != 0) {
-      row.SecondText = result != 0 ? record.Text : snipe.ErrorText;
+      row->SecondText = result != 0 ? record.Text : snipe.ErrorText;
       continue;
     }
     ++stored;
-    row.Action = kSyncNoChange;
-    row.Changed1 = row.Changed2 = 0;
-    row.SecondText = "Stored on the web";
-    if (CAuctionItem* auction = m_auctions->FindAuction(row.ItemNumber); auction != nullptr)
+    row->Action = kSyncNoChange;
+    row->Changed1 = row->Changed2 = 0;
+    row->SecondText = "Stored on the web";
+    if (CAuctionItem* auction = m_auctions->FindAuction(row->ItemNumber); auction != nullptr)
       auction->ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 1);
   }
   int taken = 0;
@@ -348,16 +403,23 @@ int CWebSyncDlg::Synchronize() {
     SetStatus(status);
     m_list.Reload();
   }
-  return result;
+  m_lastResult = result;
+  // Errors stay on view; a clean exchange started by OK ends the dialog.
+  if (exchange->closeWhenClean && m_hWnd != nullptr && !AnyTransferPending(m_rows)) EndDialog(IDOK);
 }
 
 void CWebSyncDlg::OnOK() {
-  Synchronize();
-  // Errors stay on view; a clean exchange ends the dialog.
-  if (!AnyTransferPending(m_rows)) EndDialog(IDOK);
+  if (m_exchange != nullptr) return;
+  if (!Synchronize()) return;
+  if (m_exchange != nullptr)
+    m_exchange->closeWhenClean = true;
+  else if (!AnyTransferPending(m_rows))
+    EndDialog(IDOK);
 }
 
 void CWebSyncDlg::OnDestroy() {
+  // An exchange still under way is left to its thread.
+  m_exchange.reset();
   if (m_list.m_hWnd != nullptr) SaveListColumns(m_list.m_hWnd, "Views\\View", "SynchronizeGrid");
   m_transferPending = AnyTransferPending(m_rows);
   CBaseDialog::OnDestroy();

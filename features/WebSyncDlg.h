@@ -2,14 +2,17 @@
 // synchronisation in a list (item number, how the sides differ, action,
 // title, group) where the user sets, row by row or for all rows, which side
 // wins; "Synchronize" sends the program's snipes to the server and takes
-// the server's into the program. Modal; UI thread only. The "Set Group"
+// the server's into the program (the exchange itself off the UI thread).
+// Modal; UI thread only. The "Set Group"
 // dialog belongs to the main window's dialogs, above this folder: the
 // caller hands it in.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/BackgroundTask.h"
 #include "controls/BaseDialog.h"
 #include "controls/CellListCtrl.h"
 #include "features/WebSyncRows.h"
@@ -46,8 +49,14 @@ public:
   void ApplyToRow(int row, unsigned command);
   void ApplyToAll(unsigned command);
   void SetGroupOfRow(int row);
-  // Sends and takes the snipes as the rows say; 0 or a result code.
-  int Synchronize();
+  // Sends and takes the snipes as the rows say. The sending runs on a
+  // thread of its own (the dialog keeps answering, says that it works and
+  // takes no second start); the server's snipes are taken and the rows
+  // updated when it has ended. False when an exchange already runs.
+  bool Synchronize();
+  bool IsSynchronizing() const { return m_exchange != nullptr; }
+  // The last finished exchange: 0 or a result code; -1 while none ended.
+  int LastResult() const { return m_lastResult; }
 
   const std::vector<SyncRow>& Rows() const { return m_rows; }
   CSyncListCtrl& List() { return m_list; }
@@ -65,6 +74,9 @@ protected:
   void OnDestroy() override;
 
 private:
+  struct Exchange;
+  void FinishSynchronize();
+  SyncRow* FindRow(const std::string& itemNumber);
   void ApplyGroup(int group, bool applyToAll, int row);
   void SortBy(int column);
   void ShowRowMenu(int row, POINT screen);
@@ -78,4 +90,7 @@ private:
   bool m_transferPending = false;
   int m_sortColumn = -1;
   bool m_sortAscending = true;
+  CBackgroundTask m_task;
+  std::shared_ptr<Exchange> m_exchange;
+  int m_lastResult = -1;
 };

@@ -88,15 +88,28 @@ int SetLocalClock(const CTime& time) {
   return setter(&local) ? 1 : 0;
 }
 
-int SetSystemClock(const CTime& ebayTime, const CTime& localTime) {
+int SetSystemClock(const CTime& ebayTime, const CTime& localTime, int64_t* ebayNowOut, int64_t* offsetOut) {
   if (ebayTime.GetTime() <= 0 || localTime.GetTime() <= 0) return 0;
   CTime now = CTime::GetCurrentTime();
   CTimeSpan passed = now - localTime;
   CTime ebayNow = ebayTime + passed;
-  return SetLocalClock(ClockTimeToSet(now, ebayNow, PacificDaylightAt(ebayNow)));
+  const CTime toSet = ClockTimeToSet(now, ebayNow, PacificDaylightAt(ebayNow));
+  if (!SetLocalClock(toSet)) return 0;
+  // From this moment the computer reads toSet while eBay reads ebayNow.
+  if (ebayNowOut != nullptr) *ebayNowOut = ebayNow.GetTime();
+  if (offsetOut != nullptr) *offsetOut = (toSet - ebayNow).GetTotalSeconds();
+  return 1;
+}
+
+int SetSystemClock(const CTime& ebayTime, const CTime& localTime) {
+  return SetSystemClock(ebayTime, localTime, nullptr, nullptr);
 }
 
 int RunClockSetStart(const InstanceMessage& record) {
+  return RunClockSetStart(record, nullptr);
+}
+
+int RunClockSetStart(const InstanceMessage& record, InstanceMessage* handBack) {
   constexpr int kNotRead = 2;
   constexpr int kNotSet = 1;
   if (record.Kind != InstanceMessage::KindSetClock || record.EbayTime <= 0) return kNotRead;
@@ -105,7 +118,13 @@ int RunClockSetStart(const InstanceMessage& record) {
   CTime ebayTime(static_cast<int64_t>(record.EbayTime));
   CTime localTime(static_cast<int64_t>(record.EbayTime) + record.LocalTime);
   if (!IsTimeSet(ebayTime) || !IsTimeSet(localTime)) return kNotRead;
-  return SetSystemClock(ebayTime, localTime) ? 0 : kNotSet;
+  int64_t ebayNow = 0, offset = 0;
+  if (!SetSystemClock(ebayTime, localTime, &ebayNow, &offset)) return kNotSet;
+  if (handBack != nullptr) {
+    handBack->EbayTime = static_cast<int32_t>(ebayNow);
+    handBack->LocalTime = static_cast<int32_t>(offset);
+  }
+  return 0;
 }
 
 int ShellExecuteRunAs(HWND window, const char* file, const char* parameters, const char* directory) {

@@ -38,6 +38,10 @@ int SetLocalClock(const CTime& time);
 // daylight flag read from eBay's date), set through SetLocalClock. Returns
 // whether the clock was set.
 int SetSystemClock(const CTime& ebayTime, const CTime& localTime);
+// The same; once set, ebayNow gets eBay's time at the moment of the set
+// and offset the computer's clock less eBay's from then on (whole hours of
+// the time zone and what the correction left).
+int SetSystemClock(const CTime& ebayTime, const CTime& localTime, int64_t* ebayNow, int64_t* offset);
 // The elevated copy's whole work for a clock-setting start (a record of
 // kind 3: "<EBAY_TIME>" the last synchronisation's eBay time, "<LOCAL_TIME>"
 // the local minus eBay offset): the process exit code, 0 when the clock was
@@ -45,5 +49,8 @@ int SetSystemClock(const CTime& ebayTime, const CTime& localTime);
 // clock cannot be set.
 struct InstanceMessage;
 int RunClockSetStart(const InstanceMessage& record);
+// The same; once the clock is set, handBack's EbayTime and LocalTime get
+// the synchronisation the running copy takes from then on.
+int RunClockSetStart(const InstanceMessage& record, InstanceMessage* handBack);
 // ShellExecuteEx with the verb "runas"; 1 on success.
 int ShellExecuteRunAs(HWND window, const char* file, const char* parameters, const char* directory);

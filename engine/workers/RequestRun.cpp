@@ -122,7 +122,22 @@ void MakeRequestResultRecord(CPageDump& dump, CRequest& request, int result, CAu
   request.Describe(dump.AddStream());
 }
 
+// A notice the window owns once posted; dropped when the window is gone.
+void PostRequestNotice(HWND window, int code, const RequestOutcome& outcome, const std::string& itemNumber) {
+  if (!WindowExists(window)) return;
+  auto* notice = new RequestNotice;
+  notice->Result = outcome.Result;
+  notice->Type = outcome.Type;
+  notice->Worker = outcome.Worker;
+  notice->ItemNumber = itemNumber;
+  if (!PostUiMessageTo(window, code, notice, 0)) delete notice;
+}
+
 }  // namespace
+
+bool IsPostedRequestNotice(int code) {
+  return code == kUiRequestStarted || code == kUiBidFinished || code == kUiPreBidFinished;
+}
 
 void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker, CRequest* request) {
   CRequestQueue& queue = GetRequestQueue();
@@ -161,15 +176,16 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
   } else if (auction != nullptr && IsBidType(type)) {
     auction->SetActivity(kActivityBidding, 1);
   }
-  if (auction != nullptr && (IsRefreshType(type) || type == kRequestPause || IsBidType(type)) &&
-      WindowExists(window))
-    SendUiMessage(&message, window, kUiRequestStarted, &outcome, 0);
   if (type == kRequestDelete || type == kRequestDeleteBlocked || type == kRequestSaveFavorites ||
       type == kRequestSaveSettings || type == kRequestResortGrid)
     execute = 0;
 
   WorkerLineSubject subject;
   FillSubject(type, item, auction, subject);
+  // Posted: the request, a bid above all, goes on whether or not the
+  // window is free to look.
+  if (auction != nullptr && (IsRefreshType(type) || type == kRequestPause || IsBidType(type)))
+    PostRequestNotice(window, kUiRequestStarted, outcome, subject.itemNumber);
   std::string line;
   int category = 0;
   CLogEntry* startEntry = nullptr;
@@ -289,7 +305,10 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
   }
 
   outcome.Result = result;
-  if (WindowExists(window)) SendUiMessage(&message, window, request->Message, &outcome, 0);
+  if (IsPostedRequestNotice(request->Message))
+    PostRequestNotice(window, request->Message, outcome, subject.itemNumber);
+  else if (WindowExists(window))
+    SendUiMessage(&message, window, request->Message, &outcome, 0);
   if (startEntry != nullptr)
     GetEventLog().AppendLogResult(startEntry, result, "res=%d (%.2f sec.)", result,
                                   static_cast<double>(elapsed) * 0.001);

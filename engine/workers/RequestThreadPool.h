@@ -6,7 +6,10 @@
 // auction's activity, writes the start and end lines of the event log, times
 // the request, stores the result, re-derives the state after a refresh,
 // keeps the page dump when it is worth keeping and tells the requesting
-// window, waiting until the window handled it (RequestOutcome).
+// window: the start of a request and the end of a bid or pre-bid are posted
+// (RequestNotice), so that a busy window never holds a bid back; the end of
+// every other request is sent, waiting until the window handled it
+// (RequestOutcome).
 //
 // Start and stop run on the UI thread; stopping relies on the exit event,
 // which ends each thread's wait and cancels its transfer; a thread is
@@ -14,6 +17,8 @@
 // pool counts such terminations.
 #pragma once
 #include <atomic>
+#include <memory>
+#include <string>
 #include <mutex>
 
 #include "framework/Time.h"
@@ -33,6 +38,25 @@ struct RequestOutcome {
   CObject* Item = nullptr;          // the request's subject
   int Worker = -1;                  // the index of the thread that ran it
 };
+
+// WM_UI_MESSAGE's data for the notices a worker posts and never waits for:
+// code 6 (a request started) and codes 19 and 41 (a bid or pre-bid ended).
+// It names the auction by its number, because the auction may be gone when
+// the window gets round to it; the receiving window owns the notice and
+// deletes it (TakeRequestNotice).
+struct RequestNotice {
+  int Result = 0;
+  int Type = 0;
+  int Worker = -1;
+  std::string ItemNumber;  // empty when the request has no auction
+};
+
+// Whether a worker posts this notice code with a RequestNotice.
+bool IsPostedRequestNotice(int code);
+// Takes ownership of a posted notice's data (null stays null).
+inline std::unique_ptr<RequestNotice> TakeRequestNotice(void* data) {
+  return std::unique_ptr<RequestNotice>(static_cast<RequestNotice*>(data));
+}
 
 class CRequestThreadPool;
 

@@ -56,10 +56,14 @@ ProgramDataScope::~ProgramDataScope() {
     ::DeleteFileA(m_optionsPath.c_str());
 }
 
-std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone) {
+bool LaunchProgram(const std::string& arguments, PROCESS_INFORMATION* process) {
+  return Launch(arguments, process);
+}
+
+std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone, const std::function<void()>& make) {
   HeadlessCore core(site);
   HeadlessOptions options;
-  core.Prepare(options, nullptr);
+  core.Prepare(options, make);
   if (firstRunDone)
     SetProgramProfileInt("Options\\General", "FirstRun", 1);
   else

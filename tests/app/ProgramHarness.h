@@ -3,6 +3,7 @@
 // the transport pointed at a fake auction site on 127.0.0.1 by the routing
 // settings, and the first-run mark set in the registry profile.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@ class FakeAuctionSite;
 // Writes the options (routing to the site, one account) and an auction file
 // with the auctions make adds; sets the first-run mark. Returns the auction
 // file's path.
-std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone = true);
+std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone = true,
+                               const std::function<void()>& make = nullptr);
+
+// Starts tarnwick.exe with arguments on the test's data folder and returns
+// at once (the caller closes the handles).
+bool LaunchProgram(const std::string& arguments, PROCESS_INFORMATION* process);
 
 // Keeps the test program's own settings as they were: the options file that
 // PrepareProgramData writes for the program under test and the options of

@@ -20,6 +20,7 @@
 #include "tests/app/GridFixture.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 int g_refreshes = 0;
@@ -100,8 +101,11 @@ protected:
     dialog.AmountEdit().SetValueText(amount, 0, 0);
     ::SetDlgItemTextA(dialog.m_hWnd, IDC_PENDING_SECONDS, seconds);
   }
+  // OK, and the refresh of a new item to its end (the dialog pumping
+  // meanwhile); the control that has the focus then.
   int PressOk() {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    PumpUntil([&] { return !dialog.IsRefreshing(); }, 60000);
     return ::GetDlgCtrlID(::GetFocus());
   }
 
@@ -223,4 +227,38 @@ TEST_F(SetPendingBidOverFakeSiteTest, AFailedRefreshFreesTheRecordAndStaysOpen) 
   EXPECT_EQ(dialog.StoredAuction(), nullptr);
   EXPECT_TRUE(g_bids.empty());
   EXPECT_GE(site.Requests().size(), 1u);
+}
+
+// A site that never answers the refresh: the dialog keeps answering, takes
+// no second OK and shows that it works; cancelled meanwhile, the record
+// that never reached the list is freed once the transfer ends.
+TEST_F(SetPendingBidOverFakeSiteTest, AHangingRefreshLeavesTheDialogAnsweringAndCancelFreesTheRecord) {
+  site.WithState([](FakeSiteState& s) {
+    s.AddItem(kNumber, "Brass Lamp", 2350, s.Now() + 86400);
+    return 0;
+  });
+  site.SetFault(FakeFault::Hang);
+  const int before = GetAuctionList().GetCount();
+  const size_t blocks = AuctionItemPool::BlocksInUse();
+  Open();
+  Fill("sniper", "hunter2", kNumber, "30.00", "12");
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(dialog.IsRefreshing());
+  ASSERT_TRUE(PumpUntil([&] { return !site.Requests().empty(); }, 10000));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWhilePumping(dialog.m_hWnd));
+  EXPECT_TRUE(dialog.IsRefreshing());
+  EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)));
+  const size_t asked = site.Requests().size();
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // a second OK does nothing
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(site.Requests().size(), asked);
+
+  dialog.DestroyWindow();
+  site.ClearFault();
+  site.ReleaseHangs();
+  EXPECT_TRUE(PumpUntil([&] { return AuctionItemPool::BlocksInUse() == blocks; }, 30000));
+  EXPECT_EQ(GetAuctionList().GetCount(), before);
+  EXPECT_EQ(GetAuctionList().FindAuction(kNumber), nullptr);
+  EXPECT_EQ(dialog.StoredAuction(), nullptr);
+  EXPECT_TRUE(g_bids.empty());
 }

@@ -130,6 +130,7 @@ TEST_F(UpdateWindowTest, InteractiveCheckAsksAndCancelDownloadsNothing) {
   Announce("99.5", "setup", FakeSha256("setup"));
   OpenWithQuestion();
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning(); }, 60000));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "99.5");
   EXPECT_FALSE(dlg->GetNewsText().empty());
@@ -140,6 +141,7 @@ TEST_F(UpdateWindowTest, InteractiveCheckAsksAndCancelDownloadsNothing) {
   // Nothing newer: said so, nothing asked.
   Announce(GetProgramVersionText(), "setup", FakeSha256("setup"));
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning(); }, 60000));
   EXPECT_EQ(asked.size(), 1u);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "No updates were found");
@@ -163,12 +165,56 @@ TEST_F(UpdateWindowTest, FailedOrTamperedDownloadIsReportedAndTheProgramRunsOn) 
     Announce("99.5", "setup program", c.sha);
     if (!c.serveFile) site.WithState([](FakeSiteState& s) { return s.values.erase("update.file"); });
     ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning() && !boxes.empty(); }, 60000)) << c.name;
     ASSERT_EQ(boxes.size(), 1u) << c.name;
     EXPECT_EQ(boxes[0], c.box) << c.name;
     EXPECT_FALSE(Exists(target)) << c.name;
     EXPECT_FALSE(IsGone()) << c.name;
     EXPECT_FALSE(dlg->IsClosing()) << c.name;
   }
+}
+
+// A site that never answers: the main window keeps answering while the
+// interactive check and then the download wait, says that it works, and
+// tells the outcome once the site lets go.
+TEST_F(UpdateWindowTest, CheckAndDownloadAgainstAHangingSiteLeaveTheWindowAnswering) {
+  Announce("99.5", "setup program", FakeSha256("setup program"));
+  OpenWithQuestion();
+  whatsNewAnswer = IDOK;
+  // The manifest comes only after a long wait; the download never.
+  site.SetFault(FakeFault::Slow, 8000, "/update/manifest.txt");
+  FakeFaultRule hang;
+  hang.fault = FakeFault::Hang;
+  hang.pathPrefix = "/update/Tw3Update.exe";
+  site.AddFault(hang);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  ASSERT_TRUE(PumpUntil([&] { return UpdateRequests(site, "/update/manifest.txt") == 1; }, 20000));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWhilePumping(dlg->m_hWnd));
+  EXPECT_TRUE(dlg->IsUpdateWorkRunning());
+  EXPECT_TRUE(dlg->IsBackgroundCallRunning());
+  // A second command while the check runs starts nothing.
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(UpdateRequests(site, "/update/manifest.txt"), 1);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(boxes.empty());
+
+  // The manifest comes; the download hangs in its turn.
+  ASSERT_TRUE(PumpUntil([&] { return UpdateRequests(site, "/update/Tw3Update.exe") == 1; }, 20000));
+  EXPECT_EQ(asked.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWhilePumping(dlg->m_hWnd));
+  EXPECT_TRUE(dlg->IsUpdateWorkRunning());
+  EXPECT_FALSE(dlg->IsClosing());
+
+  // The site lets go without an answer: the failure is told and the
+  // program runs on.
+  site.ClearFault();
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning(); }, 60000));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Download failed. Please try again (", 0), 0u) << boxes[0];
+  EXPECT_FALSE(Exists(target));
+  EXPECT_FALSE(IsGone());
+  EXPECT_FALSE(dlg->IsClosing());
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "tests/features/AlertFixture.h"
 #include "tests/features/OptionsTestHelpers.h"
 #include "tests/support/FakeSmtpServer.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -271,7 +272,10 @@ TEST_F(AlertWindowsTest, EmailSetupAuthenticationAndTestMail) {
     MessageBoxReader::answered = 0;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &MessageBoxReader::OnTimer);
     Click(dlg.m_hWnd, IDC_MAIL_TEST);
+    EXPECT_TRUE(PumpUntil([] { return MessageBoxReader::answered > 0; }, 30000));
     ::KillTimer(nullptr, timer);
+    EXPECT_FALSE(dlg.IsSendingTest());
+    EXPECT_EQ(dlg.LastTestResult(), 1);
     EXPECT_EQ(MessageBoxReader::answered, 1);
     EXPECT_EQ(MessageBoxReader::text, "The mail was send successfully");
     // Cancel after the test mail: the values it stored stay.
@@ -300,10 +304,78 @@ TEST_F(AlertWindowsTest, EmailSetupAuthenticationAndTestMail) {
     MessageBoxReader::answered = 0;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &MessageBoxReader::OnTimer);
     Click(dlg.m_hWnd, IDC_MAIL_TEST);
+    EXPECT_TRUE(PumpUntil([] { return MessageBoxReader::answered > 0; }, 30000));
     ::KillTimer(nullptr, timer);
+    EXPECT_EQ(dlg.LastTestResult(), 0);
     EXPECT_EQ(MessageBoxReader::text, "Server returned error after sending MAIL FROM.");
     dlg.DestroyWindow();
   }
+}
+
+// A server that never answers: the dialog keeps answering while the test
+// mail waits, takes no second test, and shows the failure once the server
+// goes; closed while a test waits, it is left alone.
+TEST_F(AlertWindowsTest, EmailSetupTestMailAgainstASilentServerLeavesTheDialogAnswering) {
+  auto server = std::make_unique<FakeSmtpServer>();
+  ASSERT_TRUE(server->Start());
+  SmtpScript silent;
+  silent.silentAt = "MAIL";
+  server->SetScript(silent);
+  CAppSettings& settings = GetAppSettings();
+  settings.eMailUseAuth = 0;
+  settings.eMailUseSSL = 0;
+  {
+    CEmailSetupDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_EMAIL_SETUP, nullptr));
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_MAIL_SEND_TO, "to@example.test");
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_MAIL_SEND_FROM, "from@example.test");
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_MAIL_SERVER, "127.0.0.1");
+    ::SetDlgItemInt(dlg.m_hWnd, IDC_MAIL_PORT, static_cast<UINT>(server->Port()), FALSE);
+    SetCheck(dlg.m_hWnd, IDC_MAIL_AUTH, false);
+    MessageBoxReader::text.clear();
+    MessageBoxReader::answered = 0;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &MessageBoxReader::OnTimer);
+    Click(dlg.m_hWnd, IDC_MAIL_TEST);
+    ASSERT_TRUE(dlg.IsSendingTest());
+    // The server has the mail's first command and says nothing more.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (const std::string& line : server->Commands())
+            if (line.rfind("MAIL", 0) == 0) return true;
+          return false;
+        },
+        20000));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWhilePumping(dlg.m_hWnd));
+    EXPECT_TRUE(dlg.IsSendingTest());
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_MAIL_TEST)));
+    EXPECT_FALSE(dlg.SendTestMail()) << "a second test while one runs";
+    EXPECT_EQ(MessageBoxReader::answered, 0);
+    // The server goes: the failure is shown and the button comes back.
+    server->Stop();
+    EXPECT_TRUE(PumpUntil([] { return MessageBoxReader::answered > 0; }, 60000));
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(dlg.LastTestResult(), 0);
+    EXPECT_FALSE(MessageBoxReader::text.empty());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_MAIL_TEST)));
+    dlg.DestroyWindow();
+  }
+  // Closed while the test waits on a silent server.
+  server = std::make_unique<FakeSmtpServer>();
+  ASSERT_TRUE(server->Start());
+  server->SetScript(silent);
+  {
+    CEmailSetupDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_EMAIL_SETUP, nullptr));
+    ::SetDlgItemInt(dlg.m_hWnd, IDC_MAIL_PORT, static_cast<UINT>(server->Port()), FALSE);
+    MessageBoxReader::answered = 0;
+    Click(dlg.m_hWnd, IDC_MAIL_TEST);
+    ASSERT_TRUE(dlg.IsSendingTest());
+    PumpUntil([&] { return !server->Commands().empty(); }, 10000);
+    dlg.DestroyWindow();
+  }
+  server->Stop();
+  PumpUntil([] { return false; }, 1500);
+  EXPECT_EQ(MessageBoxReader::answered, 0);
 }
 
 // The Alerts page in a sheet of its own.

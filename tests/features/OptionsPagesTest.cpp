@@ -9,6 +9,7 @@
 #include "site/Currency.h"
 #include "site/EbaySite.h"
 #include "tests/features/OptionsFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
 
 using namespace options_test;
@@ -234,6 +235,16 @@ TEST_F(OptionsPagesTest, ACurrencySymbolIsCutToFourAndStaysAfterCancel) {
   SafeFormat(rows[2].ShortSymbol, sizeof(rows[2].ShortSymbol), "%s", saved);
 }
 
+namespace {
+// Runs the page's connection test to its end, the window pumping meanwhile;
+// the test's result (-2 when it did not end in time).
+int RunConnectionTest(COptionsDlg& dialog) {
+  if (!dialog.m_internet.TestConnection()) return -3;
+  if (!PumpUntil([&] { return !dialog.m_internet.IsTestingConnection(); }, 60000)) return -2;
+  return dialog.m_internet.LastTestResult();
+}
+}  // namespace
+
 TEST_F(OptionsPagesTest, TheConnectionTestUsesThePageValues) {
   site.On("", "/",
           [](const FakeRequest&, FakeSiteState&) { return FakeResponse::Html("<html>home</html>"); });
@@ -241,7 +252,7 @@ TEST_F(OptionsPagesTest, TheConnectionTestUsesThePageValues) {
   HWND internet = ShowPage(*dialog, kOptionsInternet);
   SetCheckAndClick(internet, IDC_OPT_USE_PROXY, BST_UNCHECKED);
 
-  EXPECT_EQ(dialog->m_internet.TestConnection(), 0);
+  EXPECT_EQ(RunConnectionTest(*dialog), 0);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "Test connection finished successfully");
   EXPECT_TRUE(Messages()[0].type & MB_ICONINFORMATION);
@@ -252,7 +263,7 @@ TEST_F(OptionsPagesTest, TheConnectionTestUsesThePageValues) {
 
   site.SetFault(FakeFault::Reset);
   Messages().clear();
-  EXPECT_GT(dialog->m_internet.TestConnection(), 7000);
+  EXPECT_GT(RunConnectionTest(*dialog), 7000);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text.rfind("Comunication error ", 0), 0u) << Messages()[0].text;
   EXPECT_TRUE(Messages()[0].type & MB_ICONERROR);
@@ -266,7 +277,7 @@ TEST_F(OptionsPagesTest, TheConnectionTestUsesThePageValues) {
   SetText(internet, IDC_OPT_PROXY_NAME, "127.0.0.1");
   SetText(internet, IDC_OPT_PROXY_PORT, std::to_string(site.HttpPort()).c_str());
   ChooseCombo(internet, IDC_OPT_PROXY_TYPE, 0);
-  EXPECT_EQ(dialog->m_internet.TestConnection(), 0);
+  EXPECT_EQ(RunConnectionTest(*dialog), 0);
   seen = site.Requests();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].method, "CONNECT");
@@ -274,6 +285,54 @@ TEST_F(OptionsPagesTest, TheConnectionTestUsesThePageValues) {
   EXPECT_EQ(seen[1].host, "www.ebay.com");
   EXPECT_EQ(settings->UseProxy, 0);
   PressCancel(*dialog);
+}
+
+// A site that never answers: the page keeps answering messages while the
+// test runs, shows that it runs, and tells the outcome once the transfer
+// ends; the page closed while a test runs is left alone by it.
+TEST_F(OptionsPagesTest, TheConnectionTestAgainstAHangingSiteLeavesThePageAnswering) {
+  site.On("", "/",
+          [](const FakeRequest&, FakeSiteState&) { return FakeResponse::Html("<html>home</html>"); });
+  auto dialog = Open(kOptionsInternet);
+  HWND internet = ShowPage(*dialog, kOptionsInternet);
+  SetCheckAndClick(internet, IDC_OPT_USE_PROXY, BST_UNCHECKED);
+  HWND button = ::GetDlgItem(internet, IDC_OPT_TEST_CONNECTION);
+  site.SetFault(FakeFault::Hang);
+  Messages().clear();
+
+  ASSERT_TRUE(dialog->m_internet.TestConnection());
+  EXPECT_FALSE(dialog->m_internet.TestConnection()) << "a second test while one runs";
+  ASSERT_TRUE(PumpUntil([&] { return !site.Requests().empty(); }, 10000));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(AnswersWhilePumping(dialog->m_hWnd));
+    EXPECT_TRUE(AnswersWhilePumping(internet));
+  }
+  EXPECT_TRUE(dialog->m_internet.IsTestingConnection());
+  EXPECT_FALSE(::IsWindowEnabled(button));
+  EXPECT_EQ(Text(internet, IDC_OPT_TEST_CONNECTION), "Testing...");
+  EXPECT_TRUE(Messages().empty());
+
+  // The site lets go: the outcome is shown and the button comes back.
+  site.ClearFault();
+  site.ReleaseHangs();
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->m_internet.IsTestingConnection(); }, 60000));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(dialog->m_internet.LastTestResult(), -1);
+  EXPECT_TRUE(::IsWindowEnabled(button));
+  EXPECT_EQ(Text(internet, IDC_OPT_TEST_CONNECTION), "Test connection");
+
+  // Closed while a test hangs: nothing is shown, nothing breaks.
+  site.SetFault(FakeFault::Hang);
+  Messages().clear();
+  site.ClearRequests();
+  ASSERT_TRUE(dialog->m_internet.TestConnection());
+  ASSERT_TRUE(PumpUntil([&] { return !site.Requests().empty(); }, 10000));
+  PressCancel(*dialog);
+  dialog.reset();
+  site.ClearFault();
+  site.ReleaseHangs();
+  PumpUntil([] { return false; }, 2000);
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(OptionsPagesTest, TheSystemProxyIsCopiedOnlyWhenItNamesOne) {

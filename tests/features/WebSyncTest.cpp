@@ -209,7 +209,9 @@ TEST_F(WebSyncTest, SynchronizeSendsToTheServerAndTakesTheServersSnipes) {
   CWebSyncDlg dialog(rows, nullptr, &GetAuctionList(), settings.get());
   dialog.SetHiddenMode(true);
   ASSERT_TRUE(dialog.Create(IDD_WEB_SYNC, nullptr));
-  EXPECT_EQ(dialog.Synchronize(), 0);
+  ASSERT_TRUE(dialog.Synchronize());
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.IsSynchronizing(); }, 60000));
+  EXPECT_EQ(dialog.LastResult(), 0);
   std::vector<std::pair<std::string, std::string>> sent;
   site.WithState([&](FakeSiteState&) {
     sent = server->rows;
@@ -229,4 +231,52 @@ TEST_F(WebSyncTest, SynchronizeSendsToTheServerAndTakesTheServersSnipes) {
             std::string::npos);
   ::DestroyWindow(dialog.m_hWnd);
   EXPECT_FALSE(dialog.TransferPending());
+}
+
+// A server that never answers the exchange: the dialog keeps answering,
+// says that it works and takes no second start; the rows are updated once
+// the server answers, and a dialog closed meanwhile is left alone.
+TEST_F(WebSyncTest, AHangingExchangeLeavesTheDialogAnswering) {
+  AddAccount("sniper", "pw");
+  CAuctionItem* local = AddLocal("220000000411", 4100, 9, kItemWebSyncNeeded);
+  std::snprintf(local->BidUserId, sizeof(local->BidUserId), "%s", "sniper");
+  std::vector<SyncRow> rows = RowsFromServer();
+  ASSERT_EQ(ActionOf(rows, "220000000411"), kSyncToWeb);
+  {
+    CWebSyncDlg dialog(rows, nullptr, &GetAuctionList(), settings.get());
+    dialog.SetHiddenMode(true);
+    ASSERT_TRUE(dialog.Create(IDD_WEB_SYNC, nullptr));
+    site.ClearRequests();
+    site.SetFault(FakeFault::Hang);
+    ASSERT_TRUE(dialog.Synchronize());
+    ASSERT_TRUE(PumpUntil([&] { return !site.Requests().empty(); }, 10000));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWhilePumping(dialog.m_hWnd));
+    EXPECT_TRUE(dialog.IsSynchronizing());
+    EXPECT_FALSE(dialog.Synchronize()) << "a second exchange while one runs";
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    EXPECT_NE(dialog.GetStatusText().find("Synchronizing"), std::string::npos) << dialog.GetStatusText();
+    EXPECT_EQ(ActionOf(dialog.Rows(), "220000000411"), kSyncToWeb);
+
+    site.ClearFault();
+    site.ReleaseHangs();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsSynchronizing(); }, 60000));
+    EXPECT_NE(dialog.LastResult(), -1);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    EXPECT_EQ(dialog.GetStatusText().find("Synchronizing"), std::string::npos) << dialog.GetStatusText();
+    ::DestroyWindow(dialog.m_hWnd);
+  }
+  // Closed while the exchange hangs: nothing of it reaches the rows.
+  {
+    CWebSyncDlg dialog(rows, nullptr, &GetAuctionList(), settings.get());
+    dialog.SetHiddenMode(true);
+    ASSERT_TRUE(dialog.Create(IDD_WEB_SYNC, nullptr));
+    site.ClearRequests();
+    site.SetFault(FakeFault::Hang);
+    ASSERT_TRUE(dialog.Synchronize());
+    ASSERT_TRUE(PumpUntil([&] { return !site.Requests().empty(); }, 10000));
+    ::DestroyWindow(dialog.m_hWnd);
+  }
+  site.ClearFault();
+  site.ReleaseHangs();
+  PumpUntil([] { return false; }, 1500);
 }

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr UINT kRunShutdown = WM_APP + 200;
+constexpr UINT kHoldThread = WM_APP + 201;
 constexpr char kClassName[] = "TwHeadlessCoreWindow";
 HeadlessCore* g_runner = nullptr;
 
@@ -146,8 +147,16 @@ void HeadlessCore::UiThread() {
       }
       break;
     }
+    if (msg.message == kHoldThread) {
+      ::Sleep(static_cast<DWORD>(msg.wParam));
+      continue;
+    }
     ::DispatchMessageA(&msg);
   }
+}
+
+void HeadlessCore::HoldUiThread(DWORD ms) {
+  ::PostMessageA(m_windows[0], kHoldThread, ms, 0);
 }
 
 LRESULT CALLBACK HeadlessCore::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -170,7 +179,16 @@ void HeadlessCore::Record(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   notice.code = static_cast<int>(wParam);
   if (message == WM_UI_MESSAGE) {
     auto* ui = reinterpret_cast<CUiMessage*>(lParam);
-    if (IsWorkerNotice(notice.code, ui) && ui->Data != nullptr) {
+    if (ui != nullptr && ui->Pooled && IsPostedRequestNotice(notice.code)) {
+      // The window owns a posted notice: read, then delete it.
+      const std::unique_ptr<RequestNotice> posted = TakeRequestNotice(ui->Data);
+      if (posted != nullptr) {
+        notice.type = posted->Type;
+        notice.result = posted->Result;
+        notice.worker = posted->Worker;
+        notice.item = posted->ItemNumber;
+      }
+    } else if (IsWorkerNotice(notice.code, ui) && ui->Data != nullptr) {
       const auto* outcome = static_cast<const RequestOutcome*>(ui->Data);
       notice.type = outcome->Type;
       notice.result = outcome->Result;

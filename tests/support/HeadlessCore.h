@@ -58,6 +58,10 @@ public:
   // Runs Shutdown on the UI thread and ends it; the milliseconds it took.
   long Shutdown();
 
+  // Holds the UI thread for ms milliseconds, as a window busy with a long
+  // call would: posted, so the hold starts once the thread gets to it.
+  void HoldUiThread(DWORD ms);
+
   std::vector<HeadlessNotice> Notices() const;
   CAppCore& Core() { return *m_core; }
   // The full path of the auction file.

@@ -105,3 +105,39 @@ TEST(ClockSet, ElevatedStartSetsOnlyFromARecordThatReads) {
   }
   SetLocalTimeSetter(nullptr);
 }
+
+// What the elevated copy hands back: eBay's time at the set and the offset
+// the computer's clock keeps from then on (hours of time zone included),
+// which differs from the sync's offset by the correction alone.
+TEST(ClockSet, ElevatedStartHandsBackTheSynchronisationAfterTheSet) {
+  struct Case {
+    const char* name;
+    int offset;  // the sync's local minus eBay time
+  } cases[] = {
+      {"a few seconds", -7},
+      {"nine hours and a bit", 9 * 3600 + 17 * 60 + 12},
+      {"eight hours behind", -8 * 3600 + 95},
+      {"exactly in step", 0},
+  };
+  SetLocalTimeSetter(&RecordSet);
+  g_answer = TRUE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_sets.clear();
+    const int64_t now = CTime::GetCurrentTime().GetTime();
+    InstanceMessage record;
+    record.Kind = 3;
+    record.EbayTime = static_cast<int32_t>(now - 20 - c.offset);  // synchronised 20 s ago
+    record.LocalTime = c.offset;
+    InstanceMessage handBack = record;
+    ASSERT_EQ(RunClockSetStart(record, &handBack), 0);
+    ASSERT_EQ(g_sets.size(), 1u);
+    // eBay's time has moved on by the 20 s since the sync.
+    EXPECT_NEAR(static_cast<double>(handBack.EbayTime), static_cast<double>(record.EbayTime + 20), 2.0);
+    // The clock set reads eBay's time plus the offset handed back.
+    const int64_t set = CTime(g_sets[0]).GetTime();
+    EXPECT_EQ(set, static_cast<int64_t>(handBack.EbayTime) + handBack.LocalTime);
+    EXPECT_LE(std::llabs(static_cast<long long>(handBack.LocalTime) - c.offset), 1800);
+  }
+  SetLocalTimeSetter(nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,14 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     Told told{static_cast<int>(wParam), -1, ""};
     if (told.code == kRequestNotifyOnly) {
       told.worker = static_cast<int>(reinterpret_cast<intptr_t>(ui->Data));
+    } else if (IsPostedRequestNotice(told.code)) {
+      // Posted, owned by the window.
+      const std::unique_ptr<RequestNotice> notice = TakeRequestNotice(ui->Data);
+      if (notice != nullptr) {
+        told.worker = notice->Worker;
+        told.item = notice->ItemNumber;
+      }
+      ReleaseUiMessage(ui);
     } else if (ui->Data != nullptr) {
       const auto* outcome = static_cast<const RequestOutcome*>(ui->Data);
       told.worker = outcome->Worker;
