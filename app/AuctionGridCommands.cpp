@@ -16,6 +16,7 @@
 #include "app/MultipleBidDlg.h"
 #include "app/NotesDlg.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "auctions/AuctionPages.h"
@@ -295,6 +296,21 @@ int CAuctionGridCtrl::DeleteSelectedAuctions(int row, int useViewRows) {
   } else {
     GetSelectedAuctions(items);
   }
+  return DeleteAuctionItems(items);
+}
+
+int CAuctionGridCtrl::DeleteAuctionByNumber(const char* itemNumber) {
+  // The caller (the item dialog) names the auction by its number; the
+  // record is found again here, whatever the grid has selected.
+  CObjectList items(false);
+  WithAuctionOrLog(itemNumber, kLookupWithDeleted, "delete it", [&](CAuctionItem& auction) {
+    const int row = m_shown.IndexOf(&auction);
+    items.Add(static_cast<uint32_t>(row >= 0 ? row : 0), &auction);
+  });
+  return DeleteAuctionItems(items);
+}
+
+int CAuctionGridCtrl::DeleteAuctionItems(CObjectList& items) {
   if (items.IsEmpty()) return 0;
   const int permanent = KeyHeld(VK_SHIFT) || m_view.ViewId == kViewDeleted ? 1 : 0;
 

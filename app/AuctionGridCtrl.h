@@ -154,6 +154,9 @@ public:
   // row >= 0: that row's auction; useViewRows: every shown row; else the
   // selection. Returns the number deleted.
   int DeleteSelectedAuctions(int row, int useViewRows);
+  // Deletes the auction of that item number (asking first, as for the
+  // selection); the number deleted.
+  int DeleteAuctionByNumber(const char* itemNumber);
   int DeleteAllDeletedAuctions();
   int RestoreSelectedAuctions();
   // kind 1 auction page, 2 bid history, 3 seller's other items, 4 ask the
@@ -193,6 +196,8 @@ protected:
   int RunHook(int command, CAuctionItem* auction);
 
 private:
+  // The delete itself (question, conditional bids, model, rows) for items.
+  int DeleteAuctionItems(CObjectList& items);
   void SetRows(const CObjectList& rows, CObjectList& into);
   void SetRowCount(bool scrollToTop);
   void RemoveFromRows(const CObjectList& auctions);

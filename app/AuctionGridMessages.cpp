@@ -203,7 +203,12 @@ LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
     case 60:
       if (list != nullptr) UpdateAuctionRows(*list);
       return 0;
-    case 61: RunHook(kGridCmdDelete, nullptr); return 0;
+    case 61:
+      // With an item number (the item dialog's Delete) only that auction
+      // goes, not the selection.
+      if (data != 0) return DeleteAuctionByNumber(reinterpret_cast<const char*>(data));
+      RunHook(kGridCmdDelete, nullptr);
+      return 0;
     case 62: RefreshAuctions(0, 0, data != 0 ? 1 : 0); return 0;
     case 63:
       for (int position : m_timeColumns)

@@ -6,6 +6,7 @@
 #include "app/NotesDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/BidGroupCombo.h"
 #include "auctions/RequestQueuePort.h"
 #include "base/MarkupText.h"
@@ -141,6 +142,9 @@ int CAuctionInfoDlg::SetSelection(const std::vector<CAuctionItem*>& auctions) {
   if (auctions == m_selection && !auctions.empty()) return 1;
   m_selection = auctions;
   m_shown = m_selection.size() == 1 ? m_selection.front() : nullptr;
+  m_selectionNumbers.clear();
+  for (const CAuctionItem* auction : m_selection) m_selectionNumbers.emplace_back(auction->ItemNumber);
+  m_shownNumber = m_shown != nullptr ? m_shown->ItemNumber : "";
   if (m_selection.empty()) {
     m_shownLast = nullptr;
     if (m_hWnd != nullptr) ClearLabels();
@@ -148,6 +152,30 @@ int CAuctionInfoDlg::SetSelection(const std::vector<CAuctionItem*>& auctions) {
   }
   if (m_hWnd != nullptr && ::IsWindowVisible(m_hWnd)) RefreshSelection();
   return 1;
+}
+
+int CAuctionInfoDlg::RecheckSelection() {
+  std::vector<CAuctionItem*> found;
+  std::vector<std::string> numbers;
+  int shown = kAuctionGone;
+  for (const std::string& number : m_selectionNumbers) {
+    const int answer = WithAuction(number.c_str(), kLookupWithDeleted, [&](CAuctionItem& auction) {
+      found.push_back(&auction);
+      numbers.push_back(number);
+    });
+    // Busy: the record is kept as it was and nothing reads it now.
+    if (answer == kAuctionLockFailed) return kAuctionLockFailed;
+    if (number == m_shownNumber) shown = answer;
+  }
+  if (found != m_selection) {
+    m_selection = found;
+    m_selectionNumbers = numbers;
+    m_shown = m_selection.size() == 1 ? m_selection.front() : nullptr;
+    if (m_shownLast != m_shown) m_shownLast = nullptr;
+    if (m_hWnd != nullptr) RefreshSelection();
+  }
+  if (m_shown == nullptr) shown = kAuctionGone;
+  return shown;
 }
 
 void CAuctionInfoDlg::ClearLabels() {
@@ -348,7 +376,10 @@ LRESULT CAuctionInfoDlg::OnUiMessage(int code, void* data, CUiMessage* message) 
   switch (code) {
     case kUiRequestDone:
     case kUiRequestStarted:
-      if (data != nullptr && data == m_shown) BuildAuctionDetailText(1);
+      // The pointer only tells which record the notice is about; the record
+      // itself is found again by its number.
+      if (data != nullptr && data == m_shown && RecheckSelection() == kAuctionFound)
+        BuildAuctionDetailText(1);
       return 0;
     case kCodeCustomShipping: {
       if (m_selection.empty()) return 0;
@@ -363,7 +394,7 @@ LRESULT CAuctionInfoDlg::OnUiMessage(int code, void* data, CUiMessage* message) 
       return 0;
     }
     case kUiPictureLoaded:
-      if (data != nullptr && data == m_shown) {
+      if (data != nullptr && data == m_shown && RecheckSelection() == kAuctionFound) {
         char path[MAX_PATH] = "";
         if (GetAppSettings().GetItemPictureFile(path, sizeof(path), m_shown->ItemNumber,
                                                 m_shown->PictureUrl) &&

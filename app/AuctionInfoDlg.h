@@ -57,6 +57,14 @@ public:
   HWND GetGridWindow() const;
 
   CAuctionItem* GetShownAuction() const { return m_shown; }
+  // The shown auction's item number: the dialog's key to it. Kept when the
+  // record goes, so that the dialog can say which auction is gone.
+  const std::string& GetShownNumber() const { return m_shownNumber; }
+  // Finds the selection again by its item numbers (under lock #1) and drops
+  // what is gone; a record made again under the same number (a file switch)
+  // takes the old one's place. The answer for the shown auction (see
+  // AuctionKey.h); with no auction shown, kAuctionGone.
+  int RecheckSelection();
   const std::vector<CAuctionItem*>& GetSelection() const { return m_selection; }
   int GetPictureAttempts() const { return m_pictureAttempts; }
   CHtmlStatic* Label(int id);
@@ -94,6 +102,9 @@ protected:
   std::vector<CAuctionItem*> m_selection;
   CAuctionItem* m_shown = nullptr;
   CAuctionItem* m_shownLast = nullptr;
+  // The selection's keys, in the selection's order.
+  std::vector<std::string> m_selectionNumbers;
+  std::string m_shownNumber;
   int m_pictureAttempts = 0;
   HWND m_grid = nullptr;
   CPictureStatic m_picture;

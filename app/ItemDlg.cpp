@@ -11,6 +11,7 @@
 #include "app/ItemCostDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/LockSwitch.h"
@@ -436,6 +437,38 @@ void CItemDlg::SetShortLead() {
   SetDlgItemInt(IDC_ITEM_MINUTES, static_cast<int>((left - 120) / 60));
 }
 
+void CItemDlg::CancelShownBid() {
+  if (m_shownNumber.empty()) return;
+  // The grid's code 67 takes a list of auctions. The shown one is found
+  // again by its number and handed over while lock #1 is held, so it cannot
+  // go away during the (same-thread) call.
+  const int answer = WithAuctionOrLog(
+      m_shownNumber.c_str(), kLookupCollection, "cancel the bid", [&](CAuctionItem& auction) {
+        CObjectList items(false);
+        items.Add(&auction);
+        ::SendMessageA(GetGridWindow(), WM_GRID_COMMAND, kGridCancelBid, reinterpret_cast<LPARAM>(&items));
+      });
+  if (RecheckSelection() != kAuctionFound || answer != kAuctionFound) return;
+  BuildAuctionDetailText(1);
+  ValidateInputs();
+}
+
+void CItemDlg::DeleteShownAuction() {
+  if (m_shownNumber.empty()) return;
+  // The auction this dialog shows, by its number: the grid's selection may
+  // be another one (the dialog opened from an alert line).
+  const std::string number = m_shownNumber;
+  const LRESULT done =
+      ::SendMessageA(GetGridWindow(), WM_GRID_COMMAND, kGridDelete, reinterpret_cast<LPARAM>(number.c_str()));
+  bool deleted = done != 0;
+  if (!deleted) {
+    const int answer = WithAuction(number.c_str(), kLookupWithDeleted,
+                                   [&](CAuctionItem& auction) { deleted = IsDeletedState(auction.State); });
+    if (answer == kAuctionGone) deleted = true;
+  }
+  if (deleted) EndDialog(IDCANCEL);
+}
+
 bool CItemDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
   switch (id) {
     case IDC_ITEM_BUY_IT_NOW:
@@ -451,20 +484,8 @@ bool CItemDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
       return true;
     case IDC_ITEM_PREVIOUS: ShowNeighbour(0, id); return true;
     case IDC_ITEM_NEXT: ShowNeighbour(1, id); return true;
-    case IDC_ITEM_CANCEL_BID:
-      if (m_shown != nullptr) {
-        ::SendMessageA(GetGridWindow(), WM_GRID_COMMAND, kGridCancelBid, reinterpret_cast<LPARAM>(m_shown));
-        BuildAuctionDetailText(1);
-        ValidateInputs();
-      }
-      return true;
-    case IDC_ITEM_DELETE:
-      if (m_shown != nullptr) {
-        const LRESULT done =
-            ::SendMessageA(GetGridWindow(), WM_GRID_COMMAND, kGridDelete, reinterpret_cast<LPARAM>(m_shown));
-        if (done != 0 || IsDeletedState(m_shown->State)) EndDialog(IDCANCEL);
-      }
-      return true;
+    case IDC_ITEM_CANCEL_BID: CancelShownBid(); return true;
+    case IDC_ITEM_DELETE: DeleteShownAuction(); return true;
     case IDC_ITEM_OPEN: {
       CAuctionGridCtrl* grid = GetAuctionGrid();
       HWND main = grid != nullptr ? grid->GetNotifyWindow() : nullptr;

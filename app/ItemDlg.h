@@ -69,6 +69,9 @@ private:
   void OnAccountSelected();
   void ShowNeighbour(int next, int pressedId);
   void SetShortLead();
+  // Cancel bid and Delete act on the shown auction, found by its number.
+  void CancelShownBid();
+  void DeleteShownAuction();
   void ShowBidTime(const CTime& time);
 
   std::vector<CAuctionItem*> m_pending;

@@ -13,13 +13,17 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
 #include "core/AppCore.h"
+#include "controls/WindowHelpers.h"
 #include "controls/WarningDlg.h"
 #include "core/DocumentCommands.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "base/AppEvent.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/SafeText.h"
 #include "base/StartupTrace.h"
+#include "base/SyncObjects.h"
 
 namespace {
 CMainDlg* g_mainDlg = nullptr;
@@ -121,7 +125,16 @@ bool CMainDlg::OnInitDialog() {
 
   CreatePanes();
   StartupMark("main window: panes made");
-  GetAppCore().Start(m_hWnd, m_logPane.m_hWnd, m_grid);
+  const int coreError = GetAppCore().Start(m_hWnd, m_logPane.m_hWnd, m_grid);
+  if (coreError != 0) {
+    // Without its locks and events nothing would work, and a save at the
+    // end would write an empty list over the user's file: say what failed
+    // and end without touching anything stored.
+    ReportFailedStart(coreError);
+    EndDialog(-1);
+    return false;
+  }
+  m_coreStarted = 1;
   StartupMark("main window: core started");
   m_secondSel = GetProfileIntEx(kViewSection, "SecondSel", 1351);
   if (GetProfileIntEx("Options\\General", "AutoUpdateOnStart", 0) != 0)
@@ -215,6 +228,17 @@ bool CMainDlg::OnInitDialog() {
   RememberBalloonAnchor();
   StartupMark("main window: initialised");
   return false;
+}
+
+void CMainDlg::ReportFailedStart(int error) {
+  const std::string& what = GetSyncObjects().GetCreateError();
+  char text[768];
+  if (!what.empty())
+    SafeFormat(text, sizeof(text), "Tarnwick could not start: %s. The program ends.", what.c_str());
+  else
+    SafeFormat(text, sizeof(text), "Tarnwick could not start (error %d). The program ends.", error);
+  LogEventText(kLogSystem, 0, nullptr, -1, 0, 0, text);
+  Ask(text, "Tarnwick", MB_OK | MB_ICONERROR);
 }
 
 void CMainDlg::RememberBalloonAnchor() {
@@ -381,19 +405,10 @@ int CMainDlg::ConfirmExit() {
 
 void CMainDlg::CloseProgram() {
   m_closing = 1;
-  // Every dialog of this thread goes first, so that the modal loop can end.
-  struct Closer {
-    HWND main;
-    static BOOL CALLBACK Visit(HWND window, LPARAM lp) {
-      auto* self = reinterpret_cast<Closer*>(lp);
-      if (window != self->main && ::IsWindowEnabled(window) == FALSE && ::IsWindowVisible(window) == FALSE)
-        return TRUE;
-      if (window != self->main && (::GetWindow(window, GW_OWNER) == self->main))
-        ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
-      return TRUE;
-    }
-  } closer{m_hWnd};
-  ::EnumThreadWindows(::GetCurrentThreadId(), &Closer::Visit, reinterpret_cast<LPARAM>(&closer));
+  // Every dialog of this thread goes first, nested ones included (a dialog
+  // opened from a dialog is not owned by this window), so that every modal
+  // loop above the main window's can end.
+  CloseOpenDialogs(m_hWnd);
   CBaseDialog::OnCancel();
 }
 
@@ -490,7 +505,8 @@ void CMainDlg::OnDestroy() {
   m_timerId = 0;
   m_wakeUp.Cancel(0, 1);
   SetKeepAwake(0);
-  GetAppCore().Shutdown();
+  if (m_coreStarted) GetAppCore().Shutdown();
+  m_coreStarted = 0;
   m_dropTarget.Revoke();
   if (GetStartupAtom() != 0) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
   SetMainWindowHandle(nullptr);

@@ -156,6 +156,11 @@ public:
   int ImportListAddress(InstanceMessage* record);
   int AskNewBidGroup();
   void OnViewChanged(const void* data);
+  // The list was loaded or restored anew (codes 43 and 72): the groups are
+  // recounted and every view shows all auctions again, read from the list.
+  void ResetViewsAfterReload();
+  // The core could not start: tells the user what failed.
+  void ReportFailedStart(int error);
   void OnSelectionChanged(CAuctionSelection* selection);
   int GetCurrentGroup() const { return m_currentGroup; }
   int IsDeletedView() const { return m_deletedView; }
@@ -280,6 +285,7 @@ private:
   CMainBars m_bars;
 
   int m_initialised = 0;
+  int m_coreStarted = 0;  // the core's Start succeeded: Shutdown is due at the end
   int m_closing = 0;
   UINT_PTR m_timerId = 0;
   unsigned m_ticks = 0;

@@ -15,6 +15,8 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionSelection.h"
+#include "auctions/BidGroup.h"
+#include "auctions/BidGroupList.h"
 #include "auctions/InstanceMessage.h"
 #include "core/AppCore.h"
 #include "app/ShutdownDlg.h"
@@ -171,6 +173,8 @@ LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
     case kMainShowBrowser:
       if (m_secondSel != 1351) ShowSecondPane(1351, 0);
       break;
+    case kMainGroupsReloaded:
+    case kMainViewsReset: ResetViewsAfterReload(); break;
     case kMainViewCounts: UpdateViewCounts(data, 0); break;
     case kMainAddFromInstance: AddFromInstanceMessage(static_cast<InstanceMessage*>(data)); break;
     case kMainShowOptions: ShowOptions(static_cast<int>(reinterpret_cast<INT_PTR>(data))); break;
@@ -224,6 +228,28 @@ void CMainDlg::OnViewChanged(const void* data) {
     m_bars.ShowBar(kBarMain, m_deletedView == 0);
     m_bars.ShowBar(kBarDeleted, m_deletedView != 0);
   }
+}
+
+void CMainDlg::ResetViewsAfterReload() {
+  // The grid's rows may name records the reload retired: it must read its
+  // rows from the list again before the sweep frees them.
+  CBidGroupList& groups = GetBidGroupList();
+  groups.UpdateAuctionCounts();
+  if (m_groupTree.m_hWnd != nullptr && groups.FindGroup(m_groupTree.GetSelectedGroup()) == nullptr)
+    m_groupTree.SelectGroup(0, 0);
+  const CViewNode* all = FindViewNode(GetViewList(), kViewAll);
+  if (m_viewsPane.m_hWnd != nullptr && all != nullptr && all->TreeItem != nullptr) {
+    m_viewsPane.SelectView(kViewAll, 1, 1);
+    return;
+  }
+  // Without the views pane the grid is told the view itself.
+  if (m_grid == nullptr) return;
+  ViewRecord view;
+  view.Mask = ViewRecord::kViewValid | ViewRecord::kGroupValid | ViewRecord::kListingValid;
+  view.ViewId = kViewAll;
+  view.GroupId = -1;
+  CUiMessage forward;
+  SendUiMessageTo(&forward, m_grid, kMainViewChanged, &view, 0);
 }
 
 void CMainDlg::OnSelectionChanged(CAuctionSelection* selection) {

@@ -1,5 +1,7 @@
 #include "auctions/AuctionItemPool.h"
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -20,6 +22,7 @@ std::mutex& PoolMutex() {
 
 FreeBlock* g_free = nullptr;
 size_t g_inUse = 0;
+std::atomic<bool> g_poison{false};
 
 }  // namespace
 
@@ -50,11 +53,16 @@ void Free(void* block, size_t size) {
     ::operator delete(block);
     return;
   }
+  if (g_poison.load()) std::memset(block, kPoisonByte, size);
   std::lock_guard<std::mutex> hold(PoolMutex());
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = g_free;
   g_free = freed;
   --g_inUse;
+}
+
+void SetPoisonFreedRecords(bool on) {
+  g_poison.store(on);
 }
 
 size_t BlocksInUse() {

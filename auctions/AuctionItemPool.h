@@ -16,5 +16,10 @@ void* Allocate(size_t size);
 void Free(void* block, size_t size);
 // Blocks handed out and not yet taken back (tests).
 size_t BlocksInUse();
+// Tests only: every record taken back from now on is overwritten with
+// kPoisonByte first, so that a holder still reading a freed record reads
+// garbage (and fails) instead of the old values.
+constexpr unsigned char kPoisonByte = 0xDD;
+void SetPoisonFreedRecords(bool on);
 
 }  // namespace AuctionItemPool

@@ -4,6 +4,7 @@
 
 #include "framework/App.h"
 #include "engine/http/HttpStream.h"
+#include "engine/executor/SignInRecord.h"
 #include "engine/http/StreamRequest.h"
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/RequestQueue.h"
@@ -143,7 +144,12 @@ void CAppCore::StopCycleThread() {
     CycleThread = nullptr;
   }
   if (m_workers != nullptr) m_workers->StopThreads();
-  CoreStopAlertThread();
+  // A terminated alert thread counts as the others do: Shutdown then leaves
+  // the second save and the transfer library's clean-up.
+  if (CoreStopAlertThread() != 0) {
+    m_terminated.fetch_add(1);
+    ++m_threadsForcedDown;
+  }
 }
 
 int CAppCore::Shutdown() {
@@ -323,9 +329,15 @@ int CAppCore::RunPass(CycleState& state) {
   if (!state.IeSignInDone) {
     state.IeSignInDone = 1;
     CEbayAccount* account = settings.GetDefaultAccount(1);
-    if (account != nullptr && account->UserName[0] != '\0' && account->Password[0] != '\0')
-      GetRequestQueue().AddRequest(1, kRequestBrowserSignIn, account, nullptr, kPriorityBrowserSignIn, -1,
-                                   nullptr, kUiRequestDone, 0, 0, 1);
+    if (account != nullptr && account->UserName[0] != '\0' && account->Password[0] != '\0') {
+      // The request names the account by its user name (it may be deleted
+      // while the request waits); the pool frees the record.
+      auto* record = new CSignInRecord(nullptr, nullptr, 1);
+      record->AccountName = account->UserName;
+      if (GetRequestQueue().AddRequest(1, kRequestBrowserSignIn, record, nullptr, kPriorityBrowserSignIn, -1,
+                                       nullptr, kUiRequestDone, 0, 0, 1) == nullptr)
+        delete record;
+    }
   }
   if (!state.StartRefreshDone) {
     state.StartRefreshDone = 1;

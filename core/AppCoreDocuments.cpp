@@ -11,6 +11,7 @@
 #include "engine/pages/HtmlText.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "auctions/ItemEntry.h"
@@ -129,18 +130,26 @@ int CAppCore::AddAuctionEntries(uint32_t source, HWND window, const CObjectList&
   const int count = added.GetSize() - before;
   if (count == 0 && entries.GetSize() == 1) {
     const auto* entry = static_cast<const CItemEntry*>(entries.GetAt(0));
-    CAuctionItem* auction = list.FindAuction(entry->ItemNumber);
+    // Looked up under lock #1 (the housekeeping thread's daily auto-delete
+    // may be taking auctions out of the list), and its texts copied: the
+    // popup and the balloon come later.
+    CAuctionItem* auction = nullptr;
+    std::string number, title;
+    WithAuction(entry->ItemNumber, kLookupCollection, [&](CAuctionItem& found) {
+      auction = &found;
+      number = found.ItemNumber;
+      title = found.Title;
+    });
     if (auction != nullptr && showExisting) {
       if (MainWindow != nullptr) ::SendMessageA(MainWindow, WM_APP_EVENT, kAppAuctionAlreadyLoaded, 0);
       POINT at = {};
       ::GetCursorPos(&at);
-      if (CoreShowNotInViewPopup(at.x, at.y, MainWindow, auction->ItemNumber, static_cast<int>(source), 0) ==
-          -1)
-        CoreShowNotInViewPopup(at.x, at.y, MainWindow, auction->ItemNumber, static_cast<int>(source), 1);
+      if (CoreShowNotInViewPopup(at.x, at.y, MainWindow, number.c_str(), static_cast<int>(source), 0) == -1)
+        CoreShowNotInViewPopup(at.x, at.y, MainWindow, number.c_str(), static_cast<int>(source), 1);
     }
     if (auction != nullptr && notify)
       NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(auction),
-                       "Auction %s is already loaded\n%s", auction->ItemNumber, auction->Title);
+                       "Auction %s is already loaded\n%s", number.c_str(), title.c_str());
   } else if (count > 0) {
     SendToWindow(ListWindow, kUiAuctionsAdded, &added);
   }

@@ -13,8 +13,8 @@ int CoreStartAlertThread() {
   return GetCoreServices().StartAlertThread != nullptr ? GetCoreServices().StartAlertThread() : 0;
 }
 
-void CoreStopAlertThread() {
-  if (GetCoreServices().StopAlertThread != nullptr) GetCoreServices().StopAlertThread();
+int CoreStopAlertThread() {
+  return GetCoreServices().StopAlertThread != nullptr ? GetCoreServices().StopAlertThread() : 0;
 }
 
 const AlertKindRecord* CoreFindAlertKind(int kind) {

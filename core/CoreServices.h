@@ -22,8 +22,9 @@ struct CoreServices {
   void (*InitializeAlerts)(CWinApp* app, HWND mainWindow) = nullptr;
   // 0, or 211 when the alert thread cannot be created.
   int (*StartAlertThread)() = nullptr;
-  // Waits for the alert thread (bounded) and closes it.
-  void (*StopAlertThread)() = nullptr;
+  // Waits for the alert thread (bounded) and closes it; 1 when the thread
+  // had to be terminated, else 0.
+  int (*StopAlertThread)() = nullptr;
   // The row of an alert kind, or null when the kind is not in the table.
   const AlertKindRecord* (*FindAlertKind)(int kind) = nullptr;
   // The main window's popup for an auction the current view hides; -1 when
@@ -38,6 +39,6 @@ CoreServices& GetCoreServices();
 // The services with their defaults when unset.
 void CoreInitializeAlerts(CWinApp* app, HWND mainWindow);
 int CoreStartAlertThread();
-void CoreStopAlertThread();
+int CoreStopAlertThread();
 const AlertKindRecord* CoreFindAlertKind(int kind);
 int CoreShowNotInViewPopup(int x, int y, HWND mainWindow, const char* itemNumber, int source, int secondForm);

@@ -223,7 +223,12 @@ bool AddAccount(CAppSettings& settings, const std::string& name, const std::stri
   auto* account = new CEbayAccount;
   account->SetUserName(Lowered(name).c_str());
   account->SetPassword(password.c_str());
-  settings.Accounts.Add(account);
+  // Appended under lock #5: the workers copy accounts from the list while
+  // the import runs. Without the lock the account is not added.
+  if (!settings.AddAccount(account)) {
+    delete account;
+    return false;
+  }
   return true;
 }
 

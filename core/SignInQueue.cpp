@@ -13,7 +13,9 @@ int QueueAccountSignIns() {
   for (CObject* object : settings.Accounts) {
     auto* account = static_cast<CEbayAccount*>(object);
     if (account == nullptr || account->Password[0] == '\0') continue;
-    auto* record = new CSignInRecord(nullptr, account, 1);
+    // By name: the account may be deleted before a worker takes the request.
+    auto* record = new CSignInRecord(nullptr, nullptr, 1);
+    record->AccountName = account->UserName;
     // A new record is never a duplicate: no answer means the queue was not
     // had, and the record is still ours.
     if (GetRequestQueue().AddRequest(1, kRequestSignIn, record, nullptr, kPrioritySignIn, -1, nullptr,

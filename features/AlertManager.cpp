@@ -437,10 +437,16 @@ int CAlertManager::StartAlertThread() {
 
 int CAlertManager::StopAlertThread() {
   if (m_thread == nullptr) return 0;
-  if (::WaitForSingleObject(m_thread, kStopWaitMs) != WAIT_OBJECT_0) ::TerminateThread(m_thread, 1);
+  int forced = 0;
+  if (::WaitForSingleObject(m_thread, kStopWaitMs) != WAIT_OBJECT_0) {
+    // The caller must treat this as any forced stop: the thread may have
+    // held a lock or been half-way through a mail transfer.
+    ::TerminateThread(m_thread, 1);
+    forced = 1;
+  }
   ::CloseHandle(m_thread);
   m_thread = nullptr;
-  return 0;
+  return forced;
 }
 
 void LoadAlertSettings(const char* section) {
@@ -504,7 +510,7 @@ void InstallAlertEngine() {
   CoreServices& core = GetCoreServices();
   core.InitializeAlerts = [](CWinApp* app, HWND mainWindow) { GetAlertManager().Init(app, mainWindow); };
   core.StartAlertThread = [] { return GetAlertManager().StartAlertThread(); };
-  core.StopAlertThread = [] { GetAlertManager().StopAlertThread(); };
+  core.StopAlertThread = [] { return GetAlertManager().StopAlertThread(); };
   core.FindAlertKind = &FindAlertKindRecord;
   GetAppSettings().Collaborators.SaveAlertOptions = &SaveAlertSettings;
   RegisterAlertOptionsPage();

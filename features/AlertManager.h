@@ -81,7 +81,7 @@ public:
   // 0, or 211 when the thread cannot be made.
   int StartAlertThread();
   // Waits 2.5 s for the thread (the exit event is set by the caller), then
-  // ends it if it is still running.
+  // ends it if it is still running. 1 when it had to be ended so, else 0.
   int StopAlertThread();
   bool IsThreadRunning() const { return m_thread != nullptr; }
   // One task as the alert thread handles it.

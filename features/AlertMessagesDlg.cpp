@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/AuctionTexts.h"
 #include "base/AppEvent.h"
@@ -22,10 +23,12 @@ constexpr int kGridBidOnAuction = 74;
 constexpr int kDateImage = 14;
 constexpr int kMarkupStyle = 6;
 
-// Item number and title of an auction, escaped for the markup line.
-void ItemTexts(CAuctionItem* auction, std::string& item, std::string& title) {
+// Item number (as it is, and escaped for the markup line) and title of an
+// auction.
+void ItemTexts(CAuctionItem* auction, std::string& number, std::string& item, std::string& title) {
   CLockSwitch guard(auction, 1);
   if (!guard.Held()) return;
+  number = auction->ItemNumber;
   item = EscapeMarkup(auction->ItemNumber);
   title = EscapeMarkup(auction->Title);
 }
@@ -98,10 +101,10 @@ bool CAlertMessagesDlg::OnInitDialog() {
   return true;
 }
 
-void CAlertMessagesDlg::AddLine(const std::string& text, int image, CAuctionItem* auction, int kind) {
+void CAlertMessagesDlg::AddLine(const std::string& text, int image, const std::string& itemNumber, int kind) {
   if (text.empty()) return;
   const int id = m_list.AddItem(text.c_str(), image, kMessageMarkup, 0);
-  m_lines[id] = LineData{auction, kind};
+  m_lines[id] = LineData{itemNumber, kind};
   m_list.EnsureVisible(id);
 }
 
@@ -114,8 +117,8 @@ LRESULT CAlertMessagesDlg::OnUiMessage(int code, void* data, CUiMessage* message
   std::string text;
   if (code == kUiAuctionResult && data != nullptr) {
     auto* auction = static_cast<CAuctionItem*>(data);
-    std::string item, title, result;
-    ItemTexts(auction, item, title);
+    std::string number, item, title, result;
+    ItemTexts(auction, number, item, title);
     {
       CLockSwitch guard(auction, 1);
       int severity = 0;
@@ -126,24 +129,34 @@ LRESULT CAlertMessagesDlg::OnUiMessage(int code, void* data, CUiMessage* message
     }
     text = "<b>" + EscapeMarkup(result.c_str()) + "</b><br><font color=#ff0000>" + date + "</font>  (" +
            item + " " + title + ")";
-    AddLine(text, StateImage(auction), auction, 0);
+    AddLine(text, StateImage(auction), number, 0);
   } else if (code == kUiAlertLine) {
     auto* entry = static_cast<CLogEntry*>(data);
     if (entry == nullptr || entry->Auction == nullptr) return 0;
-    std::string item, title;
-    ItemTexts(entry->Auction, item, title);
+    std::string number, item, title;
+    ItemTexts(entry->Auction, number, item, title);
     text = "<b>" + EscapeMarkup(entry->Text) + "</b><br><font color=#ff0000>" + date + "</font>  (" + item +
            " " + title + ")";
-    AddLine(text, StateImage(entry->Auction), entry->Auction, entry->Auction->AlertValue);
+    AddLine(text, StateImage(entry->Auction), number, entry->Auction->AlertValue);
   } else {
-    AddLine("<font color=#ff0000>" + date + "</font>", kDateImage, nullptr, 0);
+    AddLine("<font color=#ff0000>" + date + "</font>", kDateImage, std::string(), 0);
   }
   return 0;
 }
 
-CAuctionItem* CAlertMessagesDlg::GetItemAuction(int id) const {
+std::string CAlertMessagesDlg::GetItemNumber(int id) const {
   auto it = m_lines.find(id);
-  return it != m_lines.end() ? it->second.auction : nullptr;
+  return it != m_lines.end() ? it->second.itemNumber : std::string();
+}
+
+CAuctionItem* CAlertMessagesDlg::GetItemAuction(int id) const {
+  CAuctionItem* found = nullptr;
+  WithAuction(GetItemNumber(id).c_str(), kLookupCollection, [&](CAuctionItem& auction) { found = &auction; });
+  return found;
+}
+
+int CAlertMessagesDlg::LookUpItem(int id) const {
+  return WithAuction(GetItemNumber(id).c_str(), kLookupCollection, nullptr);
 }
 
 int CAlertMessagesDlg::GetItemKind(int id) const {
@@ -215,20 +228,18 @@ bool CAlertMessagesDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* resul
   }
   if (msg == kDoubleClickNotice) {
     const int id = static_cast<int>(wp);
-    CAuctionItem* auction = GetItemAuction(id);
-    if (auction != nullptr) {
+    // The line's auction is looked up by its number: a line whose auction
+    // is gone does nothing, and one that could not be looked up says so.
+    const std::string number = GetItemNumber(id);
+    const int answer = WithAuctionOrLog(number.c_str(), kLookupCollection, "show it", nullptr);
+    if (answer == kAuctionFound) {
       m_list.SetCurSel(id);
       HWND main = GetMainWindowHandle();
       if (main != nullptr) ::ShowWindow(main, SW_SHOW);
       if (m_parent != nullptr) {
         POINT pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
         ::ClientToScreen(m_list.m_hWnd, &pt);
-        char itemNumber[32] = {};
-        {
-          CLockSwitch guard(auction, 1);
-          if (guard.Held()) SafeFormat(itemNumber, sizeof(itemNumber), "%s", auction->ItemNumber);
-        }
-        if (itemNumber[0] != '\0') CoreShowNotInViewPopup(pt.x, pt.y, main, itemNumber, 1, 0);
+        CoreShowNotInViewPopup(pt.x, pt.y, main, number.c_str(), 1, 0);
       }
     }
     *result = 0;

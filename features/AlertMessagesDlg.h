@@ -41,8 +41,14 @@ public:
   void SetGridWindow(HWND grid) { m_gridWindow = grid; }
 
   CAlertListCtrl& List() { return m_list; }
-  // The auction and kind of a line, null / 0 when it has none.
+  // A line keeps its auction's item number, never the record: the record
+  // may be deleted, or the file switched, while the line stays. The line's
+  // auction found again by that number under lock #1 (null when it is gone
+  // or the lock was not had), and the answer of that look-up (AuctionKey.h).
   CAuctionItem* GetItemAuction(int id) const;
+  int LookUpItem(int id) const;
+  std::string GetItemNumber(int id) const;
+  // The kind of a line, 0 when it has none.
   int GetItemKind(int id) const;
   void ClearList();
   // The line texts, "%m %d,%y" of a time.
@@ -58,11 +64,11 @@ protected:
 
 private:
   struct LineData {
-    CAuctionItem* auction = nullptr;
+    std::string itemNumber;
     int kind = 0;
   };
   void Close();
-  void AddLine(const std::string& text, int image, CAuctionItem* auction, int kind);
+  void AddLine(const std::string& text, int image, const std::string& itemNumber, int kind);
   void Bid();
 
   CAlertListCtrl m_list;

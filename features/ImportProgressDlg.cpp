@@ -18,6 +18,26 @@ std::string Shown(const char* text) {
   }
   return shown;
 }
+
+// Waits for a thread while the calling (UI) thread's windows go on being
+// served. A WM_QUIT seen meanwhile is posted again for the loop it was for.
+void WaitServingWindows(HANDLE thread) {
+  int quitCode = 0;
+  bool quit = false;
+  while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quitCode = static_cast<int>(msg.wParam);
+        continue;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+  if (quit) ::PostQuitMessage(quitCode);
+}
 }  // namespace
 
 CImportProgressDlg::CImportProgressDlg(HWND parent, long limit)
@@ -47,8 +67,10 @@ int CImportProgressDlg::Run(ImportWorkFunction work, CImportTask* job, int showD
   if (shown == -1) ::ResumeThread(m_worker);  // no dialog: the work still runs to its end
   // The job lives on the caller's stack: the worker (and a cancel thread
   // still resetting the event) must be gone before Run returns.
-  ::WaitForSingleObject(m_worker, INFINITE);
-  if (m_canceller) ::WaitForSingleObject(m_canceller, INFINITE);
+  // A cancelled worker may outlast the dialog by a little: the program's
+  // windows keep being served meanwhile.
+  WaitServingWindows(m_worker);
+  if (m_canceller) WaitServingWindows(m_canceller);
   s_current.store(nullptr);
   return 1;
 }
@@ -80,9 +102,15 @@ DWORD WINAPI CImportProgressDlg::WorkerProc(void* self) {
 DWORD WINAPI CImportProgressDlg::CancelProc(void* self) {
   auto* dialog = static_cast<CImportProgressDlg*>(self);
   SignalProcessExit();
+  // The dialog closes when the worker has stopped, and at the latest after
+  // the cancel limit. The worker is never terminated (it may hold a lock or
+  // be half-way through the auction list): the exit event stays set until it
+  // has seen it and ended, and Run waits for that with the windows served.
+  ::WaitForSingleObject(dialog->m_worker, kCancelWaitMs);
+  HWND window = dialog->m_hWnd;
+  if (window != nullptr) ::PostMessageA(window, WM_WORKER_DONE, 0, 0);
   ::WaitForSingleObject(dialog->m_worker, INFINITE);
   ClearProcessExit();
-  ::PostMessageA(dialog->m_hWnd, WM_WORKER_DONE, 0, 0);
   return 0;
 }
 

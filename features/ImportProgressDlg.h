@@ -5,7 +5,8 @@
 // its end reach the dialog as posted messages carrying copies. Cancel is
 // cooperative: a cancel thread sets the process-exit event (the page loops
 // look at it between pages, a loading page's transfer aborts on it), waits
-// for the worker to end and posts WM_WORKER_DONE; no thread is terminated.
+// for the worker to end (kCancelWaitMs at most) and posts WM_WORKER_DONE; no
+// thread is terminated.
 // Made and run on the UI thread; one interactive run at a time.
 #pragma once
 #include <atomic>
@@ -20,6 +21,9 @@ public:
   // dialog frees), and the work's end (wParam its result).
   static constexpr UINT kProgressText = WM_APP + 12;
   static constexpr UINT kWorkEnded = WM_APP + 13;
+  // After Cancel the dialog closes when the worker has stopped, or after this
+  // long at the latest.
+  static constexpr DWORD kCancelWaitMs = 10000;
 
   CImportProgressDlg(HWND parent, long limit);
   ~CImportProgressDlg() override;

@@ -51,8 +51,7 @@ CEbayAccount* CDlgSettingUser::SelectedAccount() const {
 void CDlgSettingUser::AddAccount() {
   auto* account = new CEbayAccount;
   CUserDlg dialog(account, 1, m_hWnd, m_settings);
-  if (dialog.DoModal() == IDOK) {
-    m_settings->Accounts.Add(account);
+  if (dialog.DoModal() == IDOK && m_settings->AddAccount(account)) {
     FillList(account);
     SetModified();
   } else {
@@ -75,8 +74,13 @@ void CDlgSettingUser::DeleteAccount() {
   if (account == nullptr) return;
   if (OptionsMessage(m_hWnd, LoadStringResource(IDS_DELETE_USER_ASK), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  // The list owns its accounts: removing deletes it.
-  m_settings->Accounts.Remove(account);
+  // Removed (and deleted) under lock #5: a queued sign-in keeps only the
+  // account's name and finds it gone. Without the lock nothing is removed.
+  if (!m_settings->RemoveAccount(account)) {
+    OptionsMessage(m_hWnd, "The account is in use just now and was not deleted. Please try again.",
+                   MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   HWND list = GetDlgItem(IDC_OPT_USER_LIST);
   ::SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(::SendMessageA(list, LB_GETCURSEL, 0, 0)), 0);
   SetModified();

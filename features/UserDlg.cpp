@@ -6,6 +6,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "base/SafeText.h"
+#include "base/SyncObjects.h"
 #include "base/TextHelpers.h"
 #include "features/OptionsServices.h"
 #include "features/TestEbayLogin.h"
@@ -35,16 +36,19 @@ void AddComboEntry(HWND combo, const char* text, LPARAM data) {
   if (at >= 0) ::SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
 }
 
-// Gives every auction bid from this account the new password.
-void PassPasswordToAuctions(const char* user, const char* password) {
+// Gives every auction bid from this account the new password, walking the
+// list under lock #1 (the housekeeping thread may be deleting from it).
+// false when the lock was not had: then no auction was changed.
+bool PassPasswordToAuctions(const char* user, const char* password) {
   CAuctionList& list = GetAuctionList();
+  if (!list.Lock(kLockData)) return false;
   for (int i = 0; i < list.GetCount(); ++i) {
     CAuctionItem* auction = list.GetAuction(i);
     if (auction == nullptr || ::lstrcmpiA(auction->BidUserId, user) != 0) continue;
-    auction->Lock();
     SafeFormat(auction->BidPassword, sizeof(auction->BidPassword), "%s", password);
-    auction->Unlock();
   }
+  list.Unlock(kLockData);
+  return true;
 }
 }  // namespace
 
@@ -149,7 +153,14 @@ void CUserDlg::OnOK() {
     for (CObject* object : m_settings->Accounts) static_cast<CEbayAccount*>(object)->IsDefault = 0;
   }
   m_account->IsDefault = IsDlgButtonChecked(IDC_USER_DEFAULT) == BST_CHECKED ? 1 : 0;
-  if (!password.empty()) PassPasswordToAuctions(m_account->UserName, password.c_str());
+  if (!password.empty() && !PassPasswordToAuctions(m_account->UserName, password.c_str())) {
+    char text[600];
+    SafeFormat(text, sizeof(text),
+               "The auction list is busy: the new password was not given to the auctions of %s. "
+               "Please enter it again later.",
+               m_account->UserName);
+    OptionsMessage(m_hWnd, text, MB_OK | MB_ICONEXCLAMATION);
+  }
 
   m_account->OwnSettings = IsDlgButtonChecked(IDC_USER_CUSTOM) == BST_CHECKED ? 1 : 0;
   if (m_account->OwnSettings) {

@@ -10,8 +10,8 @@
 // account and site lists without locking. Changes to options, the favourites,
 // the scheduled imports, the blocked lists and the currency rates, and
 // SaveSettings itself, run under lock #5 (kLockSettings). The account list
-// takes no lock of its own: it changes only on the user-interface thread
-// while no worker runs a request for it.
+// changes on the user-interface thread under lock #5 too; a worker signs in
+// with a copy of an account it took by name under that lock.
 //
 // The global object is GetAppSettings(). It is made on first use; the
 // program's start-up uses it before anything else runs. Tests never use the
@@ -132,7 +132,15 @@ public:
   // The grid font for a window (see the source); owned by the settings.
   HFONT GetGridFont(HWND window);
 
-  // Accounts.
+  // Accounts. The list changes (AddAccount, RemoveAccount) under lock #5, and
+  // anything that can outlive an account (a queued sign-in) keeps its user
+  // name and copies the account by it under the same lock when it acts.
+  enum AccountLookup : int { kAccountLockFailed = -1, kAccountGone = 0, kAccountFound = 1 };
+  int CopyAccount(const char* name, CEbayAccount* out) const;
+  // The list owns what it holds. 1 when done; 0 when lock #5 was not had
+  // (nothing changed: the caller says so).
+  int AddAccount(CEbayAccount* account);
+  int RemoveAccount(CEbayAccount* account);
   CEbayAccount* GetDefaultAccount(int orFirst) const;
   // Account names are compared without regard to case.
   CEbayAccount* FindAccount(const char* name, int orDefault, const char* otherName) const;

@@ -8,13 +8,16 @@
 #include "engine/pages/FormCollector.h"
 #include "engine/requests/RequestQueue.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/ResultCodes.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 #include "settings/HostOverrides.h"
 #include "site/EbayClock.h"
 #include "site/EbayHosts.h"
 #include "site/EbaySite.h"
+#include "base/EventLog.h"
 #include "base/LockSwitch.h"
+#include "base/LogEntry.h"
 #include "base/RequestCodes.h"
 
 namespace {
@@ -174,6 +177,23 @@ int CEbayWorker::ExecuteRequest(HWND window, int type, CObject* item, unsigned s
   m_type = type;
   CAuctionItem* auction = dynamic_cast<CAuctionItem*>(item);
   CSignInRecord* signIn = dynamic_cast<CSignInRecord*>(item);
+  // A record that names its account by key signs in with a copy taken now.
+  CEbayAccount namedAccount;
+  CSignInRecord resolved;
+  if (signIn != nullptr && !signIn->AccountName.empty()) {
+    const int found = m_settings->CopyAccount(signIn->AccountName.c_str(), &namedAccount);
+    if (found != CAppSettings::kAccountFound) {
+      LogEvent(kLogErrors, 0, nullptr, m_threadIndex, 0, static_cast<int>(source),
+               found == CAppSettings::kAccountGone ? "Sign in for %s skipped: the account was deleted"
+                                                   : "Sign in for %s skipped: the account list was busy",
+               signIn->AccountName.c_str());
+      EndRequest(kResultSignInFailed);
+      return kResultSignInFailed;
+    }
+    resolved.Auction = signIn->Auction;
+    resolved.Account = &namedAccount;
+    signIn = &resolved;
+  }
   int result = 0;
   switch (type) {
     case kRequestClockSync: result = SyncClock(dynamic_cast<CEbayClock*>(item)); break;

@@ -96,7 +96,35 @@ void RepairNetwork() {
   for (const RepairTool& tool : kRepairTools) run(tool.program, tool.commandLine);
 }
 
-CWakeUp::CWakeUp() {
+struct CWakeUp::Shared {
+  std::mutex mutex;  // armed and time between the two threads
+  CTime time;        // armed wake time, 0 when idle
+  int armed = 0;
+};
+
+// What one waiter owns: the shared block and its own copies of the handles,
+// closed when it ends.
+struct CWakeUp::WaiterArgs {
+  std::shared_ptr<Shared> shared;
+  HWND owner = nullptr;
+  HANDLE stop = nullptr;
+  HANDLE timer = nullptr;
+  ~WaiterArgs() {
+    if (stop) ::CloseHandle(stop);
+    if (timer) ::CloseHandle(timer);
+  }
+};
+
+namespace {
+HANDLE Duplicate(HANDLE handle) {
+  HANDLE copy = nullptr;
+  HANDLE self = ::GetCurrentProcess();
+  if (!::DuplicateHandle(self, handle, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return nullptr;
+  return copy;
+}
+}  // namespace
+
+CWakeUp::CWakeUp() : m_shared(std::make_shared<Shared>()) {
   m_stopEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -108,20 +136,21 @@ CWakeUp::~CWakeUp() {
 }
 
 bool CWakeUp::IsArmed() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_armed != 0;
+  std::lock_guard<std::mutex> hold(m_shared->mutex);
+  return m_shared->armed != 0;
 }
 
 CTime CWakeUp::GetArmedTime() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_time;
+  std::lock_guard<std::mutex> hold(m_shared->mutex);
+  return m_shared->time;
 }
 
-void CWakeUp::Tell(int code, CTime time) {
-  if (!m_owner) return;
-  m_toldTime = time;
-  ::SendMessageA(m_owner, kWakeUpMessage, static_cast<WPARAM>(code),
-                 time.GetTime() != 0 ? reinterpret_cast<LPARAM>(&m_toldTime) : 0);
+void CWakeUp::Tell(HWND owner, int code, CTime time) {
+  if (!owner) return;
+  // The time lives for the length of the call, as the message promises.
+  CTime told = time;
+  ::SendMessageA(owner, kWakeUpMessage, static_cast<WPARAM>(code),
+                 told.GetTime() != 0 ? reinterpret_cast<LPARAM>(&told) : 0);
 }
 
 int CWakeUp::SetTime(HWND owner, CTime time) {
@@ -158,61 +187,83 @@ int CWakeUp::SetTime(HWND owner, CTime time) {
   due.HighPart = static_cast<LONG>(utc.dwHighDateTime);
   int armed = 0;
   if (::SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr, TRUE)) {
-    ::ResetEvent(m_stopEvent);
+    // A waiter left from an earlier arming has its own stop event: it is not
+    // woken by this arming's.
+    if (m_stopEvent) ::CloseHandle(m_stopEvent);
+    m_stopEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      m_time = time;
-      m_armed = 1;
+      std::lock_guard<std::mutex> hold(m_shared->mutex);
+      m_shared->time = time;
+      m_shared->armed = 1;
     }
-    m_thread = ::CreateThread(nullptr, 0, &CWakeUp::WaiterProc, this, 0, nullptr);
+    auto* args = new WaiterArgs;
+    args->shared = m_shared;
+    args->owner = m_owner;
+    args->stop = m_stopEvent ? Duplicate(m_stopEvent) : nullptr;
+    args->timer = Duplicate(m_timer);
+    if (args->stop && args->timer)
+      m_thread = ::CreateThread(nullptr, 0, &CWakeUp::WaiterProc, args, 0, nullptr);
     if (m_thread) {
       armed = 1;
     } else {
+      delete args;
       ::CancelWaitableTimer(m_timer);
-      std::lock_guard<std::mutex> hold(m_mutex);
-      m_time = CTime();
-      m_armed = 0;
+      std::lock_guard<std::mutex> hold(m_shared->mutex);
+      m_shared->time = CTime();
+      m_shared->armed = 0;
     }
   }
-  if (armed) Tell(kWakeArmed, time);
+  if (armed) Tell(m_owner, kWakeArmed, time);
   m_cancelling = 0;
   return armed;
 }
 
-DWORD WINAPI CWakeUp::WaiterProc(void* self) {
-  static_cast<CWakeUp*>(self)->Wait();
+DWORD WINAPI CWakeUp::WaiterProc(void* args) {
+  auto* own = static_cast<WaiterArgs*>(args);
+  Wait(*own);
+  delete own;
   return 0;
 }
 
-void CWakeUp::Wait() {
-  HANDLE handles[2] = {m_stopEvent, m_timer};
+void CWakeUp::Wait(const WaiterArgs& args) {
+  HANDLE handles[2] = {args.stop, args.timer};
   DWORD result = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
   if (result == WAIT_OBJECT_0) return;
   // Whoever clears the armed flag reports the end of this arming: the waiter
   // here, or Cancel. A cancel that comes first leaves nothing to report.
   CTime time;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    if (!m_armed) return;
-    m_armed = 0;
-    time = m_time;
-    m_time = CTime();
+    std::lock_guard<std::mutex> hold(args.shared->mutex);
+    if (!args.shared->armed) return;
+    args.shared->armed = 0;
+    time = args.shared->time;
+    args.shared->time = CTime();
   }
   int code = kWakeWaitFailed;
   if (result == WAIT_OBJECT_0 + 1) {
     RepairNetwork();
     code = kWakeFired;
   }
-  Tell(code, time);
+  Tell(args.owner, code, time);
 }
 
 void CWakeUp::JoinWaiter() {
   if (!m_thread) return;
-  ::SetEvent(m_stopEvent);
+  if (m_stopEvent) ::SetEvent(m_stopEvent);
   // The waiter may be sending its last message to a window of this thread:
-  // take sent messages while waiting, or both would wait for ever.
+  // take sent messages while waiting, or both would wait for ever. A waiter
+  // still busy with the network repair after kJoinWaitMs is left to finish
+  // on its own: it owns everything it uses.
+  const DWORD started = ::GetTickCount();
   for (;;) {
-    DWORD r = ::MsgWaitForMultipleObjects(1, &m_thread, FALSE, INFINITE, QS_SENDMESSAGE);
+    const DWORD spent = ::GetTickCount() - started;
+    const DWORD left = spent < kJoinWaitMs ? kJoinWaitMs - spent : 0;
+    DWORD r = ::MsgWaitForMultipleObjects(1, &m_thread, FALSE, left, QS_SENDMESSAGE);
+    if (r == WAIT_TIMEOUT) {
+      LogEventText(kLogSystem, 0, nullptr, -1, 0, 0,
+                   "Wake-up: the network repair is still running; it finishes on its own");
+      break;
+    }
     if (r != WAIT_OBJECT_0 + 1) break;
     MSG msg;
     ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -225,17 +276,17 @@ int CWakeUp::Cancel(int tellOwner, int final) {
   int wasArmed = 0;
   CTime time;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    wasArmed = m_armed;
-    time = m_time;
-    m_armed = 0;
-    m_time = CTime();
+    std::lock_guard<std::mutex> hold(m_shared->mutex);
+    wasArmed = m_shared->armed;
+    time = m_shared->time;
+    m_shared->armed = 0;
+    m_shared->time = CTime();
   }
   if (!final) m_ownerCancelled = 1;
   int result = 0;
   if (wasArmed) {
     result = m_timer && ::CancelWaitableTimer(m_timer) ? 1 : 0;
-    if (tellOwner) Tell(kWakeCancelled, time);
+    if (tellOwner) Tell(m_owner, kWakeCancelled, time);
   }
   JoinWaiter();
   return result;

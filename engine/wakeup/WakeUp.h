@@ -8,7 +8,13 @@
 // wake time concerned in lParam (valid for the length of the call):
 // kWakeFired, kWakeWaitFailed, kWakeArmed, kWakeCancelled. Each arming ends in
 // exactly one of fired, wait failed or cancelled.
+//
+// Cancel and SetTime wait for the waiter only kJoinWaitMs: a waiter that is
+// still running the network repair then finishes on its own. It shares
+// only a block of its own (the armed state and its duplicated handles) with
+// this object, so it never reads the object after that.
 #pragma once
+#include <memory>
 #include <mutex>
 
 #include "framework/Time.h"
@@ -47,23 +53,26 @@ public:
   // The armed wake time; "not set" (0) when idle.
   CTime GetArmedTime() const;
 
+  // How long Cancel and SetTime wait for a waiter that is still busy.
+  static constexpr DWORD kJoinWaitMs = 3000;
+
 private:
-  static DWORD WINAPI WaiterProc(void* self);
-  void Wait();
-  void Tell(int code, CTime time);
+  struct Shared;
+  struct WaiterArgs;
+  static DWORD WINAPI WaiterProc(void* args);
+  static void Wait(const WaiterArgs& args);
+  static void Tell(HWND owner, int code, CTime time);
   void JoinWaiter();
 
   HANDLE m_timer = nullptr;
   HANDLE m_thread = nullptr;
   HANDLE m_stopEvent = nullptr;  // set by Cancel: the waiter ends without a word
   HWND m_owner = nullptr;
-  CTime m_time;  // armed wake time, 0 when idle
-  int m_armed = 0;
   int m_ownerCancelled = 0;
   int m_cancelling = 0;
   int m_keepAwake = 0;
-  CTime m_toldTime;            // what the last message's lParam points at
-  mutable std::mutex m_mutex;  // m_armed and m_time between the two threads
+  // The armed state, shared with the waiter (which may outlive a join).
+  std::shared_ptr<Shared> m_shared;
 };
 
 // Converts a local calendar time to the absolute UTC file time of the

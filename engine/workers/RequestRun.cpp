@@ -77,8 +77,12 @@ void FillSubject(int type, CObject* item, CAuctionItem* auction, WorkerLineSubje
   }
   if (type == kRequestSignIn || type == kRequestBrowserSignIn || type == kRequestSignInCheck) {
     const CEbayAccount* account = nullptr;
+    std::string accountName;
     if (auto* record = dynamic_cast<CSignInRecord*>(item)) {
+      // A record that names its account keeps only the name: the account
+      // itself may be gone.
       account = record->Account;
+      accountName = record->AccountName;
       if (record->Auction != nullptr) {
         CLockSwitch guard(record->Auction, 1);
         if (guard.Held()) {
@@ -89,7 +93,9 @@ void FillSubject(int type, CObject* item, CAuctionItem* auction, WorkerLineSubje
     } else {
       account = dynamic_cast<CEbayAccount*>(item);
     }
-    s.account = account != nullptr ? account->UserName : GetAppSettings().GetDefaultUserName();
+    s.account = !accountName.empty() ? accountName
+                : account != nullptr ? account->UserName
+                                     : GetAppSettings().GetDefaultUserName();
   }
 }
 
@@ -313,7 +319,7 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
     GetEventLog().AppendLogResult(startEntry, result, "res=%d (%.2f sec.)", result,
                                   static_cast<double>(elapsed) * 0.001);
 
-  if (type == kRequestSignIn) {
+  if (type == kRequestSignIn || type == kRequestBrowserSignIn) {
     auto* record = dynamic_cast<CSignInRecord*>(item);
     if (record != nullptr && record->FreeAfterRequest) delete record;
   }

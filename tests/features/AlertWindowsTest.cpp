@@ -4,6 +4,7 @@
 #include <string>
 
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
@@ -77,7 +78,14 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
   const std::string line = dlg.List().GetItemText(first);
   EXPECT_EQ(line.find("<b>Alert - outbid ( $5.00 )  </b><br><font color=#ff0000>"), 0u);
   EXPECT_NE(line.find("(220033004400 Jug &lt;b>bold&lt;/b> &amp; co)"), std::string::npos);
+  // The line keeps the auction's number and finds the record by it in the
+  // list: not there, no auction; once there, that record.
+  EXPECT_EQ(dlg.GetItemNumber(first), std::string(a.ItemNumber));
+  EXPECT_EQ(dlg.GetItemAuction(first), nullptr);
+  CAuctionList& list = GetAuctionList();
+  list.Add(&a);
   EXPECT_EQ(dlg.GetItemAuction(first), &a);
+  list.DetachAt(list.IndexOf(&a));
   EXPECT_EQ(dlg.GetItemKind(first), 3);
 
   // An entry without an auction adds nothing.
@@ -126,6 +134,9 @@ TEST_F(AlertWindowsTest, BidClosesTheWindowAndAsksTheGridToBid) {
   dlg.SetGridWindow(grid.m_hWnd);
   CAuctionItem a;
   FillAuction(a);
+  // The line finds its auction by number in the list.
+  CAuctionList& list = GetAuctionList();
+  list.Add(&a);
   CLogEntry entry;
   entry.Fill(1, 0, &a, -1, 47, 0, "Alert - auction won");
   SendAlertLine(dlg.m_hWnd, entry);
@@ -143,6 +154,7 @@ TEST_F(AlertWindowsTest, BidClosesTheWindowAndAsksTheGridToBid) {
   EXPECT_EQ(bids, 1);
   EXPECT_EQ(bidAuction, reinterpret_cast<LPARAM>(&a));
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+  list.DetachAt(list.IndexOf(&a));
   dlg.DestroyWindow();
 }
 

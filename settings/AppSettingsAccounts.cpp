@@ -1,0 +1,62 @@
+// The account list's changes and the copies taken of its accounts, under
+// lock #5.
+#include <cstring>
+
+#include "base/SyncObjects.h"
+#include "settings/AppSettings.h"
+#include "settings/EbayAccount.h"
+
+namespace {
+// Lock #5 for the account list. Without the process's locks (a test's own
+// settings object, or before the core has started) no worker runs, and the
+// one thread there is may change the list as it stands.
+class AccountsLock {
+public:
+  AccountsLock() : m_taken(GetSyncObjects().IsCreated() && AcquireLock(kLockSettings) != 0) {
+    m_held = m_taken || !GetSyncObjects().IsCreated();
+  }
+  ~AccountsLock() {
+    if (m_taken) ReleaseLock(kLockSettings);
+  }
+  AccountsLock(const AccountsLock&) = delete;
+  AccountsLock& operator=(const AccountsLock&) = delete;
+  bool Held() const { return m_held; }
+
+private:
+  bool m_taken;
+  bool m_held = false;
+};
+}  // namespace
+
+int CAppSettings::CopyAccount(const char* name, CEbayAccount* out) const {
+  if (name == nullptr || name[0] == '\0' || out == nullptr) return kAccountGone;
+  AccountsLock lock;
+  if (!lock.Held()) return kAccountLockFailed;
+  const CEbayAccount* account = FindAccount(name, 0, nullptr);
+  if (account == nullptr) return kAccountGone;
+  out->SetUserName(account->UserName);
+  out->SetPassword(account->Password);
+  out->OwnSettings = account->OwnSettings;
+  out->PreferredSite = account->PreferredSite;
+  out->Country = account->Country;
+  out->SetPostalCode(account->PostalCode);
+  out->IsDefault = account->IsDefault;
+  return kAccountFound;
+}
+
+int CAppSettings::AddAccount(CEbayAccount* account) {
+  if (account == nullptr) return 0;
+  AccountsLock lock;
+  if (!lock.Held()) return 0;
+  Accounts.Add(account);
+  return 1;
+}
+
+int CAppSettings::RemoveAccount(CEbayAccount* account) {
+  if (account == nullptr) return 0;
+  AccountsLock lock;
+  if (!lock.Held()) return 0;
+  // The list owns its accounts: removing deletes it.
+  Accounts.Remove(account);
+  return 1;
+}

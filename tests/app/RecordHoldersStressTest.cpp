@@ -1,0 +1,242 @@
+// Everything that can outlive a record holds its key: a loop, bounded by
+// count and time, deletes, restores, switches files (the list is retired
+// and loaded anew) and deletes accounts while alert lines, queued sign-ins,
+// an open item dialog and the grid's rows name the records it removes.
+// Freed records are overwritten with the pool's poison pattern, so a holder
+// that kept a pointer reads garbage. Every holder must answer "gone" for
+// what went, "found" for what came back, and nothing may fault.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/AuctionGridCtrl.h"
+#include "app/GridColumns.h"
+#include "app/ItemDlg.h"
+#include "auctions/AuctionItemPool.h"
+#include "auctions/AuctionKey.h"
+#include "auctions/AuctionList.h"
+#include "auctions/ResultCodes.h"
+#include "base/LogEntry.h"
+#include "base/RequestCodes.h"
+#include "base/UiMessage.h"
+#include "core/SignInQueue.h"
+#include "engine/executor/EbayWorker.h"
+#include "engine/executor/SignInRecord.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestQueue.h"
+#include "features/AlertMessagesDlg.h"
+#include "resources/itemdetail_ids.h"
+#include "settings/EbayAccount.h"
+#include "tests/app/GridFixture.h"
+#include "tests/support/MessagePump.h"
+
+namespace {
+constexpr int kRounds = 12;
+constexpr DWORD kTimeLimitMs = 120000;
+constexpr int kAuctionsPerRound = 4;
+
+class Host : public CWnd {
+public:
+  bool Make() {
+    CreateArgs a;
+    a.style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+    a.cx = 800;
+    a.cy = 400;
+    return Create(a);
+  }
+};
+
+// The numbers repeat from round to round: a record made again under an old
+// number must be found again, a freed one never.
+std::string NumberOf(int round, int i) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "77%02d%08d", i, round % 3);
+  return text;
+}
+
+// Ages the removed records past their keeping time and sweeps: they are
+// freed (and poisoned) now.
+int FreeRemovedRecords() {
+  CAuctionList& list = GetAuctionList();
+  if (!list.Lock(kLockData)) return 0;
+  const CTime old = CurrentTime() - CTimeSpan(CAuctionList::kKeepDeletedSeconds + 60);
+  for (CObject* object : list.RemovedItems) static_cast<CAuctionItem*>(object)->DeletedTime = old;
+  list.Unlock(kLockData);
+  return list.SweepRemovedItems();
+}
+
+// The sign-in records this round queued, taken out of the queue.
+std::vector<CSignInRecord*> TakeQueuedSignIns() {
+  std::vector<CSignInRecord*> records;
+  CRequestQueue& queue = GetRequestQueue();
+  if (!LockRequestQueue()) return records;
+  for (int i = 0; i < queue.GetSize(); ++i) {
+    auto* request = static_cast<CRequest*>(queue.GetAt(i));
+    if (auto* record = dynamic_cast<CSignInRecord*>(request->Item)) records.push_back(record);
+  }
+  UnlockRequestQueue();
+  queue.ClearRequestQueue(1);
+  return records;
+}
+
+class RecordHoldersStressTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EnsureGridTestLocks();
+    AuctionItemPool::SetPoisonFreedRecords(true);
+    GetAuctionList().ClearAll(1);
+    FreeRemovedRecords();
+    GetRequestQueue().ClearRequestQueue(1);
+    ASSERT_TRUE(host.Make());
+    RECT rc = {0, 0, 800, 300};
+    ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | GS_ONDEMAND, rc, host.m_hWnd, 1));
+    grid.InitAuctionGrid(host.m_hWnd, nullptr, &GetAuctionList(), &columns);
+    ASSERT_TRUE(alerts.CreateHidden(nullptr));
+    alerts.SetGridWindow(grid.m_hWnd);
+  }
+  void TearDown() override {
+    if (item != nullptr && item->m_hWnd != nullptr) item->DestroyWindow();
+    delete item;
+    alerts.DestroyWindow();
+    grid.DestroyWindow();
+    host.DestroyWindow();
+    GetAuctionList().ClearAll(1);
+    FreeRemovedRecords();
+    GetRequestQueue().ClearRequestQueue(1);
+    AuctionItemPool::SetPoisonFreedRecords(false);
+  }
+
+  void ShowAll() {
+    ViewRecord all;
+    all.Mask = ViewRecord::kViewValid;
+    all.ViewId = kViewAll;
+    grid.ApplyView(all);
+  }
+  // Every row the grid shows is a record of the list.
+  bool RowsAreLive() {
+    for (int row = 0; row < grid.GetItemCount(); ++row) {
+      CAuctionItem* shown = grid.GetRowAuction(row);
+      if (shown == nullptr || GetAuctionList().IndexOf(shown) < 0) return false;
+    }
+    return true;
+  }
+  int AddAlertLine(CAuctionItem* auction) {
+    CLogEntry entry;
+    entry.Fill(1, 0, auction, -1, 47, 0, "Alert - outbid");
+    const int before = alerts.List().GetItemCount();
+    CUiMessage message;
+    SendUiMessageTo(&message, alerts.m_hWnd, 3, &entry, 0);
+    return alerts.List().GetItemCount() > before ? alerts.List().GetItemIdAt(before) : -1;
+  }
+
+  RecordingPort port;
+  CGridColumnSet columns;
+  Host host;
+  CAuctionGridCtrl grid;
+  CAlertMessagesDlg alerts;
+  CItemDlg* item = nullptr;
+};
+}  // namespace
+
+TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFaults) {
+  CAuctionList& list = GetAuctionList();
+  CAppSettings& settings = GetAppSettings();
+  const DWORD start = ::GetTickCount();
+  int rounds = 0;
+  for (int round = 0; round < kRounds && ::GetTickCount() - start < kTimeLimitMs; ++round, ++rounds) {
+    SCOPED_TRACE(round);
+    // The round's records and account.
+    std::vector<CAuctionItem*> made;
+    for (int i = 0; i < kAuctionsPerRound; ++i) {
+      CAuctionItem* auction = MakeAuction(NumberOf(round, i).c_str(), "Pocket watch");
+      list.Add(auction);
+      made.push_back(auction);
+    }
+    ShowAll();
+    auto* account = new CEbayAccount;
+    const std::string user = "stress" + std::to_string(round);
+    account->SetUserName(user.c_str());
+    account->SetPassword("secret");
+    ASSERT_EQ(settings.AddAccount(account), 1);
+
+    // The holders: alert lines on two records, the item dialog on a third,
+    // the sign-ins queued for every account with a password.
+    const std::string goneNumber = made[0]->ItemNumber;
+    const std::string restoredNumber = made[1]->ItemNumber;
+    const std::string shownNumber = made[2]->ItemNumber;
+    const int goneLine = AddAlertLine(made[0]);
+    const int restoredLine = AddAlertLine(made[1]);
+    ASSERT_GE(goneLine, 0);
+    ASSERT_GE(restoredLine, 0);
+    item = new CItemDlg(grid.m_hWnd);
+    item->SetGridWindow(grid.m_hWnd);
+    ASSERT_TRUE(item->CreateModeless({made[2]}, host.m_hWnd));
+    ASSERT_GT(QueueAccountSignIns(), 0);
+    std::vector<CSignInRecord*> signIns = TakeQueuedSignIns();
+    ASSERT_FALSE(signIns.empty());
+
+    // Delete one for good, delete and restore another.
+    CObjectList forGood(false), undone(false);
+    forGood.Add(made[0]);
+    undone.Add(made[1]);
+    list.DeleteAuctions(0, nullptr, forGood, 0, 0, 1, 0);
+    list.DeleteAuctions(0, nullptr, undone, 0, 0, 0, 0);
+    EXPECT_EQ(list.RestoreDeleted(0, undone), 1);
+    // Every other round the file switches: the whole list is retired and
+    // a new one made, some under the old numbers.
+    const bool switched = round % 2 == 1;
+    if (switched) {
+      list.ClearAll(1);
+      for (int i = 1; i < kAuctionsPerRound; i += 2)
+        list.Add(MakeAuction(NumberOf(round, i).c_str(), "Compass"));
+    }
+    // The account goes as the options page deletes it.
+    ASSERT_EQ(settings.RemoveAccount(account), 1);
+    // The retired records are freed and poisoned; the grid reads its rows
+    // again (what the main window's code 43 makes it do).
+    FreeRemovedRecords();
+    ShowAll();
+    EXPECT_TRUE(RowsAreLive());
+
+    // The answers.
+    EXPECT_EQ(alerts.LookUpItem(goneLine), kAuctionGone);
+    EXPECT_EQ(alerts.GetItemAuction(goneLine), nullptr);
+    const int restoredAnswer = alerts.LookUpItem(restoredLine);
+    if (switched) {
+      // The restored number was made again (odd index) after the switch.
+      EXPECT_EQ(restoredAnswer, kAuctionFound);
+      EXPECT_NE(alerts.GetItemAuction(restoredLine), nullptr);
+    } else {
+      EXPECT_EQ(restoredAnswer, kAuctionFound);
+      EXPECT_EQ(alerts.GetItemAuction(restoredLine), made[1]);
+    }
+    // The dialog's auction (index 2) went with a switch and stays otherwise.
+    EXPECT_EQ(item->RecheckSelection(), switched ? kAuctionGone : kAuctionFound);
+    EXPECT_EQ(item->GetShownNumber(), shownNumber);
+    // Acting on what is gone does nothing and does not fault.
+    ::SendMessageA(alerts.m_hWnd, CAlertMessagesDlg::kDoubleClickNotice, static_cast<WPARAM>(goneLine), 0);
+    ::SendMessageA(item->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_ITEM_CANCEL_BID, BN_CLICKED), 0);
+    // Every queued sign-in for this round's account finds it gone and signs
+    // nobody in; the records are the pool's to free.
+    int gone = 0;
+    for (CSignInRecord* record : signIns) {
+      if (record->AccountName == user) {
+        EXPECT_EQ(RunRequestNow(nullptr, kRequestSignIn, record, 0, 0, nullptr), kResultSignInFailed);
+        ++gone;
+      }
+      delete record;
+    }
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(list.FindAuction(goneNumber.c_str()), nullptr);
+    (void)restoredNumber;
+
+    item->DestroyWindow();
+    delete item;
+    item = nullptr;
+    alerts.ClearList();
+    PumpUntil([] { return false; }, 20);
+  }
+  EXPECT_GE(rounds, 2);
+}
