@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/GridColumns.h"
 #include "app/GroupWindowServices.h"
 #include "app/MainApp.h"
 #include "auctions/AuctionFile.h"
@@ -118,6 +119,9 @@ bool CMainDlg::OnInitDialog() {
   if (Seams.StartEngineThreads) EnableWakeTimers();
 
   CreatePanes();
+  // The grid's column set loads and saves with the settings object only once
+  // it is registered there: before the core's start loads the settings.
+  GetGridColumnSet();
   GetAppCore().Start(m_hWnd, m_logPane.m_hWnd, m_grid);
   m_secondSel = GetProfileIntEx(kViewSection, "SecondSel", 1351);
   if (GetProfileIntEx("Options\\General", "AutoUpdateOnStart", 0) != 0)
