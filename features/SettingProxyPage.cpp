@@ -18,6 +18,10 @@ struct ProxyKind {
 };
 constexpr ProxyKind kProxyKinds[] = {{"HTTP", 0}, {"SOCKS 5", 5}, {"SOCKS 4", 4}};
 constexpr int kSocks4 = 4;
+// The fields' ranges: a larger number is held at the end, never wrapped;
+// a day's time-out still leaves the sign-in wait room to add its extra.
+constexpr int kMaxPort = 65535;
+constexpr int kMaxTimeoutSeconds = 86400;
 }  // namespace
 
 CDlgSettingProxyPage::CDlgSettingProxyPage() : CSettingPage(IDD_OPT_PROXY) {}
@@ -78,7 +82,7 @@ int CDlgSettingProxyPage::TestConnection() {
   info.Url = EbayHostAddress(kHostMain, "/");
   info.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
   info.ProxyHost = GetText(IDC_OPT_PROXY_NAME);
-  info.Port = GetInt(IDC_OPT_PROXY_PORT);
+  info.Port = GetInt(IDC_OPT_PROXY_PORT, 0, kMaxPort);
   info.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, 0));
   int result;
   {
@@ -119,10 +123,10 @@ bool CDlgSettingProxyPage::OnCommand(WORD id, WORD code, HWND ctrl) {
 
 BOOL CDlgSettingProxyPage::SaveToSettings() {
   CAppSettings& s = *m_settings;
-  s.ProxyPort = GetInt(IDC_OPT_PROXY_PORT);
+  s.ProxyPort = GetInt(IDC_OPT_PROXY_PORT, 0, kMaxPort);
   SafeFormat(s.ProxyName, sizeof(s.ProxyName), "%s", GetText(IDC_OPT_PROXY_NAME).c_str());
   s.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
-  s.HTTPTimeOut = GetInt(IDC_OPT_HTTP_TIMEOUT);
+  s.HTTPTimeOut = GetInt(IDC_OPT_HTTP_TIMEOUT, 0, kMaxTimeoutSeconds);
   s.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, -1));
   if (s.UseProxy && s.ProxyType == -1) s.ProxyType = 0;
   s.OpenInNewPage = GetCheck(IDC_OPT_NEW_PAGE) == BST_CHECKED ? 1 : 0;
