@@ -39,23 +39,20 @@ int CItemCostDlg::ShippingCodeOfEntry(int entry) {
 }
 
 bool CItemCostDlg::ReadTypedCents(const std::string& text, int* cents) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long long whole = 0;
-  int digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
-    if (whole < 100000000) whole = whole * 10 + (text[i] - '0');
-  long long fraction = 0;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    for (int place = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, ++place)
-      if (place < 2) fraction += (text[i] - '0') * (place == 0 ? 10 : 1);
+  return ReadAmountCents(text.c_str(), cents) == kAmountRead;
+}
+
+std::string CItemCostDlg::CheckTypedAmount(const char* field, const std::string& text, int* cents) {
+  switch (ReadAmountCents(text.c_str(), cents)) {
+    case kAmountMissing: return std::string(field) + ": please enter an amount";
+    case kAmountTooLarge:
+      return std::string(field) + ": please enter an amount of at most " + LargestAmountText();
+    default: break;
   }
-  const long long value = whole * 100 + fraction;
-  *cents = static_cast<int>(negative ? -value : value);
-  return digits > 0;
+  // Negative values are the special shipping codes: a typed -0.01 would
+  // turn into "FREE"; and no cost is below nothing.
+  if (*cents < 0) return std::string(field) + ": please enter an amount of 0 or more";
+  return std::string();
 }
 
 bool CItemCostDlg::OnInitDialog() {
@@ -120,21 +117,15 @@ void CItemCostDlg::OnOK() {
                                          static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
     if (entry >= 0 && entry < kShippingEntryCount) {
       value = ShippingCodeOfEntry(static_cast<int>(entry));
-    } else {
-      ReadTypedCents(text, &value);
-      // Negative values are the special codes: a typed -0.01 would turn
-      // into "FREE".
-      if (value < 0) {
-        ShowBalloon("Please enter an amount of 0 or more", m_hWnd, IDC_ITEM_COST_AMOUNT, 0);
-        return;
-      }
+    } else if (!Accepted(CheckTypedAmount("Custom shipping", text, &value))) {
+      return;
     }
   } else {
     if (text.find_first_not_of(" \t") == std::string::npos) {
       EndDialog(IDOK);
       return;
     }
-    ReadTypedCents(text, &value);
+    if (!Accepted(CheckTypedAmount("Item Cost", text, &value))) return;
   }
   if (AcquireLock(kLockData)) {
     for (CAuctionItem* auction : m_auctions) {
@@ -148,4 +139,11 @@ void CItemCostDlg::OnOK() {
     ReleaseLock(kLockData);
   }
   EndDialog(IDOK);
+}
+
+bool CItemCostDlg::Accepted(const std::string& message) {
+  if (message.empty()) return true;
+  // The dialog stays open on the field; nothing is written.
+  ShowBalloon(message.c_str(), m_hWnd, IDC_ITEM_COST_AMOUNT, 0);
+  return false;
 }

@@ -127,7 +127,11 @@ CItemDlg::Validation CItemDlg::Validate(CAuctionItem* auction, const Inputs& in)
     return v;
   }
   const int minimum = auction->GetMinimumBid(1);
-  if (biddable && (minimum == 0 || in.amount < minimum) && !auction->IsFixedPrice()) {
+  if (biddable && in.amountTooLarge && !auction->IsFixedPrice()) {
+    // Never a wrapped or cut amount in place of the one typed.
+    v.code = 1017;
+    v.message = Red((std::string("My max bid: Please enter at most ") + LargestAmountText()).c_str());
+  } else if (biddable && (minimum == 0 || in.amount < minimum) && !auction->IsFixedPrice()) {
     char text[160];
     SafeFormat(text, sizeof(text), "My max bid: Please enter %.02f or more", CentsToAmount(minimum));
     v.code = 1017;
@@ -149,9 +153,10 @@ CItemDlg::Validation CItemDlg::Validate(CAuctionItem* auction, const Inputs& in)
   return v;
 }
 
-int CItemDlg::ReadAmountCents() {
+int CItemDlg::ReadAmountCents(bool* tooLarge) {
   int cents = 0;
-  if (!CItemCostDlg::ReadTypedCents(m_amount.GetValueText(), &cents)) return 0;
+  const int read = ::ReadAmountCents(m_amount.GetValueText().c_str(), &cents);
+  if (tooLarge != nullptr) *tooLarge = read == kAmountTooLarge;
   return cents;
 }
 
@@ -273,7 +278,7 @@ int CItemDlg::ValidateInputs() {
   ::ShowWindow(GetDlgItem(IDC_INFO_CONDITION_SHOWN), auction->ConditionType != 0 ? SW_SHOW : SW_HIDE);
 
   Inputs in;
-  in.amount = ReadAmountCents();
+  in.amount = ReadAmountCents(&in.amountTooLarge);
   in.user = GetDlgItemString(IDC_ITEM_ACCOUNT, 255);
   in.password = GetDlgItemString(IDC_ITEM_PASSWORD, 127);
   in.reenter = GetDlgItemString(IDC_ITEM_REENTER, 127);
@@ -296,7 +301,13 @@ int CItemDlg::PlaceBidAction(int mode) {
   const int seconds = GetDlgItemInt(IDC_ITEM_SECONDS);
   const int webSnipe = IsDlgButtonChecked(IDC_ITEM_WEB_SNIPE) == BST_CHECKED ? 1 : 0;
   const int quantity = GetDlgItemInt(IDC_ITEM_QUANTITY);
-  const int amount = mode == kModeBid ? ReadAmountCents() : auction->BuyItNowPrice;
+  bool tooLarge = false;
+  const int amount = mode == kModeBid ? ReadAmountCents(&tooLarge) : auction->BuyItNowPrice;
+  if (tooLarge) {
+    // Refused as the field's check says; nothing is stored.
+    ValidateInputs();
+    return kStayOpen;
+  }
   const int lead = seconds + 60 * minutes;
   CAuctionList& list = GetAuctionList();
   const std::string symbol = ShortSymbol(auction);

@@ -39,6 +39,7 @@ public:
   struct Inputs {
     int amount = 0;  // cents
     std::string user, password, reenter;
+    bool amountTooLarge = false;  // the typed amount does not fit cents (amount is then 0)
   };
   struct Validation {
     int code = 0;  // the field refused (1017, 1150, 1166, 1170, 777), 0 none
@@ -56,8 +57,9 @@ public:
   void UpdateTotal() override;
 
   CXrMaskedEdit& AmountEdit() { return m_amount; }
-  // The amount field in cents, digits past the cents dropped.
-  int ReadAmountCents();
+  // The amount field in cents, digits past the cents dropped; 0 when it
+  // holds no number or one too large for cents (tooLarge then says so).
+  int ReadAmountCents(bool* tooLarge = nullptr);
   const std::string& ErrorText() const { return m_errorText; }
 
 protected:

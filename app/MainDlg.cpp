@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/GridColumns.h"
 #include "app/GroupWindowServices.h"
 #include "app/MainApp.h"
 #include "auctions/AuctionFile.h"
@@ -125,6 +126,9 @@ bool CMainDlg::OnInitDialog() {
 
   CreatePanes();
   StartupMark("main window: panes made");
+  // The grid's column set loads and saves with the settings object only once
+  // it is registered there: before the core's start loads the settings.
+  GetGridColumnSet();
   const int coreError = GetAppCore().Start(m_hWnd, m_logPane.m_hWnd, m_grid);
   if (coreError != 0) {
     // Without its locks and events nothing would work, and a save at the

@@ -50,7 +50,8 @@ void CAuctionItem::InitRefreshTimes(int stampAdded, int lock) {
   const CAppSettings& settings = GetAppSettings();
   const CTime now = CurrentTime();
   LastRefreshTime = settings.RefreshItemsOnStart ? TimeNotSet.Get() : now - CTimeSpan(80);
-  int interval = hooks.GetRefreshInterval != nullptr ? hooks.GetRefreshInterval(this) : settings.AutoRefresh;
+  int interval = hooks.GetRefreshInterval != nullptr ? hooks.GetRefreshInterval(this)
+                                                     : UsedRefreshPeriod(settings.AutoRefresh);
   NextRefreshTime = now + CTimeSpan(interval);
   // A record read from the file is refreshed at once when the user wants
   // every auction refreshed at start.

@@ -23,7 +23,8 @@ const CObjectList* HookedAuctions() {
 }
 
 int HookedRefreshInterval(const CAuctionItem* auction) {
-  return g_hooked != nullptr ? g_hooked->GetRefreshInterval(auction) : GetAppSettings().AutoRefresh;
+  return g_hooked != nullptr ? g_hooked->GetRefreshInterval(auction)
+                             : UsedRefreshPeriod(GetAppSettings().AutoRefresh);
 }
 
 bool HookedIsConditionTarget(const CAuctionItem* auction) {

@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionModelHooks.h"
 #include "auctions/BidGroupList.h"
 #include "base/LockSwitch.h"
 #include "auctions/PendingAction.h"
@@ -35,8 +36,8 @@ bool GroupHasOwnPeriod(int groupId) {
 int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
   const CBidGroup* group = auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
   if (group != nullptr && group->RefreshSeconds != 0)
-    return group->RefreshSeconds < 0 ? kNeverSeconds : group->RefreshSeconds;
-  return GetAppSettings().AutoRefresh;
+    return group->RefreshSeconds < 0 ? kNeverSeconds : UsedRefreshPeriod(group->RefreshSeconds);
+  return UsedRefreshPeriod(GetAppSettings().AutoRefresh);
 }
 
 void CAuctionList::GetRandomJitter(CAuctionItem* auction, const CTime* now) {
@@ -54,6 +55,8 @@ void CAuctionList::ScheduleRefresh(CAuctionItem* auction, const CTime* now) {
     interval += (r % 2 == 0) ? j : -j;
   }
   if (settings.RefreshFixedLess && RefreshedLess(auction->ListingKind)) interval *= 2;
+  // The jitter never takes a short period below the minute.
+  interval = UsedRefreshPeriod(interval);
   const CTime base = now != nullptr ? *now : Now();
   auction->SetNextRefreshTime(base + CTimeSpan(interval), 0);
 }
@@ -105,10 +108,9 @@ int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced
 
 char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
   const CAppSettings& settings = GetAppSettings();
-  const int period = settings.AutoRefresh;
+  const int period = UsedRefreshPeriod(settings.AutoRefresh);
   ++RefreshCounter;
-  // A period of 0 would start a round every second: no automatic rounds then.
-  if (period > 0 && RefreshCounter >= period) {
+  if (RefreshCounter >= period) {
     RefreshCounter = 0;
     if (!settings.RandomizeRefreshTime) RefreshAll(256, nullptr, 0);
   }
@@ -121,9 +123,11 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
   if (ownPeriod && group->RefreshSeconds < 0) {
     SafeFormat(buffer, size, "%s", "--:--");
   } else {
-    const long long remaining =
-        ownPeriod ? (group->CreatedTime + CTimeSpan(group->RefreshSeconds) - now).GetTotalSeconds()
+    long long remaining =
+        ownPeriod ? (group->CreatedTime + CTimeSpan(UsedRefreshPeriod(group->RefreshSeconds)) - now)
+                        .GetTotalSeconds()
                   : period - RefreshCounter;
+    if (!ownPeriod && remaining < 0) remaining = 0;
     if (ownPeriod && remaining <= 0)
       SafeFormat(buffer, size, "%s", "waiting");
     else
@@ -135,7 +139,7 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
     for (int i = 0; i < groups.GetSize(); ++i) {
       CBidGroup* each = groups.GetGroup(i);
       if (each->RefreshSeconds <= 0) continue;
-      if ((now - each->CreatedTime).GetTotalSeconds() <= each->RefreshSeconds) continue;
+      if ((now - each->CreatedTime).GetTotalSeconds() <= UsedRefreshPeriod(each->RefreshSeconds)) continue;
       each->SetCreatedTime(now, 1);
       RefreshAll(256, each, 0);
     }

@@ -10,6 +10,14 @@
 class CAuctionItem;
 class CObjectList;
 
+// A refresh period as it is used: one below a minute (0 or negative, as an
+// options file or an old group may hold) counts as one minute, so that no
+// auction is asked for more than once a minute and no countdown runs below 0.
+constexpr int kMinRefreshSeconds = 60;
+constexpr int UsedRefreshPeriod(int seconds) {
+  return seconds < kMinRefreshSeconds ? kMinRefreshSeconds : seconds;
+}
+
 struct AuctionModelHooks {
   // ---- From the auction collection ----
   // The collection's main list of auctions (read under lock #1); null means

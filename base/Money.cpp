@@ -21,6 +21,40 @@ int AmountToCents(double amount) {
   return static_cast<int>(cents);
 }
 
+int ReadAmountCents(const char* text, int* cents) {
+  *cents = 0;
+  if (text == nullptr) return kAmountMissing;
+  const char* at = text;
+  while (*at == ' ' || *at == '\t') ++at;
+  bool negative = false;
+  if (*at == '-' || *at == '+') negative = *at++ == '-';
+  // Counted in cents as it goes; past INT_MAX (or INT_MIN's magnitude) the
+  // amount cannot be held, however many digits follow.
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+  long long whole = 0;
+  bool over = false;
+  int digits = 0;
+  for (; *at >= '0' && *at <= '9'; ++at, ++digits) {
+    if (!over) whole = whole * 10 + (*at - '0');
+    if (whole * 100 > limit) over = true;
+  }
+  long long fraction = 0;
+  if (*at == '.') {
+    ++at;
+    for (int place = 0; *at >= '0' && *at <= '9'; ++at, ++digits, ++place)
+      if (place < 2) fraction += (*at - '0') * (place == 0 ? 10 : 1);
+  }
+  if (digits == 0) return kAmountMissing;
+  const long long value = whole * 100 + fraction;
+  if (over || value > limit) return kAmountTooLarge;
+  *cents = static_cast<int>(negative ? -value : value);
+  return kAmountRead;
+}
+
+const char* LargestAmountText() {
+  return "21474836.47";
+}
+
 int AddCents(int a, int b) {
   const long long sum = static_cast<long long>(a) + b;
   if (sum > INT_MAX) return INT_MAX;

@@ -1,5 +1,6 @@
 #include "base/TextHelpers.h"
 
+#include <climits>
 #include <cstring>
 
 #include "base/SafeText.h"
@@ -43,4 +44,17 @@ bool IsNumericText(const char* text, int allowSign) {
   for (const char* p = text; *p != '\0'; ++p)
     if (!IsNumberChar(*p, allowSign)) return false;
   return true;
+}
+
+int ReadClampedInt(const char* text) {
+  if (text == nullptr) return 0;
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    if (value <= limit) value = value * 10 + (*text - '0');
+  if (value > limit) value = limit;
+  return static_cast<int>(negative ? -value : value);
 }

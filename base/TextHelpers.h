@@ -20,6 +20,11 @@ bool IsNumberChar(char c, int allowSign);
 // False for an empty text, else whether every character passes IsNumberChar.
 bool IsNumericText(const char* text, int allowSign);
 
+// The leading decimal integer of text (blanks and one sign before it), held
+// at INT_MAX or INT_MIN when it is beyond int, never wrapped; 0 when the
+// text holds no number.
+int ReadClampedInt(const char* text);
+
 // Milliseconds from start to end of the system tick counter, correct across
 // one wrap of the 32-bit counter.
 inline unsigned long ElapsedTicks(unsigned long start, unsigned long end) {

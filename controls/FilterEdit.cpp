@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/SafeText.h"
+#include "base/TextHelpers.h"
 #include "controls/ClipboardText.h"
 #include "engine/pages/HtmlText.h"
 
@@ -15,7 +16,11 @@ const char* CFilterEdit::GetText(int n) {
 }
 
 int CFilterEdit::GetInt() {
-  return std::atoi(GetText(0));
+  return ReadClampedInt(GetText(0));
+}
+
+bool CFilterEdit::IsDigitsOnly() const {
+  return m_digitsOnly != 0 || (m_hWnd != nullptr && (::GetWindowLongA(m_hWnd, GWL_STYLE) & ES_NUMBER) != 0);
 }
 
 void CFilterEdit::SetInt(int value) {
@@ -27,6 +32,15 @@ void CFilterEdit::OnPaste() {
   if (::GetWindowLongA(m_hWnd, GWL_STYLE) & ES_READONLY) return;
   std::string clip;
   if (!ReadClipboardText(m_hWnd, &clip)) return;
+  if (IsDigitsOnly()) {
+    // The pasted number's digits only: a sign, letters or blanks never
+    // reach an integer field.
+    std::string digits;
+    for (size_t i = 0; i < clip.size() && digits.size() < sizeof(m_buffer) - 1; ++i)
+      if (clip[i] >= '0' && clip[i] <= '9') digits += clip[i];
+    SetWindowText(digits.c_str());
+    return;
+  }
   if (!m_itemNumberPaste) {
     // The whole text is replaced, cut to what the control holds.
     if (clip.size() > sizeof(m_buffer) - 1) clip.resize(sizeof(m_buffer) - 1);
@@ -48,5 +62,7 @@ LRESULT CFilterEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     OnPaste();
     return 0;
   }
+  // Control characters (Backspace, the Ctrl shortcuts) go through.
+  if (msg == WM_CHAR && wp >= 0x20 && (wp < '0' || wp > '9') && IsDigitsOnly()) return 0;
   return CToolTipEdit::WindowProc(msg, wp, lp);
 }

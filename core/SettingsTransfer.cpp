@@ -360,6 +360,27 @@ private:
   std::string m_key;
 };
 
+// The previous version's default account ("DefaultUser", an index into its
+// accounts) becomes the default here, imported or already known by name,
+// unless an account is the default already: an import never takes the
+// user's present choice away. Under lock #5, which the account readers take.
+void TakeOldDefaultAccount(CAppSettings& settings, const OldProfile& old, const char* section) {
+  const int index = old.GetInt(section, "DefaultUser", -1);
+  if (index < 0 || index >= old.GetInt(section, "UsersCount", 0)) return;
+  const std::string name =
+      Lowered(DecipherStoredField(old.GetStringIdx(section, "UserName#%d", index), kAccountChars));
+  if (name.empty() || !settings.Lock(kLockSettings)) return;
+  if (settings.GetDefaultAccount(0) == nullptr) {
+    for (CObject* object : settings.Accounts) {
+      auto* account = static_cast<CEbayAccount*>(object);
+      if (Lowered(account->UserName) != name) continue;
+      account->IsDefault = 1;
+      break;
+    }
+  }
+  settings.Unlock(kLockSettings);
+}
+
 int ReadOldInt(const char* section, const char* key, int def, void* ctx) {
   return static_cast<const OldProfile*>(ctx)->GetInt(section, key, def);
 }
@@ -682,6 +703,7 @@ int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profi
       std::string pass = DecipherStoredField(old.GetStringIdx(section, "UserPass#%d", i), kAccountChars);
       taken += AddAccount(settings, name, pass) ? 1 : 0;
     }
+    TakeOldDefaultAccount(settings, old, section);
   }
   if (Checked(groups, kGroupAutoDelete)) {
     ReadAutoDelete(settings, &ReadOldInt, "Options\\AutoDelete", &old);

@@ -17,6 +17,7 @@
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "core/CoreServices.h"
+#include "core/SettingsTransfer.h"
 #include "features/AlertKinds.h"
 #include "features/AlertServices.h"
 #include "features/AlertText.h"
@@ -513,5 +514,13 @@ void InstallAlertEngine() {
   core.StopAlertThread = [] { return GetAlertManager().StopAlertThread(); };
   core.FindAlertKind = &FindAlertKindRecord;
   GetAppSettings().Collaborators.SaveAlertOptions = &SaveAlertSettings;
+  // A settings export with "Alerts" carries the engine's own values too, and
+  // an import takes them back.
+  SettingsTransferServices& transfer = GetSettingsTransferServices();
+  transfer.SaveAlertSettings = &SaveAlertSettings;
+  transfer.LoadAlertSettings = [](const char* section) {
+    LoadAlertSettings(section);
+    return 1;
+  };
   RegisterAlertOptionsPage();
 }

@@ -1,5 +1,7 @@
 #include "features/SettingEventLogPage.h"
 
+#include <climits>
+
 #include "base/EventLog.h"
 #include "base/LogCategory.h"
 #include "resources/resource.h"
@@ -14,6 +16,7 @@ CDlgSettingEventLog::CDlgSettingEventLog() : CSettingPage(IDD_OPT_EVENTLOG) {}
 
 bool CDlgSettingEventLog::OnInitDialog() {
   CAppSettings& s = *m_settings;
+  AttachFilterEdits({IDC_OPT_LOG_SIZE, IDC_OPT_LOG_ROWS});
   m_list.SubclassWindow(GetDlgItem(IDC_OPT_LOG_LIST));
   m_list.InsertColumn(0, "Events", LVCFMT_LEFT, 200);
   m_images.Attach(::ImageList_LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(IDB_LOG_CATEGORIES),
@@ -96,7 +99,8 @@ BOOL CDlgSettingEventLog::SaveToSettings() {
     s.EventLogShown = IsLineChecked(i) ? (s.EventLogShown | bit) : (s.EventLogShown & ~bit);
   }
   GetEventLog().SetShownCategories(s.EventLogShown);
-  s.LogMaxFileSize = GetInt(IDC_OPT_LOG_SIZE);
-  s.LogMaxRows = GetInt(IDC_OPT_LOG_ROWS);
+  // Kilobytes: held where the size in bytes still fits an int.
+  s.LogMaxFileSize = GetInt(IDC_OPT_LOG_SIZE, 0, INT_MAX / 1024);
+  s.LogMaxRows = GetInt(IDC_OPT_LOG_ROWS, 0);
   return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "features/SettingGeneralPage.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "base/SafeText.h"
@@ -198,7 +199,11 @@ BOOL CSettingGeneralPage::SaveToSettings() {
   if (site != CB_ERR) s.PreferredSite = static_cast<int>(site);
 
   s.SpineTime = GetInt(IDC_OPT_SNIPE_TIME);
-  s.AutoRefreshMinutes = GetInt(IDC_OPT_AUTO_REFRESH);
+  // The key holds seconds: the minutes are held where they and the kept
+  // seconds still fit it. A period below a minute is stored as typed; it is
+  // used as one minute.
+  const int keptSeconds = s.AutoRefreshSeconds > 0 ? s.AutoRefreshSeconds : 0;
+  s.AutoRefreshMinutes = GetInt(IDC_OPT_AUTO_REFRESH, INT_MIN / 60 + 1, (INT_MAX - keptSeconds) / 60);
   s.AutoRefresh = s.AutoRefreshMinutes * 60 + s.AutoRefreshSeconds;
   s.AutoUpdateDays = GetInt(IDC_OPT_UPDATE_DAYS);
   s.AutoUpdateOnStart = GetCheck(IDC_OPT_UPDATE_ON_START) == BST_CHECKED ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/TextHelpers.h"
 #include "settings/AppSettings.h"
 
 namespace {
@@ -25,10 +26,16 @@ BOOL CSettingPage::SaveAllSettings() {
   return TRUE;
 }
 
-int CSettingPage::GetInt(int id) const {
-  BOOL ok = FALSE;
-  int value = static_cast<int>(::GetDlgItemInt(m_hWnd, id, &ok, TRUE));
-  return ok ? value : 0;
+int CSettingPage::GetInt(int id, int low, int high) const {
+  const std::string text = GetText(id);
+  // Blanks around one signed whole number, or it reads as 0.
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return 0 < low ? low : (0 > high ? high : 0);
+  const size_t last = text.find_last_not_of(' ');
+  const size_t digits = text[first] == '-' || text[first] == '+' ? first + 1 : first;
+  const bool whole = digits <= last && text.find_first_not_of("0123456789", digits) > last;
+  const int value = whole ? ReadClampedInt(text.c_str()) : 0;
+  return value < low ? low : (value > high ? high : value);
 }
 
 void CSettingPage::SetInt(int id, int value) const {

@@ -6,6 +6,7 @@
 // constructor clears it, so a cancelled visit of the dialog leaves nothing
 // behind. UI thread only.
 #pragma once
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -40,8 +41,9 @@ public:
   CAppSettings* GetSettings() const { return m_settings; }
 
   // Control helpers of the pages. A number edit's text that is not a whole
-  // number reads as 0.
-  int GetInt(int id) const;
+  // number reads as 0 (so does an empty one); a number outside the field's
+  // range [low, high] is held at the nearer end, never wrapped.
+  int GetInt(int id, int low = INT_MIN, int high = INT_MAX) const;
   void SetInt(int id, int value) const;
   std::string GetText(int id) const;
   void SetText(int id, const char* text) const { ::SetDlgItemTextA(m_hWnd, id, text); }
@@ -54,7 +56,8 @@ public:
   int SelectComboData(int id, LPARAM data) const;
 
 protected:
-  // Takes over the number and text edits with the filtering edit.
+  // Takes over the number and text edits with the filtering edit; one with
+  // ES_NUMBER takes only digits.
   void AttachFilterEdits(std::initializer_list<int> ids);
   // Adds a tip to a control; the tooltip is made on first use. The tool
   // watches its control's mouse messages itself.

@@ -20,6 +20,10 @@ constexpr ProxyKind kProxyKinds[] = {{"HTTP", 0}, {"SOCKS 5", 5}, {"SOCKS 4", 4}
 constexpr int kSocks4 = 4;
 // Posted by the connection test's thread when it has ended.
 constexpr UINT kConnectionTestDone = WM_APP + 71;
+// The fields' ranges: a larger number is held at the end, never wrapped;
+// a day's time-out still leaves the sign-in wait room to add its extra.
+constexpr int kMaxPort = 65535;
+constexpr int kMaxTimeoutSeconds = 86400;
 }  // namespace
 
 CDlgSettingProxyPage::CDlgSettingProxyPage() : CSettingPage(IDD_OPT_PROXY) {}
@@ -87,7 +91,7 @@ bool CDlgSettingProxyPage::TestConnection() {
   test->info.Url = EbayHostAddress(kHostMain, "/");
   test->info.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
   test->info.ProxyHost = GetText(IDC_OPT_PROXY_NAME);
-  test->info.Port = GetInt(IDC_OPT_PROXY_PORT);
+  test->info.Port = GetInt(IDC_OPT_PROXY_PORT, 0, kMaxPort);
   test->info.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, 0));
   // The settings object outlives every page (the program's own, or the
   // one the options sheet was opened on).
@@ -154,10 +158,10 @@ bool CDlgSettingProxyPage::OnCommand(WORD id, WORD code, HWND ctrl) {
 
 BOOL CDlgSettingProxyPage::SaveToSettings() {
   CAppSettings& s = *m_settings;
-  s.ProxyPort = GetInt(IDC_OPT_PROXY_PORT);
+  s.ProxyPort = GetInt(IDC_OPT_PROXY_PORT, 0, kMaxPort);
   SafeFormat(s.ProxyName, sizeof(s.ProxyName), "%s", GetText(IDC_OPT_PROXY_NAME).c_str());
   s.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
-  s.HTTPTimeOut = GetInt(IDC_OPT_HTTP_TIMEOUT);
+  s.HTTPTimeOut = GetInt(IDC_OPT_HTTP_TIMEOUT, 0, kMaxTimeoutSeconds);
   s.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, -1));
   if (s.UseProxy && s.ProxyType == -1) s.ProxyType = 0;
   s.OpenInNewPage = GetCheck(IDC_OPT_NEW_PAGE) == BST_CHECKED ? 1 : 0;

@@ -291,6 +291,54 @@ TEST_F(ItemDlgTest, EachAnswerOfTheBidCheckStopsOrGoesOn) {
   group->WinLimit = 0;
 }
 
+TEST_F(ItemDlgTest, AnAmountThatDoesNotFitIsRefusedAndNothingIsStored) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    int cents;
+  } cases[] = {
+      {"abc", false, 0},
+      {"", false, 0},
+      {"-4.00", false, 0},
+      {"21474836.48", false, 0},  // 2^31 cents
+      {"99999999999999", false, 0},
+      {"21474836.47", true, 2147483647},
+      {"7.25", true, 725},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string number = "2000001" + std::to_string(10 + n++);
+    CAuctionItem* a = Make(number.c_str(), 500);
+    a->MaxBid = 650;
+    Open(a);
+    SetAmount("");
+    SetAmount(c.typed);
+    const int answer = dialog.PlaceBidAction(CItemDlg::kModeBid);
+    if (c.taken) {
+      EXPECT_EQ(answer, 0);
+      EXPECT_EQ(a->MaxBid, c.cents);
+      EXPECT_EQ(a->SnipeKind, kSnipeAtBidTime);
+    } else {
+      EXPECT_EQ(answer, CItemDlg::kStayOpen);
+      EXPECT_EQ(a->MaxBid, 650);
+      EXPECT_EQ(a->SnipeKind, 0);
+      // The field says why, by name.
+      EXPECT_EQ(dialog.ValidateInputs(), 1017);
+      EXPECT_NE(dialog.ErrorText().find("My max bid"), std::string::npos) << dialog.ErrorText();
+      EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)));
+    }
+    dialog.DestroyWindow();
+  }
+  // Too large says so rather than asking for more.
+  CAuctionItem* a = Make("200000199", 500);
+  Open(a);
+  SetAmount("99999999999999");
+  EXPECT_EQ(dialog.ValidateInputs(), 1017);
+  EXPECT_EQ(dialog.ErrorText(),
+            "<center><font color=\"red\">My max bid: Please enter at most 21474836.47</font></center>");
+}
+
 TEST_F(ItemDlgTest, ConfirmationsFollowTheOptionAndTheKind) {
   CAuctionItem* a = Make("200000001", 500);
   Open(a);

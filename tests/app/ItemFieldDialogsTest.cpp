@@ -5,6 +5,7 @@
 // notes with tabs, differing notes and Ctrl+Enter.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/NotesDlg.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionListServices.h"
+#include "base/Money.h"
 #include "base/SyncObjects.h"
 #include "controls/BalloonTip.h"
 #include "resources/itemdialogs_ids.h"
@@ -142,9 +144,85 @@ TEST_F(ItemFieldDialogsTest, ChosenAndTypedShippingAndANegativeAmountRefused) {
   ::SetWindowTextA(Combo(dialog), "-0.01");
   Ok(dialog);
   EXPECT_TRUE(dialog.IsWindow()) << "a negative amount would become a shipping code";
-  EXPECT_STREQ(GetBalloonText(), "Please enter an amount of 0 or more");
+  EXPECT_STREQ(GetBalloonText(), "Custom shipping: please enter an amount of 0 or more");
   EXPECT_EQ(a->ShippingCost, 250);
   dialog.DestroyWindow();
+}
+
+TEST(ItemCostText, AnAmountBeyondCentsIsNeverWrapped) {
+  struct Case {
+    const char* text;
+    int read;
+    int cents;
+  } cases[] = {
+      {"21474836.47", kAmountRead, 2147483647},
+      {"-21474836.48", kAmountRead, INT_MIN},
+      {"21474836.48", kAmountTooLarge, 0},
+      {"-21474836.49", kAmountTooLarge, 0},
+      {"99999999999999", kAmountTooLarge, 0},
+      {"00000000000000000001.5", kAmountRead, 150},
+      {"21474836.479", kAmountRead, 2147483647},
+      {"214748364", kAmountTooLarge, 0},
+      {"abc", kAmountMissing, 0},
+      {"", kAmountMissing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int cents = 99;
+    EXPECT_EQ(ReadAmountCents(c.text, &cents), c.read);
+    EXPECT_EQ(cents, c.cents);
+    EXPECT_EQ(CItemCostDlg::ReadTypedCents(c.text, &cents), c.read == kAmountRead);
+  }
+}
+
+TEST_F(ItemFieldDialogsTest, CostAndShippingAmountsThatDoNotFitAreRefusedByName) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    int cents;
+    const char* refusal;  // after the field's name
+  } cases[] = {
+      {"abc", false, 0, "please enter an amount"},
+      {"", false, 0, "please enter an amount"},
+      {"-5.00", false, 0, "please enter an amount of 0 or more"},
+      {"21474836.48", false, 0, "please enter an amount of at most 21474836.47"},
+      {"99999999999999", false, 0, "please enter an amount of at most 21474836.47"},
+      {"21474836.47", true, 2147483647, ""},
+      {"12.34", true, 1234, ""},
+  };
+  for (int mode : {CItemCostDlg::kModeShipping, CItemCostDlg::kModeItemCost}) {
+    const std::string field = mode == CItemCostDlg::kModeShipping ? "Custom shipping" : "Item Cost";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(field + " " + c.typed);
+      CAuctionItem* a = Make("110000000001");
+      a->ShippingCost = 250;
+      a->ItemCost = 375;
+      CItemCostDlg dialog(mode, {a}, nullptr);
+      ASSERT_TRUE(dialog.Create(IDD_ITEM_COST, nullptr));
+      DestroyBalloon();
+      ::SetWindowTextA(Combo(dialog), c.typed);
+      Ok(dialog);
+      int& stored = mode == CItemCostDlg::kModeShipping ? a->ShippingCost : a->ItemCost;
+      const int before = mode == CItemCostDlg::kModeShipping ? 250 : 375;
+      if (mode == CItemCostDlg::kModeItemCost && c.typed[0] == '\0') {
+        // An empty item cost changes nothing and closes.
+        EXPECT_FALSE(dialog.IsWindow());
+        EXPECT_EQ(stored, before);
+        continue;
+      }
+      if (c.taken) {
+        EXPECT_FALSE(dialog.IsWindow());
+        EXPECT_EQ(stored, c.cents);
+      } else {
+        EXPECT_TRUE(dialog.IsWindow());
+        EXPECT_EQ(stored, before);
+        EXPECT_EQ(a->ShippingCost, 250);
+        EXPECT_EQ(a->ItemCost, 375);
+        EXPECT_EQ(std::string(GetBalloonText()), field + ": " + c.refusal);
+        dialog.DestroyWindow();
+      }
+    }
+  }
 }
 
 TEST_F(ItemFieldDialogsTest, DifferentCurrenciesRefuseCustomShipping) {

@@ -1,6 +1,8 @@
 // The auction collection: known and deleted numbers, adding, deleting and
 // the clean-ups, the view filters, refresh scheduling and the countdown,
 // setting a snipe.
+#include <string>
+
 #include "auctions/ItemEntry.h"
 #include "settings/AppSettings.h"
 #include "settings/BlockedSeller.h"
@@ -285,3 +287,50 @@ TEST_F(AuctionListTest, GroupsThatAreGoneAreDropped) {
 }
 
 }  // namespace
+
+TEST_F(AuctionListTest, ARefreshPeriodBelowAMinuteCountsAsAMinute) {
+  CAuctionItem* auction = AddAuction("280000000001", kStateOpen);
+  CAppSettings& settings = GetAppSettings();
+  for (int period : {0, -442, 1, 59, 60}) {
+    SCOPED_TRACE(period);
+    settings.AutoRefresh = period;
+    EXPECT_EQ(m_list->GetRefreshInterval(auction), 60);
+
+    // Per-auction times, jittered: the next refresh is a minute or more away.
+    settings.RandomizeRefreshTime = 1;
+    const CTime now = CurrentTime();
+    for (int i = 0; i < 40; ++i) {
+      m_list->GetRandomJitter(auction, &now);
+      EXPECT_GE((auction->NextRefreshTime - now).GetTotalSeconds(), 60);
+    }
+
+    // Rounds counted by the countdown: one a minute, and no text below 0.
+    settings.RandomizeRefreshTime = 0;
+    m_list->RefreshCounter = 0;
+    TakeQueued();
+    char text[32];
+    size_t refreshes = 0;
+    for (int second = 0; second < 150; ++second) {
+      m_list->FormatCountdown(0, text, sizeof(text));
+      EXPECT_EQ(std::string(text).find('-'), std::string::npos) << text;
+      refreshes += TakeQueued().size();
+    }
+    EXPECT_EQ(refreshes, 2u);
+  }
+}
+
+TEST_F(AuctionListTest, AGroupPeriodBelowAMinuteCountsAsAMinute) {
+  CAuctionItem* auction = AddAuction("280000000002", kStateOpen);
+  CBidGroup* quick = AddGroup(0);
+  quick->RefreshSeconds = 10;
+  auction->GroupId = quick->GroupId;
+  EXPECT_EQ(m_list->GetRefreshInterval(auction), 60);
+  quick->CreatedTime = CurrentTime() - CTimeSpan(40);
+  char text[32];
+  m_list->RefreshCounter = 29;
+  TakeQueued();
+  m_list->FormatCountdown(0, text, sizeof(text));  // the groups' check
+  EXPECT_TRUE(TakeQueued().empty());
+  // Still 20 seconds to go, not overdue.
+  EXPECT_STRNE(m_list->FormatCountdown(quick->GroupId, text, sizeof(text)), "waiting");
+}

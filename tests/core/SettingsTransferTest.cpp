@@ -348,4 +348,51 @@ TEST_F(OldProfileTest, TakesTheCheckedGroupsFromThePreviousVersion) {
   EXPECT_EQ(again->Favorites.GetSize(), 3);
 }
 
+TEST_F(OldProfileTest, ThePreviousDefaultAccountBecomesTheDefaultUnlessOneIsSet) {
+  Put("Options\\Users", "UsersCount", 2);
+  Put("Options\\Users", "UserName#0", EncipherStoredField("Carol").c_str());
+  Put("Options\\Users", "UserPass#0", EncipherStoredField("cpass").c_str());
+  Put("Options\\Users", "UserName#1", EncipherStoredField("DAVE").c_str());
+  Put("Options\\Users", "UserPass#1", EncipherStoredField("dpass").c_str());
+  struct Case {
+    const char* name;
+    DWORD oldDefault;
+    const char* live;         // a live account before the import, or null
+    int liveDefault;          // whether it is the default
+    const char* wantDefault;  // the default account after, or null for none
+  } cases[] = {
+      {"imported account", 1, nullptr, 0, "dave"},
+      {"first imported account", 0, nullptr, 0, "carol"},
+      {"known account by name", 1, "dave", 0, "dave"},
+      {"a default already set stays", 1, "erin", 1, "erin"},
+      {"none in the old profile", static_cast<DWORD>(-1), nullptr, 0, nullptr},
+      {"index past the accounts", 2, nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("Options\\Users", "DefaultUser", c.oldDefault);
+    auto settings = MakeLoaded();
+    settings->Accounts.RemoveAll();
+    if (c.live != nullptr) {
+      CEbayAccount* live = Account(c.live, "keep");
+      live->IsDefault = c.liveDefault;
+      settings->Accounts.Add(live);
+    }
+    ImportOldSettings(*settings, GroupBit(kGroupUsers), m_old.c_str());
+    int defaults = 0;
+    for (CObject* object : settings->Accounts)
+      defaults += static_cast<CEbayAccount*>(object)->IsDefault ? 1 : 0;
+    const CEbayAccount* chosen = settings->GetDefaultAccount(0);
+    if (c.wantDefault == nullptr) {
+      EXPECT_EQ(chosen, nullptr);
+    } else {
+      ASSERT_NE(chosen, nullptr);
+      EXPECT_STREQ(chosen->UserName, c.wantDefault);
+      EXPECT_EQ(defaults, 1);
+      // Saved as the default too.
+      EXPECT_EQ(LoadAt(Root())->GetDefaultUserName(), c.wantDefault);
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 // format preview, and the colour page's sample drawing.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+
 #include "base/SafeText.h"
 #include "features/CurrencyDlg.h"
 #include "site/Currency.h"
@@ -495,4 +498,80 @@ TEST_F(OptionsPagesTest, ARegisteredPageIsTheEighthAndTakesPartInOk) {
   auto other = Open(12);
   EXPECT_EQ(other->GetSheet().GetActivePage(), other->GetPage(kOptionsGeneral));
   PressCancel(*other);
+}
+
+namespace {
+// Types text into an edit key by key, as the keyboard does.
+void TypeChars(HWND edit, const char* text) {
+  for (const char* c = text; *c != '\0'; ++c)
+    ::SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*c)), 1);
+}
+void PasteText(HWND edit, const char* text) {
+  ASSERT_TRUE(::OpenClipboard(edit));
+  ::EmptyClipboard();
+  const size_t size = std::strlen(text) + 1;
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  std::memcpy(::GlobalLock(memory), text, size);
+  ::GlobalUnlock(memory);
+  ::SetClipboardData(CF_TEXT, memory);
+  ::CloseClipboard();
+  ::SendMessageA(edit, WM_PASTE, 0, 0);
+}
+}  // namespace
+
+TEST_F(OptionsPagesTest, NumberFieldsTakeOnlyDigitsTypedOrPasted) {
+  struct Field {
+    int page;
+    int id;
+  } fields[] = {
+      {kOptionsGeneral, IDC_OPT_SNIPE_TIME},  {kOptionsGeneral, IDC_OPT_AUTO_REFRESH},
+      {kOptionsGeneral, IDC_OPT_UPDATE_DAYS}, {kOptionsGeneral, IDC_OPT_SYNC_HOURS},
+      {kOptionsInternet, IDC_OPT_PROXY_PORT}, {kOptionsInternet, IDC_OPT_HTTP_TIMEOUT},
+      {kOptionsEventLog, IDC_OPT_LOG_SIZE},   {kOptionsEventLog, IDC_OPT_LOG_ROWS},
+  };
+  auto dialog = Open(kOptionsGeneral);
+  SetCheckAndClick(ShowPage(*dialog, kOptionsGeneral), IDC_OPT_UPDATE_EVERY, BST_CHECKED);
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.id);
+    HWND edit = ::GetDlgItem(ShowPage(*dialog, f.page), f.id);
+    ::SetWindowTextA(edit, "");
+    TypeChars(edit, "a-1b 2.x3");
+    EXPECT_EQ(WindowText(edit), "123");
+    ::SendMessageA(edit, EM_SETSEL, 0, -1);
+    PasteText(edit, " -4,5 six7 ");
+    EXPECT_EQ(WindowText(edit), "457");
+  }
+  PressCancel(*dialog);
+}
+
+TEST_F(OptionsPagesTest, NumberFieldsAreNeverStoredWrappedAndEmptyIsZero) {
+  WriteProfileIntEx("Options\\General", "AutoRefresh", 905);
+  settings->LoadSettings(nullptr, nullptr);
+  auto dialog = Open(kOptionsGeneral);
+  HWND general = ShowPage(*dialog, kOptionsGeneral);
+  SetCheckAndClick(general, IDC_OPT_UPDATE_EVERY, BST_CHECKED);
+  SetText(general, IDC_OPT_SNIPE_TIME, "99999999999");
+  SetText(general, IDC_OPT_AUTO_REFRESH, "99999999999");
+  SetText(general, IDC_OPT_UPDATE_DAYS, "4294967297");  // 2^32 + 1
+  SetText(general, IDC_OPT_SYNC_HOURS, "");
+  HWND internet = ShowPage(*dialog, kOptionsInternet);
+  SetText(internet, IDC_OPT_PROXY_PORT, "70000");
+  SetText(internet, IDC_OPT_HTTP_TIMEOUT, "2147483648");
+  HWND log = ShowPage(*dialog, kOptionsEventLog);
+  SetText(log, IDC_OPT_LOG_SIZE, "99999999999");
+  SetText(log, IDC_OPT_LOG_ROWS, "");
+  PressOk(*dialog);
+  EXPECT_EQ(settings->SpineTime, INT_MAX);
+  // The minutes held where they and the kept 5 seconds still fit the key.
+  EXPECT_EQ(settings->AutoRefresh, (INT_MAX - 5) / 60 * 60 + 5);
+  EXPECT_GT(settings->AutoRefresh, 0);
+  EXPECT_EQ(settings->AutoUpdateDays, INT_MAX);
+  EXPECT_EQ(settings->SynhronizeeBayClockHours, 0);
+  EXPECT_EQ(settings->ProxyPort, 65535);
+  EXPECT_EQ(settings->HTTPTimeOut, 86400);
+  EXPECT_EQ(settings->LogMaxFileSize, INT_MAX / 1024);
+  EXPECT_EQ(settings->LogMaxRows, 0);
+  auto fresh = LoadFresh();
+  EXPECT_EQ(fresh->AutoRefresh, settings->AutoRefresh);
+  EXPECT_EQ(fresh->SpineTime, INT_MAX);
 }
