@@ -170,6 +170,11 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     const int restoredLine = AddAlertLine(made[1]);
     ASSERT_GE(goneLine, 0);
     ASSERT_GE(restoredLine, 0);
+    // The shown auction carries a snipe that its Cancel bid must cancel.
+    made[2]->State = kStatePending;
+    made[2]->SnipeKind = kSnipeAtBidTime;
+    made[2]->MaxBid = 2000;
+    made[2]->BidQuantity = 1;
     item = new CItemDlg(grid.m_hWnd);
     item->SetGridWindow(grid.m_hWnd);
     ASSERT_TRUE(item->CreateModeless({made[2]}, host.m_hWnd));
@@ -218,6 +223,11 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     // Acting on what is gone does nothing and does not fault.
     ::SendMessageA(alerts.m_hWnd, CAlertMessagesDlg::kDoubleClickNotice, static_cast<WPARAM>(goneLine), 0);
     ::SendMessageA(item->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_ITEM_CANCEL_BID, BN_CLICKED), 0);
+    // Where it stayed, the shown auction's snipe is cancelled.
+    if (!switched) {
+      EXPECT_EQ(made[2]->MaxBid, 0);
+      EXPECT_EQ(made[2]->SnipeKind, kSnipeNone);
+    }
     // Every queued sign-in for this round's account finds it gone and signs
     // nobody in; the records are the pool's to free.
     int gone = 0;

@@ -260,3 +260,44 @@ TEST_F(WakeUpTest, TheTraceSwitchWritesTheTraceLinesToTheEventLog) {
 }
 
 }  // namespace
+
+namespace {
+HANDLE g_toolRelease = nullptr;
+// A repair tool that hangs until the test lets it go (20 s at most).
+void HangingTool(const char* program, const char* commandLine) {
+  RecordTool(program, commandLine);
+  ::WaitForSingleObject(g_toolRelease, 20000);
+}
+size_t ToolCount() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_tools.size();
+}
+}  // namespace
+
+TEST_F(WakeUpTest, CancelAndRearmDoNotWaitForARepairThatHangsAndTheWaiterStillEndsOnItsOwn) {
+  g_toolRelease = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(g_toolRelease, nullptr);
+  GetWakeUpOptions().RunTool = &HangingTool;
+  bool cancelReturnedWhileHanging = false;
+  bool rearmedWhileHanging = false;
+  {
+    CWakeUp wake;
+    ASSERT_EQ(wake.SetTime(m_owner, CTime::GetCurrentTime() + CTimeSpan(2)), 1);
+    // The timer fires; the first tool hangs.
+    ASSERT_TRUE(PumpUntil([] { return ToolCount() >= 2; }, 30000));
+    wake.Cancel(1, 0);
+    cancelReturnedWhileHanging = ::WaitForSingleObject(g_toolRelease, 0) == WAIT_TIMEOUT && ToolCount() == 2;
+    EXPECT_EQ(wake.SetTime(m_owner, CTime::GetCurrentTime() + CTimeSpan(60)), 1);
+    rearmedWhileHanging = ToolCount() == 2;
+    EXPECT_TRUE(wake.IsArmed());
+    // The object goes while the old waiter still hangs.
+  }
+  EXPECT_TRUE(cancelReturnedWhileHanging);
+  EXPECT_TRUE(rearmedWhileHanging);
+  ::SetEvent(g_toolRelease);
+  // The old waiter runs the rest of the repair and ends by itself.
+  EXPECT_TRUE(PumpUntil([] { return ToolCount() == 7; }, 30000)) << ToolCount();
+  EXPECT_TRUE(PumpUntil([] { return !Codes().empty() && Codes().back() == kWakeFired; }, 10000));
+  ::CloseHandle(g_toolRelease);
+  g_toolRelease = nullptr;
+}

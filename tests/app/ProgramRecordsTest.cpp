@@ -1,0 +1,159 @@
+// The real program's exit with a dialog opened from a dialog: every modal
+// loop ends and the program with them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
+#include "resources/itemdetail_ids.h"
+#include "resources/options_ids.h"
+#include "resources/resource.h"
+#include "tests/app/ProgramHarness.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeBidFlow.h"
+#include "tests/support/FakeSiteFlows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestDataRoot.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+constexpr const char* kBell = "220000000301";
+constexpr const char* kLamp = "220000000302";
+
+struct OwnedSearch {
+  HWND owner;
+  HWND skip;
+  HWND found;
+};
+
+// A message box (a "#32770" window) shown over owner, other than skip; null
+// when none.
+HWND OwnedMessageBox(HWND owner, HWND skip = nullptr) {
+  OwnedSearch search = {owner, skip, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<OwnedSearch*>(data);
+        char name[16] = "";
+        ::GetClassNameA(window, name, sizeof(name));
+        if (window == s->skip || std::strcmp(name, "#32770") != 0 || !::IsWindowVisible(window) ||
+            ::GetWindow(window, GW_OWNER) != s->owner)
+          return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+
+// The first window below top with that control id.
+HWND FindChild(HWND top, int id) {
+  ChildSearch search = {id, nullptr};
+  ::EnumChildWindows(
+      top,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<ChildSearch*>(data);
+        if (::GetDlgCtrlID(window) != s->id) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void Click(HWND dialog, int id) {
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+class ProgramRecordsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(site.Start());
+    RegisterAllFlowsWithBids(site);
+    site.WithState([](FakeSiteState& s) {
+      s.AddAccount("sniper", "hunter2");
+      s.AddItem(kBell, "Ship's bell", 1500, s.Now() + 3600);
+      s.AddItem(kLamp, "Storm lamp", 2500, s.Now() + 3600);
+      return 0;
+    });
+    file = PrepareProgramData(site);
+  }
+  void TearDown() override { site.Stop(); }
+
+  std::string SavedFile(RunningProgram& program) {
+    ::SendMessageA(program.Window(), WM_COMMAND, ID_CMD_SAVE, 0);
+    return ReadWholeFile(file);
+  }
+  // Types the number into the item box and adds it; true once the site's
+  // title is in the saved file. The new row is the grid's selection.
+  bool Add(RunningProgram& program, const char* number, const char* title) {
+    HWND box = ::GetDlgItem(program.Window(), IDC_MAIN_ITEM_BOX);
+    if (box == nullptr) return false;
+    ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(number));
+    ::SendMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
+    return PumpUntil([&] { return SavedFile(program).find(title) != std::string::npos; }, 60000);
+  }
+  // Enter on the grid's selected row opens the item dialog (posted: the
+  // dialog is modal inside the program). The dialog once filled in.
+  HWND OpenItemDialog(RunningProgram& program, const char* number) {
+    HWND grid = FindChild(program.Window(), IDC_MAIN_GRID);
+    const std::string caption = std::string("Item # ") + number;
+    HWND dialog = nullptr;
+    for (int tries = 0; grid != nullptr && tries < 10 && dialog == nullptr; ++tries) {
+      ::PostMessageA(grid, WM_KEYDOWN, VK_RETURN, 0);
+      PumpUntil([&] { return (dialog = ::FindWindowA(nullptr, caption.c_str())) != nullptr; }, 2000);
+    }
+    if (dialog != nullptr)
+      PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(dialog, IDOK)) != FALSE; }, 10000);
+    return dialog;
+  }
+  // Answers Yes (or OK) to every question over the window (or over the
+  // main window, which owns the grid's questions) until it is gone.
+  bool AnswerUntilClosed(RunningProgram& program, HWND window, DWORD timeoutMs) {
+    return PumpUntil(
+        [&] {
+          if (!::IsWindow(window) || !::IsWindowVisible(window)) return true;
+          HWND question = OwnedMessageBox(window);
+          if (question == nullptr) question = OwnedMessageBox(program.Window(), window);
+          if (question != nullptr) {
+            const int answer = ::GetDlgItem(question, IDYES) != nullptr ? IDYES : IDOK;
+            Click(question, answer);
+            ::Sleep(300);
+          }
+          return false;
+        },
+        timeoutMs);
+  }
+
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  std::string file;
+};
+}  // namespace
+
+TEST_F(ProgramRecordsTest, ExitWithADialogOpenedFromADialogEndsTheProgram) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_OPTIONS, 0);
+  HWND options = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (options = ::FindWindowA(nullptr, "Options")) != nullptr; }, 15000));
+  HWND currency = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (currency = FindChild(options, IDC_OPT_CURRENCY)) != nullptr; }, 10000));
+  ::PostMessageA(::GetParent(currency), WM_COMMAND, MAKEWPARAM(IDC_OPT_CURRENCY, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(currency));
+  HWND nested = nullptr;
+  ASSERT_TRUE(
+      PumpUntil([&] { return (nested = ::FindWindowA(nullptr, "Customize currency")) != nullptr; }, 15000));
+  // The second start's close (as a tray Exit does it).
+  EXPECT_EQ(program.Close(30000), 0);
+  EXPECT_TRUE(program.HasEnded());
+}
