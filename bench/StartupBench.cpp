@@ -10,6 +10,7 @@
 // one more start of the program writes its start-up marks there and they
 // are printed.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,7 +149,9 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
   return !text.empty();
 }
 
-UnixProcess FindUnixProcess(const std::string& marker) {
+// The process whose environment carries the marker and whose command line
+// names the program: children inherit the marker too.
+UnixProcess FindUnixProcess(const std::string& marker, const std::string& program) {
   UnixProcess found;
   WIN32_FIND_DATAA entry;
   HANDLE search = ::FindFirstFileA("Z:\\proc\\*", &entry);
@@ -160,8 +163,9 @@ UnixProcess FindUnixProcess(const std::string& marker) {
     if (!ReadSmallFile("Z:\\proc\\" + name + "\\environ", environment)) continue;
     if (environment.find(marker) == std::string::npos) continue;
     std::string command;
-    // The process itself, not the wine loader's preloader step before it.
     ReadSmallFile("Z:\\proc\\" + name + "\\cmdline", command);
+    for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (command.find(program) == std::string::npos) continue;
     found.statPath = "Z:\\proc\\" + name + "\\stat";
     found.statusPath = "Z:\\proc\\" + name + "\\status";
   } while (::FindNextFileA(search, &entry));
@@ -392,7 +396,9 @@ public:
       }
       PumpFor(kPollMs);
     }
-    const UnixProcess unix = FindUnixProcess(marker);
+    std::string program = m_exe.substr(m_exe.rfind('\\') + 1);
+    for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const UnixProcess unix = FindUnixProcess(marker, program);
     if (result.shown) {
       result.workingSetMb = WorkingSetMb(process.hProcess, unix);
       if (idleSeconds > 0) {
