@@ -330,18 +330,17 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
   curl_easy_getinfo(stream->m_curl, CURLINFO_REDIRECT_COUNT, &redirects);
   curl_easy_getinfo(stream->m_curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(stream->m_curl, CURLINFO_NUM_CONNECTS, &connects);
-  if (guard.requestsSent == 0 && guard.bodyActive && connects == 0 &&
-      KeptSockets::ServerIsClosing(localPort)) {
+  if (guard.requestsSent == 0 && connects == 0 && KeptSockets::ServerIsClosing(localPort)) {
     // A kept connection the server has closed meanwhile: nothing is sent on
     // it; the transfer starts again on a new connection.
     guard.refusal = kRefusedStaleConnection;
     return CURL_PREREQFUNC_ABORT;
   }
-  if (guard.requestsSent > 0 && redirects == guard.redirects && status != 401 && status != 407 &&
-      guard.bodyActive) {
+  if (guard.requestsSent > 0 && redirects == guard.redirects && status != 401 && status != 407) {
     // libcurl sends a request again on a fresh connection when a kept one
     // ended without an answer; the server may have taken the first (a bid),
-    // so a form post is not sent twice. The code is what a fresh connection
+    // so nothing is sent twice, and a kept connection ends no differently
+    // from a fresh one. The code is what a fresh connection
     // ending the same way gives: "empty reply" for a close or a reset met
     // while sending, a receive error for a reset met while reading.
     guard.refusal =

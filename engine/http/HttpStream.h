@@ -9,8 +9,8 @@
 // against the system's store plus an optional extra CA file; only http and
 // https addresses are fetched, a transfer begun on https follows no
 // redirect to http, and a form body is never sent again to another scheme
-// or to a host outside the first one's domain. A form post is never sent a
-// second time by libcurl's retry on a fresh connection, and an answer larger
+// or to a host outside the first one's domain. No request is sent a second
+// time by libcurl's retry on a fresh connection, and an answer larger
 // than the limit ends the transfer.
 //
 // Each CEbayWorker (and the import and update threads) owns one stream and
