@@ -347,6 +347,12 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
         std::strstr(stream->m_errorText, "Recv failure") != nullptr ? CURLE_RECV_ERROR : CURLE_GOT_NOTHING;
     return CURL_PREREQFUNC_ABORT;
   }
+  if (guard.requestsSent == 0 && guard.startTicks != 0) {
+    LARGE_INTEGER now, frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    guard.readyUs = (now.QuadPart - guard.startTicks) * 1000000 / frequency.QuadPart;
+  }
   if (redirects != guard.redirects) {
     guard.redirects = redirects;
     // Only 307 and 308 send the body again; the others turn into a GET.
@@ -428,6 +434,9 @@ int CHttpStream::Perform(CStreamRequest& request) {
   LoadCookies();
   request.receivedBytes = 0;
   request.tooLarge = false;
+  LARGE_INTEGER start;
+  ::QueryPerformanceCounter(&start);
+  m_guard.startTicks = start.QuadPart;
   CURLcode code = curl_easy_perform(m_curl);
   long long staleUs = 0;
   if (code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal == kRefusedStaleConnection) {
@@ -438,6 +447,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
     LoadCookies();
     request.receivedBytes = 0;
+    m_guard.startTicks = start.QuadPart;
     code = curl_easy_perform(m_curl);
   }
   // A refusal of the pre-request check ends with the code it chose; a
@@ -487,6 +497,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     timing.postBody = request.postBody;
     timing.appConnectUs = request.appConnectUs;
     timing.beforeSendUs = request.beforeSendUs;
+    timing.readyUs = m_guard.readyUs;
     timing.result = code;
     observer(timing);
   }
