@@ -65,6 +65,7 @@ bool IsConfirm(const FakeRequest& r) {
 struct SetUp {
   double beforeSendMs = 0;
   double tlsMs = 0;
+  double readyMs = 0;
 };
 std::mutex g_setUpMutex;
 std::map<std::string, SetUp> g_setUps;
@@ -88,7 +89,7 @@ void RecordSetUp(const CTransferTiming& timing) {
   const std::string item = FormField(timing.postBody, "item");
   std::lock_guard<std::mutex> lock(g_setUpMutex);
   if (g_setUps.count(item)) return;
-  g_setUps[item] = {timing.beforeSendUs / 1000.0, timing.appConnectUs / 1000.0};
+  g_setUps[item] = {timing.beforeSendUs / 1000.0, timing.appConnectUs / 1000.0, timing.readyUs / 1000.0};
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -205,14 +206,16 @@ int main(int argc, char** argv) {
       "clock syncs read the time page at:%s into the site's second; %d bids ran their pre-bid again\n",
       syncs.c_str(), rerun);
   if (!errors.empty()) std::printf("spread (max - min error): %.3f s\n", errors.back() - errors.front());
-  std::vector<double> setUps, tls;
-  int quick = 0;
+  std::vector<double> setUps, tls, ready;
+  int quick = 0, quickReady = 0;
   {
     std::lock_guard<std::mutex> lock(g_setUpMutex);
     for (const auto& entry : g_setUps) {
       setUps.push_back(entry.second.beforeSendMs);
       tls.push_back(entry.second.tlsMs);
+      ready.push_back(entry.second.readyMs);
       quick += entry.second.beforeSendMs <= 20.0 ? 1 : 0;
+      quickReady += entry.second.readyMs <= 20.0 ? 1 : 0;
     }
   }
   std::printf("run: idle connections dropped after %s, %s; site connections %d, full TLS handshakes %d\n",
@@ -225,6 +228,12 @@ int main(int argc, char** argv) {
         "%.1f, max %.1f; %d of %d at most 20 ms\n",
         Percentile(setUps, 0), Percentile(setUps, 0.5), Percentile(setUps, 0.9), Percentile(setUps, 1),
         Percentile(tls, 0.5), Percentile(tls, 1), quick, static_cast<int>(setUps.size()));
+  if (!ready.empty())
+    std::printf(
+        "until each bid's request could go out on an open connection (ms): min %.1f, median %.1f, p90 %.1f, "
+        "max %.1f; %d of %d at most 20 ms\n",
+        Percentile(ready, 0), Percentile(ready, 0.5), Percentile(ready, 0.9), Percentile(ready, 1),
+        quickReady, static_cast<int>(ready.size()));
   std::fflush(stdout);
   busy = false;
   for (std::thread& t : burners) t.join();

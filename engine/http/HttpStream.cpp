@@ -330,23 +330,28 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
   curl_easy_getinfo(stream->m_curl, CURLINFO_REDIRECT_COUNT, &redirects);
   curl_easy_getinfo(stream->m_curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(stream->m_curl, CURLINFO_NUM_CONNECTS, &connects);
-  if (guard.requestsSent == 0 && guard.bodyActive && connects == 0 &&
-      KeptSockets::ServerIsClosing(localPort)) {
+  if (guard.requestsSent == 0 && connects == 0 && KeptSockets::ServerIsClosing(localPort)) {
     // A kept connection the server has closed meanwhile: nothing is sent on
     // it; the transfer starts again on a new connection.
     guard.refusal = kRefusedStaleConnection;
     return CURL_PREREQFUNC_ABORT;
   }
-  if (guard.requestsSent > 0 && redirects == guard.redirects && status != 401 && status != 407 &&
-      guard.bodyActive) {
+  if (guard.requestsSent > 0 && redirects == guard.redirects && status != 401 && status != 407) {
     // libcurl sends a request again on a fresh connection when a kept one
     // ended without an answer; the server may have taken the first (a bid),
-    // so a form post is not sent twice. The code is what a fresh connection
+    // so nothing is sent twice, and a kept connection ends no differently
+    // from a fresh one. The code is what a fresh connection
     // ending the same way gives: "empty reply" for a close or a reset met
     // while sending, a receive error for a reset met while reading.
     guard.refusal =
         std::strstr(stream->m_errorText, "Recv failure") != nullptr ? CURLE_RECV_ERROR : CURLE_GOT_NOTHING;
     return CURL_PREREQFUNC_ABORT;
+  }
+  if (guard.requestsSent == 0 && guard.startTicks != 0) {
+    LARGE_INTEGER now, frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    guard.readyUs = (now.QuadPart - guard.startTicks) * 1000000 / frequency.QuadPart;
   }
   if (redirects != guard.redirects) {
     guard.redirects = redirects;
@@ -429,6 +434,9 @@ int CHttpStream::Perform(CStreamRequest& request) {
   LoadCookies();
   request.receivedBytes = 0;
   request.tooLarge = false;
+  LARGE_INTEGER start;
+  ::QueryPerformanceCounter(&start);
+  m_guard.startTicks = start.QuadPart;
   CURLcode code = curl_easy_perform(m_curl);
   long long staleUs = 0;
   if (code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal == kRefusedStaleConnection) {
@@ -439,6 +447,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
     LoadCookies();
     request.receivedBytes = 0;
+    m_guard.startTicks = start.QuadPart;
     code = curl_easy_perform(m_curl);
   }
   // A refusal of the pre-request check ends with the code it chose; a
@@ -488,6 +497,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     timing.postBody = request.postBody;
     timing.appConnectUs = request.appConnectUs;
     timing.beforeSendUs = request.beforeSendUs;
+    timing.readyUs = m_guard.readyUs;
     timing.result = code;
     observer(timing);
   }

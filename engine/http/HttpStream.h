@@ -9,8 +9,8 @@
 // against the system's store plus an optional extra CA file; only http and
 // https addresses are fetched, a transfer begun on https follows no
 // redirect to http, and a form body is never sent again to another scheme
-// or to a host outside the first one's domain. A form post is never sent a
-// second time by libcurl's retry on a fresh connection, and an answer larger
+// or to a host outside the first one's domain. No request is sent a second
+// time by libcurl's retry on a fresh connection, and an answer larger
 // than the limit ends the transfer.
 //
 // Each CEbayWorker (and the import and update threads) owns one stream and
@@ -41,6 +41,9 @@ struct CTransferTiming {
   std::string postBody;
   long long appConnectUs = 0;
   long long beforeSendUs = 0;
+  // From the transfer's start until its first request was ready to go out
+  // on an open connection (libcurl's pre-transfer time also holds the send).
+  long long readyUs = 0;
   int result = 0;
 };
 // Called on the transfer's thread after each transfer; null = none. Set
@@ -103,7 +106,9 @@ public:
     bool bodyActive = false;  // the next request carries the form body
     int requestsSent = 0;
     long redirects = 0;
-    int refusal = 0;  // libcurl code the transfer ends with when refused
+    int refusal = 0;           // libcurl code the transfer ends with when refused
+    long long startTicks = 0;  // performance counter at the transfer's start
+    long long readyUs = 0;     // start until the first request could go out
   };
   // The refusal that starts the transfer again: its kept connection was
   // found closed before anything was sent.

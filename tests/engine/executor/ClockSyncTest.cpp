@@ -99,11 +99,13 @@ TEST_F(ExecutorTest, ComputerClockSetOnlyWhenAskedAndOnlyFromHttps) {
     BOOL setAnswer;
     size_t sets;
     int clockWasSet;
+    int result;
   } cases[] = {
-      {"option off: never set", 0, false, TRUE, 0, 0},
-      {"option on: set", 1, false, TRUE, 1, 1},
-      {"option on, the set call fails: only the flag says so", 1, false, FALSE, 1, 0},
-      {"answer over plain http: never set", 1, true, TRUE, 0, 0},
+      {"option off: never set", 0, false, TRUE, 0, 0, 0},
+      {"option on: set", 1, false, TRUE, 1, 1, 0},
+      {"option on, the set call fails: only the flag says so", 1, false, FALSE, 1, 0, 0},
+      // The transport follows no redirect from https down to http at all.
+      {"answer over plain http: never set", 1, true, TRUE, 0, 0, 7001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,10 +126,12 @@ TEST_F(ExecutorTest, ComputerClockSetOnlyWhenAskedAndOnlyFromHttps) {
       });
     CEbayClock clock;
     CEbayWorker worker(0);
-    ASSERT_EQ(worker.ExecuteRequest(nullptr, 701, &clock, 0, 0, 0), 0);
+    ASSERT_EQ(worker.ExecuteRequest(nullptr, 701, &clock, 0, 0, 0), c.result);
     EXPECT_EQ(g_clockSets.size(), c.sets);
     EXPECT_EQ(clock.ClockWasSet, c.clockWasSet);
-    EXPECT_TRUE(clock.IsSynchronised());
+    if (c.result == 0) {
+      EXPECT_TRUE(clock.IsSynchronised());
+    }
   }
   g_clockSetAnswer = TRUE;
 }
