@@ -17,6 +17,7 @@
 #include "core/DocumentCommands.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "system/SystemCommands.h"
 #include "base/AppEvent.h"
 #include "base/SafeText.h"
 #include "base/StartupTrace.h"
@@ -116,7 +117,7 @@ bool CMainDlg::OnInitDialog() {
   m_dropTarget.onOver = &AcceptText;
   m_dropTarget.onDrop = &DropText;
   m_dropTarget.Register(m_hWnd);
-  if (Seams.StartEngineThreads) m_wakeTimers.Start();
+  if (Seams.StartEngineThreads) EnableWakeTimers();
   StartupMark("main window: font, drop target, wake timers started");
 
   CreatePanes();
