@@ -19,6 +19,7 @@
 #include "core/DocumentCommands.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "system/SystemCommands.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
@@ -121,7 +122,7 @@ bool CMainDlg::OnInitDialog() {
   m_dropTarget.onOver = &AcceptText;
   m_dropTarget.onDrop = &DropText;
   m_dropTarget.Register(m_hWnd);
-  if (Seams.StartEngineThreads) m_wakeTimers.Start();
+  if (Seams.StartEngineThreads) EnableWakeTimers();
   StartupMark("main window: font, drop target, wake timers started");
 
   CreatePanes();

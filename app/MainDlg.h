@@ -33,7 +33,6 @@
 #include "features/BrowserPage.h"
 #include "features/UpdateService.h"
 #include "resources/resource.h"
-#include "system/WakeTimersRun.h"
 
 class CAuctionSelection;
 struct InstanceMessage;
@@ -267,8 +266,6 @@ private:
   HFONT m_appFont = nullptr;
   HCURSOR m_handCursor = nullptr;
   CWakeUp m_wakeUp;
-  // The powercfg commands that allow wake timers, run beside the start.
-  CWakeTimersRun m_wakeTimers;
   CAuctionGridCtrl m_gridCtrl;
   CLogPaneDlg m_logPane;
   CPaneSplitter m_splitter;
