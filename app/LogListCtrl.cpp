@@ -117,9 +117,10 @@ bool CLogListCtrl::RunCommand(UINT id) {
     }
     case ID_LOG_VIEW_FULL_LOG: ViewFullLog(m_hWnd, GetEventLog().GetLogPath()); return true;
     case ID_LOG_SETTINGS:
-      if (m_notifyWindow != nullptr) {
+      // The options are the main window's; the grid has no use for them.
+      if (HWND target = m_mainWindow != nullptr ? m_mainWindow : m_notifyWindow; target != nullptr) {
         CUiMessage message;
-        SendUiMessage(&message, m_notifyWindow, kLogSettingsCode, reinterpret_cast<void*>(kEventLogPage), 0);
+        SendUiMessage(&message, target, kLogSettingsCode, reinterpret_cast<void*>(kEventLogPage), 0);
       }
       return true;
     case ID_LOG_AUTO_SCROLL:

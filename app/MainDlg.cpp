@@ -524,6 +524,21 @@ void CMainDlg::OnDestroy() {
 }
 
 bool CMainDlg::PreTranslateMessage(MSG* msg) {
+  // The mouse's back and forward buttons, and Alt+Left/Right, page the
+  // browser pane while it is the one shown.
+  if (m_secondSel == 1351 && m_browserPage != nullptr && m_browserPage->m_hWnd != nullptr) {
+    int code = 0;
+    if (msg->message == WM_XBUTTONDOWN)
+      code = GET_XBUTTON_WPARAM(msg->wParam) == XBUTTON1 ? kBrowserBack : kBrowserForward;
+    else if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_LEFT)
+      code = kBrowserBack;
+    else if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_RIGHT)
+      code = kBrowserForward;
+    if (code != 0) {
+      PostUiMessage(m_browserPage->m_hWnd, code, nullptr, 0);
+      return true;
+    }
+  }
   return CBaseDialog::PreTranslateMessage(msg);
 }
 

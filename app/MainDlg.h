@@ -92,6 +92,15 @@ enum MainGridCode : int {
   kGridTestBidDone = 60,
 };
 
+// How the main window answers a command id: carried out here, answered
+// with nothing on purpose, a favourite, passed to the auction grid, or not
+// handled at all.
+enum class MainCommandUse { kNotHandled, kRunHere, kEmpty, kFavorite, kGrid };
+
+// How the main window takes a WM_APP+1 code: acted on, dropped on purpose,
+// or not one it knows.
+enum class MainUiCodeUse { kUnknown, kHandled, kIgnored };
+
 // One view of the view table, as the Edit menu lists it.
 struct MenuViewEntry {
   int Id;
@@ -156,7 +165,9 @@ public:
   int AskNewBidGroup();
   void OnViewChanged(const void* data);
   // The list was loaded or restored anew (codes 43 and 72): the groups are
-  // recounted and every view shows all auctions again, read from the list.
+  // recounted, the group button redrawn and every view shows all auctions
+  // again, read from the list (a not-in-view popup's click then finds its
+  // auction).
   void ResetViewsAfterReload();
   // The core could not start: tells the user what failed.
   void ReportFailedStart(int error);
@@ -166,6 +177,12 @@ public:
 
   // Commands and menus.
   bool RunCommand(UINT id);
+  // The command table (MainCommandTable.cpp), which RunCommand consults
+  // first; asking runs nothing.
+  static MainCommandUse CommandUseOf(UINT id);
+  // The WM_APP+1 table OnUiMessage consults first; why: the reason a code
+  // is dropped on purpose.
+  static MainUiCodeUse UiCodeUseOf(int code, const char** why);
   void UpdateMenuItemStates(HMENU menu, UINT menuId);
   void ShowOptions(int startPage);
   // The drop-down of a menu resource at a screen point (the menu bar and the
@@ -173,6 +190,12 @@ public:
   UINT TrackMenu(UINT menuId, int x, int y);
   // Whether a command has what it needs in this build.
   bool IsCommandAvailable(UINT id) const;
+  // The grid's selected auctions (code 66); their number.
+  int GetGridSelection(CObjectList& selected) const;
+  // Commands on the selection carried out here (MainDlgSelectionCommands.cpp).
+  void MoveSelectionToFile();
+  void MarkFirstSelectedForTest();
+  int PlaceTestBids();
 
   // File > Export and the bug report commands (MainDlgReports.cpp).
   void RunExportCommand(UINT id);

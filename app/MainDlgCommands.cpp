@@ -10,6 +10,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/BackupListDlg.h"
+#include "app/GridColumns.h"
 #include "app/MainApp.h"
 #include "app/MainDlg.h"
 #include "app/SetPendingBidDlg.h"
@@ -121,6 +122,7 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
       return const_cast<CMainDlg*>(this)->GetPaneWindow(static_cast<int>(id), 0) != nullptr;
     // Commands that the auction grid carries out.
     case ID_CMD_REFRESH_ALL:
+    case ID_CMD_TRAY_REFRESH_ALL:
     case ID_CMD_DELETE:
     case ID_CMD_GRID_COLUMNS:
     case ID_CMD_PICTURES:
@@ -226,11 +228,28 @@ void CMainDlg::UpdateMenuItemStates(HMENU menu, UINT menuId) {
   }
   const CAppSettings& settings = GetAppSettings();
   switch (menuId) {
-    case IDM_VIEW:
+    case IDM_VIEW: {
       for (UINT pane : {ID_CMD_PANE_LOG, ID_CMD_PANE_BROWSER, ID_CMD_PANE_DETAILS})
         ::CheckMenuItem(menu, pane,
                         MF_BYCOMMAND | (m_secondSel == static_cast<int>(pane) ? MF_CHECKED : MF_UNCHECKED));
+      // The grid's picture view and its view mode (the mode items in
+      // command order are modes 1, 3, 0 and 2).
+      const bool ownGrid = m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd;
+      ::CheckMenuItem(menu, ID_CMD_PICTURES,
+                      MF_BYCOMMAND | (ownGrid && m_gridCtrl.GetPictureView() ? MF_CHECKED : MF_UNCHECKED));
+      const int mode =
+          ownGrid && m_gridCtrl.GetColumnSet() != nullptr ? m_gridCtrl.GetColumnSet()->GetViewMode() : -1;
+      const struct {
+        UINT command;
+        int mode;
+      } modes[] = {{ID_CMD_MODE_COMPACT, 1},
+                   {ID_CMD_MODE_EXTENDED, 3},
+                   {ID_CMD_MODE_DEFAULT, 0},
+                   {ID_CMD_MODE_SELLER, 2}};
+      for (const auto& m : modes)
+        ::CheckMenuItem(menu, m.command, MF_BYCOMMAND | (m.mode == mode ? MF_CHECKED : MF_UNCHECKED));
       break;
+    }
     case IDM_EDIT:
       FillSelectOnlyMenu(FindSubMenu(menu, "Select Only"), FindSubMenu(menu, "Refresh Only"),
                          GetMenuViewTable());
@@ -306,6 +325,10 @@ void CMainDlg::RunBackupCenter() {
 void CMainDlg::ShowOptions(int startPage) {
   if (!Seams.RunOptions) return;
   const int restart = Seams.RunOptions(m_hWnd, startPage);
+  // The grid's font and colours may have changed: shown at once.
+  if (m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd)
+    m_gridCtrl.SetGridFont(GetAppSettings().GetGridFont(m_grid), 0, true);
+  if (m_grid != nullptr) ::InvalidateRect(m_grid, nullptr, TRUE);
   ApplyBrowserAvailability();
   if (restart) {
     const std::string question = LoadText(IDS_RESTART_QUESTION);
@@ -318,6 +341,9 @@ void CMainDlg::ShowOptions(int startPage) {
 }
 
 bool CMainDlg::RunCommand(UINT id) {
+  const MainCommandUse use = CommandUseOf(id);
+  if (use == MainCommandUse::kNotHandled) return false;
+  if (use == MainCommandUse::kEmpty) return true;
   if (!IsCommandAvailable(id)) return true;
   switch (id) {
     case ID_CMD_ABOUT: {
@@ -341,7 +367,8 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_CHECK_UPDATES: CheckForUpdates(1, 0); return true;
     case ID_CMD_WEB_SYNC:
     case ID_CMD_WEB_SYNC_CHANGED: RunWebSync(); return true;
-    case ID_CMD_REFRESH_ALL: SendGrid(kGridRefreshAll, 1); return true;
+    case ID_CMD_REFRESH_ALL:
+    case ID_CMD_TRAY_REFRESH_ALL: SendGrid(kGridRefreshAll, 1); return true;
     case ID_CMD_SYNC_CLOCK:
       OnSyncClock(128);
       RequestClockSet();
@@ -456,11 +483,9 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_AUCTION_BUG_REPORT: RunBugReportCommand(id); return true;
     case ID_CMD_EXIT: ExitWithConfirmation(); return true;
     case ID_CMD_MESSAGES: m_gridCtrl.ShowAlertMessages(); return true;
-    case ID_CMD_HELP:
-    case ID_CMD_VIEW_TRACE:
-    case ID_CMD_EMPTY_1488:
-    case ID_CMD_PARSE_FILE:
-    case ID_CMD_WATCH_LIST: return true;
+    case ID_CMD_MOVE_TO_FILE: MoveSelectionToFile(); return true;
+    case ID_CMD_TEST: MarkFirstSelectedForTest(); return true;
+    case ID_CMD_TEST_BID: PlaceTestBids(); return true;
     default: break;
   }
   // The favourites' range holds the framework's Exit and Help ids too; those

@@ -56,8 +56,13 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       return false;
     case WM_SIZE:
       CBaseDialog::OnMessage(msg, wp, lp, result);
-      LayoutBars();
-      LayoutSplitArea();
+      // A minimised window has no client area: laying the panes out in it
+      // would squeeze the second pane to nothing and keep it so after the
+      // restore.
+      if (wp != SIZE_MINIMIZED) {
+        LayoutBars();
+        LayoutSplitArea();
+      }
       return true;
     case WM_PAINT:
       if (::IsIconic(m_hWnd)) {
@@ -149,10 +154,51 @@ void CMainDlg::ShowEventText(int code, const AppEventText* text) {
   if (previous != nullptr && previous != m_hWnd) ::SetForegroundWindow(previous);
 }
 
+namespace {
+// Every WM_APP+1 code that other windows and threads send this window, and
+// whether it acts on it or drops it on purpose (with the reason).
+struct MainUiCodeEntry {
+  int Code;
+  MainUiCodeUse Use;
+  const char* Why;
+};
+constexpr MainUiCodeEntry kMainUiCodes[] = {
+    {kMainViewChanged, MainUiCodeUse::kHandled, nullptr},
+    {kMainSelectionChanged, MainUiCodeUse::kHandled, nullptr},
+    {kUiAuctionsAdded, MainUiCodeUse::kHandled, nullptr},
+    {kMainNoSnipeLeft, MainUiCodeUse::kHandled, nullptr},
+    {kMainGroupTreeRefresh, MainUiCodeUse::kHandled, nullptr},
+    {kMainShowBrowser, MainUiCodeUse::kHandled, nullptr},
+    {kMainGroupsReloaded, MainUiCodeUse::kHandled, nullptr},
+    {kMainViewCounts, MainUiCodeUse::kHandled, nullptr},
+    {kMainAddFromInstance, MainUiCodeUse::kHandled, nullptr},
+    {kMainShowOptions, MainUiCodeUse::kHandled, nullptr},
+    {kMainCheckWakeUp, MainUiCodeUse::kHandled, nullptr},
+    {kMainViewsReset, MainUiCodeUse::kHandled, nullptr},
+};
+}  // namespace
+
+MainUiCodeUse CMainDlg::UiCodeUseOf(int code, const char** why) {
+  for (const MainUiCodeEntry& entry : kMainUiCodes) {
+    if (entry.Code != code) continue;
+    if (why != nullptr) *why = entry.Why;
+    return entry.Use;
+  }
+  return MainUiCodeUse::kUnknown;
+}
+
 LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
-  (void)message;
+  // Only the codes of the table are acted on; the message is given back by
+  // the caller in every case.
+  if (UiCodeUseOf(code, nullptr) != MainUiCodeUse::kHandled) return 0;
   switch (code) {
-    case kMainViewChanged: OnViewChanged(data); break;
+    case kMainViewChanged:
+      OnViewChanged(data);
+      // The filter goes on the rows of the new view once the grid has it:
+      // not for the notice this window forwards to the grid, which answers
+      // with its own.
+      if (data != nullptr && !m_forwardingView && m_searchEdit.m_hWnd != nullptr) m_searchEdit.FilterAgain();
+      break;
     case kMainGroupTreeRefresh: return AskNewBidGroup();
     case kMainSelectionChanged: {
       // The grid sends its selected auctions as a plain list; the selection
@@ -235,6 +281,8 @@ void CMainDlg::ResetViewsAfterReload() {
   // rows from the list again before the sweep frees them.
   CBidGroupList& groups = GetBidGroupList();
   groups.UpdateAuctionCounts();
+  if (HWND button = GetDlgItem(IDC_MAIN_GROUP_BUTTON); button != nullptr)
+    ::InvalidateRect(button, nullptr, TRUE);
   if (m_groupTree.m_hWnd != nullptr && groups.FindGroup(m_groupTree.GetSelectedGroup()) == nullptr)
     m_groupTree.SelectGroup(0, 0);
   const CViewNode* all = FindViewNode(GetViewList(), kViewAll);

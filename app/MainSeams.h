@@ -10,6 +10,8 @@
 #include "framework/Time.h"
 #include "framework/Win.h"
 
+class CObjectList;
+
 struct MainWindowSeams {
   // A message box; answers as MessageBox does (IDYES, IDNO, IDOK ...).
   std::function<int(HWND owner, const char* text, const char* caption, UINT type)> MessageBox;
@@ -43,4 +45,7 @@ struct MainWindowSeams {
   // The file import dialog for a file kind and bid group; unset: the
   // program's own dialog.
   std::function<void(HWND owner, int kind, int groupId)> RunFileImport;
+  // Moves auctions into another auction file chosen by the user (a
+  // kMove... answer); unset: the auction file's own dialog.
+  std::function<int(const CObjectList& auctions, HWND owner)> MoveAuctionsToFile;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/AuctionInfoDlg.h"
 #include "app/DlgAddGroup.h"
 #include "app/GridColumnDlg.h"
 #include "app/GridColumns.h"
@@ -14,6 +15,7 @@
 #include "app/NotInViewPopup.h"
 #include "app/SmallDialogs.h"
 #include "auctions/AuctionItem.h"
+#include "features/AlertSetupDlg.h"
 #include "features/OptionsDlg.h"
 #include "features/OptionsServices.h"
 #include "features/TestEbayLogin.h"
@@ -30,6 +32,17 @@ INT_PTR ShowTestAccountResult(HWND parent, const char* message, int allowSaveAny
 void RunColumnDialog(HWND parent) {
   CGridColumnDlg dialog(GetGridColumnSet(), parent);
   dialog.DoModal();
+}
+
+// The detail panel's and the item dialog's "Custom alert" and "Group
+// properties" buttons.
+void RunAuctionAlertSetup(CAuctionInfoDlg& dialog, CAuctionItem* auction) {
+  CAlertSetupDlg setup(auction, dialog.m_hWnd);
+  setup.DoModal();
+}
+
+int RunGroupPropertiesFromDetails(CAuctionInfoDlg& dialog, int groupId) {
+  return RunGroupPropertiesDialog(groupId, dialog.m_hWnd);
 }
 
 INT_PTR RunMultipleBid(HWND parent, const CObjectList& auctions) {
@@ -61,6 +74,9 @@ void InstallProgramWindows() {
   CDlgAddGroup::SetAlertPageFactory(&CGroupAlertPage::Make);
   GetGroupWindowServices().RunMultipleBidDialog = &RunMultipleBid;
   InstallImportWindowHooks();
+  AuctionInfoHooks& details = GetAuctionInfoHooks();
+  details.CustomAlert = &RunAuctionAlertSetup;
+  details.GroupProperties = &RunGroupPropertiesFromDetails;
 }
 
 void SetProgramDialogs(MainWindowSeams& seams) {

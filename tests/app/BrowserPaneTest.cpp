@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/UiMessageCodes.h"
+#include "features/BrowserPage.h"
 #include "features/WebBrowser2.h"
 #include "settings/AppSettings.h"
 #include "system/Browser.h"
@@ -91,4 +93,53 @@ TEST_F(BrowserPaneTest, TheSystemsControlWithoutItsHtmlEngineMakesNoPane) {
   EXPECT_FALSE(dlg->Bars().IsEnabled(kBarPaneTop, 1351));
   OpenInBrowser("https://www.ebay.com/itm/3", SW_SHOW, 1, 0, 1);
   EXPECT_EQ(g_systemBrowser.size(), 1u);
+}
+
+namespace {
+std::vector<WPARAM> g_pageCodes;
+WNDPROC g_pageProc = nullptr;
+
+LRESULT CALLBACK RecordPageCodes(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_UI_MESSAGE) g_pageCodes.push_back(wp);
+  return ::CallWindowProcA(g_pageProc, window, msg, wp, lp);
+}
+}  // namespace
+
+// The mouse's back and forward buttons and Alt+Left/Right page the browser
+// pane while it is shown, and only then.
+TEST_F(BrowserPaneTest, MouseBackAndForwardButtonsPageTheBrowserPane) {
+  UseStandInBrowser();
+  Open();
+  ASSERT_NE(dlg->GetBrowserPage(), nullptr);
+  HWND page = dlg->GetBrowserPage()->m_hWnd;
+  g_pageCodes.clear();
+  g_pageProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordPageCodes)));
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    WPARAM code;
+  } cases[] = {{WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), kBrowserBack},
+               {WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), kBrowserForward},
+               {WM_SYSKEYDOWN, VK_LEFT, kBrowserBack},
+               {WM_SYSKEYDOWN, VK_RIGHT, kBrowserForward}};
+  // Not while another pane is shown.
+  ASSERT_NE(dlg->GetSecondSel(), 1351);
+  for (const auto& c : cases) {
+    MSG msg = {dlg->m_hWnd, c.message, c.wParam, 0, 0, {0, 0}};
+    dlg->PreTranslateMessage(&msg);
+  }
+  Pump();
+  EXPECT_TRUE(g_pageCodes.empty());
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, 1351, 0);
+  ASSERT_EQ(dlg->GetSecondSel(), 1351);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    g_pageCodes.clear();
+    MSG msg = {dlg->m_hWnd, c.message, c.wParam, 0, 0, {0, 0}};
+    EXPECT_TRUE(dlg->PreTranslateMessage(&msg));
+    Pump();
+    EXPECT_EQ(g_pageCodes, std::vector<WPARAM>{c.code});
+  }
+  ::SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
 }

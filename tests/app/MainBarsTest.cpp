@@ -184,3 +184,30 @@ TEST_F(MainWindowTest, DetailsPaneShowsBelowTheGridWithTheGridsSelection) {
   EXPECT_EQ(dlg->GetSecondSel(), 0);
   EXPECT_FALSE(::IsWindowVisible(pane->m_hWnd));
 }
+
+// Minimise and restore (Escape minimises) keep the second pane and its
+// height; one press of its View command then closes it.
+TEST_F(MainWindowTest, SecondPaneSurvivesMinimiseAndRestore) {
+  realGrid = true;
+  Open();
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_PANE_LOG, 0);
+  Pump();
+  ASSERT_EQ(dlg->GetSecondSel(), ID_CMD_PANE_LOG);
+  HWND log = dlg->LogPane().m_hWnd;
+  RECT before = {};
+  ::GetWindowRect(log, &before);
+  ASSERT_GT(before.bottom - before.top, 20);
+
+  ::ShowWindow(dlg->m_hWnd, SW_MINIMIZE);
+  Pump();
+  ::ShowWindow(dlg->m_hWnd, SW_RESTORE);
+  Pump();
+  RECT after = {};
+  ::GetWindowRect(log, &after);
+  EXPECT_TRUE(::IsWindowVisible(log));
+  EXPECT_EQ(dlg->GetSecondSel(), ID_CMD_PANE_LOG);
+  EXPECT_NEAR(after.bottom - after.top, before.bottom - before.top, 2) << "the pane keeps its height";
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_PANE_LOG, 0);
+  Pump();
+  EXPECT_EQ(dlg->GetSecondSel(), 0) << "one press closes the shown pane";
+}

@@ -343,3 +343,53 @@ TEST(WakeLead, FromTheSecondsToTheBid) {
   EXPECT_EQ(WakeLeadSeconds(10), -1);
   EXPECT_EQ(WakeLeadSeconds(0), -1);
 }
+
+// The View menu checks the grid's picture view and its view mode.
+TEST_F(MainWindowTest, ViewMenuChecksPictureViewAndTheGridsMode) {
+  realGrid = true;
+  Open();
+  const auto checked = [&](UINT id) {
+    HMENU resource = ::LoadMenuA(GetResourceInstance(), MAKEINTRESOURCEA(IDM_VIEW));
+    HMENU popup = ::GetSubMenu(resource, 0);
+    dlg->UpdateMenuItemStates(popup, IDM_VIEW);
+    const bool on = (::GetMenuState(popup, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    ::DestroyMenu(resource);
+    return on;
+  };
+  const struct {
+    UINT command;
+  } modes[] = {{ID_CMD_MODE_COMPACT}, {ID_CMD_MODE_EXTENDED}, {ID_CMD_MODE_SELLER}, {ID_CMD_MODE_DEFAULT}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.command);
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, m.command, 0);
+    for (const auto& other : modes) EXPECT_EQ(checked(other.command), other.command == m.command);
+  }
+  const bool pictures = checked(ID_CMD_PICTURES);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_PICTURES, 0);
+  EXPECT_NE(checked(ID_CMD_PICTURES), pictures);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_PICTURES, 0);
+  EXPECT_EQ(checked(ID_CMD_PICTURES), pictures);
+}
+
+// A grid font chosen in the options is the grid's as soon as they close.
+TEST_F(MainWindowTest, OptionsGridFontAppliesAtOnce) {
+  realGrid = true;
+  Open();
+  CAppSettings& settings = GetAppSettings();
+  const LOGFONTA saved = settings.UserGridFont;
+  dlg->Seams.RunOptions = [&](HWND, int) {
+    LOGFONTA font = {};
+    font.lfHeight = -23;
+    std::snprintf(font.lfFaceName, sizeof(font.lfFaceName), "%s", "Courier New");
+    settings.UserGridFont = font;
+    return 0;
+  };
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_OPTIONS, 0);
+  LOGFONTA shown = {};
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(dlg->GetGridWindow(), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(::GetObjectA(font, sizeof(shown), &shown), static_cast<int>(sizeof(shown)));
+  EXPECT_STREQ(shown.lfFaceName, "Courier New");
+  EXPECT_EQ(shown.lfHeight, -23);
+  settings.UserGridFont = saved;
+}

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/AuctionPanelDlg.h"
+#include "app/NotInViewPopup.h"
 #include "app/ProgramWindows.h"
+#include "auctions/AuctionFile.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
@@ -22,6 +25,10 @@
 #include "features/OptionsDlg.h"
 #include "features/OptionsServices.h"
 #include "features/TestEbayLogin.h"
+#include "resources/eventlog_ids.h"
+#include "resources/itemdetail_ids.h"
+#include "settings/AppSettings.h"
+#include "settings/EbayAccount.h"
 #include "settings/ImportTask.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
@@ -348,4 +355,126 @@ TEST_F(MainWindowTest, ImportRunsHaveTheirWindowsFromStartUp) {
   ::CloseHandle(g_seen);
   GetImportServices() = savedRun;
   GetImportWindowServices() = savedWindows;
+}
+
+namespace {
+CAuctionItem* OnlySelected(CMainDlg& dlg) {
+  CObjectList list(false);
+  dlg.Grid().GetSelectedAuctions(list);
+  return list.GetSize() == 1 ? static_cast<CAuctionItem*>(list.GetAt(0)) : nullptr;
+}
+
+void ShowView(CMainDlg& dlg, int viewId) {
+  ViewRecord view;
+  view.Mask = ViewRecord::kViewValid;
+  view.ViewId = viewId;
+  CUiMessage message;
+  SendUiMessageTo(&message, dlg.m_hWnd, kMainViewChanged, &view, 0);
+}
+}  // namespace
+
+// "Test", "Test Bid" and "Move to another file" work on the grid's
+// selection; with nothing selected they do nothing.
+TEST_F(MainWindowTest, DiagnosticCommandsActOnTheGridsSelection) {
+  realGrid = true;
+  Open();
+  auto* account = new CEbayAccount();
+  account->SetUserName("tester");
+  account->SetPassword("secret");
+  account->IsDefault = 1;
+  GetAppSettings().Accounts.Add(account);
+  CAuctionItem* open = AddAuction("170000000701", kStateOpen, 0, 3600);
+  CAuctionItem* fixed = AddAuction("170000000702", kStateOpen, 0, 3600);
+  fixed->ListingKind = kListingFixedPrice;
+  ::SendMessageA(dlg->GetGridWindow(), WM_GRID_COMMAND, kGridReload, 0);
+  std::vector<int> moveAnswers;
+  int moves = 0;
+  int movedCount = 0;
+  dlg->Seams.MoveAuctionsToFile = [&](const CObjectList& auctions, HWND) {
+    ++moves;
+    movedCount = auctions.GetSize();
+    const int answer = moveAnswers.front();
+    moveAnswers.erase(moveAnswers.begin());
+    return answer;
+  };
+
+  ASSERT_EQ(OnlySelected(*dlg), nullptr);
+  for (UINT id : {ID_CMD_TEST, ID_CMD_TEST_BID, ID_CMD_MOVE_TO_FILE})
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, id, 0);
+  EXPECT_EQ(moves, 0) << "nothing selected: no file is asked for";
+  EXPECT_EQ(open->ItemFlags & 0x800, 0);
+  EXPECT_EQ(open->SnipeKind, 0);
+
+  ASSERT_GE(dlg->Grid().SelectAuction(open), 0);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_TEST, 0);
+  EXPECT_NE(open->ItemFlags & 0x800, 0) << "the test mark";
+
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_TEST_BID, 0);
+  EXPECT_EQ(open->SnipeKind, kSnipeAtBidTime);
+  EXPECT_GT(open->MaxBid, 0);
+  EXPECT_LT(open->MaxBid, open->GetMinimumBid(1)) << "a test bid is one eBay refuses";
+  EXPECT_NEAR(open->GetLeadSeconds(), 3600 - 60, 5);
+  ASSERT_GE(dlg->Grid().SelectAuction(fixed), 0);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_TEST_BID, 0);
+  EXPECT_EQ(fixed->SnipeKind, 0) << "fixed-price listings get no test bid";
+
+  // A move the user cancels keeps the auction; a finished one takes it out.
+  moveAnswers = {kMoveCancelled, kMoveDone};
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(movedCount, 1);
+  EXPECT_GE(GetAuctionList().IndexOf(fixed), 0);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);
+  EXPECT_EQ(moves, 2);
+  EXPECT_LT(GetAuctionList().IndexOf(fixed), 0) << "moved auctions leave this file";
+  EXPECT_GE(GetAuctionList().IndexOf(open), 0);
+  GetAppSettings().Accounts.Remove(account);
+}
+
+// A click in the not-in-view popup shows the All view and selects the
+// auction there.
+TEST_F(MainWindowTest, NotInViewPopupClickChangesTheViewAndSelects) {
+  InstallProgramWindows();
+  realGrid = true;
+  Open();
+  AddAuction("170000000801", kStateOpen);
+  CAuctionItem* won = AddAuction("170000000802", kStateWon);
+  ::SendMessageA(dlg->GetGridWindow(), WM_GRID_COMMAND, kGridReload, 0);
+  ShowView(*dlg, 1);  // Open auctions
+  ASSERT_EQ(ShowNotInViewPopup(40, 40, "170000000802", 0, 1), -1);
+  ASSERT_TRUE(GetNotInViewPopup().IsWindow());
+  GetNotInViewPopup().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  EXPECT_EQ(OnlySelected(*dlg), won);
+}
+
+// "Log settings" in the log pane opens the options on the Event Log page.
+TEST_F(MainWindowTest, LogPaneSettingsOpenTheOptions) {
+  realGrid = true;
+  Open();
+  std::vector<int> pages;
+  dlg->Seams.RunOptions = [&](HWND, int page) {
+    pages.push_back(page);
+    return 0;
+  };
+  ::SendMessageA(dlg->LogPane().List().m_hWnd, WM_COMMAND, ID_LOG_SETTINGS, 0);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], kOptionsEventLog);
+}
+
+// A view change filters the new view by the search box's text once.
+TEST_F(MainWindowTest, ViewChangeAppliesTheSearchFilterAgain) {
+  realGrid = true;
+  Open();
+  std::vector<std::string> searched;
+  dlg->SearchBox().Filter = [&](const char* text) {
+    searched.push_back(text);
+    return 1;
+  };
+  ::SetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_SEARCH, "bell");
+  ShowView(*dlg, 1);
+  EXPECT_EQ(searched, std::vector<std::string>{"bell"});
+  ::SetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_SEARCH, "");
+  ShowView(*dlg, kViewAll);
+  EXPECT_EQ(searched.size(), 1u) << "an empty box filters nothing";
 }
