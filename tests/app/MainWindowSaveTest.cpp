@@ -13,18 +13,9 @@
 #include "system/AtomicFileWriter.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/LogLines.h"
 
 namespace {
-
-int LogLinesWith(const char* text) {
-  CEventLog& log = GetEventLog();
-  int found = 0;
-  if (!log.Lock(kLockEventLog)) return -1;
-  for (int i = 0; i < log.GetSize(); ++i)
-    if (std::strstr(static_cast<const CLogEntry*>(log.GetAt(i))->Text, text) != nullptr) ++found;
-  log.Unlock(kLockEventLog);
-  return found;
-}
 
 class MainWindowSaveTest : public MainWindowTest {
 protected:

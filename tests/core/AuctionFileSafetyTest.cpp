@@ -14,6 +14,7 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ std::vector<std::string> g_told;
 int RecordQuestion(HWND, const char* text, const char*, UINT) {
   g_told.push_back(text);
   return IDOK;
-}
-
-int LogLinesWith(const char* text) {
-  CEventLog& log = GetEventLog();
-  int found = 0;
-  if (!log.Lock(kLockEventLog)) return -1;
-  for (int i = 0; i < log.GetSize(); ++i)
-    if (std::strstr(static_cast<const CLogEntry*>(log.GetAt(i))->Text, text) != nullptr) ++found;
-  log.Unlock(kLockEventLog);
-  return found;
 }
 
 class AuctionFileSafetyTest : public CoreFixture {

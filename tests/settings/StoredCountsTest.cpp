@@ -5,18 +5,11 @@
 
 #include "base/LogEntry.h"
 #include "tests/settings/AppSettingsFixture.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
 using StoredCountsTest = AppSettingsFixture;
-
-int LogLinesWith(const char* text) {
-  CEventLog& log = GetEventLog();
-  int found = 0;
-  for (int i = 0; i < log.GetSize(); ++i)
-    if (std::strstr(static_cast<const CLogEntry*>(log.GetAt(i))->Text, text) != nullptr) ++found;
-  return found;
-}
 
 struct CountCase {
   const char* section;
