@@ -21,6 +21,7 @@
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SiteRouting.h"
 
 namespace {
 int g_refreshes = 0;
@@ -173,12 +174,7 @@ protected:
     ASSERT_EQ(InitCurlGlobal(), 0);
     ASSERT_TRUE(site.Start());
     RegisterAllFlows(site);
-    std::string connect;
-    for (const std::string& entry : site.ConnectToEntries()) connect += entry + ";";
-    CAppSettings& settings = GetAppSettings();
-    CopyItemText(settings.CaFile, site.CaFile().c_str());
-    CopyItemText(settings.ConnectTo, connect.c_str());
-    settings.UseProxy = 0;
+    UseSiteRouting(GetAppSettings(), site);
   }
   void TearDown() override {
     CAuctionList& list = GetAuctionList();

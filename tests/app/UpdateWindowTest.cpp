@@ -23,6 +23,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/SiteRouting.h"
 
 namespace {
 
@@ -46,14 +47,8 @@ protected:
     RegisterDownloadPages(site);
     RegisterUpdatePages(site);
     // The window's start reads the options again: the routing goes in there.
-    std::string connect;
-    for (const std::string& entry : site.ConnectToEntries()) connect += entry + ";";
-    WriteProfileStringEx("Options\\Internet", "CaFile", site.CaFile().c_str());
-    WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
-    WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
-    CAppSettings& s = GetAppSettings();
-    SafeFormat(s.CaFile, sizeof(s.CaFile), "%s", site.CaFile().c_str());
-    SafeFormat(s.ConnectTo, sizeof(s.ConnectTo), "%s", connect.c_str());
+    WriteSiteRouting(site);
+    UseSiteRouting(GetAppSettings(), site);
     WriteProfileStringEx(kUpdateSection, kUpdateManifestKey, kFakeManifestUrl);
     target = GetUpdateTargetPath();
     ::DeleteFileA(target.c_str());
@@ -66,8 +61,7 @@ protected:
     DeleteProfileValueEx(kUpdateSection, kUpdateManifestKey);
     // The routing to this test's fake site must not outlive it: later tests
     // of the process read the options again.
-    for (const char* key : {"CaFile", "ConnectTo", "UseProxy"})
-      DeleteProfileValueEx("Options\\Internet", key);
+    ForgetSiteRouting();
     site.Stop();
     CleanupCurlGlobal();
   }

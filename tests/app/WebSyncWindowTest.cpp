@@ -17,6 +17,7 @@
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeServicePages.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SiteRouting.h"
 
 namespace {
 
@@ -27,14 +28,8 @@ protected:
     ASSERT_EQ(InitCurlGlobal(), 0);
     ASSERT_TRUE(site.Start());
     server = RegisterWebSnipeServer(site);
-    std::string connect;
-    for (const std::string& entry : site.ConnectToEntries()) connect += entry + ";";
-    WriteProfileStringEx("Options\\Internet", "CaFile", site.CaFile().c_str());
-    WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
-    WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
-    CAppSettings& s = GetAppSettings();
-    SafeFormat(s.CaFile, sizeof(s.CaFile), "%s", site.CaFile().c_str());
-    SafeFormat(s.ConnectTo, sizeof(s.ConnectTo), "%s", connect.c_str());
+    WriteSiteRouting(site);
+    UseSiteRouting(GetAppSettings(), site);
   }
   // The window's start reads the settings again: the web snipe server is
   // set after it.
@@ -50,8 +45,7 @@ protected:
     site.ClearFault();
     MainWindowTest::TearDown();
     GetWebSnipeSettings() = WebSnipeSettings();
-    for (const char* key : {"CaFile", "ConnectTo", "UseProxy"})
-      DeleteProfileValueEx("Options\\Internet", key);
+    ForgetSiteRouting();
     site.Stop();
     CleanupCurlGlobal();
   }

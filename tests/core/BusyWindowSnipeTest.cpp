@@ -16,6 +16,7 @@
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
 #include "tests/core/SnipeScenario.h"
+#include "tests/core/SnipeSiteTest.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -27,21 +28,7 @@ namespace {
 constexpr int kLeadSeconds = 5;
 constexpr DWORD kHoldMs = 30000;
 
-class BusyWindowSnipeTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    UseTestDataRoot();
-    ASSERT_TRUE(site.Start());
-    RegisterAllFlowsWithBids(site);
-  }
-  void TearDown() override {
-    site.Stop();
-    GetAuctionList().ClearAll(1);
-    GetAppSettings().Accounts.DeleteAllObjects();
-    GetSyncObjects().CloseSyncObjects();
-  }
-  FakeAuctionSite site;
-};
+class BusyWindowSnipeTest : public SnipeSiteTest {};
 
 }  // namespace
 

@@ -24,37 +24,13 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/core/SnipeScenario.h"
+#include "tests/core/SnipeSiteTest.h"
 
 namespace {
 
 constexpr int kLeadSeconds = 5;
 
-class SnipeEndToEndTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    UseTestDataRoot();
-    ASSERT_TRUE(site.Start());
-    RegisterAllFlowsWithBids(site);
-  }
-  void TearDown() override {
-    site.Stop();
-    GetAuctionList().ClearAll(1);
-    GetAppSettings().Accounts.DeleteAllObjects();
-    GetSyncObjects().CloseSyncObjects();
-  }
-
-  // Waits (letting time pass) until pred holds for the fake's record.
-  bool WaitForRecord(const std::function<bool(const std::vector<FakeRequest>&)>& pred, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < timeoutMs) {
-      if (pred(site.Requests())) return true;
-      ::Sleep(200);
-    }
-    return pred(site.Requests());
-  }
-
-  FakeAuctionSite site;
-};
+class SnipeEndToEndTest : public SnipeSiteTest {};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "base/RequestCodes.h"
 #include "base/SyncObjects.h"
 #include "tests/core/SnipeScenario.h"
+#include "tests/core/SnipeSiteTest.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -49,22 +50,7 @@ FakeFaultRule BidPost(FakeFault fault, int skip, int parameter = 0) {
   return rule;
 }
 
-class SnipeFaultsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    UseTestDataRoot();
-    ASSERT_TRUE(site.Start());
-    RegisterAllFlowsWithBids(site);
-  }
-  void TearDown() override {
-    site.ReleaseHangs();
-    site.Stop();
-    GetAuctionList().ClearAll(1);
-    GetAppSettings().Accounts.DeleteAllObjects();
-    GetSyncObjects().CloseSyncObjects();
-  }
-  FakeAuctionSite site;
-};
+class SnipeFaultsTest : public SnipeSiteTest {};
 
 }  // namespace
 

@@ -12,17 +12,18 @@
 #include "base/RequestCodes.h"
 #include "base/SyncObjects.h"
 #include "tests/core/SnipeScenario.h"
+#include "tests/core/SnipeSiteTest.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/HeadlessCore.h"
 #include "tests/support/TestDataRoot.h"
 
-TEST(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
-  UseTestDataRoot();
-  FakeAuctionSite site;
-  ASSERT_TRUE(site.Start());
-  RegisterAllFlowsWithBids(site);
+namespace {
+class SnipeUnderLoad : public SnipeSiteTest {};
+}  // namespace
+
+TEST_F(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
   constexpr int kLead = 5;
   const std::string target = "660000000000";
   std::time_t targetEnd = 0;
@@ -89,9 +90,4 @@ TEST(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
   for (const HeadlessNotice& n : core.Notices())
     if (n.window == 2 && n.type == kRequestBid && n.code != 6 && n.item == target) bidWorker = n.worker;
   EXPECT_EQ(bidWorker, options.workingThreads);  // the bid thread comes after the workers
-
-  site.Stop();
-  GetAuctionList().ClearAll(1);
-  GetAppSettings().Accounts.DeleteAllObjects();
-  GetSyncObjects().CloseSyncObjects();
 }

@@ -15,6 +15,7 @@
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
+#include "tests/support/SiteRouting.h"
 
 class FeaturesFixture : public AppSettingsFixture {
 protected:
@@ -25,11 +26,7 @@ protected:
     RegisterAllFlows(site);
     settings = Make();
     SetProfileFolder(settings->GetSettingsFolder().c_str());
-    std::string connect;
-    for (const std::string& entry : site.ConnectToEntries()) connect += entry + ";";
-    WriteProfileStringEx("Options\\Internet", "CaFile", site.CaFile().c_str());
-    WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
-    WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
+    WriteSiteRouting(site);
     settings->LoadSettings(nullptr, nullptr);
   }
   void TearDown() override {

@@ -25,6 +25,7 @@
 #include "tests/support/FakeImportPages.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/SiteRouting.h"
 
 namespace import_test {
 struct Box {
@@ -109,11 +110,7 @@ protected:
     RegisterImportPages(site);
     CAppSettings& s = GetAppSettings();
     SetProfileFolder(s.GetSettingsFolder().c_str());
-    std::string connect;
-    for (const std::string& entry : site.ConnectToEntries()) connect += entry + ";";
-    WriteProfileStringEx("Options\\Internet", "CaFile", site.CaFile().c_str());
-    WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
-    WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
+    WriteSiteRouting(site);
     WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", 0);
     s.LoadSettings(nullptr, nullptr);
     s.Accounts.RemoveAll();

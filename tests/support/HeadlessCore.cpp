@@ -19,6 +19,7 @@
 #include "base/UiMessageCodes.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/SiteRouting.h"
 
 namespace {
 
@@ -76,11 +77,7 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   settings.IEAutoLogin = 0;
   settings.AutoUpdateDays = 0;
   settings.SaveSettings(1, 1);
-  std::string connect;
-  for (const std::string& entry : m_site.ConnectToEntries()) connect += entry + ";";
-  WriteProfileStringEx("Options\\Internet", "CaFile", m_site.CaFile().c_str());
-  WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
-  WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
+  WriteSiteRouting(m_site);
   WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", options.httpTimeOut);
 
   // A fresh program: the clock not yet synchronised, on the computer's time.

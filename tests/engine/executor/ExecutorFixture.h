@@ -19,6 +19,7 @@
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/SiteRouting.h"
 
 class ExecutorTest : public ::testing::Test {
 public:
@@ -31,11 +32,7 @@ public:
     RegisterAllFlows(site);
     CAppSettings& s = GetAppSettings();
     SetProfileFolder(s.GetSettingsFolder().c_str());
-    std::string connect;
-    for (const std::string& entry : site.ConnectToEntries()) connect += entry + ";";
-    WriteProfileStringEx("Options\\Internet", "CaFile", site.CaFile().c_str());
-    WriteProfileStringEx("Options\\Internet", "ConnectTo", connect.c_str());
-    WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
+    WriteSiteRouting(site);
     WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", 0);
     s.LoadSettings(nullptr, nullptr);
     ResetScenario();
