@@ -72,7 +72,6 @@ HWND FindChild(HWND top, int id) {
   return search.found;
 }
 
-
 void Click(HWND dialog, int id) {
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
