@@ -6,6 +6,7 @@
 #include "app/AuctionGridCtrl.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/RequestQueuePort.h"
 #include "auctions/ResultCodes.h"
@@ -239,7 +240,16 @@ LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
       return 0;
     }
     case 73: RunHook(kGridCmdFlag, nullptr); return 0;
-    case 74: RunHook(kGridCmdBid, reinterpret_cast<CAuctionItem*>(data)); return 0;
+    case 74: {
+      // Another window's "Bid" names its auction by item number (sent, so the
+      // text lives for the call); 0 bids on the selection.
+      CAuctionItem* auction = nullptr;
+      if (data != 0 && WithAuctionOrLog(reinterpret_cast<const char*>(data), kLookupCollection, "bid on it",
+                                        [&](CAuctionItem& found) { auction = &found; }) != kAuctionFound)
+        return 0;
+      RunHook(kGridCmdBid, auction);
+      return 0;
+    }
     case 75: {
       CObjectList selected(false);
       if (GetSelectedAuctions(selected) == 0) return 0;

@@ -4,7 +4,9 @@
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/AuctionTexts.h"
 #include "base/MarkupText.h"
 #include "base/ObjectList.h"
@@ -26,7 +28,23 @@ constexpr ConditionEntry kConditions[] = {
 }  // namespace
 
 CConditionalBidDlg::CConditionalBidDlg(CAuctionItem* auction, HWND parent)
-    : CDialog(IDD_CONDITIONAL_BID, parent), m_auction(auction) {}
+    : CDialog(IDD_CONDITIONAL_BID, parent),
+      m_auction(auction),
+      m_number(auction != nullptr ? auction->ItemNumber : "") {}
+
+bool CConditionalBidDlg::RefindAuction(bool tell) {
+  std::vector<CAuctionItem*> found;
+  std::vector<std::string> gone;
+  const int answer = RefindAuctions({m_number}, &found, &gone);
+  if (answer == kAuctionFound) {
+    m_auction = found.front();
+    return true;
+  }
+  if (tell)
+    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, answer).c_str(), "Conditional Bid",
+                       MB_OK | MB_ICONWARNING);
+  return false;
+}
 
 std::vector<CAuctionItem*> CConditionalBidDlg::ConditionCandidates(const CAuctionItem* auction) {
   CObjectList pending(false);
@@ -139,6 +157,10 @@ bool CConditionalBidDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* resu
 }
 
 void CConditionalBidDlg::OnOK() {
+  if (!RefindAuction(true)) {
+    EndDialog(IDCANCEL);
+    return;
+  }
   const int type = SelectedType();
   if (type == kIfNoBids) {
     if (m_auction->BidCount != 0) {
@@ -156,6 +178,6 @@ void CConditionalBidDlg::OnOK() {
 }
 
 void CConditionalBidDlg::OnCancel() {
-  m_auction->SetCondition(0, "", 1);
+  if (RefindAuction(false)) m_auction->SetCondition(0, "", 1);
   EndDialog(IDCANCEL);
 }

@@ -3,6 +3,7 @@
 // or lost), or to the auction itself having no bids. OK stores the
 // condition in the record; Cancel removes any condition. Modal, UI thread.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "app/AuctionPickerCombo.h"
@@ -35,7 +36,13 @@ private:
   int SelectedType() const;
   void ApplyTypeRule();
 
+  // The record as the dialog opened on it (shown while it is open) and its
+  // item number: OK and Cancel find it again by number before they write.
   CAuctionItem* m_auction;
+  std::string m_number;
+  // m_auction found again by m_number; false (and the user told when tell)
+  // when it is gone.
+  bool RefindAuction(bool tell);
   CAuctionPickerCombo m_picker;
   CHtmlStatic m_explanation;
   CHtmlStatic m_title;

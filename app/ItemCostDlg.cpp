@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/Money.h"
@@ -32,7 +33,10 @@ std::string FormatCents(int cents) {
 }  // namespace
 
 CItemCostDlg::CItemCostDlg(int mode, std::vector<CAuctionItem*> auctions, HWND parent)
-    : CDialog(IDD_ITEM_COST, parent), m_mode(mode), m_auctions(std::move(auctions)) {}
+    : CDialog(IDD_ITEM_COST, parent),
+      m_mode(mode),
+      m_auctions(std::move(auctions)),
+      m_numbers(AuctionNumbers(m_auctions)) {}
 
 int CItemCostDlg::ShippingCodeOfEntry(int entry) {
   return entry >= 0 && entry < kShippingEntryCount ? kShippingEntries[entry].code : 0;
@@ -126,6 +130,15 @@ void CItemCostDlg::OnOK() {
       return;
     }
     if (!Accepted(CheckTypedAmount("Item Cost", text, &value))) return;
+  }
+  // The auctions may have gone while the dialog was open (a file switch, a
+  // delete from another window): they are found again by number.
+  std::vector<std::string> gone;
+  const int found = RefindAuctions(m_numbers, &m_auctions, &gone);
+  if (found != kAuctionFound) {
+    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, found).c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+    EndDialog(IDCANCEL);
+    return;
   }
   if (AcquireLock(kLockData)) {
     for (CAuctionItem* auction : m_auctions) {

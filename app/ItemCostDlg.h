@@ -40,5 +40,8 @@ private:
   bool Accepted(const std::string& message);
 
   int m_mode;
+  // The records as the dialog opened on them (shown while it is open), and
+  // their item numbers: OK finds them again by number before it writes.
   std::vector<CAuctionItem*> m_auctions;
+  std::vector<std::string> m_numbers;
 };

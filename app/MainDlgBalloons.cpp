@@ -1,14 +1,13 @@
 // Tray balloons about an auction. The alert engine's balloon (0xA000 code
-// 710 with the value 18) names its auction by pointer; a click on the balloon
-// comes back long after, when that auction may be gone, and the tray's click
-// data holds only 32 bits. So the item number is copied when the balloon is
-// shown, the click carries a serial number, and the click selects the auction
-// by its number (or shows the not-in-view popup).
+// 710 with the value 18) names its auction by item number, never by pointer:
+// the record may be gone by the time the notice is handled. A click on the
+// balloon comes back long after, and the tray's click data holds only 32
+// bits. So the item number is copied when the balloon is shown, the click
+// carries a serial number, and the click looks the auction up by its number
+// (or shows the not-in-view popup, which says when it is gone).
 #include "app/MainDlg.h"
 
 #include "app/NotInViewPopup.h"
-#include "auctions/AuctionItem.h"
-#include "base/LockSwitch.h"
 
 CSystemTray::ClickAction CMainDlg::MakeBalloonAction(const AppEventText* text) {
   CSystemTray::ClickAction action;
@@ -19,14 +18,9 @@ CSystemTray::ClickAction CMainDlg::MakeBalloonAction(const AppEventText* text) {
     action.data = static_cast<DWORD>(text->b);
     return action;
   }
-  auto* auction = reinterpret_cast<CAuctionItem*>(text->b);
-  if (auction == nullptr) return action;
-  std::string item;
-  {
-    CLockSwitch guard(auction, 1);
-    if (guard.Held()) item = auction->ItemNumber;
-  }
-  if (item.empty()) return action;
+  const char* number = reinterpret_cast<const char*>(text->b);
+  if (number == nullptr || number[0] == '\0') return action;
+  const std::string item = number;
   m_balloonItem = item;
   action.code = kEventBalloonClicked;
   action.data = ++m_balloonSerial;

@@ -4,10 +4,12 @@
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/Money.h"
 #include "base/SafeText.h"
+#include "controls/BalloonTip.h"
 #include "resources/biddialogs_ids.h"
 #include "settings/AccountCombo.h"
 #include "settings/AppSettings.h"
@@ -35,7 +37,9 @@ std::string ShortSymbol(int currencyId) {
 }  // namespace
 
 CMultipleBidDlg::CMultipleBidDlg(std::vector<CAuctionItem*> auctions, HWND parent)
-    : CDialog(IDD_MULTIPLE_BID, parent), m_auctions(std::move(auctions)) {}
+    : CDialog(IDD_MULTIPLE_BID, parent),
+      m_auctions(std::move(auctions)),
+      m_numbers(AuctionNumbers(m_auctions)) {}
 
 CMultipleBidDlg::PriceRange CMultipleBidDlg::WorkOutRange(const std::vector<CAuctionItem*>& auctions,
                                                           bool withoutBidOnly) {
@@ -179,13 +183,39 @@ bool CMultipleBidDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
   return CDialog::OnCommand(id, code, ctrl);
 }
 
+std::string CMultipleBidDlg::CheckTypedAmount(const char* text, int* cents) {
+  static const char kField[] = "My max bid";
+  switch (ReadAmountCents(text, cents)) {
+    case kAmountMissing: return std::string(kField) + ": please enter an amount";
+    case kAmountTooLarge:
+      return std::string(kField) + ": please enter an amount of at most " + LargestAmountText();
+    default: break;
+  }
+  if (*cents <= 0) return std::string(kField) + ": please enter an amount above 0";
+  return std::string();
+}
+
 void CMultipleBidDlg::OnOK() {
+  std::vector<std::string> gone;
+  const int found = RefindAuctions(m_numbers, &m_auctions, &gone);
+  if (found != kAuctionFound) {
+    // Gone while the dialog was open: no bid is stored on any of them.
+    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, found).c_str(), "Multiple bid", MB_OK | MB_ICONWARNING);
+    EndDialog(IDCANCEL);
+    return;
+  }
   const bool includesShipping = IsDlgButtonChecked(IDC_MULTI_INCLUDES_SHIPPING) == BST_CHECKED;
   const bool instant = IsDlgButtonChecked(IDC_MULTI_INSTANT) == BST_CHECKED;
   const UINT webSnipe = IsDlgButtonChecked(IDC_MULTI_WEB_SNIPE);
   const int minutes = GetDlgItemInt(IDC_MULTI_MINUTES);
   const int seconds = GetDlgItemInt(IDC_MULTI_SECONDS);
-  const int amount = AmountToCents(m_amount.GetAmount());
+  int amount = 0;
+  const std::string refusal = CheckTypedAmount(m_amount.GetValueText().c_str(), &amount);
+  if (!refusal.empty()) {
+    // The dialog stays open on the field; no auction is touched.
+    ShowBalloon(refusal.c_str(), m_hWnd, IDC_MULTI_AMOUNT, 0);
+    return;
+  }
   const std::string user = GetDlgItemString(IDC_MULTI_ACCOUNT, 255);
   const std::string password = GetDlgItemString(IDC_MULTI_PASSWORD, 127);
   const bool withoutBidOnly = IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED;

@@ -25,6 +25,11 @@ public:
   };
   static PriceRange WorkOutRange(const std::vector<CAuctionItem*>& auctions, bool withoutBidOnly);
 
+  // Reads the typed maximum bid into cents; the refusal naming the field
+  // (empty when the amount is taken): no number, more than int cents hold,
+  // or nothing above 0.
+  static std::string CheckTypedAmount(const char* text, int* cents);
+
   CXrMaskedEdit& AmountEdit() { return m_amount; }
   // The item numbers the last OK could not store (their record was locked).
   const std::vector<std::string>& NotStored() const { return m_notStored; }
@@ -39,7 +44,10 @@ private:
   void ApplyRadioRule();
   void ApplyOkRule();
 
+  // The records as the dialog opened on them, and their item numbers: OK
+  // finds them again by number before it stores a bid.
   std::vector<CAuctionItem*> m_auctions;
+  std::vector<std::string> m_numbers;
   PriceRange m_range;
   CXrMaskedEdit m_amount;
   CHtmlStatic m_explanation;

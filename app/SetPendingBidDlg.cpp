@@ -3,6 +3,7 @@
 #include "app/AuctionGridCtrl.h"
 #include "app/ItemCostDlg.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "auctions/ResultCodes.h"
@@ -166,7 +167,8 @@ void CSetPendingBidDlg::OnOK() {
   if (entry.amount <= 0) return (void)Refuse(IDC_PENDING_AMOUNT);
   if (entry.seconds <= 0) return (void)Refuse(IDC_PENDING_SECONDS);
 
-  CAuctionItem* auction = GetAuctionList().FindAuction(entry.itemNumber.c_str());
+  CAuctionItem* auction = nullptr;
+  WithAuction(entry.itemNumber.c_str(), kLookupCollection, [&](CAuctionItem& found) { auction = &found; });
   // A new item is refreshed off the UI thread; the bid is stored when the
   // refresh has come back.
   if (auction == nullptr) return StartRefresh(entry);
@@ -193,5 +195,6 @@ void CSetPendingBidDlg::StoreBid(CAuctionItem* auction, const Entry& entry) {
   m_stored = auction;
   EndDialog(IDCANCEL);
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridSelect, reinterpret_cast<LPARAM>(auction));
-  ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridBid, reinterpret_cast<LPARAM>(auction));
+  const std::string number = auction->ItemNumber;
+  ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridBid, reinterpret_cast<LPARAM>(number.c_str()));
 }

@@ -27,6 +27,41 @@ int WithAuctionOrLog(const char* itemNumber, int scope, const char* what,
   return answer;
 }
 
+int RefindAuctions(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                   std::vector<std::string>* gone) {
+  records->clear();
+  gone->clear();
+  CAuctionList& list = GetAuctionList();
+  if (!list.Lock(kLockData)) return kAuctionLockFailed;
+  for (const std::string& number : numbers) {
+    CAuctionItem* auction = number.empty() ? nullptr : list.FindAuction(number.c_str());
+    if (auction != nullptr)
+      records->push_back(auction);
+    else
+      gone->push_back(number);
+  }
+  list.Unlock(kLockData);
+  if (gone->empty()) return kAuctionFound;
+  records->clear();
+  return kAuctionGone;
+}
+
+std::vector<std::string> AuctionNumbers(const std::vector<CAuctionItem*>& records) {
+  std::vector<std::string> numbers;
+  for (const CAuctionItem* auction : records)
+    numbers.push_back(auction != nullptr ? auction->ItemNumber : "");
+  return numbers;
+}
+
+std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer) {
+  if (answer == kAuctionLockFailed) return "The auctions are in use. Nothing was changed; please try again.";
+  std::string text = gone.size() == 1 ? "This auction is no longer in the list:"
+                                      : "These auctions are no longer in the list:";
+  for (const std::string& number : gone) text += "\r\n" + number;
+  text += "\r\nNothing was changed.";
+  return text;
+}
+
 const char* AuctionLookupText(int answer) {
   switch (answer) {
     case kAuctionFound: return "found";

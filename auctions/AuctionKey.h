@@ -6,6 +6,8 @@
 // answers so too, and the action does not run. Any thread.
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
 
 class CAuctionItem;
 
@@ -32,3 +34,16 @@ int WithAuctionOrLog(const char* itemNumber, int scope, const char* what,
 
 // The text for an answer ("found", "gone", "busy"); tests and log lines.
 const char* AuctionLookupText(int answer);
+
+// For a window that acts on several auctions when the user confirms (the
+// cost, bid and alert dialogs): the item numbers it kept are found again
+// under lock #1, and records gets the records in the same order.
+// kAuctionFound only when every number still names a record; otherwise
+// records is empty and gone holds the numbers that name none.
+int RefindAuctions(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                   std::vector<std::string>* gone);
+// The item numbers of records (that the caller holds now).
+std::vector<std::string> AuctionNumbers(const std::vector<CAuctionItem*>& records);
+// What such a window tells the user when it could not act: which auctions
+// are gone (or that they were busy), and that nothing was changed.
+std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer);

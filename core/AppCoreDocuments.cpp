@@ -107,7 +107,7 @@ int CAppCore::AddAuctions(uint32_t source, const CObjectList& items, CObjectList
     const LRESULT shown =
         MainWindow != nullptr ? ::SendMessageA(MainWindow, WM_APP_EVENT, kAppAskShowAuction, 0) : 0;
     if (shown == 0)
-      NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(auction),
+      NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(auction->ItemNumber),
                        "Auction %s is already loaded", auction->ItemNumber);
   } else if (count > 0) {
     SendToWindow(ListWindow, kUiAuctionsAdded, &added);
@@ -148,7 +148,7 @@ int CAppCore::AddAuctionEntries(uint32_t source, HWND window, const CObjectList&
         CoreShowNotInViewPopup(at.x, at.y, MainWindow, number.c_str(), static_cast<int>(source), 1);
     }
     if (auction != nullptr && notify)
-      NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(auction),
+      NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(number.c_str()),
                        "Auction %s is already loaded\n%s", number.c_str(), title.c_str());
   } else if (count > 0) {
     SendToWindow(ListWindow, kUiAuctionsAdded, &added);

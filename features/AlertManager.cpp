@@ -46,9 +46,11 @@ constexpr size_t kSoundPathChars = 255;
 CAlertSettings g_global;
 int g_muteAlert = 0;
 
+// A balloon posted from another thread: the auction travels as its item
+// number, since the record may be gone by the time the UI thread gets to it.
 struct PostedBalloon {
   std::string text;
-  CAuctionItem* auction;
+  std::string itemNumber;
 };
 
 // The record of a level with its lookups done under lock #1.
@@ -125,12 +127,13 @@ CAuctionItem* StillListed(CAuctionItem* auction) {
   return listed ? auction : nullptr;
 }
 
-void ShowBalloonNow(const std::string& text, CAuctionItem* auction) {
+void ShowBalloonNow(const std::string& text, const std::string& itemNumber) {
   if (GetAlertServices().ShowBalloon != nullptr) {
-    GetAlertServices().ShowBalloon(text.c_str(), auction);
+    GetAlertServices().ShowBalloon(text.c_str(), itemNumber.c_str());
     return;
   }
-  NotifyMainWindow(kAppAlertBalloon, kBalloonValue, reinterpret_cast<INT_PTR>(auction), "%s", text.c_str());
+  NotifyMainWindow(kAppAlertBalloon, kBalloonValue, reinterpret_cast<INT_PTR>(itemNumber.c_str()), "%s",
+                   text.c_str());
 }
 
 std::string CutText(const char* text, size_t chars) {
@@ -196,7 +199,7 @@ int CAlertManager::Init(CWinApp* app, HWND owner) {
       if (msg != kPostedBalloon) return 0;
       *handled = true;
       std::unique_ptr<PostedBalloon> balloon(reinterpret_cast<PostedBalloon*>(lp));
-      ShowBalloonNow(balloon->text, balloon->auction);
+      ShowBalloonNow(balloon->text, balloon->itemNumber);
       return 0;
     });
     g_noticeWindow->Create("TarnwickAlertNotices");
@@ -228,9 +231,9 @@ void CAlertManager::Notify(int mask, CAuctionItem* auction, const std::string& s
   if ((mask & 0x20) != 0) {
     const std::string text = shortText + "\n" + item + " " + title;
     if (uiThread) {
-      ShowBalloonNow(text, auction);
+      ShowBalloonNow(text, item);
     } else if (m_noticeWindow != nullptr) {
-      auto* posted = new PostedBalloon{text, auction};
+      auto* posted = new PostedBalloon{text, item};
       if (!::PostMessageA(m_noticeWindow, kPostedBalloon, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
     }
   }

@@ -187,11 +187,22 @@ void CAlertMessagesDlg::Close() {
 
 void CAlertMessagesDlg::Bid() {
   const int id = m_list.GetCurSel();
-  CAuctionItem* auction = GetItemAuction(id);
   HWND grid = m_gridWindow != nullptr ? m_gridWindow : GetAlertManager().GetGridWindow();
-  if (auction == nullptr || grid == nullptr) return;
+  if (LookUpItem(id) != kAuctionFound || grid == nullptr) return;
+  // The grid is asked once this click is done. The request waits here as
+  // the item number (closing may clear the lines), never as the record.
+  m_pendingBid = GetItemNumber(id);
   Close();
-  ::PostMessageA(grid, WM_AUCTION_NOTIFY, kGridBidOnAuction, reinterpret_cast<LPARAM>(auction));
+  ::PostMessageA(m_hWnd, kBidNotice, 0, 0);
+}
+
+void CAlertMessagesDlg::SendPendingBid() {
+  std::string number;
+  number.swap(m_pendingBid);
+  HWND grid = m_gridWindow != nullptr ? m_gridWindow : GetAlertManager().GetGridWindow();
+  if (number.empty() || grid == nullptr) return;
+  // Sent: the number lives for the call; the grid looks it up itself.
+  ::SendMessageA(grid, WM_AUCTION_NOTIFY, kGridBidOnAuction, reinterpret_cast<LPARAM>(number.c_str()));
 }
 
 bool CAlertMessagesDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
@@ -223,6 +234,11 @@ bool CAlertMessagesDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* resul
                        nullptr);
       ::DestroyMenu(menu);
     }
+    *result = 0;
+    return true;
+  }
+  if (msg == kBidNotice) {
+    SendPendingBid();
     *result = 0;
     return true;
   }

@@ -29,6 +29,8 @@ public:
   static constexpr int kListId = 44441;
   static constexpr DWORD kListStyle = 0x50A10000;
   static constexpr UINT kDoubleClickNotice = WM_APP + 0x51;
+  // Posted to itself by "Bid": the grid is asked to bid on the line's item.
+  static constexpr UINT kBidNotice = WM_APP + 0x52;
 
   explicit CAlertMessagesDlg(HWND owner = nullptr);
   ~CAlertMessagesDlg() override;
@@ -70,11 +72,13 @@ private:
   void Close();
   void AddLine(const std::string& text, int image, const std::string& itemNumber, int kind);
   void Bid();
+  void SendPendingBid();
 
   CAlertListCtrl m_list;
   std::map<int, LineData> m_lines;
   HWND m_focusWindow = nullptr;
   HWND m_gridWindow = nullptr;
+  std::string m_pendingBid;  // the item number "Bid" asks the grid for
   // The list's own images: the log categories' strip (bitmap 217).
   HIMAGELIST m_images = nullptr;
 };

@@ -11,8 +11,8 @@ struct AlertServices {
   // A failure (no sound device, no file) is not reported.
   void (*PlaySoundFile)(const char* path) = nullptr;
   // Shows the alert's balloon at the tray icon; runs on the UI thread. Null
-  // means the main window's notice 710 (value 18, the auction, the text).
-  void (*ShowBalloon)(const char* text, CAuctionItem* auction) = nullptr;
+  // means the main window's notice 710 (value 18, the item number, the text).
+  void (*ShowBalloon)(const char* text, const char* itemNumber) = nullptr;
 };
 
 AlertServices& GetAlertServices();

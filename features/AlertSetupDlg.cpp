@@ -1,8 +1,11 @@
 #include "features/AlertSetupDlg.h"
 
 #include <string>
+#include <vector>
 
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
 #include "base/LockSwitch.h"
@@ -19,7 +22,9 @@ void SetTabText(HWND tabs, int index, const char* text) {
 }  // namespace
 
 CAlertSetupDlg::CAlertSetupDlg(CAuctionItem* auction, HWND owner)
-    : CBaseDialog(IDD_ALERT_SETUP, owner), m_auction(auction) {}
+    : CBaseDialog(IDD_ALERT_SETUP, owner),
+      m_auction(auction),
+      m_number(auction != nullptr ? auction->ItemNumber : "") {}
 
 bool CAlertSetupDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
@@ -59,20 +64,34 @@ bool CAlertSetupDlg::OnInitDialog() {
   return true;
 }
 
-void CAlertSetupDlg::StoreRecords() {
-  CLockSwitch guard(m_auction, 1);
-  if (!guard.Held() || m_auction == nullptr) return;
-  m_auction->SetAlertSettings(m_auctionPage.GetOwnRecord());
+bool CAlertSetupDlg::StoreRecords() {
+  if (m_number.empty()) return true;
+  bool stored = false;
+  const int answer =
+      WithAuctionOrLog(m_number.c_str(), kLookupCollection, "store its alerts", [&](CAuctionItem& auction) {
+        CLockSwitch guard(&auction, 1);
+        if (!guard.Held()) return;
+        auction.SetAlertSettings(m_auctionPage.GetOwnRecord());
+        stored = true;
+      });
+  if (!stored) {
+    std::vector<std::string> gone;
+    if (answer == kAuctionGone) gone.push_back(m_number);
+    AskAuctionListUser(
+        m_hWnd, GoneAuctionsText(gone, answer == kAuctionGone ? kAuctionGone : kAuctionLockFailed).c_str(),
+        "Item Alert", MB_OK | MB_ICONWARNING);
+    return false;
+  }
   if (m_groupId != 0) {
     CBidGroup* group = GetBidGroupList().FindGroup(m_groupId);
     if (group != nullptr) group->SetAlertSettings(m_groupPage.GetOwnRecord());
   }
+  return true;
 }
 
 bool CAlertSetupDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
   if (id == IDC_ALERT_SETUP_OK && code == BN_CLICKED) {
-    StoreRecords();
-    EndDialog(IDOK);
+    EndDialog(StoreRecords() ? IDOK : IDCANCEL);
     return true;
   }
   return CBaseDialog::OnCommand(id, code, ctrl);

@@ -3,6 +3,8 @@
 // copies the auction's and the group's working records back; the global
 // page edits the global record directly. UI thread; modal.
 #pragma once
+#include <string>
+
 #include "controls/BaseDialog.h"
 #include "controls/ResizableSheet.h"
 #include "features/DlgAlertPage.h"
@@ -24,9 +26,14 @@ protected:
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
 
 private:
-  void StoreRecords();
+  // False when the auction went while the dialog was open (nothing of it
+  // or its group is stored then).
+  bool StoreRecords();
 
+  // The record as the dialog opened on it, and its item number: OK finds it
+  // again by number before it writes.
   CAuctionItem* m_auction;
+  std::string m_number;
   int m_groupId = 0;
   CBasePropertySheet m_sheet;
   CDlgAlertPage m_auctionPage;

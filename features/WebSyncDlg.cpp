@@ -8,6 +8,7 @@
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "base/AppEvent.h"
 #include "base/LockSwitch.h"
 #include "base/RequestCodes.h"
 #include "base/SafeText.h"
@@ -248,7 +249,10 @@ bool CWebSyncDlg::OnNotify(UINT_PTR id, NMHDR* hdr, LRESULT* result) {
       } else if (CAuctionItem* auction =
                      m_auctions->FindAuction(m_rows[static_cast<size_t>(item->iItem)].ItemNumber);
                  auction != nullptr && m_parent != nullptr) {
-        ::SendMessageA(m_parent, WM_APP_EVENT, 18, reinterpret_cast<LPARAM>(auction));
+        // The main window's code 18 takes the item number in a text record.
+        const std::string number = auction->ItemNumber;
+        AppEventText byNumber = {0, 0, number.c_str()};
+        ::SendMessageA(m_parent, WM_APP_EVENT, 18, reinterpret_cast<LPARAM>(&byNumber));
       }
       return true;
     }

@@ -146,10 +146,12 @@ public:
   CEbayAccount* FindAccount(const char* name, int orDefault, const char* otherName) const;
   CEbayAccount* FindAccountForItem(const ItemLogin* item) const;
   // The user and password to sign in with for an auction (item null: the
-  // default or first account when orDefault). Returns the account the
-  // values came from, null when they came from the auction or none was found.
-  CEbayAccount* GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
-                                   int orDefault) const;
+  // default or first account when orDefault), copied under lock #5.
+  // kAccountFound when they came from an account; kAccountGone when they
+  // came from the auction or no account was found; kAccountLockFailed
+  // (nothing copied but the auction's user name) when the lock was not had.
+  int GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
+                         int orDefault) const;
   std::string GetDefaultUserName() const;
   std::string GetDefaultPassword() const;
   int AnyAccountHasShipping() const;

@@ -44,6 +44,32 @@ int CAppSettings::CopyAccount(const char* name, CEbayAccount* out) const {
   return kAccountFound;
 }
 
+int CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
+                                     int orDefault) const {
+  user.clear();
+  password.clear();
+  const char* name = "";
+  if (item) {
+    name = item->BidUserId ? item->BidUserId : "";
+    user = name;
+    if (*name && item->BidPassword && *item->BidPassword) {
+      password = item->BidPassword;
+      return kAccountGone;
+    }
+  } else if (!orDefault) {
+    return kAccountGone;
+  }
+  // The values are copied while the list cannot change: a worker asks here
+  // while the options page may be deleting the account.
+  AccountsLock lock;
+  if (!lock.Held()) return kAccountLockFailed;
+  const CEbayAccount* account = FindAccount(name, orDefault, "");
+  if (account == nullptr) return kAccountGone;
+  user = account->UserName;
+  password = account->Password;
+  return kAccountFound;
+}
+
 int CAppSettings::AddAccount(CEbayAccount* account) {
   if (account == nullptr) return 0;
   AccountsLock lock;

@@ -140,29 +140,6 @@ CEbayAccount* CAppSettings::FindAccountForItem(const ItemLogin* item) const {
   return FindAccount(item->BidUserId, 0, nullptr);
 }
 
-CEbayAccount* CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user,
-                                               std::string& password, int orDefault) const {
-  user.clear();
-  password.clear();
-  const char* name = "";
-  if (item) {
-    name = item->BidUserId ? item->BidUserId : "";
-    user = name;
-    if (*name && item->BidPassword && *item->BidPassword) {
-      password = item->BidPassword;
-      return nullptr;
-    }
-  } else if (!orDefault) {
-    return nullptr;
-  }
-  CEbayAccount* account = FindAccount(name, orDefault, "");
-  if (account) {
-    user = account->UserName;
-    password = account->Password;
-  }
-  return account;
-}
-
 std::string CAppSettings::GetDefaultUserName() const {
   const CEbayAccount* account = GetDefaultAccount(1);
   return account ? account->UserName : "default.user";

@@ -74,7 +74,7 @@ void CAppSettings::LoadOptionTable() {
     switch (row.Kind) {
       case kOptionInt: {
         int defaultValue = std::strcmp(row.Key, "HideMainIcon") == 0 ? hideMainIconDefault : row.DefaultInt;
-        OptionInt(*this, row) = GetProfileIntEx(row.Section, row.Key, defaultValue);
+        OptionInt(*this, row) = GetProfileIntInRange(row.Section, row.Key, defaultValue, row.Low, row.High);
         break;
       }
       case kOptionText:

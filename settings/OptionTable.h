@@ -2,6 +2,7 @@
 // saves by itself, with its INI section and key, its default and the limits
 // a loaded value is brought into. Fixed; any thread may read it.
 #pragma once
+#include <climits>
 #include <cstddef>
 
 #include "settings/AppOptions.h"
@@ -23,6 +24,10 @@ struct OptionRow {
   int DefaultInt;
   const char* DefaultText;
   int Flags;
+  // Integer fields: the range a loaded value must be in (a value outside is
+  // refused and the default kept).
+  int Low = INT_MIN;
+  int High = INT_MAX;
 };
 
 // The rows in writing order; *count receives their number.

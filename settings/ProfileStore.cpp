@@ -1,5 +1,6 @@
 #include "settings/ProfileStore.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,14 +52,21 @@ bool FormSizeName(char (&name)[kValueNameSize], const char* key) {
 }
 
 // Windows' integer reading: optional blanks and sign, then the leading digits.
-int ParseProfileInt(const char* text) {
+// The leading decimal number of a value as the Windows profile functions
+// read it (blanks and one sign before it; "12abc" is 12, "abc" is 0). False
+// when the number does not fit int: it is never wrapped.
+bool ParseProfileInt(const char* text, int* value) {
   while (*text == ' ' || *text == '\t') ++text;
   bool negative = false;
   if (*text == '-' || *text == '+') negative = *text++ == '-';
-  unsigned long long value = 0;
-  while (*text >= '0' && *text <= '9') value = value * 10 + (unsigned)(*text++ - '0'), value &= 0xFFFFFFFFull;
-  unsigned int u = (unsigned int)value;
-  return (int)(negative ? 0u - u : u);
+  const long long limit = negative ? 2147483648LL : 2147483647LL;
+  long long magnitude = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    magnitude = magnitude * 10 + (*text - '0');
+    if (magnitude > limit) return false;
+  }
+  *value = static_cast<int>(negative ? -magnitude : magnitude);
+  return true;
 }
 
 bool NeedsStructForm(const char* text, size_t len) {
@@ -151,13 +159,24 @@ int GetProfileFileName(const char* section, char* out, size_t size) {
 }
 
 int GetProfileIntEx(const char* section, const char* key, int defaultValue) {
+  return GetProfileIntInRange(section, key, defaultValue, INT_MIN, INT_MAX);
+}
+
+int GetProfileIntInRange(const char* section, const char* key, int defaultValue, int low, int high) {
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());
   std::string file = FileOf(section);
   if (file.empty()) return defaultValue;
   char text[64];
   DWORD len = ::GetPrivateProfileStringA(section, key, "", text, sizeof(text), file.c_str());
   if (len == 0) return defaultValue;
-  return ParseProfileInt(text);
+  int value = 0;
+  const bool fits = ParseProfileInt(text, &value);
+  if (fits && value >= low && value <= high) return value;
+  // A damaged or hand-edited value: the field keeps its default, and the
+  // log says which key was not taken.
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Settings: %s of [%s] is %s, outside %d..%d; %d is used",
+           key ? key : "", section ? section : "", text, low, high, defaultValue);
+  return defaultValue;
 }
 
 int WriteProfileIntEx(const char* section, const char* key, int value) {

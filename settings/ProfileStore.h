@@ -41,7 +41,12 @@ std::string GetProfileFolder();
 int GetProfileFileName(const char* section, char* out, size_t size);
 
 // Signed decimal integer; the default when the value is absent or empty.
+// A number that does not fit int is refused: the default is given and a
+// log line names the key.
 int GetProfileIntEx(const char* section, const char* key, int defaultValue);
+// The same, with the field's range low..high: a value outside it is refused
+// the same way.
+int GetProfileIntInRange(const char* section, const char* key, int defaultValue, int low, int high);
 
 // Bounds for counts read from a settings file: no real list comes near them,
 // and a damaged or edited count must not make a load run for hours.

@@ -101,9 +101,9 @@ void CEbayWorker::PrepareStream(HWND window, const char* user, int saveMode) {
   m_stream.PrepareStream(window, user, saveMode, nullptr);
 }
 
-CEbayAccount* CEbayWorker::GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user,
-                                          std::string* password, std::string* userEncoded,
-                                          std::string* passwordEncoded) {
+void CEbayWorker::GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user,
+                                 std::string* password, std::string* userEncoded,
+                                 std::string* passwordEncoded) {
   std::string name, secret;
   std::string storedPassword, bidUser;
   if (auction) {
@@ -113,7 +113,6 @@ CEbayAccount* CEbayWorker::GetCredentials(CAuctionItem* auction, CEbayAccount* a
       bidUser = auction->BidUserId;
     }
   }
-  CEbayAccount* used = account;
   if (account) {
     name = account->UserName;
     secret = account->Password;
@@ -122,14 +121,13 @@ CEbayAccount* CEbayWorker::GetCredentials(CAuctionItem* auction, CEbayAccount* a
     ItemLogin login;
     login.BidUserId = bidUser.c_str();
     login.BidPassword = storedPassword.c_str();
-    used = m_settings->GetItemCredentials(auction ? &login : nullptr, name, secret, 1);
+    m_settings->GetItemCredentials(auction ? &login : nullptr, name, secret, 1);
   }
   if (user) *user = name;
   if (password) *password = secret;
   std::string encoded;
   if (userEncoded) *userEncoded = UrlEncodeTo(name.c_str(), encoded);
   if (passwordEncoded) *passwordEncoded = UrlEncodeTo(secret.c_str(), encoded);
-  return used;
 }
 
 void CEbayWorker::AddStageLine(const char* stage, int result) {

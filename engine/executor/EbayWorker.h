@@ -57,11 +57,10 @@ public:
   // Runs the worker's stream; 0 or the transfer's code.
   int PerformStream() { return Perform(m_stream); }
   // The credentials of an account, or of the auction (its own account, or
-  // the account found for it): returns the account used (may be null).
-  // The encoded copies are form-encoded; any of the outputs may be null.
-  CEbayAccount* GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user,
-                               std::string* password, std::string* userEncoded = nullptr,
-                               std::string* passwordEncoded = nullptr);
+  // the account found for it, copied under the account list's lock). The
+  // encoded copies are form-encoded; any of the outputs may be null.
+  void GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user, std::string* password,
+                      std::string* userEncoded = nullptr, std::string* passwordEncoded = nullptr);
   // "%s\tp=%d\r\n" into the current dump stream's header (or the dump's
   // extra text when it has no stream yet).
   void AddStageLine(const char* stage, int result);

@@ -581,14 +581,13 @@ TEST_F(AuctionGridCommandsTest, AlertWindowIsRegisteredAndAlertsReachIt) {
   EXPECT_NE(line.find("400000"), std::string::npos) << line;
   EXPECT_EQ(grid.AlertMessages()->GetItemAuction(grid.AlertMessages()->List().GetItemIdAt(0)), mine[0]);
   global = savedGlobal;
-  // The alert window's "Bid" (code 74 with the auction) bids on that
-  // auction; a pointer the grid does not know is ignored.
-  ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 74, reinterpret_cast<LPARAM>(mine[1]));
+  // The alert window's "Bid" (code 74 with the item number) bids on that
+  // auction; a number the list does not hold is ignored.
+  ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 74, reinterpret_cast<LPARAM>(mine[1]->ItemNumber));
   ASSERT_EQ(g_hookCommands.size(), 1u);
   EXPECT_EQ(g_hookCommands[0].first, kGridCmdBid);
   EXPECT_EQ(g_hookCommands[0].second, mine[1]);
-  CAuctionItem stranger(0);
-  ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 74, reinterpret_cast<LPARAM>(&stranger));
+  ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 74, reinterpret_cast<LPARAM>("999999999"));
   EXPECT_EQ(g_hookCommands.size(), 1u);
   // The window goes with the grid, and the alert engine forgets both.
   HWND alertWindow = grid.AlertMessages()->m_hWnd;

@@ -14,6 +14,7 @@
 #include "app/ItemCostDlg.h"
 #include "app/NotesDlg.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/Money.h"
 #include "base/SyncObjects.h"
@@ -56,6 +57,10 @@ protected:
     if (GetAppSettings().ItemFlags.GetSize() == 0) FillItemFlags(GetAppSettings().ItemFlags);
   }
   void TearDown() override {
+    // The records are the test's: taken out of the collection again.
+    CAuctionList& list = GetAuctionList();
+    for (const auto& a : auctions)
+      if (const int at = list.IndexOf(a.get()); at >= 0) list.DetachAt(at);
     DestroyBalloon();
     GetAuctionListServices() = savedServices;
     GetSyncObjects().CloseSyncObjects();
@@ -64,6 +69,11 @@ protected:
     auctions.push_back(std::make_unique<CAuctionItem>());
     CAuctionItem* a = auctions.back().get();
     CopyItemText(a->ItemNumber, number);
+    // In the collection, where OK finds it again by its number (the
+    // newest record of a number is the one found).
+    CAuctionList& list = GetAuctionList();
+    if (CAuctionItem* older = list.FindAuction(number); older != nullptr) list.DetachAt(list.IndexOf(older));
+    list.Add(a);
     return a;
   }
   static HWND Combo(CDialog& dialog) { return dialog.GetDlgItem(IDC_ITEM_COST_AMOUNT); }

@@ -129,7 +129,8 @@ TEST_F(MainWindowTest, AlertBalloonClickSelectsItsAuctionByNumber) {
   ASSERT_EQ(selected(), first);
 
   // The alert engine's balloon (code 710, value 18, the auction).
-  AppEventText balloon = {kEventNotInView, reinterpret_cast<INT_PTR>(alerted), "Won\n170000000302 lamp"};
+  AppEventText balloon = {kEventNotInView, reinterpret_cast<INT_PTR>(alerted->ItemNumber),
+                          "Won\n170000000302 lamp"};
   ::SendMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventBalloon, reinterpret_cast<LPARAM>(&balloon));
   ASSERT_EQ(balloons.size(), 1u);
   EXPECT_EQ(balloons[0], "Won\n170000000302 lamp");

@@ -14,8 +14,10 @@
 #include "app/MultipleBidDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/SyncObjects.h"
+#include "controls/BalloonTip.h"
 #include "resources/biddialogs_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
@@ -48,6 +50,10 @@ protected:
     GetAppSettings().SpineTime = 75;
   }
   void TearDown() override {
+    // The records are the test's: taken out of the collection again.
+    CAuctionList& list = GetAuctionList();
+    for (const auto& a : auctions)
+      if (const int at = list.IndexOf(a.get()); at >= 0) list.DetachAt(at);
     GetAuctionListServices() = saved;
     GetAppSettings().SpineTime = savedLead;
     GetSyncObjects().CloseSyncObjects();
@@ -61,6 +67,11 @@ protected:
     a->CurrentPrice = price;
     a->Currency = FindCurrency(currency);
     a->EndTime = CTime(2030, 1, 1, 0, 0, 0);
+    // In the collection, where OK finds it again by its number (the
+    // newest record of a number is the one found).
+    CAuctionList& list = GetAuctionList();
+    if (CAuctionItem* older = list.FindAuction(number); older != nullptr) list.DetachAt(list.IndexOf(older));
+    list.Add(a);
     return a;
   }
   void Credentials(CMultipleBidDlg& dialog) {
@@ -204,4 +215,55 @@ TEST_F(MultipleBidDlgTest, BelowTheMinimumAsksAndInstantBidAsksEvenWhenNothingQu
   EXPECT_TRUE(dialog.IsWindow());
   EXPECT_EQ(a->MaxBid, 0);
   dialog.DestroyWindow();
+}
+
+TEST_F(MultipleBidDlgTest, AmountsThatDoNotFitAreRefusedByNameAndNothingIsStored) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    int cents;
+    const char* refusal;  // after the field's name
+  } cases[] = {
+      {"abc", false, 0, "please enter an amount"},
+      {"", false, 0, "please enter an amount"},
+      {"-4.00", false, 0, "please enter an amount"},                               // the field takes no sign
+      {"21474836.48", false, 0, "please enter an amount of at most 21474836.47"},  // 2^31 cents
+      {"99999999999999", false, 0, "please enter an amount of at most 21474836.47"},
+      {"21474836.47", true, 2147483647, ""},
+      {"7.25", true, 725, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string number = "11000002" + std::to_string(10 + n++);
+    CAuctionItem* a = Make(number.c_str(), 500);
+    CMultipleBidDlg dialog({a}, nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_MULTIPLE_BID, nullptr));
+    DestroyBalloon();
+    Credentials(dialog);
+    dialog.AmountEdit().SetValueText("", 0, 0);
+    dialog.AmountEdit().SetValueText(c.typed, 1, 0);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    if (c.taken) {
+      EXPECT_FALSE(dialog.IsWindow());
+      EXPECT_EQ(a->MaxBid, c.cents);
+      EXPECT_EQ(a->SnipeKind, kSnipeAtBidTime);
+    } else {
+      EXPECT_TRUE(dialog.IsWindow());
+      EXPECT_EQ(a->MaxBid, 0);
+      EXPECT_EQ(a->SnipeKind, kSnipeNone);
+      EXPECT_EQ(std::string(GetBalloonText()), std::string("My max bid: ") + c.refusal);
+      EXPECT_TRUE(g_asked.empty()) << g_asked.front();
+      dialog.DestroyWindow();
+    }
+    DestroyBalloon();
+  }
+  // A sign that reaches the check (typed before the field could drop it) is
+  // refused too.
+  int cents = 1;
+  EXPECT_EQ(CMultipleBidDlg::CheckTypedAmount("-4.00", &cents), "My max bid: please enter an amount above 0");
+  EXPECT_EQ(CMultipleBidDlg::CheckTypedAmount("21474836.48", &cents),
+            "My max bid: please enter an amount of at most 21474836.47");
+  EXPECT_EQ(CMultipleBidDlg::CheckTypedAmount("12.5", &cents), "");
+  EXPECT_EQ(cents, 1250);
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/MainApp.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "resources/resource.h"
@@ -216,4 +218,48 @@ std::vector<std::string> ReadListRowsOfOtherProcess(HWND list) {
   }
   ::CloseHandle(process);
   return rows;
+}
+
+bool SavedAuction(const std::string& fileText, const std::string& number, CAuctionItem* auction) {
+  size_t at = 0;
+  while (at < fileText.size()) {
+    size_t end = fileText.find('\n', at);
+    if (end == std::string::npos) end = fileText.size();
+    const std::string line = fileText.substr(at, end - at);
+    at = end + 1;
+    if (line.compare(0, number.size(), number) != 0) continue;
+    return ParseAuctionLine(line, *auction) == kLineRead;
+  }
+  return false;
+}
+
+namespace {
+struct IdSearch {
+  int id;
+  HWND found;
+};
+
+HWND ChildWithId(HWND top, int id) {
+  IdSearch search = {id, nullptr};
+  ::EnumChildWindows(
+      top,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<IdSearch*>(data);
+        if (::GetDlgCtrlID(window) != s->id) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+}  // namespace
+
+HWND ShowPaneWith(HWND main, UINT pane, int id) {
+  for (int tries = 0; tries < 2; ++tries) {
+    HWND control = ChildWithId(main, id);
+    if (control != nullptr && ::IsWindowVisible(control)) return control;
+    ::SendMessageA(main, WM_COMMAND, pane, 0);
+  }
+  HWND control = ChildWithId(main, id);
+  return control != nullptr && ::IsWindowVisible(control) ? control : nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "framework/Win.h"
 
+class CAuctionItem;
 class FakeAuctionSite;
 
 // Writes the options (routing to the site, one account) and an auction file
@@ -77,6 +78,13 @@ HWND FindProgramWindow(DWORD processId);
 // by " | ". The item record and the text buffer are put into memory
 // allocated in that process, where its list view reads and writes them.
 std::vector<std::string> ReadListRowsOfOtherProcess(HWND list);
+
+// Shows a second pane of the main window (the pane commands toggle) and
+// gives the window with the control id inside it, once visible.
+HWND ShowPaneWith(HWND main, UINT pane, int id);
+
+// The auction's record in a saved auction file; false when it is not there.
+bool SavedAuction(const std::string& fileText, const std::string& number, CAuctionItem* auction);
 
 // The registry profile of the program (HKCU\Software\Tarnwick Free\Tarnwick
 // Free\<section>).

@@ -1,9 +1,12 @@
-// The real program's exit with a dialog opened from a dialog: every modal
-// loop ends and the program with them.
+// The real program's records and its dialogs: the item dialog's Cancel bid
+// and Delete act on the auction the dialog shows, and the exit with a dialog
+// opened from a dialog ends every modal loop and the program with them.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
@@ -12,6 +15,7 @@
 #include "resources/options_ids.h"
 #include "resources/resource.h"
 #include "tests/app/ProgramHarness.h"
+#include "tests/core/SnipeScenario.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -102,6 +106,24 @@ protected:
                    reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
     return PumpUntil([&] { return SavedFile(program).find(title) != std::string::npos; }, 60000);
   }
+  // Selects an auction's row in the grid as the user does it: the item
+  // number typed into the item box again. The auction is loaded already, so
+  // its row is selected (posted: a dialog may be open).
+  bool SelectRow(RunningProgram& program, const char* number) {
+    HWND box = ::GetDlgItem(program.Window(), IDC_MAIN_ITEM_BOX);
+    if (box == nullptr) return false;
+    ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(number));
+    ::PostMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
+    PumpUntil([] { return false; }, 2000);
+    return program.Answers();
+  }
+  // The auction's saved record once saved satisfies done.
+  bool SavedUntil(RunningProgram& program, const char* number, CAuctionItem* saved,
+                  const std::function<bool(const CAuctionItem&)>& done, DWORD timeoutMs = 20000) {
+    return PumpUntil([&] { return SavedAuction(SavedFile(program), number, saved) && done(*saved); },
+                     timeoutMs);
+  }
   // Enter on the grid's selected row opens the item dialog (posted: the
   // dialog is modal inside the program). The dialog once filled in.
   HWND OpenItemDialog(RunningProgram& program, const char* number) {
@@ -138,7 +160,92 @@ protected:
   FakeAuctionSite site;
   std::string file;
 };
+
+// Both auctions in the file, the bell with a snipe; the program refreshes
+// them from the site at its start.
+class ProgramItemDialogTest : public ProgramRecordsTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(site.Start());
+    RegisterAllFlowsWithBids(site);
+    site.WithState([](FakeSiteState& s) {
+      s.AddAccount("sniper", "hunter2");
+      s.AddItem(kBell, "Ship's bell", 1500, s.Now() + 3600);
+      s.AddItem(kLamp, "Storm lamp", 2500, s.Now() + 3600);
+      return 0;
+    });
+    file = PrepareProgramData(site, true, [] {
+      AddSnipe(kBell, 5000, 8)->State = kStatePending;
+      CAuctionItem* lamp = AddSnipe(kLamp, 0, 0);
+      lamp->SnipeKind = kSnipeNone;
+    });
+  }
+  // The program, started, once both titles are in from the site.
+  bool StartWithBoth(RunningProgram& program) {
+    if (!program.Start("")) return false;
+    return PumpUntil(
+        [&] {
+          const std::string saved = SavedFile(program);
+          return saved.find("Ship's bell") != std::string::npos &&
+                 saved.find("Storm lamp") != std::string::npos;
+        },
+        60000);
+  }
+};
 }  // namespace
+
+TEST_F(ProgramItemDialogTest, CancelBidCancelsTheShownSnipeAndTheProgramRuns) {
+  RunningProgram program;
+  ASSERT_TRUE(StartWithBoth(program));
+  CAuctionItem saved(0);
+  ASSERT_TRUE(SavedUntil(program, kBell, &saved, [](const CAuctionItem& a) { return a.MaxBid == 5000; }));
+  ASSERT_TRUE(SelectRow(program, kBell));
+  HWND dialog = OpenItemDialog(program, kBell);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDC_ITEM_CANCEL_BID)) != FALSE; },
+                        10000));
+
+  Click(dialog, IDC_ITEM_CANCEL_BID);
+  EXPECT_TRUE(SavedUntil(program, kBell, &saved,
+                         [](const CAuctionItem& a) { return a.MaxBid == 0 && a.SnipeKind == kSnipeNone; }))
+      << "max bid " << saved.MaxBid << ", snipe " << saved.SnipeKind;
+  EXPECT_TRUE(program.Answers());
+  EXPECT_FALSE(program.HasEnded());
+  // The dialog stays, showing the auction without its snipe.
+  EXPECT_TRUE(::IsWindow(dialog));
+  EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDC_ITEM_CANCEL_BID)) == FALSE; },
+                        10000));
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
+
+  // The other auction kept what it had.
+  CAuctionItem lamp(0);
+  ASSERT_TRUE(SavedAuction(SavedFile(program), kLamp, &lamp));
+  EXPECT_FALSE(IsDeletedState(lamp.State));
+  EXPECT_EQ(program.Close(), 0);
+}
+
+TEST_F(ProgramItemDialogTest, DeleteDeletesTheShownAuctionNotTheSelectedRow) {
+  RunningProgram program;
+  ASSERT_TRUE(StartWithBoth(program));
+  ASSERT_TRUE(SelectRow(program, kBell));
+  HWND dialog = OpenItemDialog(program, kBell);
+  ASSERT_NE(dialog, nullptr);
+  // Another row is selected while the dialog shows the bell (as when the
+  // dialog was opened from an alert line).
+  ASSERT_TRUE(SelectRow(program, kLamp));
+
+  Click(dialog, IDC_ITEM_DELETE);
+  EXPECT_TRUE(AnswerUntilClosed(program, dialog, 20000));
+  CAuctionItem bell(0), lamp(0);
+  const std::string saved = SavedFile(program);
+  // Moved to the deleted items, or gone for good.
+  EXPECT_TRUE(!SavedAuction(saved, kBell, &bell) || IsDeletedState(bell.State)) << "state " << bell.State;
+  ASSERT_TRUE(SavedAuction(saved, kLamp, &lamp));
+  EXPECT_FALSE(IsDeletedState(lamp.State)) << "state " << lamp.State;
+  EXPECT_TRUE(program.Answers());
+  EXPECT_EQ(program.Close(), 0);
+}
 
 TEST_F(ProgramRecordsTest, ExitWithADialogOpenedFromADialogEndsTheProgram) {
   RunningProgram program;

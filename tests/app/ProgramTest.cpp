@@ -263,18 +263,6 @@ HWND FindChild(HWND main, int id) {
   return search.found;
 }
 
-// Shows a second pane (the pane commands toggle) and gives the window with
-// the control id inside it, once visible.
-HWND ShowPaneWith(HWND main, UINT pane, int id) {
-  for (int tries = 0; tries < 2; ++tries) {
-    HWND control = FindChild(main, id);
-    if (control != nullptr && ::IsWindowVisible(control)) return control;
-    ::SendMessageA(main, WM_COMMAND, pane, 0);
-  }
-  HWND control = FindChild(main, id);
-  return control != nullptr && ::IsWindowVisible(control) ? control : nullptr;
-}
-
 // The seconds a time label says are left ("<b>1m 23s </b> (...)"); -1 when
 // it names no time.
 long long SecondsLeftInLabel(const std::string& label) {
@@ -295,19 +283,6 @@ long long SecondsLeftInLabel(const std::string& label) {
   return any ? total : -1;
 }
 
-// The auction's record in a saved auction file; false when it is not there.
-bool SavedAuction(const std::string& fileText, const std::string& number, CAuctionItem* auction) {
-  size_t at = 0;
-  while (at < fileText.size()) {
-    size_t end = fileText.find('\n', at);
-    if (end == std::string::npos) end = fileText.size();
-    const std::string line = fileText.substr(at, end - at);
-    at = end + 1;
-    if (line.compare(0, number.size(), number) != 0) continue;
-    return ParseAuctionLine(line, *auction) == kLineRead;
-  }
-  return false;
-}
 }  // namespace
 
 TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {

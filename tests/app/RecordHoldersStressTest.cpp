@@ -1,7 +1,9 @@
 // Everything that can outlive a record holds its key: a loop, bounded by
 // count and time, deletes, restores, switches files (the list is retired
 // and loaded anew) and deletes accounts while alert lines, queued sign-ins,
-// an open item dialog and the grid's rows name the records it removes.
+// an open item dialog, the cost, multiple-bid, conditional-bid and alert
+// set-up dialogs, a web-snipe action waiting to be sent, another window's
+// "Bid" and the grid's rows name the records it removes.
 // Freed records are overwritten with the pool's poison pattern, so a holder
 // that kept a pointer reads garbage. Every holder must answer "gone" for
 // what went, "found" for what came back, and nothing may fault.
@@ -12,11 +14,16 @@
 #include <vector>
 
 #include "app/AuctionGridCtrl.h"
+#include "app/ConditionalBidDlg.h"
 #include "app/GridColumns.h"
+#include "app/ItemCostDlg.h"
 #include "app/ItemDlg.h"
+#include "app/MultipleBidDlg.h"
 #include "auctions/AuctionItemPool.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/PendingAction.h"
 #include "auctions/ResultCodes.h"
 #include "base/LogEntry.h"
 #include "base/RequestCodes.h"
@@ -27,12 +34,44 @@
 #include "engine/requests/Request.h"
 #include "engine/requests/RequestQueue.h"
 #include "features/AlertMessagesDlg.h"
+#include "features/AlertSetupDlg.h"
+#include "resources/biddialogs_ids.h"
 #include "resources/itemdetail_ids.h"
+#include "resources/itemdialogs_ids.h"
+#include "resources/resource.h"
 #include "settings/EbayAccount.h"
 #include "tests/app/GridFixture.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
+std::vector<std::string> g_told;
+int Tell(HWND, const char* text, const char*, UINT) {
+  g_told.push_back(text);
+  return IDOK;
+}
+std::vector<CAuctionItem*> g_bidOn;
+int RecordCommand(CAuctionGridCtrl&, int command, CAuctionItem* auction) {
+  if (command == kGridCmdBid) g_bidOn.push_back(auction);
+  return 0;
+}
+// Whether one of the texts the dialogs told names the number as gone.
+bool ToldGone(const std::string& number) {
+  for (const std::string& text : g_told)
+    if (text.find("no longer in the list:\r\n" + number) != std::string::npos) return true;
+  return false;
+}
+// The answer for a waiting web-snipe action's number.
+int PendingActionAnswer(const std::string& number) {
+  CAuctionList& list = GetAuctionList();
+  std::string kept;
+  if (!list.Lock(kLockData)) return kAuctionLockFailed;
+  for (CObject* object : list.PendingActions)
+    if (number == static_cast<CPendingAction*>(object)->ItemNumber) kept = number;
+  list.Unlock(kLockData);
+  if (kept.empty()) return -2;  // no action kept for it
+  return WithAuction(kept.c_str(), kLookupCollection, nullptr);
+}
+
 constexpr int kRounds = 12;
 constexpr DWORD kTimeLimitMs = 120000;
 constexpr int kAuctionsPerRound = 4;
@@ -95,6 +134,10 @@ protected:
     grid.InitAuctionGrid(host.m_hWnd, nullptr, &GetAuctionList(), &columns);
     ASSERT_TRUE(alerts.CreateHidden(nullptr));
     alerts.SetGridWindow(grid.m_hWnd);
+    savedServices = GetAuctionListServices();
+    GetAuctionListServices().AskUser = &Tell;
+    savedHooks = GetAuctionGridHooks();
+    GetAuctionGridHooks().RunCommand = &RecordCommand;
   }
   void TearDown() override {
     if (item != nullptr && item->m_hWnd != nullptr) item->DestroyWindow();
@@ -106,6 +149,13 @@ protected:
     FreeRemovedRecords();
     GetRequestQueue().ClearRequestQueue(1);
     AuctionItemPool::SetPoisonFreedRecords(false);
+    GetAuctionListServices() = savedServices;
+    GetAuctionGridHooks() = savedHooks;
+    CAuctionList& list = GetAuctionList();
+    if (list.Lock(kLockData)) {
+      list.PendingActions.RemoveAll();
+      list.Unlock(kLockData);
+    }
   }
 
   void ShowAll() {
@@ -132,6 +182,8 @@ protected:
   }
 
   RecordingPort port;
+  AuctionListServices savedServices;
+  AuctionGridHooks savedHooks;
   CGridColumnSet columns;
   Host host;
   CAuctionGridCtrl grid;
@@ -181,6 +233,23 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     ASSERT_GT(QueueAccountSignIns(), 0);
     std::vector<CSignInRecord*> signIns = TakeQueuedSignIns();
     ASSERT_FALSE(signIns.empty());
+    // The dialogs that act on the record to be deleted when their OK comes.
+    CItemCostDlg cost(CItemCostDlg::kModeItemCost, {made[0]}, nullptr);
+    ASSERT_TRUE(cost.Create(IDD_ITEM_COST, nullptr));
+    CMultipleBidDlg multiple({made[0], made[3]}, nullptr);
+    ASSERT_TRUE(multiple.Create(IDD_MULTIPLE_BID, nullptr));
+    made[0]->State = kStatePending;
+    made[0]->SnipeKind = kSnipeAtBidTime;
+    made[0]->MaxBid = 1500;
+    made[0]->EndTime = made[2]->EndTime + CTimeSpan(-60);
+    CConditionalBidDlg conditional(made[0], nullptr);
+    ASSERT_TRUE(conditional.Create(IDD_CONDITIONAL_BID, nullptr));
+    CAlertSetupDlg alertSetup(made[0], nullptr);
+    ASSERT_TRUE(alertSetup.Create(IDD_ALERT_SETUP, nullptr));
+    // A web snipe's withdrawal waits to be sent for it.
+    made[0]->ItemFlags |= kItemWebSnipePending;
+    list.QueuePendingAction(kActionWithdraw, made[0], 1);
+    ASSERT_EQ(PendingActionAnswer(goneNumber), kAuctionFound);
 
     // Delete one for good, delete and restore another.
     CObjectList forGood(false), undone(false);
@@ -222,6 +291,40 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     EXPECT_EQ(item->GetShownNumber(), shownNumber);
     // Acting on what is gone does nothing and does not fault.
     ::SendMessageA(alerts.m_hWnd, CAlertMessagesDlg::kDoubleClickNotice, static_cast<WPARAM>(goneLine), 0);
+    // The dialogs say the auction is gone and store nothing.
+    g_told.clear();
+    ::SetWindowTextA(cost.GetDlgItem(IDC_ITEM_COST_AMOUNT), "3.00");
+    cost.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(ToldGone(goneNumber)) << "item cost";
+    EXPECT_FALSE(cost.IsWindow());
+    g_told.clear();
+    ::SetWindowTextA(multiple.GetDlgItem(IDC_MULTI_ACCOUNT), "sniper");
+    ::SetDlgItemTextA(multiple.m_hWnd, IDC_MULTI_PASSWORD, "hunter2");
+    ::SetDlgItemTextA(multiple.m_hWnd, IDC_MULTI_REENTER, "hunter2");
+    multiple.AmountEdit().SetValueText("90.00", 0, 0);
+    multiple.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(ToldGone(goneNumber)) << "multiple bid";
+    EXPECT_FALSE(multiple.IsWindow());
+    if (!switched) {
+      // Its other auction stays without a bid.
+      EXPECT_EQ(made[3]->SnipeKind, kSnipeNone);
+    }
+    g_told.clear();
+    conditional.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(ToldGone(goneNumber)) << "conditional bid";
+    EXPECT_FALSE(conditional.IsWindow());
+    g_told.clear();
+    alertSetup.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ALERT_SETUP_OK, BN_CLICKED), 0);
+    EXPECT_TRUE(ToldGone(goneNumber)) << "alert set-up";
+    EXPECT_FALSE(alertSetup.IsWindow());
+    // The waiting web-snipe action kept the number, which names nothing now.
+    EXPECT_EQ(PendingActionAnswer(goneNumber), kAuctionGone);
+    // Another window's "Bid" names the auction by number: nothing is bid on.
+    g_bidOn.clear();
+    ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 74, reinterpret_cast<LPARAM>(goneNumber.c_str()));
+    EXPECT_TRUE(g_bidOn.empty());
+    ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 74, reinterpret_cast<LPARAM>(restoredNumber.c_str()));
+    EXPECT_EQ(g_bidOn.size(), 1u);
     ::SendMessageA(item->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_ITEM_CANCEL_BID, BN_CLICKED), 0);
     // Where it stayed, the shown auction's snipe is cancelled.
     if (!switched) {
@@ -240,7 +343,10 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     }
     EXPECT_EQ(gone, 1);
     EXPECT_EQ(list.FindAuction(goneNumber.c_str()), nullptr);
-    (void)restoredNumber;
+    if (list.Lock(kLockData)) {
+      list.PendingActions.RemoveAll();
+      list.Unlock(kLockData);
+    }
 
     item->DestroyWindow();
     delete item;

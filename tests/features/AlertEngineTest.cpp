@@ -492,7 +492,7 @@ namespace {
 std::vector<std::string> g_balloons;
 DWORD g_balloonThread = 0;
 
-void RecordBalloon(const char* text, CAuctionItem*) {
+void RecordBalloon(const char* text, const char*) {
   g_balloons.push_back(text);
   g_balloonThread = ::GetCurrentThreadId();
 }

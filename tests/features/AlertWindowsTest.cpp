@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
@@ -119,11 +121,11 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
 
 TEST_F(AlertWindowsTest, BidClosesTheWindowAndAsksTheGridToBid) {
   int bids = 0;
-  LPARAM bidAuction = 0;
+  std::string bidNumber;
   CMessageWindow grid([&](UINT msg, WPARAM wp, LPARAM lp, bool* handled) -> LRESULT {
     if (msg == WM_AUCTION_NOTIFY && wp == 74) {
       ++bids;
-      bidAuction = lp;
+      bidNumber = lp != 0 ? reinterpret_cast<const char*>(lp) : "";
       *handled = true;
     }
     return 0;
@@ -152,7 +154,7 @@ TEST_F(AlertWindowsTest, BidClosesTheWindowAndAsksTheGridToBid) {
   Click(dlg.m_hWnd, IDC_ALERT_BID);
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
   EXPECT_EQ(bids, 1);
-  EXPECT_EQ(bidAuction, reinterpret_cast<LPARAM>(&a));
+  EXPECT_EQ(bidNumber, a.ItemNumber);
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
   list.DetachAt(list.IndexOf(&a));
   dlg.DestroyWindow();
@@ -208,6 +210,9 @@ TEST_F(AlertWindowsTest, SetupDialogTabsAndOkCopiesWhileCancelDoesNot) {
   }
   EXPECT_EQ(a.AlertSettings.Masks[3], 0x11);
   EXPECT_EQ(group->AlertSettings.Masks[1], 0x05);
+  // OK finds the auction again by its number in the collection.
+  CAuctionList& list = GetAuctionList();
+  list.Add(&a);
   {
     CAlertSetupDlg dlg(&a, nullptr);
     ASSERT_TRUE(dlg.Create(IDD_ALERT_SETUP, nullptr));
@@ -218,6 +223,29 @@ TEST_F(AlertWindowsTest, SetupDialogTabsAndOkCopiesWhileCancelDoesNot) {
   }
   EXPECT_EQ(a.AlertSettings.Masks[3], 0x33);
   EXPECT_EQ(group->AlertSettings.Masks[1], 0x07);
+  // An auction that left the collection while the dialog was open: OK says
+  // so and stores nothing.
+  static std::vector<std::string> told;
+  told.clear();
+  const AuctionListServices savedServices = GetAuctionListServices();
+  GetAuctionListServices().AskUser = [](HWND, const char* text, const char*, UINT) {
+    told.push_back(text);
+    return IDOK;
+  };
+  {
+    CAlertSetupDlg dlg(&a, nullptr);
+    ASSERT_TRUE(dlg.Create(IDD_ALERT_SETUP, nullptr));
+    list.DetachAt(list.IndexOf(&a));
+    dlg.AuctionPage().GetRecord()->Masks[3] = 0x44;
+    dlg.GroupPage().GetRecord()->Masks[1] = 0x08;
+    Click(dlg.m_hWnd, IDC_ALERT_SETUP_OK);
+    EXPECT_FALSE(dlg.IsWindow());
+  }
+  GetAuctionListServices() = savedServices;
+  EXPECT_EQ(a.AlertSettings.Masks[3], 0x33);
+  EXPECT_EQ(group->AlertSettings.Masks[1], 0x07);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("no longer in the list:\r\n220033004400"), std::string::npos) << told[0];
   groups.Remove(group);  // the list owns and deletes it
 }
 

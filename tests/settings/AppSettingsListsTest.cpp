@@ -1,7 +1,10 @@
 // The settings object's accounts, favourites, scheduled imports, blocked
 // sellers and blocked auctions.
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/BlockedSeller.h"
@@ -229,15 +232,15 @@ TEST_F(AppSettingsListsTest, ItemCredentials) {
     int orDefault;
     const char* user;
     const char* pass;
-    CEbayAccount* account;
+    int from;  // kAccountFound: the values came from an account
   } cases[] = {
-      {true, "Bidder", "", 0, "bidder", "b", bidder},
-      {true, "bidder", "own", 0, "bidder", "own", nullptr},  // the auction's own password
-      {true, "", "own", 1, "main", "m", deflt},
-      {true, "unknown", "", 0, "unknown", "", nullptr},
-      {true, "unknown", "", 1, "main", "m", deflt},
-      {false, "", "", 1, "main", "m", deflt},
-      {false, "", "", 0, "", "", nullptr},
+      {true, "Bidder", "", 0, "bidder", "b", CAppSettings::kAccountFound},
+      {true, "bidder", "own", 0, "bidder", "own", CAppSettings::kAccountGone},  // the auction's own password
+      {true, "", "own", 1, "main", "m", CAppSettings::kAccountFound},
+      {true, "unknown", "", 0, "unknown", "", CAppSettings::kAccountGone},
+      {true, "unknown", "", 1, "main", "m", CAppSettings::kAccountFound},
+      {false, "", "", 1, "main", "m", CAppSettings::kAccountFound},
+      {false, "", "", 0, "", "", CAppSettings::kAccountGone},
   };
   for (const Case& c : cases) {
     ItemLogin login;
@@ -245,16 +248,76 @@ TEST_F(AppSettingsListsTest, ItemCredentials) {
     login.BidPassword = c.password;
     std::string user = "old";
     std::string pass = "old";
-    EXPECT_EQ(settings->GetItemCredentials(c.hasItem ? &login : nullptr, user, pass, c.orDefault), c.account)
+    EXPECT_EQ(settings->GetItemCredentials(c.hasItem ? &login : nullptr, user, pass, c.orDefault), c.from)
         << c.userId;
     EXPECT_EQ(user, c.user) << c.userId;
     EXPECT_EQ(pass, c.pass) << c.userId;
   }
   ItemLogin login;
+  (void)deflt;
   login.BidUserId = "BIDDER";
   EXPECT_EQ(settings->FindAccountForItem(&login), bidder);
   login.BidUserId = "";
   EXPECT_EQ(settings->FindAccountForItem(&login), nullptr);
+}
+
+namespace {
+// An account that overwrites its values as it is deleted: a reader that
+// copied from it after it went sees the marks.
+class MarkedAccount : public CEbayAccount {
+public:
+  ~MarkedAccount() override {
+    std::memset(UserName, 'X', sizeof(UserName) - 1);
+    std::memset(Password, 'X', sizeof(Password) - 1);
+  }
+};
+}  // namespace
+
+TEST_F(AppSettingsListsTest, CredentialsAreCopiedWhileAnotherThreadDeletesAccounts) {
+  auto settings = MakeLoaded();
+  AddAccount(*settings, "main", "m", 1);
+  constexpr int kRounds = 4000;
+  std::atomic<bool> done{false};
+  std::thread deleter([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      auto* account = new MarkedAccount;
+      account->SetUserName("racer");
+      account->SetPassword("racer-secret");
+      if (settings->AddAccount(account) != 1) {
+        delete account;
+        continue;
+      }
+      // More accounts make the list grow and move while it is read.
+      for (int k = 0; k < 3; ++k) {
+        auto* extra = new CEbayAccount;
+        extra->SetUserName(("extra" + std::to_string(k)).c_str());
+        if (settings->AddAccount(extra) != 1) delete extra;
+      }
+      settings->RemoveAccount(account);
+      while (settings->Accounts.GetSize() > 1) {
+        CObject* last = settings->Accounts.GetAt(settings->Accounts.GetSize() - 1);
+        settings->RemoveAccount(static_cast<CEbayAccount*>(last));
+      }
+    }
+    done = true;
+  });
+  int found = 0, gone = 0, wrong = 0;
+  ItemLogin login;
+  login.BidUserId = "racer";
+  login.BidPassword = "";
+  while (!done) {
+    std::string user, password;
+    const int answer = settings->GetItemCredentials(&login, user, password, 0);
+    if (answer == CAppSettings::kAccountFound && user == "racer" && password == "racer-secret")
+      ++found;
+    else if (answer == CAppSettings::kAccountGone && user == "racer" && password.empty())
+      ++gone;
+    else
+      ++wrong;
+  }
+  deleter.join();
+  EXPECT_EQ(wrong, 0) << found << " found, " << gone << " gone";
+  EXPECT_GT(found + gone, 0);
 }
 
 TEST_F(AppSettingsListsTest, ItemAddressUsesTheAccountsOwnSite) {

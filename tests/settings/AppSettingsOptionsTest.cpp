@@ -11,6 +11,7 @@
 #include "base/SafeText.h"
 #include "site/SiteTable.h"
 #include "tests/settings/AppSettingsFixture.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ int ChangedInt(const OptionRow& row, int index) {
   };
   auto found = fixed.find(row.Key);
   if (found != fixed.end()) return found->second;
-  return row.DefaultInt + 100 + index;
+  const int changed = row.DefaultInt + 100 + index;
+  if (changed >= row.Low && changed <= row.High) return changed;
+  // A field with a narrow range (a yes/no option): the other end of it.
+  return row.DefaultInt != row.Low ? row.Low : row.High;
 }
 
 using AppSettingsTest = AppSettingsFixture;
@@ -162,6 +166,49 @@ TEST_F(AppSettingsTest, OutOfRangeValuesAreBroughtIntoRange) {
     ASSERT_EQ(WriteProfileIntEx("Options\\Advanced", c.key, c.stored), 1);
     settings->LoadSettings(nullptr, nullptr);
     EXPECT_EQ(OptionInt(*settings, *FindOption("Options\\Advanced", c.key)), c.loaded);
+  }
+}
+
+TEST_F(AppSettingsTest, NumbersThatDoNotFitTheirFieldAreRefusedByKeyAndTheRestIsKept) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* stored;
+    int loaded;
+    bool logged;
+  } cases[] = {
+      {"Options\\General", "SpineTime", "99999999999", 15, true},
+      {"Options\\General", "SpineTime", "-20", 15, true},
+      {"Options\\General", "SpineTime", "45", 45, false},
+      {"Options\\Internet", "ProxyPort", "70000", 0, true},
+      {"Options\\Internet", "ProxyPort", "8080", 8080, false},
+      {"Options\\General", "SynchronizeClock", "4294967296", 1, true},  // 0 once wrapped
+      {"Options\\General", "SynchronizeClock", "2", 1, true},
+      {"Options\\General", "SynchronizeClock", "0", 0, false},
+      {"Options\\Alerts", "eMailServerPort", "587", 587, false},
+      {"Options\\Alerts", "eMailServerPort", "-1", 25, true},
+      {"Options\\Advanced", "RecentAuctionDays", "2147483648", 30, true},
+      {"Options\\Advanced", "RecentAuctionDays", "-2147483649", 30, true},
+      {"Options\\EventLog", "LogMaxRows", "-5abc", 500, true},
+      {"Options\\EventLog", "LogMaxRows", "12abc", 12, false},
+      {"Options\\General", "ShipCountry", "99999999999", 0, true},  // any int, but not beyond it
+      {"Options\\General", "ShipCountry", "7", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+    auto settings = Make();
+    SetProfileFolder(settings->GetSettingsFolder().c_str());
+    ASSERT_EQ(WriteProfileStringEx(c.section, c.key, c.stored), 1);
+    // Another value stored beside it stays as it is.
+    ASSERT_EQ(WriteProfileIntEx("Options\\General", "SynhronizeeBayClockHours", 6), 1);
+    const std::string line = std::string("Settings: ") + c.key + " of [";
+    const int before = LogLinesWith(line.c_str());
+    settings->LoadSettings(nullptr, nullptr);
+    EXPECT_EQ(OptionInt(*settings, *FindOption(c.section, c.key)), c.loaded);
+    EXPECT_EQ(settings->SynhronizeeBayClockHours, 6);
+    EXPECT_EQ(LogLinesWith(line.c_str()) - before, c.logged ? 1 : 0);
+    // The file is not rewritten by the load: the value is still there.
+    EXPECT_EQ(GetProfileStringEx(c.section, c.key, ""), c.stored);
   }
 }
 
