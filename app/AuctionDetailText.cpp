@@ -63,6 +63,14 @@ std::string MakeSelectionSummary(size_t count) {
   return Format("<b>Select %ld auctions</b>", static_cast<long>(count));
 }
 
+std::string MakeTimeLeftText(CAuctionItem* auction) {
+  char buffer[256];
+  std::string text = Format("<b>%s </b>", FormatTimeRemaining(auction, buffer, sizeof(buffer)));
+  FormatEndDate(auction, buffer, sizeof(buffer));
+  if (buffer[0] != '\0') text += Format(" (%s)", buffer);
+  return text;
+}
+
 AuctionDetailTexts MakeAuctionDetailTexts(CAuctionItem* auction) {
   AuctionDetailTexts t;
   if (auction == nullptr) return t;
@@ -88,10 +96,7 @@ AuctionDetailTexts MakeAuctionDetailTexts(CAuctionItem* auction) {
       Url(kUrlItemPage, auction).c_str(), EscapeMarkup(auction->Title).c_str(),
       EscapeMarkup(auction->Subtitle).c_str());
 
-  char buffer[256];
-  t.time = Format("<b>%s </b>", FormatTimeRemaining(auction, buffer, sizeof(buffer)));
-  FormatEndDate(auction, buffer, sizeof(buffer));
-  if (buffer[0] != '\0') t.time += Format(" (%s)", buffer);
+  t.time = MakeTimeLeftText(auction);
 
   if (auction->ItemFlags & kItemReserveNotMet) {
     t.reserveTip = "Reserve not met";

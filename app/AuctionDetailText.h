@@ -32,6 +32,8 @@ struct AuctionDetailTexts {
 
 // The detail texts of one auction.
 AuctionDetailTexts MakeAuctionDetailTexts(CAuctionItem* auction);
+// The time label alone: the time left (or the ended text) and the end date.
+std::string MakeTimeLeftText(CAuctionItem* auction);
 
 struct PriceBlockTexts {
   std::string shipping;     // with the "( customize )" link

@@ -15,6 +15,7 @@
 #include "base/UiMessage.h"
 #include "resources/grid_ids.h"
 #include "resources/itemdetail_ids.h"
+#include "resources/mainimages_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/ItemFlag.h"
 #include "system/Browser.h"
@@ -111,18 +112,19 @@ bool CAuctionInfoDlg::OnInitDialog() {
     m_buttons[i].SubclassDlgItem(m_hWnd, kButtonIds[i]);
     m_buttons[i].SetBackColor(kDetailBack, FALSE);
   }
+  Button(IDC_INFO_REFRESH).SetIcon(IDI_BAR_REFRESH);
   Button(IDC_INFO_REFRESH).SetTooltipText("Refresh Auction");
-  Button(IDC_INFO_EDIT_NOTES).SetIcon(222);
+  Button(IDC_INFO_EDIT_NOTES).SetIcon(IDI_INFO_NOTES);
   Button(IDC_INFO_EDIT_NOTES).SetTooltipText("Edit current notes");
-  Button(IDC_INFO_CUSTOM_ALERT).SetIcon(168);
+  Button(IDC_INFO_CUSTOM_ALERT).SetIcon(IDI_INFO_ALERT);
   Button(IDC_INFO_CUSTOM_ALERT).SetTooltipText("Custom alert");
-  Button(IDC_INFO_RESERVE).SetIcon(324);
+  Button(IDC_INFO_RESERVE).SetIcon(IDI_INFO_RESERVE);
   Button(IDC_INFO_RESERVE).SetTooltipText("Reserve not met");
-  Button(IDC_INFO_GROUP_PROPERTIES).SetIcon(149);
+  Button(IDC_INFO_GROUP_PROPERTIES).SetIcon(IDI_INFO_GROUP_PROPERTIES);
   Button(IDC_INFO_GROUP_PROPERTIES).SetTooltipText("Bid group propertie");
-  Button(IDC_INFO_HISTORY).SetIcon(226);
-  Button(IDC_INFO_REFRESHING).SetIcon(243);
-  Button(IDC_INFO_SYNC).SetIcon(225);
+  Button(IDC_INFO_HISTORY).SetIcon(IDI_INFO_HISTORY);
+  Button(IDC_INFO_REFRESHING).SetIcon(IDI_INFO_REFRESHING);
+  Button(IDC_INFO_SYNC).SetIcon(IDI_INFO_SYNC);
   Button(IDC_INFO_SYNC).SetTooltipText(Text(kStrNeedsSync).c_str());
 
   if (CHtmlStatic* shipping = Label(IDC_INFO_SHIPPING)) {
@@ -135,7 +137,31 @@ bool CAuctionInfoDlg::OnInitDialog() {
   }
   if (HWND group = GetDlgItem(IDC_INFO_GROUP)) FillBidGroupCombo(group, 0, 1);
   ClearLabels();
+  SetTimer(kTimeLeftTimer, 1000);
   return true;
+}
+
+bool CAuctionInfoDlg::OnTimer(UINT_PTR id) {
+  if (id != kTimeLeftTimer) return CBaseDialog::OnTimer(id);
+  if (::IsWindowVisible(m_hWnd)) UpdateTimeLeft();
+  return true;
+}
+
+void CAuctionInfoDlg::OnDestroy() {
+  KillTimer(kTimeLeftTimer);
+  CBaseDialog::OnDestroy();
+}
+
+void CAuctionInfoDlg::UpdateTimeLeft() {
+  CHtmlStatic* label = Label(IDC_INFO_TIME);
+  if (m_shown == nullptr || label == nullptr || label->m_hWnd == nullptr) return;
+  // The record may go while the window is open: it is found by its number,
+  // and a tick that cannot have the lock simply waits for the next one.
+  std::string text;
+  if (WithAuction(m_shownNumber.c_str(), kLookupWithDeleted,
+                  [&](CAuctionItem& auction) { text = MakeTimeLeftText(&auction); }) != kAuctionFound)
+    return;
+  if (text != label->GetHtmlText()) label->SetHtmlText(text.c_str());
 }
 
 int CAuctionInfoDlg::SetSelection(const std::vector<CAuctionItem*>& auctions) {
@@ -266,7 +292,7 @@ void CAuctionInfoDlg::BuildAuctionDetailText(int force) {
   Label(IDC_INFO_NOTES)->SetHtmlText(t.notes.c_str());
   Label(IDC_INFO_ITEM_NUMBER)->SetHtmlText(t.itemNumber.c_str());
   Label(IDC_INFO_IMMEDIATE_PAYMENT)->SetHtmlText(t.immediatePayment.c_str());
-  Button(IDC_INFO_CUSTOM_ALERT).SetIcon(m_shown->AlertSettings.Own ? 177 : 168);
+  Button(IDC_INFO_CUSTOM_ALERT).SetIcon(m_shown->AlertSettings.Own ? IDI_INFO_ALERT_OWN : IDI_INFO_ALERT);
   ShowPriceBlock();
   ShowConditionText();
 }
@@ -349,7 +375,8 @@ bool CAuctionInfoDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
     case IDC_INFO_CUSTOM_ALERT:
       if (GetAuctionInfoHooks().CustomAlert != nullptr && m_shown != nullptr) {
         GetAuctionInfoHooks().CustomAlert(*this, m_shown);
-        Button(IDC_INFO_CUSTOM_ALERT).SetIcon(m_shown->AlertSettings.Own ? 177 : 168);
+        Button(IDC_INFO_CUSTOM_ALERT)
+            .SetIcon(m_shown->AlertSettings.Own ? IDI_INFO_ALERT_OWN : IDI_INFO_ALERT);
       }
       return true;
     case IDC_INFO_GROUP_PROPERTIES: {

@@ -71,12 +71,18 @@ public:
   CImageButton& Button(int id);
   // Rebuilds the price block (the display-currency switch changed).
   void ShowPriceBlock();
+  // Shows the shown auction's time left again (the once-a-second tick).
+  void UpdateTimeLeft();
+  // The timer that keeps "Time left" counting while the window lives.
+  static constexpr UINT_PTR kTimeLeftTimer = 0x7410;
 
 protected:
   bool OnInitDialog() override;
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
   LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override;
+  bool OnTimer(UINT_PTR id) override;
+  void OnDestroy() override;
 
   // Whether the auction's picture file is there (tests count the look-ups).
   virtual bool PictureFileExists(const char* path) const;

@@ -6,6 +6,7 @@
 #include "auctions/AuctionItem.h"
 #include "base/SyncObjects.h"
 #include "resources/itemdetail_ids.h"
+#include "resources/mainimages_ids.h"
 #include "settings/AccountCombo.h"
 #include "settings/EbayAccount.h"
 #include "settings/ProfileStore.h"
@@ -32,9 +33,9 @@ bool CAuctionPanelDlg::OnInitDialog() {
   CAuctionInfoDlg::OnInitDialog();
   ShowSizeGrip(FALSE);
   m_bid.SubclassDlgItem(m_hWnd, IDC_PANEL_BID);
-  m_bid.SetIcon(179);
+  m_bid.SetIcon(IDI_BAR_BID);
   m_currency.SubclassDlgItem(m_hWnd, IDC_PANEL_DISPLAY_CURRENCY);
-  m_currency.SetIcon(207);
+  m_currency.SetIcon(IDI_INFO_DISPLAY_CURRENCY);
   m_currency.SetTooltipText("Display currency");
   m_displaySwitch = GetProfileIntEx(kCurrencySection, kCurrencyKey, 0) != 0 ? 1 : 0;
   m_currency.SetCheck(m_displaySwitch);

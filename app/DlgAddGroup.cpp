@@ -37,8 +37,7 @@ void CDlgAddGroup::FitSheet() {
   RECT sheet = {};
   m_sheet.GetWindowRect(&sheet);
   const int sheetHeight = bottom.bottom - sheet.top + 4;
-  ::SetWindowPos(m_sheet.m_hWnd, nullptr, 0, 0, sheet.right - sheet.left, sheetHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_sheet.ResizeKeepingLayout(sheet.right - sheet.left, sheetHeight);
   POINT below = {0, sheet.top + sheetHeight};
   ::ScreenToClient(m_hWnd, &below);
   int buttonsBottom = below.y;

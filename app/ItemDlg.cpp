@@ -20,6 +20,7 @@
 #include "base/SafeText.h"
 #include "controls/BalloonTip.h"
 #include "resources/itemdetail_ids.h"
+#include "resources/mainimages_ids.h"
 #include "settings/AccountCombo.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
@@ -68,6 +69,8 @@ int Ask(HWND window, const std::string& text, const char* caption, UINT type) {
 
 constexpr int kImageButtonIds[] = {IDC_ITEM_PREVIOUS, IDC_ITEM_NEXT,      IDC_ITEM_CANCEL_BID, IDC_ITEM_OPEN,
                                    IDC_ITEM_PAYPAL,   IDC_ITEM_CONDITION, IDC_ITEM_DELETE};
+// The buttons without a caption show an icon; the others their caption.
+constexpr int kImageButtonIcons[] = {IDI_ITEM_PREVIOUS, IDI_ITEM_NEXT, 0, 0, IDI_ITEM_PAYPAL, 0, 0};
 }  // namespace
 
 CItemDlg::CItemDlg(HWND parent) : CAuctionInfoDlg(IDD_ITEM, parent) {}
@@ -175,6 +178,7 @@ bool CItemDlg::OnInitDialog() {
     m_imageButtons[i].SubclassDlgItem(m_hWnd, kImageButtonIds[i]);
     const std::string tip = kTips[i] != nullptr ? kTips[i] : LoadResourceText(IDS_ITEM_PAYPAL);
     m_imageButtons[i].SetTooltipText(tip.c_str());
+    if (kImageButtonIcons[i] != 0) m_imageButtons[i].SetIcon(kImageButtonIcons[i]);
   }
   CAuctionInfoDlg::Button(IDC_INFO_EDIT_NOTES).SetTooltipText("Edit current notes");
   FillAccountCombo(GetDlgItem(IDC_ITEM_ACCOUNT), nullptr, 1);

@@ -27,6 +27,20 @@ bool CResizableSheet::OnInitDialog() {
   }
   m_gripWidth = ::GetSystemMetrics(SM_CXVSCROLL);
   m_gripHeight = ::GetSystemMetrics(SM_CYHSCROLL);
+  RememberLayout();
+  m_initialised = 1;
+  return r;
+}
+
+void CResizableSheet::ResizeKeepingLayout(int cx, int cy) {
+  const int initialised = m_initialised;
+  m_initialised = 0;
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_initialised = initialised;
+  if (initialised) RememberLayout();
+}
+
+void CResizableSheet::RememberLayout() {
   RECT client = {};
   GetClientRect(&client);
   HWND frame = GetTabControl();
@@ -54,8 +68,6 @@ bool CResizableSheet::OnInitDialog() {
   GetWindowRect(&wr);
   m_minTrack = {wr.right - wr.left, wr.bottom - wr.top};
   UpdateGripRect();
-  m_initialised = 1;
-  return r;
 }
 
 void CResizableSheet::ArrangeLayout() {

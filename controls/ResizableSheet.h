@@ -12,6 +12,10 @@ public:
   // Fixed buttons stay where they are when the sheet grows.
   void SetButtonsFixed(BOOL fixed) { m_buttonsFixed = fixed; }
   void ArrangeLayout();
+  // Gives the sheet a new size while its tab control, page and buttons stay
+  // as they are (a dialog trimming an embedded sheet to its tabs); later
+  // sizing keeps the new margins.
+  void ResizeKeepingLayout(int cx, int cy);
   POINT GetMinTrackSize() const { return m_minTrack; }
   RECT GetGripRect() const { return m_gripRect; }
 
@@ -23,6 +27,8 @@ protected:
 
 private:
   void UpdateGripRect();
+  // Measures the margins the layout keeps from the present positions.
+  void RememberLayout();
 
   BOOL m_buttonsFixed = FALSE;
   BOOL m_useMinTrack = TRUE;

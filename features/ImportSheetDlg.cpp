@@ -55,6 +55,7 @@ bool CImportSheetDlg::OnInitDialog() {
       ::EnableWindow(button, FALSE);
     }
   }
+  FitToSheet();
   AddAnchor(m_sheet.m_hWnd, AnchorTopLeft, AnchorBottomRight);
   AddAnchor(IDC_IMP_ADD_SCHEDULED, AnchorTopRight);
   AddAnchor(IDOK, AnchorBottomRight);
@@ -62,6 +63,41 @@ bool CImportSheetDlg::OnInitDialog() {
   LoadPlacement(kViewsSection, "Size", 0, -1);
   if (CBaseImportPage* page = ActivePage()) page->UpdateButtons();
   return true;
+}
+
+// Trims the sheet to its tab control (its own buttons are hidden) and lays
+// the dialog around it: "Add scheduled tasks" above its right end, Import
+// and Exit below it, the dialog just large enough for all of them.
+void CImportSheetDlg::FitToSheet() {
+  const int margin = 7;
+  auto rectOf = [this](HWND window) {
+    RECT rc = {};
+    ::GetWindowRect(window, &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+  };
+  auto place = [this](int id, int x, int y) {
+    ::SetWindowPos(GetDlgItem(id), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  const RECT scheduled = rectOf(GetDlgItem(IDC_IMP_ADD_SCHEDULED));
+  RECT sheet = rectOf(m_sheet.m_hWnd);
+  ::SetWindowPos(m_sheet.m_hWnd, nullptr, sheet.left, scheduled.bottom + 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  sheet = rectOf(m_sheet.m_hWnd);
+  const RECT tab = rectOf(m_sheet.GetTabControl());
+  sheet.right = tab.right + margin;
+  sheet.bottom = tab.bottom + margin;
+  m_sheet.ResizeKeepingLayout(sheet.right - sheet.left, sheet.bottom - sheet.top);
+  const RECT button = rectOf(GetDlgItem(IDOK));
+  const int buttonWidth = button.right - button.left, buttonHeight = button.bottom - button.top;
+  place(IDC_IMP_ADD_SCHEDULED, tab.right - (scheduled.right - scheduled.left), scheduled.top);
+  place(IDCANCEL, tab.right - buttonWidth, sheet.bottom);
+  place(IDOK, tab.right - 2 * buttonWidth - margin, sheet.bottom);
+  RECT frame = {0, 0, sheet.right + margin, sheet.bottom + buttonHeight + margin};
+  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CImportSheetDlg::EnableImportButtons(BOOL enable) {

@@ -49,6 +49,7 @@ protected:
 
 private:
   CBaseImportPage* PageAt(int index) const;
+  void FitToSheet();
 
   CBasePropertySheet m_sheet;
   int m_kind;

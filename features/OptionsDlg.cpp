@@ -66,8 +66,7 @@ void COptionsDlg::FitToSheet() {
   const int margin = 7;
   int sheetWidth = tab.right - sheet.left + margin;
   int sheetHeight = tab.bottom - sheet.top + margin;
-  ::SetWindowPos(m_sheet.m_hWnd, nullptr, 0, 0, sheetWidth, sheetHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_sheet.ResizeKeepingLayout(sheetWidth, sheetHeight);
 
   RECT button = {};
   ::GetWindowRect(GetDlgItem(IDC_OPT_OK), &button);

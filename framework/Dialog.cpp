@@ -83,6 +83,9 @@ INT_PTR CDialog::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY: OnDestroy(); return FALSE;
     default:
       if (OnMessage(msg, wp, lp, &result)) {
+        // A dialog answers a colour message with the brush itself: Windows
+        // does not look at the message result for these.
+        if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) return static_cast<INT_PTR>(result);
         ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
         return TRUE;
       }

@@ -31,6 +31,24 @@ PROPSHEETPAGEA CPropertyPage::MakePageRecord() {
   return p;
 }
 
+bool CPropertyPage::GetTemplateSize(SIZE* dialogUnits) const {
+  const void* data = m_templatePtr;
+  if (data == nullptr) {
+    HRSRC found = ::FindResourceA(GetResourceInstance(), MAKEINTRESOURCEA(m_templateId), MAKEINTRESOURCEA(5));
+    if (found == nullptr) return false;
+    data = ::LockResource(::LoadResource(GetResourceInstance(), found));
+    if (data == nullptr) return false;
+  }
+  const auto* words = static_cast<const WORD*>(data);
+  // The extended form starts with version 1 and the signature 0xFFFF; its
+  // size follows the style words, the item count and the position.
+  const bool extended = words[0] == 1 && words[1] == 0xFFFF;
+  const auto* size = reinterpret_cast<const short*>(static_cast<const BYTE*>(data) + (extended ? 22 : 14));
+  dialogUnits->cx = size[0];
+  dialogUnits->cy = size[1];
+  return true;
+}
+
 void CPropertyPage::SetModified(BOOL changed) const {
   HWND sheet = ::GetParent(m_hWnd);
   if (sheet != nullptr)
@@ -122,8 +140,58 @@ bool CPropertySheet::Create(HWND parent, DWORD style, DWORD exStyle) {
   INT_PTR r = ::PropertySheetA(&h);
   t_creating = nullptr;
   if (r == 0 || r == -1 || m_hWnd == nullptr) return false;
+  if (style & WS_CHILD) FitTabToPages();
   RunInit();
   return true;
+}
+
+void CPropertySheet::FitTabToPages() {
+  HWND tab = GetTabControl();
+  HWND active = GetActivePageWnd();
+  if (tab == nullptr || active == nullptr) return;
+  SIZE needed = {0, 0};
+  for (CPropertyPage* page : m_pages) {
+    SIZE units = {};
+    if (!page->GetTemplateSize(&units)) continue;
+    // Every page of a sheet is in the same font: the active one measures them.
+    RECT rc = {0, 0, units.cx, units.cy};
+    ::MapDialogRect(active, &rc);
+    if (rc.right > needed.cx) needed.cx = rc.right;
+    if (rc.bottom > needed.cy) needed.cy = rc.bottom;
+  }
+  RECT display = {};
+  ::GetClientRect(tab, &display);
+  ::SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  const int dx = needed.cx > display.right - display.left ? needed.cx - (display.right - display.left) : 0;
+  const int dy = needed.cy > display.bottom - display.top ? needed.cy - (display.bottom - display.top) : 0;
+  if (dx == 0 && dy == 0) return;
+
+  RECT tabRect = {};
+  ::GetWindowRect(tab, &tabRect);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&tabRect), 2);
+  // The sheet's own buttons below the tab move down (and right) with it.
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT rc = {};
+    ::GetWindowRect(child, &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    if (child == tab || rc.top < tabRect.bottom) continue;
+    ::SetWindowPos(child, nullptr, rc.left + dx, rc.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::SetWindowPos(tab, nullptr, 0, 0, tabRect.right - tabRect.left + dx, tabRect.bottom - tabRect.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT sheet = {};
+  ::GetWindowRect(m_hWnd, &sheet);
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, sheet.right - sheet.left + dx, sheet.bottom - sheet.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The active page fills the new display area; the others are fitted to it
+  // by the sheet each time they are shown.
+  ::GetClientRect(tab, &display);
+  ::SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  ::MapWindowPoints(tab, m_hWnd, reinterpret_cast<POINT*>(&display), 2);
+  ::SetWindowPos(active, nullptr, display.left, display.top, display.right - display.left,
+                 display.bottom - display.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CALLBACK CPropertySheet::SheetCallback(HWND hwnd, UINT msg, LPARAM lp) {

@@ -17,6 +17,9 @@ public:
 
   // The page's record for the sheet (the object must outlive the sheet).
   PROPSHEETPAGEA MakePageRecord();
+  // The page's size in dialog units, as its template gives it; false when
+  // the template cannot be read.
+  bool GetTemplateSize(SIZE* dialogUnits) const;
   CPropertySheet* GetSheet() const { return m_sheet; }
   void SetModified(BOOL changed = TRUE) const;
 
@@ -77,6 +80,10 @@ private:
   static int CALLBACK SheetCallback(HWND hwnd, UINT msg, LPARAM lp);
   PROPSHEETHEADERA MakeHeader(std::vector<PROPSHEETPAGEA>& records, bool modeless);
   void RunInit();
+  // Grows the tab control (and the sheet with it) until every page has the
+  // room its template asks for in the page's own font: the common controls
+  // may measure the pages in the sheet's font, which can be smaller.
+  void FitTabToPages();
   bool m_initDone = false;
 
   std::string m_caption;

@@ -215,11 +215,138 @@ def find(c):
     c.line(9, 9, 13, 13, DARK, 2)
 
 
+def glyph(rows, colour, left=0, top=0):
+    """Draws a picture given as rows of text: '#' is the colour, the rest is
+    left alone."""
+    def draw(c):
+        for y, row in enumerate(rows):
+            for x, ch in enumerate(row):
+                if ch == '#':
+                    c.set(left + x, top + y, colour)
+    return draw
+
+
+def notes(c):  # a page with lines and a pencil across it
+    c.rect(2, 1, 11, 14, WHITE)
+    c.frame(2, 1, 11, 14, DARK)
+    for y in (4, 7, 10):
+        c.line(4, y, 9, y, GREY)
+    c.line(14, 3, 7, 12, ORANGE, 2)
+    c.set(6, 13, DARK)
+
+
+def bell(colour, mark=None):
+    def draw(c):
+        c.disc(7.5, 6.5, 4.5, colour)
+        c.rect(3, 6, 12, 11, colour)
+        c.rect(1, 11, 14, 12, colour)
+        c.frame(1, 11, 14, 12, DARK)
+        c.rect(6, 13, 9, 14, DARK)
+        c.rect(7, 0, 8, 1, DARK)
+        if mark:
+            c.disc(12, 3, 2.6, mark)
+    return draw
+
+
+def reserve(c):  # a red "no entry" sign
+    c.disc(7.5, 7.5, 7, RED)
+    c.rect(3, 6, 12, 9, WHITE)
+
+
+QUESTION = [
+    '..####..',
+    '.##..##.',
+    '.....##.',
+    '....##..',
+    '...##...',
+    '...##...',
+    '........',
+    '...##...',
+    '...##...',
+]
+
+
+def unknown_bidder(c):
+    c.disc(7.5, 7.5, 7, BLUE)
+    glyph(QUESTION, WHITE, 4, 3)(c)
+
+
+def group_properties(c):  # the group folder with a gear on it
+    c.rect(1, 4, 12, 12, YELLOW)
+    c.rect(1, 2, 6, 4, YELLOW)
+    c.frame(1, 4, 12, 12, DARK)
+    c.disc(11.5, 11.5, 4, GREY, 1.6)
+    for (x, y) in ((11, 7), (11, 15), (7, 11), (15, 11)):
+        c.set(x, y, None)
+
+
+def price_history(c):  # axes and a rising line
+    c.rect(1, 1, 14, 14, WHITE)
+    c.line(2, 2, 2, 13, DARK)
+    c.line(2, 13, 13, 13, DARK)
+    c.line(4, 11, 7, 7, GREEN)
+    c.line(7, 7, 9, 9, GREEN)
+    c.line(9, 9, 13, 3, GREEN)
+
+
+def refreshing(c):
+    c.disc(7.5, 7.5, 6.5, ORANGE, 4.0)
+    c.rect(9, 0, 15, 6, None)
+    c.triangle_down(12, 4, 3, ORANGE)
+    c.disc(7.5, 7.5, 1.5, ORANGE)
+
+
+DOLLAR = [
+    '...##...',
+    '.######.',
+    '##.##...',
+    '##.##...',
+    '.#####..',
+    '...####.',
+    '...##.##',
+    '...##.##',
+    '######..',
+    '...##...',
+]
+
+
+def currency(c):
+    glyph(DOLLAR, GREEN, 4, 3)(c)
+
+
+LETTER_P = [
+    '#####.',
+    '##..##',
+    '##..##',
+    '#####.',
+    '##....',
+    '##....',
+    '##....',
+]
+
+
+def paypal(c):  # a white P on a blue card
+    c.rect(1, 2, 14, 13, BLUE)
+    glyph(LETTER_P, WHITE, 5, 4)(c)
+
+
+def arrow(pointing_left):
+    def draw(c):
+        for i in range(6):
+            x = 4 + i if pointing_left else 11 - i
+            c.line(x, 7 - i, x, 8 + i, BLUE)
+    return draw
+
+
 ICONS = {
     143: web_sync(BLUE), 145: options, 152: drop(DARK), 159: delete, 161: refresh, 163: clock,
     169: drop(GREY), 176: cancel, 179: bid, 180: import_, 187: update, 198: pictures, 203: browser(BLUE),
     208: log(DARK), 212: clear, 213: details(DARK), 217: web_sync(ORANGE), 312: browser(DARK),
     441: find, 444: log(BLUE), 445: details(BLUE),
+    # The detail pane's and the item dialog's small buttons.
+    149: group_properties, 168: bell(GREY), 177: bell(YELLOW, RED), 207: currency, 222: notes,
+    225: web_sync(RED), 226: price_history, 243: refreshing, 324: reserve, 447: unknown_bidder,
+    451: arrow(True), 452: arrow(False), 453: paypal,
 }
 
 

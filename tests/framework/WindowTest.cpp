@@ -1,5 +1,6 @@
-// The window layer routes messages to C++ objects, and a send from another
-// thread waits for the owning thread's handler.
+// The window layer routes messages to C++ objects, a send from another
+// thread waits for the owning thread's handler, and a dialog's answer to a
+// colour message reaches the control that asked.
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "framework/MessageWindow.h"
 #include "resources/resource.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 constexpr UINT kAsk = WM_APP + 50;
@@ -80,4 +82,42 @@ TEST(Dialog, ModalDialogFromTemplateRunsItsHandlers) {
 TEST(Dialog, MissingTemplateFailsWithMinusOne) {
   CDialog dlg(4242);
   EXPECT_EQ(dlg.DoModal(), -1);
+}
+
+namespace {
+// Paints its static texts on a colour of its own.
+class ColouredDialog : public CDialog {
+public:
+  static constexpr COLORREF kBack = RGB(200, 30, 60);
+  ColouredDialog() : CDialog(IDD_STATISTICS) {}
+  ~ColouredDialog() override { ::DeleteObject(m_brush); }
+
+protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (msg != WM_CTLCOLORSTATIC) return CDialog::OnMessage(msg, wp, lp, result);
+    ::SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+    *result = reinterpret_cast<LRESULT>(m_brush);
+    return true;
+  }
+
+private:
+  HBRUSH m_brush = ::CreateSolidBrush(kBack);
+};
+}  // namespace
+
+TEST(Dialog, AColourMessageAnsweredByTheDialogPaintsItsControls) {
+  ColouredDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  HWND label = nullptr;  // the first static with a caption
+  for (HWND child = ::GetWindow(dlg.m_hWnd, GW_CHILD); child != nullptr && label == nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char kind[16] = "";
+    ::GetClassNameA(child, kind, sizeof(kind));
+    if (::lstrcmpiA(kind, "Static") == 0 && ::GetWindowTextLengthA(child) > 0) label = child;
+  }
+  ASSERT_NE(label, nullptr);
+  CWindowCapture capture;
+  ASSERT_TRUE(capture.Render(label));
+  EXPECT_EQ(capture.Pixel(capture.Width() - 2, capture.Height() / 2), ColouredDialog::kBack);
+  dlg.DestroyWindow();
 }
