@@ -28,8 +28,12 @@ bool CAboutDlg::OnInitDialog() {
   SetDlgItemText(IDC_ABOUT_VERSION, FormatAboutVersion(name, version.c_str()).c_str());
   char address[512] = {};
   ::LoadStringA(GetResourceInstance(), IDS_WEBSITE_URL, address, sizeof(address));
-  // The label shows the address; its link form is what an HTML label takes.
-  SetDlgItemText(IDC_ABOUT_WEBSITE, address);
+  m_linkTop.SubclassDlgItem(m_hWnd, IDC_ABOUT_LINK_TOP);
+  m_linkBottom.SubclassDlgItem(m_hWnd, IDC_ABOUT_LINK_BOTTOM);
+  if (m_website.SubclassDlgItem(m_hWnd, IDC_ABOUT_WEBSITE))
+    m_website.SetHtmlText(FormatAboutLink(address).c_str());
+  else
+    SetDlgItemText(IDC_ABOUT_WEBSITE, address);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "controls/HtmlStatic.h"
 #include "framework/Dialog.h"
 
 // "%s version %s" with the application name and the program's file version;
@@ -20,9 +21,19 @@ class CAboutDlg : public CDialog {
 public:
   explicit CAboutDlg(HWND parent);
 
+  // The three HTML labels: the upper one, the maker's address and the lower one.
+  CHtmlStatic& LinkTop() { return m_linkTop; }
+  CHtmlStatic& Website() { return m_website; }
+  CHtmlStatic& LinkBottom() { return m_linkBottom; }
+
 protected:
   bool OnInitDialog() override;
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+
+private:
+  CHtmlStatic m_linkTop;
+  CHtmlStatic m_website;
+  CHtmlStatic m_linkBottom;
 };
 
 class CHandStatic : public CWnd {

@@ -442,6 +442,7 @@ void CAuctionGridCtrl::SetSelectionStatus(int state) {
   }
   list.Unlock(kLockData);
   UpdateAuctionRows(selected);
+  RecountViewsSoon();
 }
 
 void CAuctionGridCtrl::SetSelectionGroup(int groupId) {

@@ -10,6 +10,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
 #include "resources/grid_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
@@ -477,8 +478,30 @@ CAuctionItem* CAuctionGridCtrl::MoveSelection(int next) {
 // ---------------------------------------------------------------------------
 // The window.
 
+namespace {
+// Results arrive in bursts (a refresh of every auction): the views are
+// counted once, this long after the last of them.
+constexpr UINT_PTR kRecountTimer = 0x7C0;
+constexpr UINT kRecountDelayMs = 150;
+}  // namespace
+
+void CAuctionGridCtrl::RecountViewsSoon() {
+  if (m_hWnd != nullptr && m_notify != nullptr) ::SetTimer(m_hWnd, kRecountTimer, kRecountDelayMs, nullptr);
+}
+
+void CAuctionGridCtrl::OnRecountTimer() {
+  ::KillTimer(m_hWnd, kRecountTimer);
+  if (m_notify != nullptr) ::PostMessageA(m_notify, WM_APP_EVENT, kAppCollectionChanged, 0);
+}
+
 LRESULT CAuctionGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_TIMER:
+      if (wp == kRecountTimer) {
+        OnRecountTimer();
+        return 0;
+      }
+      break;
     case WM_UI_MESSAGE: return HandleUiMessage(wp, lp);
     case WM_GRID_COMMAND: return OnAuctionNotify(static_cast<int>(wp), lp);
     case WM_KEYDOWN:

@@ -205,6 +205,10 @@ private:
   void ShowResultNotice(CAuctionItem* auction);
   void SendAlertText(CAuctionItem* auction, const char* text);
   void HandleRefreshed(int code, CAuctionItem* auction);
+  // An auction's state may have changed (a result, a refresh, a status set
+  // by hand): the notify window recounts its views once the burst is over.
+  void RecountViewsSoon();
+  void OnRecountTimer();
   CAuctionItem* MoveSelection(int next);
   void SetFlagOnSelection(int flag);
   void CopyItemNumbers();

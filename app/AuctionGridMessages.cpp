@@ -131,6 +131,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       CObjectList one(false);
       one.Add(auction);
       TellDetailWindows(one);
+      if (code == kUiRequestDone) RecountViewsSoon();
       return 0;
     }
     case 7: return reinterpret_cast<LRESULT>(MoveSelection(data != nullptr ? 1 : 0));
@@ -155,6 +156,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       if (auction == nullptr) return 0;
       RaiseAlert(auction);
       RedrawAuctionRow(auction);
+      RecountViewsSoon();
       if (notice->Result != 0 && notice->Result != kResultPreparedOnly) {
         const char* result = auction->GetResultMessage(nullptr, 0);
         if (result != nullptr && result[0] != '\0')
@@ -163,10 +165,14 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       return 0;
     }
     case kUiRefreshed:
-    case kUiBatchRefreshed: HandleRefreshed(code, OutcomeAuction(data)); return 0;
+    case kUiBatchRefreshed:
+      HandleRefreshed(code, OutcomeAuction(data));
+      RecountViewsSoon();
+      return 0;
     case 51: RunHook(kGridCmdDeleteAllDeleted, nullptr); return 0;
     case kUiSelectAuction: return SelectAuctionByNumber(static_cast<const char*>(data));
     case kUiSnipeCancelled: {
+      RecountViewsSoon();
       HWND window = GetAlertWindow();
       if (window != nullptr && data != nullptr) {
         CUiMessage forward;

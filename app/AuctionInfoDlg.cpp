@@ -310,6 +310,9 @@ void CAuctionInfoDlg::ShowPriceBlock() {
   Label(IDC_INFO_MAX_BID_TOTAL)->SetHtmlText(p.maxBidTotal.c_str());
   Label(IDC_INFO_BID_QUANTITY)->SetHtmlText(p.bidQuantity.c_str());
   if (HWND group = GetDlgItem(IDC_INFO_GROUP)) {
+    // The groups as they are now: the panel is made before the auction
+    // file's groups are loaded, and groups come and go while it lives.
+    FillBidGroupCombo(group, 0, 1);
     int select = -1;
     if (p.sameGroup) {
       const int count = static_cast<int>(::SendMessageA(group, CB_GETCOUNT, 0, 0));

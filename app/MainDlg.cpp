@@ -166,9 +166,8 @@ bool CMainDlg::OnInitDialog() {
     m_searchEdit.SetGrid(&m_gridCtrl);
     m_searchEdit.Attach(GetDlgItem(IDC_MAIN_SEARCH));
   }
-  m_viewsPane.CreatePane(this, 0);
-  if (m_groupButton.Subclass(GetDlgItem(IDC_MAIN_GROUP_BUTTON))) m_groupTree.SetHostButton(&m_groupButton);
-  m_groupTree.CreatePane(this, 0);
+  CreateDropDownButtons();
+  CreateStatusAndBoxes();
   StartupMark("main window: grid initialised, drop-down panes made");
 
   if (m_toolTip.Create(m_hWnd, 0)) {

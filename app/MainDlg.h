@@ -24,6 +24,7 @@
 #include "base/AppEvent.h"
 #include "base/BackgroundTask.h"
 #include "controls/BaseDialog.h"
+#include "controls/CueEdit.h"
 #include "controls/DropDownButton.h"
 #include "controls/HelperControls.h"
 #include "controls/ImageButton.h"
@@ -76,6 +77,7 @@ enum MainEventCode : int {
 
 // Grid codes (WM_GRID_COMMAND) the main window sends.
 enum MainGridCode : int {
+  kGridSelectAuction = 18,
   kGridRedrawTimes = 63,
   kGridPictureView = 64,
   kGridViewMode = 65,
@@ -220,6 +222,15 @@ public:
   std::string GetStatusText() const;
   const CMainBars& Bars() const { return m_bars; }
   CSearchEdit& SearchBox() { return m_searchEdit; }
+  // The status line (an HTML label whose "APP:" link selects the noticed
+  // auction in the grid), the item box with its cue, and the two drop-down
+  // buttons with the panes they open.
+  CHtmlStatic& StatusLabel() { return m_statusLabel; }
+  CCueEdit& ItemBox() { return m_itemBox; }
+  CDropDownButton& ViewsButton() { return m_viewsButton; }
+  CDropDownButton& GroupButton() { return m_groupButton; }
+  CViewsPaneDlg& ViewsPane() { return m_viewsPane; }
+  CGroupTreeBar& GroupTree() { return m_groupTree; }
 
 protected:
   bool OnInitDialog() override;
@@ -255,6 +266,10 @@ private:
   void RunBackupCenter();
   void CreateBars();
   void CreatePanes();
+  void CreateDropDownButtons();
+  void CreateStatusAndBoxes();
+  // A drop-down button that opens its pane itself (its click is no command).
+  bool IsPaneButton(WORD id) const;
   void LayoutBars();
   void LogTrace(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
 
@@ -294,8 +309,11 @@ private:
   CPaneSplitter m_splitter;
   CViewsPaneDlg m_viewsPane;
   CGroupTreeBar m_groupTree;
-  // The group pane draws its face and its left part on this button.
+  // Each pane draws the face of the button that opens it.
+  CDropDownButton m_viewsButton;
   CDropDownButton m_groupButton;
+  CHtmlStatic m_statusLabel;
+  CCueEdit m_itemBox;
   CSearchEdit m_searchEdit;
   CSystemTray m_tray;
   int m_trayCreated = 0;

@@ -172,6 +172,8 @@ bool CMainDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
       return true;
     }
   }
+  // The drop-down buttons open their panes on the press; their click is done.
+  if (IsPaneButton(id)) return true;
   if (id == IDC_MAIN_GROUP_BUTTON && m_groupTree.m_hWnd != nullptr) {
     RECT rect = {};
     ::GetWindowRect(GetDlgItem(id), &rect);

@@ -321,6 +321,10 @@ void CMainDlg::OnSelectionChanged(CAuctionSelection* selection) {
   m_bars.Enable(kBarMenu, 132, selection->Selected > 0);
 
   std::string status;
+  // The link's parameter names the auction to the grid, which only looks
+  // for it among its rows (never reads through it): a deleted auction
+  // selects nothing.
+  LPARAM noticed = 0;
   if (selection->GetSize() == 1) {
     auto* auction = static_cast<CAuctionItem*>(selection->GetAt(0));
     CLockSwitch guard(auction, 1);
@@ -330,9 +334,13 @@ void CMainDlg::OnSelectionChanged(CAuctionSelection* selection) {
       auction->NoticeCode = 0;
       auction->NoticeFlags = 0;
       status = "<a href=\"app:MSG_GRID_SELECT_ITEM\"><b>" + EscapeMarkup(notice.c_str()) + "</b></a>";
+      noticed = reinterpret_cast<LPARAM>(auction);
     }
   }
-  SetDlgItemText(IDC_MAIN_STATUS, status.c_str());
+  if (m_statusLabel.m_hWnd != nullptr)
+    m_statusLabel.SetHtmlText(status.c_str(), noticed);
+  else
+    SetDlgItemText(IDC_MAIN_STATUS, status.c_str());
   for (CObject* object : *selection) {
     auto* auction = static_cast<CAuctionItem*>(object);
     CLockSwitch guard(auction, 1);

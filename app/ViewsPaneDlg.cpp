@@ -6,6 +6,7 @@
 #include "base/PlaceholderTimes.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
+#include "controls/DropDownButton.h"
 #include "resources/grid_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
@@ -90,10 +91,8 @@ LRESULT CViewTreeCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       m_committed = GetSelectedItem();
       if (m_pane != nullptr) {
         HWND owner = m_pane->GetOwnerWindow();
-        if (owner != nullptr) {
-          ::InvalidateRect(owner, nullptr, FALSE);
-          ::SetFocus(owner);
-        }
+        m_pane->RepaintOwner();
+        if (owner != nullptr) ::SetFocus(owner);
         m_pane->SendViewSelection(-1, msg == WM_RBUTTONDOWN ? 1 : 0, 0);
         m_pane->ClosePane();
       }
@@ -133,7 +132,19 @@ CViewsPaneDlg::~CViewsPaneDlg() {
 
 bool CViewsPaneDlg::CreatePane(CWnd* owner, DWORD flags) {
   CPaneDlg::CreatePane(owner, flags);
+  // Hosted by a drop-down button, the pane works for the button's window
+  // (the main window), which takes the chosen view.
+  if (auto* button = dynamic_cast<CDropDownButton*>(owner); button != nullptr && button->m_hWnd != nullptr) {
+    m_hostButton = button->m_hWnd;
+    m_owner = ::GetParent(button->m_hWnd);
+  }
   return Create(IDD_VIEWS_PANE, m_owner);
+}
+
+void CViewsPaneDlg::RepaintOwner() const {
+  if (m_owner != nullptr) ::InvalidateRect(m_owner, nullptr, FALSE);
+  // The owner clips its children: the button's face is repainted on its own.
+  if (m_hostButton != nullptr) ::InvalidateRect(m_hostButton, nullptr, TRUE);
 }
 
 bool CViewsPaneDlg::OnInitDialog() {
@@ -165,6 +176,8 @@ void CViewsPaneDlg::ShowPaneAtPoint(int x, int y) {
 void CViewsPaneDlg::ClosePane() {
   if (m_hWnd == nullptr) return;
   CPaneDlg::ClosePane();
+  // The button is drawn raised again.
+  if (m_hostButton != nullptr) ::InvalidateRect(m_hostButton, nullptr, TRUE);
 }
 
 LRESULT CViewsPaneDlg::SendViewSelection(int group, int clearGroup, int forceGroup) {
@@ -191,7 +204,7 @@ void CViewsPaneDlg::SelectView(int viewId, int apply, int forceGroup) {
   m_tree.SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(node->TreeItem));
   m_tree.Commit(node->TreeItem);
   if (apply) SendViewSelection(-1, 0, forceGroup);
-  if (m_owner != nullptr) ::InvalidateRect(m_owner, nullptr, FALSE);
+  RepaintOwner();
 }
 
 void CViewsPaneDlg::UpdateViewCounts(const CObjectList& auctions) {
@@ -212,7 +225,7 @@ void CViewsPaneDlg::UpdateViewCounts(const CObjectList& auctions, const CTime& n
   std::snprintf(text, sizeof(text), binOnly ? "Buy It Now only  (%d)" : "Buy It Now only", binOnly);
   SetDlgItemText(IDC_VIEW_BIN_ONLY, text);
   UpdateNodeTexts();
-  if (m_owner != nullptr) ::InvalidateRect(m_owner, nullptr, FALSE);
+  RepaintOwner();
 }
 
 void CViewsPaneDlg::UpdateNodeTexts() {

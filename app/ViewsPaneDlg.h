@@ -48,6 +48,11 @@ public:
     (void)right;
     ShowPaneAtPoint(left, bottom);
   }
+  // Hides an open pane (its button pressed again); it opens through
+  // ShowPaneAt.
+  void ShowPane(int show) override {
+    if (!show && m_hWnd != nullptr && IsWindowVisible()) ClosePane();
+  }
   void DrawButtonFace(const RECT& face, const RECT& item, DRAWITEMSTRUCT* dis) override;
   // Paints the pane button's face: the pane image, the view's image and the
   // caption text.
@@ -62,6 +67,9 @@ public:
   void UpdateViewCounts(const CObjectList& auctions, const CTime& now);
   void UpdateViewCounts(const CObjectList& auctions);
   void ClosePane() override;
+  // Repaints the owner and the button that hosts the pane (its caption).
+  void RepaintOwner() const;
+  HWND GetHostButton() const { return m_hostButton; }
 
   CViewTreeCtrl& Tree() { return m_tree; }
   bool AuctionsOnly() const { return IsDlgButtonChecked(1054) == BST_CHECKED; }
@@ -79,4 +87,5 @@ private:
 
   CViewTreeCtrl m_tree;
   HIMAGELIST m_images = nullptr;
+  HWND m_hostButton = nullptr;
 };

@@ -131,9 +131,12 @@ LRESULT CDropDownButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK: {
       const POINT pt = PointFromLParam(lp);
       m_pressedLeft = m_splitWidth > 0 && pt.x < m_splitWidth;
+      // Taken before the press moves the focus here: a pane that closes
+      // when it loses the focus is then not opened again by the same press.
+      const bool wasVisible = PaneVisible();
       LRESULT r = CWnd::WindowProc(msg, wp, lp);
       if (!m_pressedLeft && m_pane != nullptr) {
-        if (PaneVisible()) {
+        if (wasVisible) {
           m_pane->ShowPane(0);
         } else {
           RECT rc = {};

@@ -315,8 +315,11 @@ void CHtmlStatic::Render(HDC target) {
       if (isLink) {
         size_t at = pos + 8;
         std::string target;
-        if (at < close && text[at] == '"') {
-          size_t endQuote = text.find('"', at + 1);
+        // The target is quoted with double quotes; single quotes (as the
+        // About box writes its address) are taken the same way, so that the
+        // quotes never become part of the address.
+        if (at < close && (text[at] == '"' || text[at] == '\'')) {
+          size_t endQuote = text.find(text[at], at + 1);
           if (endQuote != std::string::npos) {
             target = text.substr(at + 1, endQuote - at - 1);
             close = text.find('>', endQuote);
@@ -595,6 +598,20 @@ LRESULT CHtmlStatic::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (m_overLink) return FALSE;
       break;
     case WM_SIZE: m_dirty = 1; break;
+    case WM_SETTEXT: {
+      // A text set from outside (a progress line written with
+      // SetWindowText) becomes the label's text.
+      const LRESULT r = CWnd::WindowProc(msg, wp, lp);
+      const char* text = reinterpret_cast<const char*>(lp);
+      if (text == nullptr) text = "";
+      if (m_text != text) {
+        ResetFormatting();
+        m_text = text;
+        m_linkParam = 0;
+        Invalidate(TRUE);
+      }
+      return r;
+    }
     default: break;
   }
   return CWnd::WindowProc(msg, wp, lp);

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "app/AuctionPanelDlg.h"
+#include "app/ItemDlg.h"
 #include "app/NotInViewPopup.h"
 #include "app/ProgramWindows.h"
 #include "auctions/AuctionFile.h"
@@ -32,6 +34,7 @@
 #include "settings/ImportTask.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 struct Step {
@@ -477,4 +480,95 @@ TEST_F(MainWindowTest, ViewChangeAppliesTheSearchFilterAgain) {
   ::SetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_SEARCH, "");
   ShowView(*dlg, kViewAll);
   EXPECT_EQ(searched.size(), 1u) << "an empty box filters nothing";
+}
+
+// The detail panel's and the item dialog's "Custom alert" and "Group
+// properties" buttons open the auction's alert set-up and its group's
+// properties; each dialog is found by its caption and cancelled.
+TEST_F(MainWindowTest, DetailButtonsOpenTheAlertSetUpAndTheGroupProperties) {
+  InstallProgramWindows();
+  Open();
+  // Made after the start-up's load, which replaces the groups the detail
+  // panel saw when it was made.
+  GetBidGroupList().Add(new CBidGroup(7, "seven", -1));
+  CAuctionItem* auction = AddAuction("170000000901", kStateOpen);
+  auction->GroupId = 7;
+  dlg->ShowSecondPane(1352, 0);
+  CAuctionPanelDlg* panel = dlg->DetailPane();
+  ASSERT_NE(panel, nullptr);
+  panel->SetSelection({auction});
+  CItemDlg item(dlg->m_hWnd);
+  ASSERT_TRUE(item.CreateModeless({auction}, dlg->m_hWnd));
+  ::ShowWindow(item.m_hWnd, SW_SHOW);
+  Pump();
+
+  const struct {
+    const char* window;
+    HWND dialog;
+    int button;
+    const char* caption;
+  } cases[] = {
+      {"detail panel", panel->m_hWnd, IDC_INFO_CUSTOM_ALERT, "Alert : 170000000901"},
+      {"detail panel", panel->m_hWnd, IDC_INFO_GROUP_PROPERTIES, "Group properties"},
+      {"item dialog", item.m_hWnd, IDC_INFO_CUSTOM_ALERT, "Alert : 170000000901"},
+      {"item dialog", item.m_hWnd, IDC_INFO_GROUP_PROPERTIES, "Group properties"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + c.caption);
+    HWND button = ::GetDlgItem(c.dialog, c.button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(::IsWindowEnabled(button));
+    std::string title;
+    HWND owner = nullptr;
+    StepDriver driver({{c.caption, [&](HWND window) {
+                          char text[128] = {};
+                          ::GetWindowTextA(window, text, sizeof(text));
+                          title = text;
+                          owner = ::GetWindow(window, GW_OWNER);
+                          Cancel(window);
+                        }}});
+    ::SendMessageA(button, BM_CLICK, 0, 0);
+    EXPECT_EQ(driver.Left(), 0u) << "the dialog did not show";
+    EXPECT_EQ(title.rfind(c.caption, 0), 0u) << title;
+    EXPECT_EQ(owner, ::GetAncestor(c.dialog, GA_ROOT));
+    EXPECT_EQ(FindShownDialog(c.caption), nullptr) << "closed again";
+  }
+  item.DestroyWindow();
+  GetBidGroupList().RemoveAll();
+}
+
+// The About box shows the maker's address as a link in its HTML label.
+TEST_F(MainWindowTest, AboutBoxShowsTheAddressAsALink) {
+  Open();
+  char address[512] = {};
+  ::LoadStringA(GetResourceInstance(), IDS_WEBSITE_URL, address, sizeof(address));
+  ASSERT_NE(address[0], '\0');
+  std::string markup;
+  std::vector<std::string> targets;
+  int linkPixels = 0, beyondPixels = -1;
+  StepDriver driver({{"About Tarnwick", [&](HWND window) {
+                        HWND label = ::GetDlgItem(window, IDC_ABOUT_WEBSITE);
+                        auto* html = dynamic_cast<CHtmlStatic*>(CWnd::FromHandle(label));
+                        if (html != nullptr) {
+                          markup = html->GetHtmlText();
+                          CWindowCapture capture;
+                          if (capture.Render(label) && !html->LinkRects().empty()) {
+                            targets = html->LinkTargets();
+                            RECT link = html->LinkRects()[0];
+                            for (const RECT& r : html->LinkRects()) link.right = r.right;
+                            const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
+                            linkPixels = capture.CountColor(link, text);
+                            const RECT beyond = {link.right + 2, 0, capture.Width(), capture.Height()};
+                            beyondPixels = capture.CountColor(beyond, text);
+                          }
+                        }
+                        Cancel(window);
+                      }}});
+  ::SendMessageA(dlg->m_hWnd, WM_SYSCOMMAND, 256, 0);
+  EXPECT_EQ(driver.Left(), 0u) << "the About box did not show";
+  EXPECT_EQ(markup, FormatAboutLink(address));
+  ASSERT_FALSE(targets.empty()) << "the address is a link";
+  for (const std::string& target : targets) EXPECT_EQ(target, address) << "the quotes are not part of it";
+  EXPECT_GT(linkPixels, 0) << "the address is drawn";
+  EXPECT_EQ(beyondPixels, 0) << "no markup is drawn as text";
 }

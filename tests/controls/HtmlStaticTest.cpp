@@ -187,6 +187,46 @@ TEST_F(HtmlLabel, AppLinksSendTheTableMessageAndOpenNothing) {
   EXPECT_EQ(host.Count(WM_HTML_LINK_FOLLOWED), 0);
 }
 
+// A link's target may be quoted with double or single quotes; the quotes
+// are never part of the address that is opened.
+TEST_F(HtmlLabel, LinkTargetsInEitherQuotesOpenTheBareAddress) {
+  const struct {
+    const char* markup;
+    const char* target;
+  } cases[] = {
+      {"<A HREF=\"http://a.example/\">a</A>", "http://a.example/"},
+      {"<a href='http://b.example/'><b>b</b></a>", "http://b.example/"},
+      {"<A HREF=http://c.example/>c</A>", "http://c.example/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    g_opened.clear();
+    CHtmlStatic& label = Make(200, 30, 0, c.markup);
+    CWindowCapture capture;
+    ASSERT_TRUE(capture.Render(label.m_hWnd));
+    ASSERT_EQ(label.LinkTargets().size(), 1u);
+    EXPECT_EQ(label.LinkTargets()[0], c.target);
+    const RECT rc = label.LinkRects()[0];
+    ClickAt(label, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0], c.target);
+  }
+}
+
+// A text set with SetWindowText from outside (a progress line) is drawn as
+// the label's text, as SetHtmlText would draw it.
+TEST_F(HtmlLabel, WindowTextSetFromOutsideIsWhatTheLabelShows) {
+  CHtmlStatic& label = Make(200, 40, 0, "<b>first</b>");
+  CWindowCapture before;
+  ASSERT_TRUE(before.Render(label.m_hWnd));
+  ::SetWindowTextA(label.m_hWnd, "Reading page 3");
+  EXPECT_EQ(label.GetHtmlText(), "Reading page 3");
+  CWindowCapture after;
+  ASSERT_TRUE(after.Render(label.m_hWnd));
+  EXPECT_FALSE(SamePixels(before, after));
+  EXPECT_TRUE(SamePixels(after, Render("Reading page 3")));
+}
+
 TEST_F(HtmlLabel, OnlyWebAddressesAreFollowed) {
   CHtmlStatic& label = Make(200, 30);
   for (const char* target : {"file:///c:/windows/notepad.exe", "c:\\windows\\notepad.exe",

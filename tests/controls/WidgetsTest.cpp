@@ -449,3 +449,48 @@ TEST(Widgets, NoGdiObjectLeftBehind) {
   }
   EXPECT_EQ(GetLiveGdiObjectCount(), before);
 }
+
+namespace {
+// A pane that closes when it loses the focus, as the views pane does.
+class CFocusPane : public CRecordingPane {
+public:
+  void ShowPaneAt(int left, int top, int right, int bottom) override {
+    CRecordingPane::ShowPaneAt(left, top, right, bottom);
+    ::SetFocus(m_hWnd);
+  }
+
+protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (msg == WM_KILLFOCUS && IsWindowVisible()) {
+      calls.push_back("lost focus");
+      ShowWindow(SW_HIDE);
+    }
+    return CRecordingPane::OnMessage(msg, wp, lp, result);
+  }
+};
+}  // namespace
+
+// The press that closes a pane takes the focus from it first; the pane must
+// then stay closed rather than open again for the same press.
+TEST(DropDownButton, ASecondPressClosesAPaneThatClosesOnFocusLoss) {
+  CWidgetTestHost host;
+  CDialogTemplate tmpl("Drop", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 60);
+  tmpl.AddItem("BUTTON", "Views", 900, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 80, 14);
+  ASSERT_TRUE(host.Open(tmpl));
+  CDropDownButton button;
+  ASSERT_TRUE(button.Subclass(host.GetDlgItem(900)));
+  CFocusPane pane;
+  button.AttachPane(&pane, 0);
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 5));
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 5));
+  ASSERT_TRUE(pane.IsWindowVisible());
+  ASSERT_EQ(::GetFocus(), pane.m_hWnd);
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 5));
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 5));
+  EXPECT_FALSE(pane.IsWindowVisible());
+  int opened = 0;
+  for (const std::string& call : pane.calls) opened += call.rfind("at ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(opened, 1) << "opened once only";
+  pane.DestroyWindow();
+  host.DestroyWindow();
+}
