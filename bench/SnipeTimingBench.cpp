@@ -3,8 +3,11 @@
 // seconds apart. Reports the timing error of each bid (its arrival at the
 // fake minus its bid time, both by the fake's clock, which runs three
 // minutes and a fraction ahead of the computer's), the bids missed or taken
-// twice, and the set-up each bid's confirmation paid before its request went
-// out (libcurl's pre-transfer time, and the TLS part of it).
+// twice, the set-up each bid's confirmation paid before its request went
+// out (libcurl's pre-transfer time, and the TLS part of it), and where the
+// time from queueing each bid until its request could go out was spent
+// (waiting for the bid thread, the thread's and the operation's own steps,
+// the handle and cookies, and libcurl's look-up, connect and TLS).
 //
 // Options: --idle-drop=N makes the site close connections idle for N
 // seconds; --load starts one busy thread per processor for the whole run.
