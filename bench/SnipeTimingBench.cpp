@@ -3,8 +3,11 @@
 // seconds apart. Reports the timing error of each bid (its arrival at the
 // fake minus its bid time, both by the fake's clock, which runs three
 // minutes and a fraction ahead of the computer's), the bids missed or taken
-// twice, and the set-up each bid's confirmation paid before its request went
-// out (libcurl's pre-transfer time, and the TLS part of it).
+// twice, the set-up each bid's confirmation paid before its request went
+// out (libcurl's pre-transfer time, and the TLS part of it), and where the
+// time from queueing each bid until its request could go out was spent
+// (waiting for the bid thread, the thread's and the operation's own steps,
+// the handle and cookies, and libcurl's look-up, connect and TLS).
 //
 // Options: --idle-drop=N makes the site close connections idle for N
 // seconds; --load starts one busy thread per processor for the whole run.
@@ -66,6 +69,7 @@ struct SetUp {
   double beforeSendMs = 0;
   double tlsMs = 0;
   double readyMs = 0;
+  CTransferTiming timing;
 };
 std::mutex g_setUpMutex;
 std::map<std::string, SetUp> g_setUps;
@@ -89,13 +93,67 @@ void RecordSetUp(const CTransferTiming& timing) {
   const std::string item = FormField(timing.postBody, "item");
   std::lock_guard<std::mutex> lock(g_setUpMutex);
   if (g_setUps.count(item)) return;
-  g_setUps[item] = {timing.beforeSendUs / 1000.0, timing.appConnectUs / 1000.0, timing.readyUs / 1000.0};
+  g_setUps[item] = {timing.beforeSendUs / 1000.0, timing.appConnectUs / 1000.0, timing.readyUs / 1000.0,
+                    timing};
 }
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+// Where the time between queueing each bid and its request going out went:
+// waiting for the bid thread, the thread's own steps before the operation,
+// the operation's steps before the transfer, the handle and cookies, and
+// libcurl until the request could be sent.
+void PrintBreakdown() {
+  struct Step {
+    const char* name;
+    std::vector<double> ms;
+  };
+  Step steps[] = {{"queued -> taken by the bid thread", {}},
+                  {"taken -> operation begins", {}},
+                  {"operation -> transfer begins", {}},
+                  {"transfer -> libcurl started (handle, cookies)", {}},
+                  {"libcurl started -> request could go out", {}},
+                  {"queued -> request could go out", {}}};
+  int restarted = 0, fresh = 0, counted = 0;
+  std::vector<std::pair<double, std::string>> worst;
+  {
+    std::lock_guard<std::mutex> lock(g_setUpMutex);
+    for (const auto& entry : g_setUps) {
+      const CTransferTiming& t = entry.second.timing;
+      if (t.queuedAt == 0 || t.readyAt == 0) continue;
+      ++counted;
+      const long long at[] = {t.queuedAt, t.takenAt, t.executeAt, t.performAt, t.curlAt, t.readyAt};
+      for (int i = 0; i < 5; ++i) steps[i].ms.push_back(static_cast<double>(at[i + 1] - at[i]) / 1000.0);
+      const double total = static_cast<double>(t.readyAt - t.queuedAt) / 1000.0;
+      steps[5].ms.push_back(total);
+      restarted += t.restarted ? 1 : 0;
+      fresh += t.newConnections > 0 ? 1 : 0;
+      char line[256];
+      std::snprintf(line, sizeof(line),
+                    "%s: %.1f = %.1f + %.1f + %.1f + %.1f + %.1f ms (look-up %.1f, connect %.1f, TLS %.1f, "
+                    "pre-transfer %.1f)%s%s",
+                    entry.first.c_str(), total, steps[0].ms.back(), steps[1].ms.back(), steps[2].ms.back(),
+                    steps[3].ms.back(), steps[4].ms.back(), t.nameLookupUs / 1000.0, t.connectUs / 1000.0,
+                    t.appConnectUs / 1000.0, t.preTransferUs / 1000.0,
+                    t.newConnections > 0 ? ", new connection" : "",
+                    t.restarted ? ", kept one found closed" : "");
+      worst.emplace_back(total, line);
+    }
+  }
+  if (counted == 0) return;
+  std::printf("from queueing each bid until its request could go out (ms; median, p90, max):\n");
+  for (const Step& step : steps)
+    std::printf("  %-48s %7.1f %7.1f %7.1f\n", step.name, Percentile(step.ms, 0.5), Percentile(step.ms, 0.9),
+                Percentile(step.ms, 1));
+  std::printf("  %d of %d bids opened a connection; %d met a kept one the site had closed\n", fresh, counted,
+              restarted);
+  std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("slowest bids (total = steps as above):\n");
+  for (size_t i = 0; i < worst.size() && i < 5; ++i) std::printf("  %s\n", worst[i].second.c_str());
 }
 
 }  // namespace
@@ -234,6 +292,7 @@ int main(int argc, char** argv) {
         "max %.1f; %d of %d at most 20 ms\n",
         Percentile(ready, 0), Percentile(ready, 0.5), Percentile(ready, 0.9), Percentile(ready, 1),
         quickReady, static_cast<int>(ready.size()));
+  PrintBreakdown();
   std::fflush(stdout);
   busy = false;
   for (std::thread& t : burners) t.join();

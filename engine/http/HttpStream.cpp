@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "engine/http/CookieJar.h"
 #include "engine/http/KeptSockets.h"
 #include "engine/http/SharedTrustStore.h"
+#include "engine/http/TransferMarks.h"
 #include "engine/http/TransferShare.h"
 #include "auctions/ResultCodes.h"
 #include "base/EventLog.h"
@@ -48,6 +50,19 @@ void SplitAddress(const std::string& url, std::string* scheme, std::string* host
   size_t at = authority.rfind('@');
   if (at != std::string::npos) authority = authority.substr(at + 1);
   *host = Lower(authority.substr(0, authority.find(':')));
+}
+
+// The port of an address: the one it names, else the scheme's.
+long PortOf(const std::string& url, const std::string& scheme) {
+  size_t colon = url.find("://");
+  size_t start = colon == std::string::npos ? 0 : colon + 3;
+  size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  size_t at = authority.rfind('@');
+  if (at != std::string::npos) authority = authority.substr(at + 1);
+  size_t portAt = authority.find(':');
+  if (portAt != std::string::npos) return std::atol(authority.c_str() + portAt + 1);
+  return scheme == "https" ? 443 : 80;
 }
 
 // The domain a host belongs to: the host without its first label when two
@@ -278,6 +293,7 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   m_guard = SendGuard();
   m_guard.scheme = scheme;
   m_guard.host = host;
+  m_guard.port = PortOf(request.url, scheme);
   m_guard.bodyActive = !request.postBody.empty();
   curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &CHttpStream::CheckBeforeSend);
   curl_easy_setopt(c, CURLOPT_PREREQDATA, this);
@@ -347,11 +363,16 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
         std::strstr(stream->m_errorText, "Recv failure") != nullptr ? CURLE_RECV_ERROR : CURLE_GOT_NOTHING;
     return CURL_PREREQFUNC_ABORT;
   }
+  if (guard.requestsSent == 0) {
+    guard.localPort = localPort;
+    KeptSockets::MarkBusy(localPort, guard.host, guard.port);
+  }
   if (guard.requestsSent == 0 && guard.startTicks != 0) {
     LARGE_INTEGER now, frequency;
     ::QueryPerformanceCounter(&now);
     ::QueryPerformanceFrequency(&frequency);
     guard.readyUs = (now.QuadPart - guard.startTicks) * 1000000 / frequency.QuadPart;
+    guard.readyAt = TransferMarks::NowUs();
   }
   if (redirects != guard.redirects) {
     guard.redirects = redirects;
@@ -423,6 +444,7 @@ bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {
 }
 
 int CHttpStream::Perform(CStreamRequest& request) {
+  const long long performAt = TransferMarks::NowUs();
   int setup = SetupCurlHandle(request);
   if (setup != 0) return setup;
   request.SetBegin();
@@ -437,9 +459,11 @@ int CHttpStream::Perform(CStreamRequest& request) {
   LARGE_INTEGER start;
   ::QueryPerformanceCounter(&start);
   m_guard.startTicks = start.QuadPart;
+  const long long curlAt = TransferMarks::NowUs();
   CURLcode code = curl_easy_perform(m_curl);
   long long staleUs = 0;
-  if (code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal == kRefusedStaleConnection) {
+  const bool restarted = code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal == kRefusedStaleConnection;
+  if (restarted) {
     // Nothing went out: the same transfer again, on a connection of its own.
     curl_off_t spent = 0;
     if (curl_easy_getinfo(m_curl, CURLINFO_TOTAL_TIME_T, &spent) == CURLE_OK) staleUs = spent;
@@ -485,14 +509,34 @@ int CHttpStream::Perform(CStreamRequest& request) {
   request.beforeSendUs = beforeSend;
   request.appConnectUs = appConnect;
 
+  CTransferTiming timing;
+  timing.performAt = performAt;
+  timing.curlAt = curlAt;
+  timing.restarted = restarted;
+  curl_off_t lookup = 0, connect = 0, preTransfer = 0;
+  if (curl_easy_getinfo(m_curl, CURLINFO_NAMELOOKUP_TIME_T, &lookup) == CURLE_OK)
+    timing.nameLookupUs = lookup;
+  if (curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connect) == CURLE_OK) timing.connectUs = connect;
+  if (curl_easy_getinfo(m_curl, CURLINFO_PRETRANSFER_TIME_T, &preTransfer) == CURLE_OK)
+    timing.preTransferUs = preTransfer;
+  long connects = 0;
+  if (curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
+    timing.newConnections = connects;
+
   long status = 0;
   request.httpStatus = curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK ? status : 0;
   m_result = code;
   request.result = code;
   request.SetEnd();
   ReleaseHandle();
+  // A connection libcurl keeps is idle again (one it closed is gone).
+  if (code == CURLE_OK) KeptSockets::MarkIdle(m_guard.localPort);
   if (TransferTimingObserver observer = g_timingObserver.load()) {
-    CTransferTiming timing;
+    const TransferMarks::RequestMoments moments = TransferMarks::Current();
+    timing.queuedAt = moments.queuedUs;
+    timing.takenAt = moments.takenUs;
+    timing.executeAt = moments.executeUs;
+    timing.readyAt = m_guard.readyAt;
     timing.url = request.url;
     timing.postBody = request.postBody;
     timing.appConnectUs = request.appConnectUs;
@@ -502,4 +546,11 @@ int CHttpStream::Perform(CStreamRequest& request) {
     observer(timing);
   }
   return code == CURLE_OK ? 0 : kCommErrorBase + code;
+}
+
+int CHttpStream::PutAsideClosedConnections(const std::string& url) {
+  std::string scheme, host;
+  SplitAddress(url, &scheme, &host);
+  if (host.empty() || (scheme != "https" && scheme != "http")) return 0;
+  return KeptSockets::RetireClosed(host, PortOf(url, scheme));
 }

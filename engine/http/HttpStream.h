@@ -35,7 +35,9 @@ constexpr long long kMaxPageBytes = 16LL * 1024 * 1024;
 constexpr long long kMaxDownloadBytes = 64LL * 1024 * 1024;
 
 // The set-up of one finished transfer, for measurements: the address, the
-// body, how long before the request went out, and the TLS part of it.
+// body, how long before the request went out, and where that time went.
+// Moments are performance-counter microseconds (differences only); those of
+// the request are 0 when the transfer ran outside a worker thread.
 struct CTransferTiming {
   std::string url;
   std::string postBody;
@@ -45,6 +47,19 @@ struct CTransferTiming {
   // on an open connection (libcurl's pre-transfer time also holds the send).
   long long readyUs = 0;
   int result = 0;
+  long long queuedAt = 0;   // the request was queued
+  long long takenAt = 0;    // its thread took it
+  long long executeAt = 0;  // its operation began
+  long long performAt = 0;  // this transfer began (handle set-up)
+  long long curlAt = 0;     // libcurl was started (cookies loaded)
+  long long readyAt = 0;    // the request could go out
+  // libcurl's own figures, from its start: name look-up, TCP connect,
+  // pre-transfer.
+  long long nameLookupUs = 0;
+  long long connectUs = 0;
+  long long preTransferUs = 0;
+  long newConnections = 0;  // connections libcurl opened for the transfer
+  bool restarted = false;   // a kept connection was found closed first
 };
 // Called on the transfer's thread after each transfer; null = none. Set
 // before any transfer runs.
@@ -94,6 +109,14 @@ public:
   // Frees the header list and cleans up the easy handle.
   void ReleaseHandle();
 
+  // Ahead of a transfer to the address's server (the bid's, a few seconds
+  // before it is queued): the kept connections to that server which the
+  // server has closed meanwhile are shut, so that the transfer's libcurl
+  // drops them itself and connects anew at once, instead of first picking
+  // one, finding it closed and starting over. Sends nothing; the number
+  // shut.
+  int PutAsideClosedConnections(const std::string& url);
+
   // The jar file the last set-up chose.
   std::string CookieJarPath() const;
   int LastResult() const { return m_result; }
@@ -109,6 +132,9 @@ public:
     int refusal = 0;           // libcurl code the transfer ends with when refused
     long long startTicks = 0;  // performance counter at the transfer's start
     long long readyUs = 0;     // start until the first request could go out
+    long long readyAt = 0;     // that moment (TransferMarks::NowUs)
+    int localPort = 0;         // of the connection the request went out on
+    long port = 0;             // of the first address
   };
   // The refusal that starts the transfer again: its kept connection was
   // found closed before anything was sent.

@@ -2,20 +2,57 @@
 
 #include <curl/curl.h>
 
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "framework/Win.h"
 
 namespace {
+// What is known of one socket. Its local port is looked up once, when first
+// needed: a system call each, which under Wine is a round trip to its
+// server, too slow to repeat for every kept socket before every request.
+struct Known {
+  bool busy = true;  // connecting, or a request is out on it
+  int localPort = 0;
+  std::string host;  // of its last request
+  long port = 0;
+};
+
 std::mutex g_mutex;
-std::set<curl_socket_t> g_sockets;
+std::map<curl_socket_t, Known> g_sockets;
+
+int LocalPort(curl_socket_t s, Known& known) {
+  if (known.localPort > 0) return known.localPort;
+  sockaddr_storage address = {};
+  int length = sizeof(address);
+  if (::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
+  if (address.ss_family == AF_INET)
+    known.localPort = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  if (address.ss_family == AF_INET6)
+    known.localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  return known.localPort;
+}
+
+// Bytes or an end wait on the socket.
+bool Readable(curl_socket_t s) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(s, &readable);
+  timeval now = {0, 0};
+  return ::select(0, &readable, nullptr, nullptr, &now) != 0;
+}
+
+std::map<curl_socket_t, Known>::iterator FindByPort(int localPort) {
+  for (auto it = g_sockets.begin(); it != g_sockets.end(); ++it)
+    if (LocalPort(it->first, it->second) == localPort) return it;
+  return g_sockets.end();
+}
 
 curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* address) {
   curl_socket_t s = ::socket(address->family, address->socktype, address->protocol);
   if (s != CURL_SOCKET_BAD) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_sockets.insert(s);
+    g_sockets[s] = Known();
   }
   return s;
 }
@@ -26,15 +63,6 @@ int CloseSocket(void*, curl_socket_t s) {
     g_sockets.erase(s);
   }
   return ::closesocket(s);
-}
-
-int LocalPort(curl_socket_t s) {
-  sockaddr_storage address = {};
-  int length = sizeof(address);
-  if (::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
-  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
-  return -1;
 }
 }  // namespace
 
@@ -50,15 +78,39 @@ void Track(CURL* handle) {
 bool ServerIsClosing(int localPort) {
   if (localPort <= 0) return false;
   std::lock_guard<std::mutex> lock(g_mutex);
-  for (curl_socket_t s : g_sockets) {
-    if (LocalPort(s) != localPort) continue;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(s, &readable);
-    timeval now = {0, 0};
-    return ::select(0, &readable, nullptr, nullptr, &now) > 0;
+  auto it = FindByPort(localPort);
+  return it != g_sockets.end() && Readable(it->first);
+}
+
+void MarkBusy(int localPort, const std::string& host, long port) {
+  if (localPort <= 0) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = FindByPort(localPort);
+  if (it == g_sockets.end()) return;
+  it->second.busy = true;
+  it->second.host = host;
+  it->second.port = port;
+}
+
+void MarkIdle(int localPort) {
+  if (localPort <= 0) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = FindByPort(localPort);
+  if (it != g_sockets.end()) it->second.busy = false;
+}
+
+int RetireClosed(const std::string& host, long port) {
+  int retired = 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (auto& [s, known] : g_sockets) {
+    if (known.busy || known.host != host || known.port != port || !Readable(s)) continue;
+    // Both ways: libcurl's own look at it then finds it closed and drops
+    // it, and nothing could be sent on it by mistake.
+    ::shutdown(s, SD_BOTH);
+    known.busy = true;
+    ++retired;
   }
-  return false;
+  return retired;
 }
 
 }  // namespace KeptSockets

@@ -37,6 +37,7 @@ CRequest* CRequest::CopyWithoutNext() const {
   copy->Extra = Extra;
   copy->GetIt = GetIt;
   copy->Created = Created;
+  copy->QueuedUs = QueuedUs;
   std::memcpy(copy->ItemNumber, ItemNumber, sizeof(ItemNumber));
   return copy;
 }

@@ -52,6 +52,9 @@ public:
   uint32_t Extra = 0;  // the operation's last argument
   CTime GetIt;         // in a recent-bid record: the auction's bid time
   CTime Created;       // when it was queued
+  // The same moment on the performance counter, in microseconds, for
+  // measuring how long a request waited for its thread.
+  int64_t QueuedUs = 0;
   // The subject auction's item number when queued (empty for other
   // subjects), kept so that traces never read a record that may be gone.
   char ItemNumber[kItemNumberSize] = {};

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/http/TransferMarks.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
@@ -104,6 +105,7 @@ CRequest* CRequestQueue::MakeRequest(uint32_t source, int type, CObject* item, H
   request->Tag = tag;
   request->Extra = extra;
   request->Created = Now();
+  request->QueuedUs = TransferMarks::NowUs();
   const char* number = "";
   if (IsAuctionRequest(type)) {
     number = ItemNumberOf(item);

@@ -5,8 +5,10 @@
 #include "engine/executor/EbayWorker.h"
 #include "engine/executor/SignInRecord.h"
 #include "engine/http/PageDump.h"
+#include "engine/http/TransferMarks.h"
 #include "engine/requests/Request.h"
 #include "engine/requests/RequestQueue.h"
+#include "engine/workers/BidConnectionCheck.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "engine/workers/WorkerLogLines.h"
 #include "settings/AppSettings.h"
@@ -99,6 +101,25 @@ void FillSubject(int type, CObject* item, CAuctionItem* auction, WorkerLineSubje
   }
 }
 
+// A ready confirmation: the bid thread looks at its connections to the
+// server the confirmation goes to shortly before the bid time
+// (BidConnectionCheck).
+void NoteBidConnection(CEbayWorker& worker, CAuctionItem* auction) {
+  std::string number, url;
+  long long msUntilBid = -1;
+  {
+    CLockSwitch guard(auction, 1);
+    if (!guard.Held()) return;
+    number = auction->ItemNumber;
+    url = auction->PreparedFormUrl;
+    const CEbayClock& clock = GetEbayClock();
+    if (clock.IsSynchronised()) msUntilBid = auction->GetBidTime().GetTime() * 1000 - clock.GetEbayTimeMs();
+  }
+  // A form address without a server goes where the pre-bid went.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) url = worker.Stream().url;
+  if (msUntilBid > 0) BidConnectionCheck::Note(number, url, msUntilBid);
+}
+
 void FillResult(CAuctionItem* auction, int result, WorkerLineSubject& s) {
   if (auction == nullptr) return;
   CLockSwitch guard(auction, 1);
@@ -146,6 +167,7 @@ bool IsPostedRequestNotice(int code) {
 }
 
 void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker, CRequest* request) {
+  TransferMarks::BeginRequest(request->QueuedUs);
   CRequestQueue& queue = GetRequestQueue();
   const int index = info.Index;
   const int type = request->Type;
@@ -202,6 +224,7 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
   }
 
   request->SetBegin();
+  TransferMarks::MarkExecute();
   if (execute) {
     result = worker.ExecuteRequest(window, type, item, request->Source, request->Param, request->Extra);
   } else if (type == kRequestSaveFavorites) {
@@ -272,6 +295,7 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
       // leaves the pre-bid's "ready" standing.
       if (result == 400 || result == 500 || (result >= 7000 && type != kRequestPreBid))
         auction->SetLastResult(type, result, 1, 0);
+      if (type == kRequestPreBid && result == 400) NoteBidConnection(worker, auction);
       break;
     case kRequestPause:
       if (auction != nullptr) auction->SetActivity(kActivityIdle, 1);

@@ -6,6 +6,7 @@
 #include "engine/executor/EbayWorker.h"
 #include "engine/http/PageDump.h"
 #include "engine/requests/RequestQueue.h"
+#include "engine/workers/BidConnectionCheck.h"
 #include "engine/workers/ThreadWaits.h"
 #include "settings/AppSettings.h"
 #include "base/SyncObjects.h"
@@ -44,6 +45,9 @@ int CRequestThreadPool::StartThreads() {
       info->Running.store(0);
       return 211;
     }
+    // The bid thread goes first when the processors are busy: the workers'
+    // page parsing must not delay the moment its request goes out.
+    if (info->IsBidThread) ::SetThreadPriority(info->Thread, THREAD_PRIORITY_ABOVE_NORMAL);
     ::ResumeThread(info->Thread);
   }
   return 0;
@@ -72,8 +76,16 @@ int CRequestThreadPool::StopThreads() {
   }
   for (CObject* object : *this) delete object;
   RemoveAll();
+  BidConnectionCheck::Clear();
   return 0;
 }
+
+namespace {
+void CheckBidConnections(CEbayWorker& worker) {
+  for (const BidConnectionCheck::Entry& entry : BidConnectionCheck::TakeDue())
+    worker.PutAsideClosedConnections(entry.url);
+}
+}  // namespace
 
 DWORD WINAPI CRequestThreadPool::RequestThreadProc(void* param) {
   auto* info = static_cast<CWorkerThreadInfo*>(param);
@@ -89,8 +101,13 @@ DWORD WINAPI CRequestThreadPool::RequestThreadProc(void* param) {
   DWORD lastPoll = ::GetTickCount();
   for (;;) {
     if (WaitForProgramExit(0)) break;
-    const int wait = WaitForQueuedRequest(info->IsBidThread);
+    // The bid thread waits no longer than until its connections are due to
+    // be looked at ahead of a bid; a bid queued meanwhile goes first.
+    const int wait = info->IsBidThread ? GetSyncObjects().WaitForRequest(
+                                             1, BidConnectionCheck::WaitLimit(CSyncObjects::kWorkerWaitMs))
+                                       : WaitForQueuedRequest(0);
     if (wait == kWaitExit) break;
+    if (info->IsBidThread && wait != kWaitSignalled) CheckBidConnections(worker);
     if (wait != kWaitSignalled && ::GetTickCount() - lastPoll < kPollMs) continue;
     lastPoll = ::GetTickCount();
     CRequest* request = queue.GetNextRequest(info->Index, wait == kWaitSignalled ? 1 : 0, info->IsBidThread);

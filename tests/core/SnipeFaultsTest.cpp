@@ -4,6 +4,7 @@
 // confirmation hangs: the shut-down does not wait for it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/AppCore.h"
+#include "engine/http/HttpStream.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
 #include "base/RequestCodes.h"
@@ -272,5 +274,72 @@ TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
     EXPECT_GE(at - bidMs, -1500);
     EXPECT_LE(at - bidMs, 1000);
   }
+  EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
+}
+
+namespace {
+// Whether the bid confirmation's transfer met a kept connection the site had
+// closed (and started over on a new one).
+std::atomic<int> g_confirmRestarts{0};
+std::atomic<int> g_confirmTransfers{0};
+void CountConfirmRestarts(const CTransferTiming& timing) {
+  if (timing.url.find("MfcISAPICommand=MakeBid") == std::string::npos) return;
+  if (timing.url.find("fp=2") != std::string::npos) return;
+  ++g_confirmTransfers;
+  if (timing.restarted) ++g_confirmRestarts;
+}
+}  // namespace
+
+// The site drops every connection idle for 3 s, so the pre-bid's is closed
+// long before the bid: the bid thread puts it aside before the bid is
+// queued, and the bid's request goes out once, inside its window, on a new
+// connection with the TLS session resumed, without first meeting the closed
+// one.
+TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
+  const char* number = "550000003000";
+  std::time_t end = 0;
+  site.SetIdleDropSeconds(3);
+  site.WithState([&](FakeSiteState& s) {
+    s.clockOffsetSeconds = 180;
+    s.clockOffsetMilliseconds = 400;
+    s.AddAccount("sniper", "hunter2");
+    FakeItem& item = s.AddItem(number, "closed since the pre-bid", 1000, s.Now() + 62);
+    item.seller = "oldsalt";
+    end = item.endTime;
+    return 0;
+  });
+  const long long bidMs = (static_cast<long long>(end) - kLead) * 1000;
+  g_confirmRestarts = 0;
+  g_confirmTransfers = 0;
+  SetTransferTimingObserver(&CountConfirmRestarts);
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  options.httpTimeOut = kTimeOut;
+  core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
+  ASSERT_TRUE(core.Start());
+  const DWORD start = ::GetTickCount();
+  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
+    ::Sleep(100);
+  ::Sleep(1000);
+  core.Shutdown();
+  SetTransferTimingObserver(nullptr);
+
+  const std::vector<FakeRequest> record = site.Requests();
+  ASSERT_EQ(CountKind(record, number, "confirm"), 1);
+  ASSERT_GT(CountKind(record, number, "prebid"), 0);
+  int preBidConnection = 0;
+  for (const FakeRequest& r : record)
+    if (KindOf(r) == "prebid" && ItemOf(r) == number) preBidConnection = r.connection;
+  for (const FakeRequest& r : record) {
+    if (KindOf(r) != "confirm" || ItemOf(r) != number) continue;
+    const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+    EXPECT_NE(r.connection, preBidConnection) << "the pre-bid's connection had been dropped";
+    EXPECT_EQ(r.onConnection, 0);
+    EXPECT_TRUE(r.tlsResumed);
+    EXPECT_GE(at - bidMs, -1500);
+    EXPECT_LE(at - bidMs, 1000);
+  }
+  EXPECT_EQ(g_confirmTransfers.load(), 1);
+  EXPECT_EQ(g_confirmRestarts.load(), 0) << "the closed connection was put aside before the bid";
   EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
 }

@@ -387,3 +387,50 @@ TEST_F(ConnectionReuseTest, TheRoutingSettingsThatAreSetAreLogged) {
     EXPECT_EQ(LogLinesWith("Options\\Internet CaFile is set") - ca, c.caLines) << c.caFile;
   }
 }
+
+namespace {
+// The last transfer's timing, as the measurements see it.
+CTransferTiming g_lastTiming;
+void KeepTiming(const CTransferTiming& timing) {
+  g_lastTiming = timing;
+}
+}  // namespace
+
+// Ahead of the bid, the kept connection to the bid's server that the server
+// has closed is put aside: the post then connects anew at once instead of
+// first picking the closed one and starting over. Either way it goes out
+// once, on a new connection with the TLS session resumed; nothing is sent
+// ahead, and a connection of another server is left alone.
+TEST_F(ConnectionReuseTest, AClosedConnectionIsPutAsideAheadOfThePost) {
+  struct Case {
+    const char* name;
+    const char* lookAt;  // the address looked at ahead; null: none
+    int putAside;
+    bool restarted;
+  };
+  const Case cases[] = {
+      {"looked at ahead", "https://offer.ebay.com/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid", 1, false},
+      {"another server looked at", "https://www.ebay.com/itm/1", 0, true},
+      {"not looked at", nullptr, 0, true},
+  };
+  SetTransferTimingObserver(&KeepTiming);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+    ASSERT_EQ(site.DropIdleConnections(), 1);
+    ::Sleep(200);
+    site.ClearRequests();
+    if (c.lookAt) {
+      EXPECT_EQ(stream.PutAsideClosedConnections(c.lookAt), c.putAside);
+    }
+    EXPECT_TRUE(site.Requests().empty()) << "nothing is sent ahead";
+    ASSERT_EQ(Fetch("https://offer.ebay.com/page", "item=1"), 0);
+    const std::vector<FakeRequest> seen = site.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].onConnection, 0);
+    EXPECT_TRUE(seen[0].tlsResumed);
+    EXPECT_EQ(g_lastTiming.restarted, c.restarted);
+  }
+  SetTransferTimingObserver(nullptr);
+}
