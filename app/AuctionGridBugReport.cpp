@@ -3,7 +3,6 @@
 // 1388), once each of them has been refreshed with its pages kept for the
 // report.
 #include "app/AuctionGridCtrl.h"
-#include "app/MainApp.h"
 #include "app/MessagePopupDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
@@ -19,9 +18,6 @@ constexpr char kRefreshingText[] = "Auction(s) refreshing please wait ...";
 }  // namespace
 
 void CAuctionGridCtrl::StartBugReport(int showCommand) {
-  BugReportServices& services = GetBugReportServices();
-  if (!services.ReadUid)
-    services.ReadUid = [] { return static_cast<long>(CMainApp::GetRegistryProfileInt("Options", "UID", 0)); };
   if (m_bugReport == nullptr) m_bugReport = new CBugReportDlg;
   HWND owner = m_notify != nullptr ? m_notify : ::GetParent(m_hWnd);
   if (m_bugReport->CreateOnce(owner)) m_bugReport->StartArchive(showCommand);

@@ -90,7 +90,8 @@ void AmountTip(CAuctionItem* auction, int cents, char* text) {
 
 }  // namespace
 
-int FillAuctionCell(CAuctionItem* auction, int columnId, const CGridColumnSet& columns, CGridItemInfo* info) {
+int GetAuctionCellText(CAuctionItem* auction, int columnId, const CGridColumnSet& columns,
+                       CGridItemInfo* info) {
   const GridColumnDef* def = FindColumnDef(columnId);
   if (auction == nullptr || def == nullptr) return 0;
   info->mask |= GIF_TEXT | GIF_TIP;
@@ -239,7 +240,7 @@ int FillAuctionCell(CAuctionItem* auction, int columnId, const CGridColumnSet& c
   return 1;
 }
 
-int FillAuctionTip(CAuctionItem* auction, int columnId, UINT hitFlags, CGridItemInfo* info) {
+int GetAuctionCellTip(CAuctionItem* auction, int columnId, UINT hitFlags, CGridItemInfo* info) {
   if (auction == nullptr) return 0;
   char* text = info->text;
   SafeCopy(text, GridString(kStrPlaceABid), kGridTextSize);

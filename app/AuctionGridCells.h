@@ -19,10 +19,11 @@ constexpr int kCellAlertHighlight = 0x800;
 
 // Fills info for the auction's column (mask 0x801 and the rest); 0 when the
 // auction is null or the column unknown (info untouched).
-int FillAuctionCell(CAuctionItem* auction, int columnId, const CGridColumnSet& columns, CGridItemInfo* info);
+int GetAuctionCellText(CAuctionItem* auction, int columnId, const CGridColumnSet& columns,
+                       CGridItemInfo* info);
 // The tooltip text of the column into info->text; hitFlags 2: the pointer
 // is on the cell's image. 0 when the auction is null.
-int FillAuctionTip(CAuctionItem* auction, int columnId, UINT hitFlags, CGridItemInfo* info);
+int GetAuctionCellTip(CAuctionItem* auction, int columnId, UINT hitFlags, CGridItemInfo* info);
 // The text under a row in picture view: the notes, else the subtitle, else
 // "Acution Notes or Subtitle"; its length.
 int GetAuctionSecondLine(CAuctionItem* auction, char* text, int size);

@@ -301,7 +301,7 @@ int CAuctionGridCtrl::RefreshAuctions(int manual, int allRows, int priority) {
 int CAuctionGridCtrl::OnGetCellInfo(CGridItemInfo* info) {
   CAuctionItem* auction = GetRowAuction(info->item);
   if (auction == nullptr || m_columns == nullptr) return 0;
-  if (!FillAuctionCell(auction, info->subitem, *m_columns, info)) return 0;
+  if (!GetAuctionCellText(auction, info->subitem, *m_columns, info)) return 0;
   if (info->subitem == kColTimeLeft) m_timeColumns[0] = ColumnToPosition(kColTimeLeft);
   if (info->subitem == kColTimeToBid) m_timeColumns[1] = ColumnToPosition(kColTimeToBid);
   return 1;
@@ -309,7 +309,7 @@ int CAuctionGridCtrl::OnGetCellInfo(CGridItemInfo* info) {
 
 int CAuctionGridCtrl::GetItemTip(const GridHitTest& hit, CGridItemInfo* cell) {
   CAuctionItem* auction = GetRowAuction(cell->item);
-  return FillAuctionTip(auction, cell->subitem, hit.flags, cell);
+  return GetAuctionCellTip(auction, cell->subitem, hit.flags, cell);
 }
 
 int CAuctionGridCtrl::GetItemSecondLine(int item, char* text) {

@@ -71,10 +71,19 @@ struct AuctionGridHooks {
 };
 AuctionGridHooks& GetAuctionGridHooks();
 
+// What the grid does with a code of one of its two message streams.
+enum class GridCodeUse { kUnknown, kHandled, kIgnored };
+
 class CAuctionGridCtrl : public CReportCtrlEx, public CUiReceiver {
 public:
   CAuctionGridCtrl();
   ~CAuctionGridCtrl() override;
+
+  // The tables the two dispatches consult first (asking runs nothing): a
+  // WM_UI_MESSAGE code and a WM_GRID_COMMAND sub-code. why: the reason a code
+  // that other parts send is dropped on purpose.
+  static GridCodeUse UiCodeUseOf(int code, const char** why);
+  static GridCodeUse CommandCodeUseOf(int code, const char** why);
 
   // Once, after the window exists. notify: the main window; detail: the
   // detail panel (or null); source: every auction (the search runs over it

@@ -1,5 +1,6 @@
 // The auction grid's two message streams: WM_UI_MESSAGE (worker results and
 // other windows' requests) and WM_GRID_COMMAND (the sub-codes 3..79).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionNotifyCodes.h"
 #include "auctions/RequestQueuePort.h"
 #include "auctions/ResultCodes.h"
 #include "base/EventLog.h"
@@ -37,7 +39,87 @@ CAuctionItem* NoticeAuction(const RequestNotice* notice) {
   return GetAuctionList().FindAuction(notice->ItemNumber.c_str());
 }
 
+// Every WM_UI_MESSAGE code other windows and threads send the grid, and
+// whether it acts on it or drops it on purpose (with the reason).
+struct GridCodeEntry {
+  int Code;
+  GridCodeUse Use;
+  const char* Why;
+};
+
+constexpr int kUiMoveSelection = 7;
+constexpr int kUiSelectRecord = 18;
+constexpr int kUiGroupLimitReached = 27;
+constexpr int kUiClearDeletedHistory = 51;
+
+constexpr GridCodeEntry kGridUiCodes[] = {
+    {kUiFileOpened, GridCodeUse::kHandled, nullptr},
+    {kUiRequestDone, GridCodeUse::kHandled, nullptr},
+    {kUiRequestStarted, GridCodeUse::kHandled, nullptr},
+    {kUiMoveSelection, GridCodeUse::kHandled, nullptr},
+    {kUiAuctionsAdded, GridCodeUse::kHandled, nullptr},
+    {kUiSelectRecord, GridCodeUse::kHandled, nullptr},
+    {kUiBidFinished, GridCodeUse::kHandled, nullptr},
+    {kUiRefreshed, GridCodeUse::kHandled, nullptr},
+    {kUiGroupLimitReached, GridCodeUse::kIgnored,
+     "posted with an auction that may be gone when it arrives; the cancel of the group's snipes has "
+     "already logged them and redrawn the rows (code 3)"},
+    {kUiConditionCancelled, GridCodeUse::kIgnored,
+     "posted with an auction that may be gone when it arrives; the cancel of the snipe has already "
+     "logged it and redrawn the rows (code 3)"},
+    {kUiPreBidFinished, GridCodeUse::kHandled, nullptr},
+    {kUiClearDeletedHistory, GridCodeUse::kHandled, nullptr},
+    {kUiPictureLoaded, GridCodeUse::kHandled, nullptr},
+    {kUiSelectAuction, GridCodeUse::kHandled, nullptr},
+    {kUiSnipeCancelled, GridCodeUse::kHandled, nullptr},
+    {kUiBatchRefreshed, GridCodeUse::kHandled, nullptr},
+    {kUiResort, GridCodeUse::kHandled, nullptr},
+};
+
+// The sub-codes of WM_GRID_COMMAND (3..79) the grid acts on.
+constexpr GridCodeEntry kGridCommandCodes[] = {
+    {kNotifyRedrawRows, GridCodeUse::kHandled, nullptr},
+    {kNotifyRemoveRows, GridCodeUse::kHandled, nullptr},
+    {18, GridCodeUse::kHandled, nullptr},  // select the auction
+    {58, GridCodeUse::kHandled, nullptr},  // redraw the auction's row
+    {kNotifyResortRows, GridCodeUse::kHandled, nullptr},
+    {61, GridCodeUse::kHandled, nullptr},  // delete (the selection or one item number)
+    {62, GridCodeUse::kHandled, nullptr},  // refresh the selection
+    {63, GridCodeUse::kHandled, nullptr},  // redraw the time columns
+    {64, GridCodeUse::kHandled, nullptr},  // picture view
+    {65, GridCodeUse::kHandled, nullptr},  // view mode
+    {66, GridCodeUse::kHandled, nullptr},  // hand out the selection
+    {67, GridCodeUse::kHandled, nullptr},  // cancel the listed auctions' bids
+    {68, GridCodeUse::kHandled, nullptr},  // bug report
+    {69, GridCodeUse::kHandled, nullptr},  // apply the view again
+    {70, GridCodeUse::kHandled, nullptr},  // restore, or delete all deleted
+    {71, GridCodeUse::kHandled, nullptr},  // ensure a row is visible
+    {73, GridCodeUse::kHandled, nullptr},  // flag dialog
+    {74, GridCodeUse::kHandled, nullptr},  // bid
+    {75, GridCodeUse::kHandled, nullptr},  // cancel the selection's bids
+    {76, GridCodeUse::kHandled, nullptr},  // note dialog
+    {79, GridCodeUse::kHandled, nullptr},  // refresh all shown open auctions
+};
+
+template <size_t N>
+GridCodeUse FindCodeUse(const GridCodeEntry (&table)[N], int code, const char** why) {
+  for (const GridCodeEntry& entry : table) {
+    if (entry.Code != code) continue;
+    if (why != nullptr) *why = entry.Why;
+    return entry.Use;
+  }
+  return GridCodeUse::kUnknown;
+}
+
 }  // namespace
+
+GridCodeUse CAuctionGridCtrl::UiCodeUseOf(int code, const char** why) {
+  return FindCodeUse(kGridUiCodes, code, why);
+}
+
+GridCodeUse CAuctionGridCtrl::CommandCodeUseOf(int code, const char** why) {
+  return FindCodeUse(kGridCommandCodes, code, why);
+}
 
 void CAuctionGridCtrl::SendAlertText(CAuctionItem* auction, const char* text) {
   HWND window = GetAlertWindow();
@@ -97,6 +179,9 @@ void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction) {
 
 LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message) {
   (void)message;
+  // Only the codes of the table are acted on; the message goes back to its
+  // pool with the caller in every case.
+  if (UiCodeUseOf(code, nullptr) != GridCodeUse::kHandled) return 0;
   switch (code) {
     case kUiFileOpened: {
       if (data == nullptr) return 0;
@@ -134,7 +219,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       if (code == kUiRequestDone) RecountViewsSoon();
       return 0;
     }
-    case 7: return reinterpret_cast<LRESULT>(MoveSelection(data != nullptr ? 1 : 0));
+    case kUiMoveSelection: return reinterpret_cast<LRESULT>(MoveSelection(data != nullptr ? 1 : 0));
     case kUiAuctionsAdded: {
       if (data == nullptr) return 0;
       const CObjectList& added = *static_cast<CObjectList*>(data);
@@ -148,7 +233,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       RedrawAll();
       return 0;
     }
-    case 18: return SelectAuction(static_cast<CAuctionItem*>(data));
+    case kUiSelectRecord: return SelectAuction(static_cast<CAuctionItem*>(data));
     case kUiBidFinished:
     case kUiPreBidFinished: {
       const std::unique_ptr<RequestNotice> notice = TakeRequestNotice(data);
@@ -169,7 +254,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       HandleRefreshed(code, OutcomeAuction(data));
       RecountViewsSoon();
       return 0;
-    case 51: RunHook(kGridCmdDeleteAllDeleted, nullptr); return 0;
+    case kUiClearDeletedHistory: RunHook(kGridCmdDeleteAllDeleted, nullptr); return 0;
     case kUiSelectAuction: return SelectAuctionByNumber(static_cast<const char*>(data));
     case kUiSnipeCancelled: {
       RecountViewsSoon();
@@ -188,7 +273,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
 }
 
 LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
-  if (code < 3 || code > 79) return 0;
+  if (code < 3 || code > 79 || CommandCodeUseOf(code, nullptr) != GridCodeUse::kHandled) return 0;
   auto* list = reinterpret_cast<CObjectList*>(data);
   switch (code) {
     case 3:

@@ -22,7 +22,3 @@ int RunGroupPropertiesDialog(int groupId, HWND parent) {
   CDlgAddGroup dialog(groupId, parent);
   return dialog.DoModal() == IDOK ? 1 : 0;
 }
-
-void InstallGroupDialogHooks() {
-  GetAuctionListServices().RunGroupPropertiesDialog = &RunGroupPropertiesDialog;
-}

@@ -1,7 +1,6 @@
 // The bid group dialogs as the rest of the program opens them: adding a
-// group from a window with a group combo, the group properties (also the
-// auction model's hook), and the model's hook installed at start-up.
-// UI thread only.
+// group from a window with a group combo, and the group properties (also the
+// auction model's hook). UI thread only.
 #pragma once
 #include "framework/Win.h"
 
@@ -12,5 +11,3 @@ class CBidGroup;
 CBidGroup* RunAddBidGroupDialog(HWND parent, HWND combo);
 // Runs "Group properties" for the group; 1 unless it was cancelled.
 int RunGroupPropertiesDialog(int groupId, HWND parent);
-// Points the auction model's RunGroupPropertiesDialog hook here.
-void InstallGroupDialogHooks();

@@ -8,11 +8,10 @@
 #include <cstring>
 
 #include "app/CommandLine.h"
+#include "app/CompositionRoot.h"
 #include "app/MainDlg.h"
-#include "app/ProgramWindows.h"
 #include "app/SingleCopy.h"
 #include "engine/executor/SystemClock.h"
-#include "features/AlertManager.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "base/StartupTrace.h"
@@ -207,14 +206,13 @@ bool CMainApp::InitInstance() {
     return false;
   }
 
-  // The alert engine answers the model's and the core's alert questions.
+  // Every upward link of the lower folders, in one place.
   StartupMark("application: no running copy");
-  InstallAlertEngine();
-  InstallProgramWindows();
+  ComposeProgram();
   m_accelerators = ::LoadAcceleratorsA(GetResourceInstance(), MAKEINTRESOURCEA(IDA_MAIN));
   m_mainDlg = new CMainDlg;
   StartupMark("application: main window constructed");
-  SetProgramDialogs(m_mainDlg->Seams);
+  ComposeMainWindow(m_mainDlg->Seams);
   m_mainDlg->SetMinimizeAtStart(m_minimizeAtStart);
   if (m_startRecord.Kind == InstanceMessage::KindAddAuction ||
       m_startRecord.Kind == InstanceMessage::KindAddAuctionAlt)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/CompositionRoot.h"
 #include "app/GridColumns.h"
 #include "app/GroupWindowServices.h"
 #include "app/MainApp.h"
@@ -289,6 +290,7 @@ void CMainDlg::RunStartupSequence() {
     std::memcpy(record, m_startupRecord->lpData, sizeof(*record));
     AddFromInstanceMessage(record);
   }
+  WriteHookCensusWhenAsked(Seams);
 }
 
 void CMainDlg::ApplyBrowserAvailability() {

@@ -182,7 +182,7 @@ public:
   // The command table (MainCommandTable.cpp), which RunCommand consults
   // first; asking runs nothing.
   static MainCommandUse CommandUseOf(UINT id);
-  // The WM_APP+1 table OnUiMessage consults first; why: the reason a code
+  // The WM_APP+1 table OnAppCommand consults first; why: the reason a code
   // is dropped on purpose.
   static MainUiCodeUse UiCodeUseOf(int code, const char** why);
   void UpdateMenuItemStates(HMENU menu, UINT menuId);
@@ -240,7 +240,12 @@ protected:
   void OnCancel() override;
   void OnDestroy() override;
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
-  LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override;
+  // WM_APP+1 reaches the window through its receiver slot; OnAppCommand acts
+  // on it.
+  LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override {
+    return OnAppCommand(code, data, message);
+  }
+  LRESULT OnAppCommand(int code, void* data, CUiMessage* message);
   INT_PTR DialogProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:

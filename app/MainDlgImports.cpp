@@ -1,7 +1,7 @@
 // The main window's side of the imports: the import sheet (Import,
 // Organize Favorites), "Add to Favorites...", a list page address handed
 // over by a second start (the import options dialog while "OnImportAlert"
-// is on), and the windows the import dialogs borrow from this folder (set
+// is on), and the windows the import dialogs borrow from this folder (linked
 // once at start-up, so that every run has its windows).
 #include "app/FlagDlg.h"
 #include "app/GroupDialogs.h"
@@ -18,7 +18,6 @@
 #include "features/ImportWindowServices.h"
 #include "settings/AppSettings.h"
 
-namespace {
 int AddGroupFromCombo(HWND parent, HWND combo) {
   CBidGroup* group = RunAddBidGroupDialog(parent, combo);
   return group ? group->GroupId : 0;
@@ -32,14 +31,6 @@ int ChooseFlagForRow(HWND parent, int* flag) {
   if (dialog.DoModal() != IDOK) return 0;
   *flag = stand.FlagId;
   return 1;
-}
-}  // namespace
-
-void InstallImportWindowHooks() {
-  InstallImportWindows();
-  ImportWindowServices& services = GetImportWindowServices();
-  services.AddBidGroup = &AddGroupFromCombo;
-  services.ChooseFlag = &ChooseFlagForRow;
 }
 
 void CMainDlg::RunImportCommand(UINT id) {

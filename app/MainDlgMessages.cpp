@@ -187,7 +187,7 @@ MainUiCodeUse CMainDlg::UiCodeUseOf(int code, const char** why) {
   return MainUiCodeUse::kUnknown;
 }
 
-LRESULT CMainDlg::OnUiMessage(int code, void* data, CUiMessage* message) {
+LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
   // Only the codes of the table are acted on; the message is given back by
   // the caller in every case.
   if (UiCodeUseOf(code, nullptr) != MainUiCodeUse::kHandled) return 0;

@@ -11,12 +11,6 @@ namespace {
 constexpr int kUiChangeViewForItem = 72;
 constexpr int kHandCursor = 1499;
 
-int CoreAdapter(int x, int y, HWND mainWindow, const char* itemNumber, int source, int secondForm) {
-  (void)mainWindow;
-  (void)secondForm;
-  return ShowNotInViewPopup(x, y, itemNumber, source, 1);
-}
-
 }  // namespace
 
 CNotInViewPopup::CNotInViewPopup() : CDialog(IDD_NOT_IN_VIEW, nullptr) {
@@ -124,6 +118,9 @@ int ShowNotInViewPopup(int x, int y, const char* itemNumber, int value, int show
   return row;
 }
 
-void InstallNotInViewPopupService() {
-  GetCoreServices().ShowNotInViewPopup = &CoreAdapter;
+int ShowNotInViewPopupForCore(int x, int y, HWND mainWindow, const char* itemNumber, int source,
+                              int secondForm) {
+  (void)mainWindow;
+  (void)secondForm;
+  return ShowNotInViewPopup(x, y, itemNumber, source, 1);
 }

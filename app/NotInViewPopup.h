@@ -46,5 +46,6 @@ CNotInViewPopup& GetNotInViewPopup();
 // view and show is set, shows the popup at (x, y). The grid's answer: the
 // row, or -1.
 int ShowNotInViewPopup(int x, int y, const char* itemNumber, int value, int show);
-// Points the core's not-in-view service at ShowNotInViewPopup.
-void InstallNotInViewPopupService();
+// The core's form of ShowNotInViewPopup (it always shows the popup).
+int ShowNotInViewPopupForCore(int x, int y, HWND mainWindow, const char* itemNumber, int source,
+                              int secondForm);

@@ -3,25 +3,18 @@
 #include <vector>
 
 #include "app/AuctionInfoDlg.h"
-#include "app/DlgAddGroup.h"
 #include "app/GridColumnDlg.h"
 #include "app/GridColumns.h"
-#include "app/GroupAlertPage.h"
 #include "app/GroupDialogs.h"
-#include "app/GroupWindowServices.h"
-#include "app/MainDlg.h"
-#include "app/MainSeams.h"
 #include "app/MultipleBidDlg.h"
-#include "app/NotInViewPopup.h"
 #include "app/SmallDialogs.h"
 #include "auctions/AuctionItem.h"
+#include "core/SettingsTransferDlg.h"
 #include "features/AlertSetupDlg.h"
 #include "features/OptionsDlg.h"
-#include "features/OptionsServices.h"
 #include "features/TestEbayLogin.h"
 #include "features/WizardSheet.h"
 
-namespace {
 INT_PTR ShowTestAccountResult(HWND parent, const char* message, int allowSaveAnyway) {
   CTestAccountDlg dialog(message, allowSaveAnyway, parent);
   return dialog.DoModal();
@@ -51,7 +44,6 @@ INT_PTR RunMultipleBid(HWND parent, const CObjectList& auctions) {
   CMultipleBidDlg dialog(std::move(items), parent);
   return dialog.DoModal();
 }
-}  // namespace
 
 int RunOptionsDialog(HWND owner, int startPage) {
   COptionsDlg dialog(owner, startPage);
@@ -64,22 +56,7 @@ void RunQuickStartWizard(HWND owner) {
   wizard.DoModal();
 }
 
-void InstallProgramWindows() {
-  SetTestAccountDialog(&ShowTestAccountResult);
-  OptionsServices& options = GetOptionsServices();
-  options.AuctionGridWindow = &GetAuctionGridWindow;
-  options.RunGridColumnDialog = &RunColumnDialog;
-  InstallNotInViewPopupService();
-  InstallGroupDialogHooks();
-  CDlgAddGroup::SetAlertPageFactory(&CGroupAlertPage::Make);
-  GetGroupWindowServices().RunMultipleBidDialog = &RunMultipleBid;
-  InstallImportWindowHooks();
-  AuctionInfoHooks& details = GetAuctionInfoHooks();
-  details.CustomAlert = &RunAuctionAlertSetup;
-  details.GroupProperties = &RunGroupPropertiesFromDetails;
-}
-
-void SetProgramDialogs(MainWindowSeams& seams) {
-  seams.RunOptions = &RunOptionsDialog;
-  seams.RunWizard = &RunQuickStartWizard;
+void RunImportOldSettingsDialog(HWND owner) {
+  CImportOldSettingsDlg dialog(owner);
+  dialog.DoModal();
 }

@@ -1,25 +1,29 @@
-// How the program's windows reach each other across folders. Lower folders
-// (features/, the group dialogs, the core) reach the windows that sit above
-// them through hooks; the program fills those hooks once at start-up, and
-// hands the main window the dialogs of the options folder. Tests call the
-// same functions to run the windows as the program does. UI thread only.
+// The windows of this folder that lower folders and the main window open
+// through their hooks: the sign-in test's result, the options pages' column
+// dialog, the detail panel's alert set-up and group properties, "Group
+// Bid", the import windows' group and flag dialogs, the options dialog, the
+// quick start wizard and the previous version's settings import. The
+// composition root links them; tests call them to run the windows as the
+// program does. UI thread only.
 #pragma once
 #include "framework/Win.h"
 
-struct MainWindowSeams;
+class CAuctionInfoDlg;
+class CAuctionItem;
+class CObjectList;
 
-// The process-wide hooks: the sign-in test's result window, the options
-// pages' grid and column dialog, the not-in-view popup of the core, the bid
-// group dialogs (the model's properties hook, the Alerts page, "Group Bid"),
-// the import runs' windows (InstallImportWindowHooks).
-void InstallProgramWindows();
-// The import runs' progress, message and selection windows, and the bid
-// group and flag dialogs that the import windows borrow from this folder.
-void InstallImportWindowHooks();
-// The main window's options and quick start wizard (the commands that need
-// them are disabled while these are unset).
-void SetProgramDialogs(MainWindowSeams& seams);
+INT_PTR ShowTestAccountResult(HWND parent, const char* message, int allowSaveAnyway);
+void RunColumnDialog(HWND parent);
+void RunAuctionAlertSetup(CAuctionInfoDlg& dialog, CAuctionItem* auction);
+int RunGroupPropertiesFromDetails(CAuctionInfoDlg& dialog, int groupId);
+INT_PTR RunMultipleBid(HWND parent, const CObjectList& auctions);
+// The import windows' "Add Bid Group" (the new group's id, 0 when
+// cancelled) and flag dialog (1 on OK with *flag changed).
+int AddGroupFromCombo(HWND parent, HWND combo);
+int ChooseFlagForRow(HWND parent, int* flag);
 
 // The options dialog on a start page; 1 when it asks for a restart.
 int RunOptionsDialog(HWND owner, int startPage);
 void RunQuickStartWizard(HWND owner);
+// The previous version's settings import (template 190), modal.
+void RunImportOldSettingsDialog(HWND owner);

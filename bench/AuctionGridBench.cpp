@@ -78,7 +78,7 @@ int main() {
       auto* a = static_cast<CAuctionItem*>(small.GetAt(row));
       for (int column = 0; column < kGridColumnCount; ++column) {
         info.Reset(true);
-        FillAuctionCell(a, column, columns, &info);
+        GetAuctionCellText(a, column, columns, &info);
         characters += std::strlen(info.text);
       }
     }

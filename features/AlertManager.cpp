@@ -499,31 +499,32 @@ int SaveAlertSettings(const char* section) {
   return ok;
 }
 
-void InstallAlertEngine() {
-  AuctionListServices& model = GetAuctionListServices();
-  model.GetAlertSetting = [](int kind, CAuctionItem* auction) {
-    return GetAlertSetting(kind, auction, nullptr);
-  };
-  model.GetAlertMinutes = [](int kind) {
-    const AlertKind* row = FindAlertKind(kind);
-    return row != nullptr ? row->MinutesBeforeEnd : 0;
-  };
-  model.FormatAlertText = [](int kind, CAuctionItem* auction) {
-    GetAlertManager().FormatAlertText(kind, auction);
-  };
-  CoreServices& core = GetCoreServices();
-  core.InitializeAlerts = [](CWinApp* app, HWND mainWindow) { GetAlertManager().Init(app, mainWindow); };
-  core.StartAlertThread = [] { return GetAlertManager().StartAlertThread(); };
-  core.StopAlertThread = [] { return GetAlertManager().StopAlertThread(); };
-  core.FindAlertKind = &FindAlertKindRecord;
-  GetAppSettings().Collaborators.SaveAlertOptions = &SaveAlertSettings;
-  // A settings export with "Alerts" carries the engine's own values too, and
-  // an import takes them back.
-  SettingsTransferServices& transfer = GetSettingsTransferServices();
-  transfer.SaveAlertSettings = &SaveAlertSettings;
-  transfer.LoadAlertSettings = [](const char* section) {
-    LoadAlertSettings(section);
-    return 1;
-  };
-  RegisterAlertOptionsPage();
+int AlertSettingForModel(int kind, CAuctionItem* auction) {
+  return GetAlertSetting(kind, auction, nullptr);
+}
+
+int AlertMinutesBeforeEnd(int kind) {
+  const AlertKind* row = FindAlertKind(kind);
+  return row != nullptr ? row->MinutesBeforeEnd : 0;
+}
+
+void QueueAlertText(int kind, CAuctionItem* auction) {
+  GetAlertManager().FormatAlertText(kind, auction);
+}
+
+void InitializeAlertEngine(CWinApp* app, HWND mainWindow) {
+  GetAlertManager().Init(app, mainWindow);
+}
+
+int StartAlertEngineThread() {
+  return GetAlertManager().StartAlertThread();
+}
+
+int StopAlertEngineThread() {
+  return GetAlertManager().StopAlertThread();
+}
+
+int LoadAlertSettingsFromSection(const char* section) {
+  LoadAlertSettings(section);
+  return 1;
 }

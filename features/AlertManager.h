@@ -18,6 +18,7 @@
 #include "framework/Win.h"
 
 class CAuctionItem;
+class CWinApp;
 class CSmtpMailer;
 
 // One queued delivery; owned by the queue until the alert thread takes it.
@@ -105,6 +106,15 @@ CAlertManager& GetAlertManager();
 // the global record ("DefAlert", with the one-time migration of its marker).
 void LoadAlertSettings(const char* section);
 int SaveAlertSettings(const char* section);
-// The alert engine's answers in the model's, the core's and the settings'
-// service records.
-void InstallAlertEngine();
+// The alert engine's answers to the model, the core and the settings
+// transfer (the program links them at start-up): the effective setting of
+// a kind for an auction, the minutes before the end of an ending-soon kind,
+// raising an alert; the engine's start and its thread; "Options\Alerts" read
+// from another section (1).
+int AlertSettingForModel(int kind, CAuctionItem* auction);
+int AlertMinutesBeforeEnd(int kind);
+void QueueAlertText(int kind, CAuctionItem* auction);
+void InitializeAlertEngine(CWinApp* app, HWND mainWindow);
+int StartAlertEngineThread();
+int StopAlertEngineThread();
+int LoadAlertSettingsFromSection(const char* section);

@@ -237,8 +237,8 @@ BugReportFacts GatherBugReportFacts(int dumpCount, long uid) {
   return f;
 }
 
-int BuildBugArchive(const BugReportSources& sources, std::vector<CTempFileEntry> dumps,
-                    const std::atomic<int>& cancel, std::vector<std::string>* names) {
+int BuildErrorArchive(const BugReportSources& sources, std::vector<CTempFileEntry> dumps,
+                      const std::atomic<int>& cancel, std::vector<std::string>* names) {
   if (cancel) return kBugArchiveCancelled;
   if (sources.SaveCurrent) sources.SaveCurrent();
   SortDumpsNewestFirst(dumps);

@@ -79,7 +79,7 @@ std::string FormatBugReportHeader(const BugReportFacts& facts);
 // The program's figures (settings, statistics, auction lists under lock #1).
 BugReportFacts GatherBugReportFacts(int dumpCount, long uid);
 
-// Results of BuildBugArchive.
+// Results of BuildErrorArchive.
 enum BugArchiveResult : int {
   kBugArchiveDone = 0,
   kBugArchiveCancelled = 1,
@@ -87,6 +87,6 @@ enum BugArchiveResult : int {
 };
 // Builds "<DataRoot>\errors.zip" from the sources, the dumps newest first;
 // cancel is read between steps. names gets the entries added, in order.
-int BuildBugArchive(const BugReportSources& sources, std::vector<CTempFileEntry> dumps,
-                    const std::atomic<int>& cancel, std::vector<std::string>* names = nullptr);
+int BuildErrorArchive(const BugReportSources& sources, std::vector<CTempFileEntry> dumps,
+                      const std::atomic<int>& cancel, std::vector<std::string>* names = nullptr);
 constexpr unsigned long long kBugArchiveDumpLimit = 3000000;

@@ -44,7 +44,7 @@ DWORD WINAPI ArchiveThread(void* parameter) {
       return FormatBugReportHeader(GatherBugReportFacts(dumps, uid));
     };
   }
-  const int result = BuildBugArchive(job->Sources, job->Dumps, *job->Cancel);
+  const int result = BuildErrorArchive(job->Sources, job->Dumps, *job->Cancel);
   ::PostMessageA(job->Window, WM_BUG_ARCHIVE_ENDED, static_cast<WPARAM>(result), 0);
   return 0;
 }

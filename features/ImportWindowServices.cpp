@@ -16,7 +16,9 @@ HWND OwnerOf(const CImportTask& job) {
   return owner;
 }
 
-int RunProgress(ImportWorkFunction work, CImportTask& job, int show) {
+}  // namespace
+
+int RunImportProgressWindow(ImportWorkFunction work, CImportTask& job, int show) {
   if (!show) return work(job);
   CImportProgressDlg dialog(OwnerOf(job), job.Limit);
   return dialog.Run(work, &job, 1);
@@ -24,7 +26,7 @@ int RunProgress(ImportWorkFunction work, CImportTask& job, int show) {
 
 // The engine's own answer for runs without a dialog (scheduled runs on
 // their own thread): the job's text window, else its log.
-void ShowProgressText(CImportTask& job, const char* text) {
+void ShowImportProgressWindowText(CImportTask& job, const char* text) {
   if (CImportProgressDlg::PostProgressText(job, text)) return;
   std::string shown;
   for (const char* p = text ? text : ""; *p; ++p) {
@@ -39,21 +41,20 @@ void ShowProgressText(CImportTask& job, const char* text) {
   }
 }
 
-void ShowMessage(CImportTask& job, const char* text) {
+void ShowImportProgressMessage(CImportTask& job, const char* text) {
   if (!job.Message || job.Sheduled) {
-    ShowProgressText(job, text);
+    ShowImportProgressWindowText(job, text);
     return;
   }
   CImportProgressDlg dialog(OwnerOf(job), job.Limit);
   dialog.ShowMessage(text);
 }
 
-int RunSelectDialog(CImportTask& job) {
+int RunImportSelectWindow(CImportTask& job) {
   if (!job.Message || job.Sheduled) return 1;
   CImportSelectDlg dialog(&job, OwnerOf(job));
   return dialog.DoModal() == IDOK ? 1 : 0;
 }
-}  // namespace
 
 ImportWindowServices& GetImportWindowServices() {
   static ImportWindowServices services;
@@ -83,12 +84,4 @@ int ImportOpenAddress(const char* address) {
   }
   OpenInBrowser(address, SW_SHOWNORMAL, 0, 0, GetAppSettings().UseIntBrowser);
   return 1;
-}
-
-void InstallImportWindows() {
-  ImportServices& services = GetImportServices();
-  services.RunProgress = &RunProgress;
-  services.ShowProgressText = &ShowProgressText;
-  services.ShowMessage = &ShowMessage;
-  services.RunSelectDialog = &RunSelectDialog;
 }

@@ -2,9 +2,10 @@
 // and flag dialogs of the main window) and of the user (message boxes, the
 // browser), as one record of plain functions that the program fills at
 // start-up and tests replace; null members use the defaults given with
-// each. InstallImportWindows points the import runs' hooks at the progress,
-// message and selection windows of this folder. UI thread only.
+// each. The progress, message and selection windows of this folder answer
+// the import runs' hooks; the program links them at start-up. UI thread only.
 #pragma once
+#include "engine/imports/ImportServices.h"
 #include "framework/Win.h"
 
 struct ImportWindowServices {
@@ -28,6 +29,10 @@ int ImportChooseFlag(HWND parent, int* flag);
 // Only http and https addresses are opened; 0 for any other.
 int ImportOpenAddress(const char* address);
 
-// Interactive runs get the progress dialog, its message box and the
-// selection dialog; scheduled runs keep the engine's own answers.
-void InstallImportWindows();
+// The import runs' windows: interactive runs get the progress dialog, its
+// message box and the selection dialog; scheduled runs keep the engine's
+// own answers (the job's text window or its log).
+int RunImportProgressWindow(ImportWorkFunction work, CImportTask& job, int show);
+void ShowImportProgressWindowText(CImportTask& job, const char* text);
+void ShowImportProgressMessage(CImportTask& job, const char* text);
+int RunImportSelectWindow(CImportTask& job);

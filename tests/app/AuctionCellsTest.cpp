@@ -23,14 +23,14 @@ protected:
     CGridItemInfo info;
     info.item = 0;
     info.subitem = column;
-    EXPECT_EQ(FillAuctionCell(a.get(), column, columns, &info), 1);
+    EXPECT_EQ(GetAuctionCellText(a.get(), column, columns, &info), 1);
     return info;
   }
   std::string Text(int column) { return Cell(column).text; }
   std::string Tip(int column, UINT hit = 0, int image = -1) {
     CGridItemInfo info;
     info.image = image;
-    FillAuctionTip(a.get(), column, hit, &info);
+    GetAuctionCellTip(a.get(), column, hit, &info);
     return info.text;
   }
   std::unique_ptr<CAuctionItem> a;
@@ -264,14 +264,14 @@ TEST_F(AuctionCellsTest, FullLengthAndEmptyTextsStayBounded) {
     EXPECT_LT(std::strlen(cell.text2), static_cast<size_t>(kGridTextSize));
     for (UINT hit : {0u, static_cast<UINT>(GHT_ONIMAGE)}) {
       CGridItemInfo tip;
-      FillAuctionTip(a.get(), column, hit, &tip);
+      GetAuctionCellTip(a.get(), column, hit, &tip);
       EXPECT_LT(std::strlen(tip.text), static_cast<size_t>(kGridTextSize));
     }
   }
   a.reset(MakeAuction("", ""));
   for (int column = 0; column < kGridColumnCount; ++column) {
     CGridItemInfo tip;
-    EXPECT_EQ(FillAuctionTip(a.get(), column, 0, &tip), 1);
+    EXPECT_EQ(GetAuctionCellTip(a.get(), column, 0, &tip), 1);
   }
   char line[kGridTextSize];
   EXPECT_EQ(GetAuctionSecondLine(a.get(), line, sizeof(line)), 25);
@@ -280,9 +280,9 @@ TEST_F(AuctionCellsTest, FullLengthAndEmptyTextsStayBounded) {
 
 TEST_F(AuctionCellsTest, NoAuctionOrUnknownColumnFillsNothing) {
   CGridItemInfo info;
-  EXPECT_EQ(FillAuctionCell(nullptr, 3, columns, &info), 0);
-  EXPECT_EQ(FillAuctionCell(a.get(), 28, columns, &info), 0);
-  EXPECT_EQ(FillAuctionCell(a.get(), -1, columns, &info), 0);
+  EXPECT_EQ(GetAuctionCellText(nullptr, 3, columns, &info), 0);
+  EXPECT_EQ(GetAuctionCellText(a.get(), 28, columns, &info), 0);
+  EXPECT_EQ(GetAuctionCellText(a.get(), -1, columns, &info), 0);
   EXPECT_EQ(info.mask, 0u);
-  EXPECT_EQ(FillAuctionTip(nullptr, 3, 0, &info), 0);
+  EXPECT_EQ(GetAuctionCellTip(nullptr, 3, 0, &info), 0);
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ProgramWindows.h"
+#include "app/CompositionRoot.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
 #include "base/SyncObjects.h"
@@ -123,7 +123,7 @@ void MainWindowTest::Open() {
     };
     seams.RunImportOldSettings = [this](HWND) { events.push_back("import-old"); };
   }
-  if (realDialogs) SetProgramDialogs(seams);
+  if (realDialogs) ComposeMainWindow(seams);
   if (!realGrid) dlg->SetGridWindow(grid);
   dlg->SetStartupRecord(startRecord);
   ASSERT_TRUE(dlg->Create(IDD_MAIN, nullptr));

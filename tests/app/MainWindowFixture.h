@@ -57,5 +57,5 @@ protected:
   bool useSeamsForDialogs = false;
   const COPYDATASTRUCT* startRecord = nullptr;
   bool realGrid = false;     // the window makes its own auction grid
-  bool realDialogs = false;  // the program's options and wizard (SetProgramDialogs)
+  bool realDialogs = false;  // the program's options and wizard (ComposeMainWindow)
 };

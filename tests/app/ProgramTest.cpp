@@ -21,6 +21,7 @@
 #include "resources/resource.h"
 #include "settings/GridColors.h"
 #include "settings/ProfileStore.h"
+#include "system/AtomicFileWriter.h"
 #include "framework/Time.h"
 #include "tests/app/ProgramHarness.h"
 #include "tests/core/SnipeScenario.h"
@@ -82,6 +83,48 @@ TEST_F(ProgramTest, StartsShowsItsWindowAndEndsWithZeroOnTheExternalClose) {
   EXPECT_TRUE(program.Answers());
   EXPECT_FALSE(program.HasEnded());
   EXPECT_EQ(program.Close(), 0);
+}
+
+TEST_F(ProgramTest, EveryUpwardLinkIsFilledOrListedInTheRunningProgram) {
+  // The program writes its link census once its start-up is done when the
+  // environment names a file (the test's environment is the program's).
+  const std::string census = UseTestDataRoot() + "\\links.txt";
+  ::DeleteFileA(census.c_str());
+  ::SetEnvironmentVariableA("TARNWICK_HOOK_CENSUS", census.c_str());
+  RunningProgram program;
+  const bool started = program.Start("");
+  ::SetEnvironmentVariableA("TARNWICK_HOOK_CENSUS", nullptr);
+  ASSERT_TRUE(started) << "main window not found";
+  std::string text;
+  ASSERT_TRUE(PumpUntil([&] { return ReadFileWhole(census, text) && !text.empty(); }, 20000))
+      << "no census written";
+  EXPECT_EQ(program.Close(), 0);
+
+  // One line a member: "Record.Member<TAB>filled|empty<TAB>root|owner|default<TAB>why".
+  int lines = 0, filledByRoot = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    ++lines;
+    const size_t first = line.find('\t'), second = line.find('\t', first + 1),
+                 third = line.find('\t', second + 1);
+    ASSERT_NE(third, std::string::npos) << line;
+    const std::string state = line.substr(first + 1, second - first - 1);
+    const std::string source = line.substr(second + 1, third - second - 1);
+    const std::string why = line.substr(third + 1);
+    if (source == "default")
+      EXPECT_FALSE(why.empty()) << line;
+    else
+      EXPECT_EQ(state, "filled") << line;
+    if (source == "root" && state == "filled") ++filledByRoot;
+  }
+  EXPECT_GT(lines, 60);
+  EXPECT_GT(filledByRoot, 25);
+  EXPECT_NE(text.find("MainWindowSeams.RunImportOldSettings\tfilled\troot"), std::string::npos);
+  EXPECT_NE(text.find("AuctionModelHooks.GetAuctions\tfilled\towner"), std::string::npos);
 }
 
 TEST_F(ProgramTest, SecondStartHandsItsItemToTheRunningCopy) {

@@ -14,6 +14,7 @@
 #include "app/AuctionPanelDlg.h"
 #include "app/ItemDlg.h"
 #include "app/NotInViewPopup.h"
+#include "app/CompositionRoot.h"
 #include "app/ProgramWindows.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionFlags.h"
@@ -21,6 +22,9 @@
 #include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroupList.h"
+#include "base/SyncObjects.h"
+#include "core/SettingsTransfer.h"
+#include "core/SettingsTransferDlg.h"
 #include "engine/imports/ImportServices.h"
 #include "features/DlgSettingAlert.h"
 #include "features/ImportWindowServices.h"
@@ -28,6 +32,7 @@
 #include "features/OptionsServices.h"
 #include "features/TestEbayLogin.h"
 #include "resources/eventlog_ids.h"
+#include "resources/resource.h"
 #include "resources/itemdetail_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
@@ -144,7 +149,7 @@ std::string ItemText(HWND window, int id) {
 }  // namespace
 
 TEST_F(MainWindowTest, OptionsAndWizardOpenFromTheirCommands) {
-  InstallProgramWindows();
+  LinkProgramWindows();
   RegisterAlertOptionsPage();
   realDialogs = true;
   Open();
@@ -184,7 +189,7 @@ TEST_F(MainWindowTest, OptionsAndWizardOpenFromTheirCommands) {
 }
 
 TEST_F(MainWindowTest, FirstRunShowsTheWizardThenTheUsersPage) {
-  InstallProgramWindows();
+  LinkProgramWindows();
   realDialogs = true;
   app.WriteProfileInt("Options\\General", "FirstRun", 0);
   std::vector<std::string> shown;
@@ -203,8 +208,102 @@ TEST_F(MainWindowTest, FirstRunShowsTheWizardThenTheUsersPage) {
   EXPECT_EQ(app.GetProfileInt("Options\\General", "FirstRun", 0), 1) << "offered once";
 }
 
+namespace {
+// The previous version's registry profile, as it left it: its user id and
+// one option to take over. Removed again when the scope ends.
+class PreviousVersionProfile {
+public:
+  PreviousVersionProfile() {
+    Put("Options", "UID", 4711);
+    Put("Options\\AutoDelete", "AutoDelete", 1);
+    Put("Options\\AutoDelete", "AutoDeleteDays", 9);
+  }
+  ~PreviousVersionProfile() { ::RegDeleteTreeA(HKEY_CURRENT_USER, kOldProfileKey); }
+
+private:
+  static void Put(const char* section, const char* name, DWORD value) {
+    const std::string path = std::string(kOldProfileKey) + "\\" + section;
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    ::RegCloseKey(key);
+  }
+};
+}  // namespace
+
+TEST_F(MainWindowTest, FirstRunAfterAPreviousVersionTakesItsSettingsOverOnce) {
+  LinkProgramWindows();
+  realDialogs = true;
+  PreviousVersionProfile previous;
+  CAppSettings& settings = GetAppSettings();
+  const int autoDelete = settings.AutoDelete, autoDeleteDays = settings.AutoDeleteDays;
+  settings.AutoDelete = 0;
+  settings.AutoDeleteDays = 30;
+  // The options go back as they were; the window's close saves them so.
+  struct Restore {
+    SettingsTransferDialogHooks hooks = GetSettingsTransferDialogHooks();
+    int autoDelete, autoDeleteDays;
+    ~Restore() {
+      GetSettingsTransferDialogHooks() = hooks;
+      GetAppSettings().AutoDelete = autoDelete;
+      GetAppSettings().AutoDeleteDays = autoDeleteDays;
+    }
+  } restore{GetSettingsTransferDialogHooks(), autoDelete, autoDeleteDays};
+  static std::vector<std::string> told;
+  told.clear();
+  GetSettingsTransferDialogHooks().ShowMessage = [](HWND, const char* text, UINT) { told.push_back(text); };
+
+  app.WriteProfileInt("Options\\General", "FirstRun", 0);
+  std::vector<std::string> shown;
+  int offered = 0;
+  {
+    StepDriver driver({{"Quick Start Guide",
+                        [&](HWND sheet) {
+                          shown.push_back("wizard");
+                          ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                        }},
+                       {"Import from Tarnwick", [&](HWND window) {
+                          shown.push_back("old settings");
+                          offered = static_cast<int>(
+                              ::SendDlgItemMessageA(window, IDC_TRANSFER_GROUPS, LB_GETCOUNT, 0, 0));
+                          ::SendMessageA(window, WM_COMMAND, IDOK, 0);
+                        }}});
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return driver.Left() == 0; }, 10000)) << "the old settings were not offered";
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"wizard", "old settings"})) << "not the options dialog";
+  EXPECT_EQ(offered, kOldSettingsGroupCount);
+  EXPECT_EQ(settings.AutoDelete, 1) << "taken over from the previous version";
+  EXPECT_EQ(settings.AutoDeleteDays, 9);
+  EXPECT_EQ(told, (std::vector<std::string>{"Import completed."}));
+  EXPECT_EQ(app.GetProfileInt("Options\\General", "FirstRun", 0), 1) << "offered once";
+
+  // The second start offers nothing: no wizard, no import.
+  dlg->CloseProgram();
+  Pump();
+  dlg.reset();
+  ClearProgramExit();
+  {
+    StepDriver driver({{"Import from Tarnwick",
+                        [&](HWND window) {
+                          shown.push_back("old settings again");
+                          Cancel(window);
+                        }},
+                       {"Quick Start Guide", [&](HWND sheet) {
+                          shown.push_back("wizard again");
+                          ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                        }}});
+    Open();
+    Pump(300);
+  }
+  EXPECT_EQ(shown.size(), 2u) << shown.back();
+  EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(MainWindowTest, OptionsPagesReachTheColumnDialogAndTheGrid) {
-  InstallProgramWindows();
+  LinkProgramWindows();
   realDialogs = true;
   Open();
   ASSERT_NE(GetOptionsServices().AuctionGridWindow, nullptr);
@@ -234,7 +333,7 @@ TEST_F(MainWindowTest, OptionsPagesReachTheColumnDialogAndTheGrid) {
 }
 
 TEST_F(MainWindowTest, SignInTestResultsShowInTheTestAccountWindow) {
-  InstallProgramWindows();
+  LinkProgramWindows();
   Open();
   TestAccountDialogFn show = GetTestAccountDialog();
   ASSERT_NE(show, nullptr);
@@ -258,7 +357,7 @@ TEST_F(MainWindowTest, SignInTestResultsShowInTheTestAccountWindow) {
 }
 
 TEST_F(MainWindowTest, GroupPropertiesEditTheGroupsAlertsAndGroupBidOpensTheMultipleBidDialog) {
-  InstallProgramWindows();
+  LinkProgramWindows();
   Open();
   auto* group = new CBidGroup(7, "seven", -1);
   group->AlertSettings.Own = 1;
@@ -319,7 +418,7 @@ TEST_F(MainWindowTest, ImportRunsHaveTheirWindowsFromStartUp) {
   const ImportWindowServices savedWindows = GetImportWindowServices();
   GetImportServices() = ImportServices();
   GetImportWindowServices() = ImportWindowServices();
-  InstallProgramWindows();
+  LinkProgramWindows();
   Open();
 
   g_seen = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -437,7 +536,7 @@ TEST_F(MainWindowTest, DiagnosticCommandsActOnTheGridsSelection) {
 // A click in the not-in-view popup shows the All view and selects the
 // auction there.
 TEST_F(MainWindowTest, NotInViewPopupClickChangesTheViewAndSelects) {
-  InstallProgramWindows();
+  LinkProgramWindows();
   realGrid = true;
   Open();
   AddAuction("170000000801", kStateOpen);

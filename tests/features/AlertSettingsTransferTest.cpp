@@ -100,7 +100,11 @@ protected:
 };
 
 TEST_F(AlertSettingsTransferTest, ExportAndImportRoundTripEveryAlertKey) {
-  InstallAlertEngine();
+  // The links the program makes at start-up: the export carries the
+  // engine's own values and the import takes them back.
+  GetSettingsTransferServices().SaveAlertSettings = &SaveAlertSettings;
+  GetSettingsTransferServices().LoadAlertSettings = &LoadAlertSettingsFromSection;
+  GetAppSettings().Collaborators.SaveAlertOptions = &SaveAlertSettings;
   SetLiveAlerts(1);
   const AlertState exported = AlertState::Live();
   ASSERT_EQ(exported.mute, 1);

@@ -125,7 +125,11 @@ protected:
     });
     GetAuctionList().ClearAll(1);
     GetImportServices() = ImportServices();
-    InstallImportWindows();
+    ImportServices& windows = GetImportServices();
+    windows.RunProgress = &RunImportProgressWindow;
+    windows.ShowProgressText = &ShowImportProgressWindowText;
+    windows.ShowMessage = &ShowImportProgressMessage;
+    windows.RunSelectDialog = &RunImportSelectWindow;
     GetImportWindowServices() = ImportWindowServices();
     GetImportWindowServices().ShowMessage = &import_test::RecordBox;
     GetImportWindowServices().OpenAddress = &import_test::RecordOpen;
