@@ -76,6 +76,7 @@ constexpr int kImageButtonIcons[] = {IDI_ITEM_PREVIOUS, IDI_ITEM_NEXT, 0, 0, IDI
 CItemDlg::CItemDlg(HWND parent) : CAuctionInfoDlg(IDD_ITEM, parent) {}
 
 INT_PTR CItemDlg::DoModal() {
+  if (BringForwardIfOpen()) return 0;
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_DATE_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
   return CAuctionInfoDlg::DoModal();
@@ -89,9 +90,19 @@ bool CItemDlg::CreateModeless(const std::vector<CAuctionItem*>& auctions, HWND p
 }
 
 int CItemDlg::SetSelection(const std::vector<CAuctionItem*>& auctions) {
-  if (auctions.empty()) return 0;
+  if (auctions.empty() || BringForwardIfOpen()) return 0;
   m_pending = auctions;
   return static_cast<int>(DoModal());
+}
+
+bool CItemDlg::BringForwardIfOpen() {
+  // The grid owns one dialog object. A second open while it is up (a key or
+  // a bid command posted to the grid, which the modal loop still delivers)
+  // would run that object twice over two windows of the same caption; the
+  // open one comes forward instead.
+  if (m_hWnd == nullptr || !::IsWindow(m_hWnd)) return false;
+  ::SetForegroundWindow(m_hWnd);
+  return true;
 }
 
 int CItemDlg::BidKindOf(int mode, bool snipeChecked, bool instantChecked, const CAuctionItem* auction) {

@@ -23,6 +23,7 @@ public:
   explicit CItemDlg(HWND parent);
 
   // Keeps the auctions and runs the dialog modally; the answer of DoModal.
+  // While the dialog is already open both bring it forward and answer 0.
   int SetSelection(const std::vector<CAuctionItem*>& auctions) override;
   INT_PTR DoModal() override;
   // Makes the dialog modeless over the auctions (a host that keeps it open,
@@ -68,6 +69,8 @@ protected:
   void OnOK() override;
 
 private:
+  // True (and the open dialog brought forward) while the dialog is open.
+  bool BringForwardIfOpen();
   void OnAccountSelected();
   void ShowNeighbour(int next, int pressedId);
   void SetShortLead();

@@ -40,10 +40,21 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
   const bool verified = IsHttpsAddress(m_stream.effectiveUrl);
 
   ClockSyncResult sync;
-  // The round trip of the request itself: the connection and TLS set-up
-  // before it went out say nothing of when the page was made, and counting
-  // them would set eBay's clock ahead.
+  // The page was made during the request's own round trip, from the moment
+  // it went out to the answer's first byte; it is taken as made half-way.
+  // The connection and TLS set-up before it, and the transport's file work
+  // around the transfer (cookies, the answer's temporary file), say nothing
+  // of when it was made: counting them would set eBay's clock ahead, by
+  // half of whatever a busy disk made them cost.
   long roundTrip = static_cast<long>(after - before) - m_stream.beforeSendMs;
+  if (m_stream.firstByteMs > m_stream.beforeSendMs) {
+    const DWORD sent = m_stream.transferStartTick + static_cast<DWORD>(m_stream.beforeSendMs);
+    const DWORD firstByte = m_stream.transferStartTick + static_cast<DWORD>(m_stream.firstByteMs);
+    // ParseTimePage adds half of what it is given to the page's time and
+    // pairs the sum with its own reading of the local clock: half the round
+    // trip, and all that has passed since the first byte came in.
+    roundTrip = static_cast<long>(firstByte - sent) + 2 * static_cast<long>(::GetTickCount() - firstByte);
+  }
   if (roundTrip < 0) roundTrip = 0;
   result = ParseTimePage(m_stream.response, &sync, isEbayPage, roundTrip);
   const DWORD parsedTick = ::GetTickCount();

@@ -460,6 +460,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
   ::QueryPerformanceCounter(&start);
   m_guard.startTicks = start.QuadPart;
   const long long curlAt = TransferMarks::NowUs();
+  request.transferStartTick = ::GetTickCount();
   CURLcode code = curl_easy_perform(m_curl);
   long long staleUs = 0;
   const bool restarted = code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal == kRefusedStaleConnection;
@@ -501,10 +502,12 @@ int CHttpStream::Perform(CStreamRequest& request) {
       request.effectiveUrl = effective;
   }
 
-  curl_off_t beforeSend = 0, appConnect = 0;
+  curl_off_t beforeSend = 0, appConnect = 0, firstByte = 0;
   if (curl_easy_getinfo(m_curl, CURLINFO_PRETRANSFER_TIME_T, &beforeSend) != CURLE_OK) beforeSend = 0;
   if (curl_easy_getinfo(m_curl, CURLINFO_APPCONNECT_TIME_T, &appConnect) != CURLE_OK) appConnect = 0;
+  if (curl_easy_getinfo(m_curl, CURLINFO_STARTTRANSFER_TIME_T, &firstByte) != CURLE_OK) firstByte = 0;
   beforeSend += staleUs;
+  request.firstByteMs = firstByte > 0 ? static_cast<long>((firstByte + staleUs) / 1000) : 0;
   request.beforeSendMs = static_cast<long>(beforeSend / 1000);
   request.beforeSendUs = beforeSend;
   request.appConnectUs = appConnect;

@@ -20,6 +20,8 @@ void CStreamRequest::ResetStream() {
   beforeSendMs = 0;
   beforeSendUs = 0;
   appConnectUs = 0;
+  transferStartTick = 0;
+  firstByteMs = 0;
   receivedBytes = 0;
   tooLarge = false;
   cookieSaveMode = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,64 @@ void CALLBACK DriveItemDialog(HWND, UINT, UINT_PTR id, DWORD) {
   g_seen.balloon = GetBalloonWindow() != nullptr ? GetBalloonText() : "";
   // Had OK not ended it, the test must not hang.
   if (::IsWindow(dialog)) ::SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The item dialogs of this thread with a caption, visible or not.
+struct CaptionCount {
+  const char* caption;
+  int count;
+  HWND last;
+};
+BOOL CALLBACK CountCaption(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<CaptionCount*>(data);
+  char text[64] = "";
+  ::GetWindowTextA(window, text, sizeof(text));
+  if (std::strcmp(text, search->caption) == 0) {
+    ++search->count;
+    search->last = window;
+  }
+  return TRUE;
+}
+CaptionCount DialogsCaptioned(const char* caption) {
+  CaptionCount search = {caption, 0, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CountCaption, reinterpret_cast<LPARAM>(&search));
+  return search;
+}
+
+// A second Enter that reaches the grid while the dialog is open (a message
+// posted to it, a queued key): counted at each tick, then every dialog
+// closed so that the test cannot hang.
+struct SecondOpen {
+  HWND grid = nullptr;
+  HWND first = nullptr;
+  int ticks = 0;
+  int most = 0;
+  bool firstStillOpen = false;
+};
+SecondOpen g_second;
+
+BOOL CALLBACK EndCaptioned(HWND window, LPARAM caption) {
+  char text[64] = "";
+  ::GetWindowTextA(window, text, sizeof(text));
+  if (std::strcmp(text, reinterpret_cast<const char*>(caption)) == 0) ::EndDialog(window, IDCANCEL);
+  return TRUE;
+}
+
+void CALLBACK EnterAgainWhileOpen(HWND, UINT, UINT_PTR, DWORD) {
+  static const char kCaption[] = "Item # 300005";
+  const CaptionCount open = DialogsCaptioned(kCaption);
+  g_second.most = std::max(g_second.most, open.count);
+  if (open.count == 0) return;
+  ++g_second.ticks;
+  if (g_second.first == nullptr) {
+    g_second.first = open.last;
+    ::PostMessageA(g_second.grid, WM_KEYDOWN, VK_RETURN, 0);
+    ::PostMessageA(g_second.grid, WM_KEYDOWN, VK_RETURN, 0);
+    return;
+  }
+  if (g_second.ticks < 6) return;  // the posted keys have been dispatched by now
+  if (g_second.ticks == 6) g_second.firstStillOpen = ::IsWindow(g_second.first) != FALSE;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &EndCaptioned, reinterpret_cast<LPARAM>(kCaption));
 }
 
 }  // namespace
@@ -177,4 +236,28 @@ TEST_F(ItemDlgGridTest, EnterOnARowOpensTheItemDialogAndOkStoresASnipe) {
   for (int p = 0; p < grid.ColumnToPosition(kColMaxBid); ++p)
     x += grid.GetColumnWidth(grid.PositionToColumn(p));
   EXPECT_EQ(capture.Pixel(x + 3, top + 5 * h + 2), pending);
+}
+
+TEST_F(ItemDlgGridTest, EnterWhileTheItemDialogIsOpenOpensNoSecondOne) {
+  CAuctionItem* a = grid.GetRowAuction(5);
+  ASSERT_EQ(grid.SelectAuction(a), 5);
+  g_second = SecondOpen();
+  g_second.grid = grid.m_hWnd;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &EnterAgainWhileOpen);
+  grid.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  ::KillTimer(nullptr, timer);
+
+  // One dialog at a time: the keys that came while it was open left it as
+  // it was, and it still answered.
+  EXPECT_EQ(g_second.most, 1);
+  EXPECT_TRUE(g_second.firstStillOpen);
+  EXPECT_EQ(DialogsCaptioned("Item # 300005").count, 0);
+  EXPECT_EQ(grid.GetItemDialog()->m_hWnd, nullptr);
+  // Closed, it opens again as before.
+  g_seen = Seen();
+  const UINT_PTR again = ::SetTimer(nullptr, 0, 50, &DriveItemDialog);
+  grid.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  ::KillTimer(nullptr, again);
+  EXPECT_EQ(g_seen.title, "Item # 300005");
+  EXPECT_EQ(a->MaxBid, 1234);
 }

@@ -286,6 +286,35 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+// A control's own text in the program's process: GetWindowText across
+// processes gives only the caption the system keeps, which an edit control
+// does not fill, so the control itself is asked.
+std::string ControlText(HWND control) {
+  char text[512] = "";
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutA(control, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+  return text;
+}
+
+struct CaptionSearch {
+  const char* caption;
+  int count;
+};
+
+BOOL CALLBACK CountCaptioned(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<CaptionSearch*>(data);
+  search->count += WindowText(window) == search->caption;
+  return TRUE;
+}
+
+// The top-level windows with a caption.
+int WindowsCaptioned(const std::string& caption) {
+  CaptionSearch search = {caption.c_str(), 0};
+  ::EnumWindows(&CountCaptioned, reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
 struct ChildSearch {
   int id;
   HWND found;
@@ -372,6 +401,8 @@ TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
   ASSERT_NE(dialog, nullptr);
   // Filled in once it is shown: OK appears for an auction that takes bids.
   EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(dialog, IDOK)) != FALSE; }, 10000));
+  // The Enters that went on while the dialog came up opened no second one.
+  EXPECT_EQ(WindowsCaptioned(caption), 1);
   ::SendDlgItemMessageA(dialog, IDC_ITEM_AMOUNT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12.50"));
   ::SendDlgItemMessageA(dialog, IDC_ITEM_MINUTES, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("0"));
   ::SendDlgItemMessageA(dialog, IDC_ITEM_SECONDS, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10"));
@@ -394,9 +425,12 @@ TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
       15000);
   std::string state;
   if (!closed) {
-    state = "OK enabled " + std::to_string(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) + ", amount [" +
-            WindowText(::GetDlgItem(dialog, IDC_ITEM_AMOUNT)) + "], seconds [" +
-            WindowText(::GetDlgItem(dialog, IDC_ITEM_SECONDS)) + "]";
+    state = "OK enabled " + std::to_string(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) + ", visible " +
+            std::to_string(::IsWindowVisible(::GetDlgItem(dialog, IDOK))) + ", amount [" +
+            ControlText(::GetDlgItem(dialog, IDC_ITEM_AMOUNT)) + "], seconds [" +
+            ControlText(::GetDlgItem(dialog, IDC_ITEM_SECONDS)) + "], message [" +
+            ControlText(::GetDlgItem(dialog, IDC_ITEM_MESSAGE)) + "], " +
+            std::to_string(WindowsCaptioned(caption)) + " windows captioned so";
     ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   }
   ASSERT_TRUE(closed) << "item dialog still open: " << state << "; questions answered: " << asked.size();

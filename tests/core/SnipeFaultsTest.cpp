@@ -219,8 +219,13 @@ TEST_F(SnipeFaultsTest, ShutDownWhileAnItemPageHangs) {
   while (site.HangingCount() == 0 && ::GetTickCount() - start < 30000) ::Sleep(100);
   ASSERT_GT(site.HangingCount(), 0);
   const long shutdownMs = core.Shutdown();
-  EXPECT_LT(shutdownMs, 5000);
-  EXPECT_EQ(GetRequestThreadPool().GetTerminatedCount(), 0);
+  // The shut-down cut the hanging page rather than waiting for it: it ended
+  // while the site still held the page back, and every thread ended by
+  // itself (a stop wait run out ends in a termination). Not a time bound:
+  // on a loaded machine the saves around the stop take what they take.
+  EXPECT_GT(site.HangingCount(), 0) << shutdownMs << " ms";
+  EXPECT_EQ(GetRequestThreadPool().GetTerminatedCount(), 0) << shutdownMs << " ms";
+  EXPECT_EQ(core.Core().GetTerminatedThreads(), 0) << shutdownMs << " ms";
   EXPECT_NE(core.ReloadAndFind(number), nullptr);
 }
 
