@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/AuctionGridCells.h"
+#include "app/GridImages.h"
 #include "app/ItemDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
@@ -66,7 +67,6 @@ CAuctionGridCtrl::~CAuctionGridCtrl() {
   DestroyAlertWindow();
   DestroyBugReport();
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-  if (m_gridImages != nullptr) ::ImageList_Destroy(m_gridImages);
 }
 
 void CAuctionGridCtrl::InitAuctionGrid(HWND notify, HWND detail, const CObjectList* source,
@@ -75,10 +75,7 @@ void CAuctionGridCtrl::InitAuctionGrid(HWND notify, HWND detail, const CObjectLi
   m_notify = notify;
   m_detail = detail;
   m_columns = columns != nullptr ? columns : &GetGridColumnSet();
-  if (m_gridImages == nullptr)
-    m_gridImages = ::ImageList_LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(IDB_GRID_IMAGES), 16, 0,
-                                          RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-  SetImageLists(m_gridImages, nullptr);
+  SetImageLists(GetGridImages(), nullptr);
   ModifyGridStyle(0, kGridStyles | GS_ONDEMAND);
   ApplyGridColours();
   int sortColumn = GetProfileIntEx(CGridColumnSet::kSection, "LastSortCol", kColShipping);

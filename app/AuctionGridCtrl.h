@@ -237,7 +237,6 @@ private:
   int m_timeColumns[2] = {-1, -1};
   CGridColumnSet* m_columns = nullptr;
   std::string m_searchText;
-  HIMAGELIST m_gridImages = nullptr;
   // Set while the grid itself shows and hides columns: the control's layout
   // and sort calls that come back then are not the user's.
   int m_changingColumns = 0;

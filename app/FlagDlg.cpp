@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
+#include "app/GridImages.h"
 #include "auctions/AuctionItem.h"
 #include "base/SafeText.h"
+#include "controls/ListUtils.h"
 #include "base/SyncObjects.h"
 #include "resources/grid_ids.h"
 #include "resources/itemdialogs_ids.h"
@@ -17,9 +19,7 @@ constexpr int kCtrlRows = 10;
 CFlagDlg::CFlagDlg(std::vector<CAuctionItem*> auctions, int flagId, HWND parent)
     : CDialog(IDD_FLAG, parent), m_auctions(std::move(auctions)), m_flagId(flagId) {}
 
-CFlagDlg::~CFlagDlg() {
-  if (m_images != nullptr) ::ImageList_Destroy(m_images);
-}
+CFlagDlg::~CFlagDlg() = default;
 
 INT_PTR CFlagDlg::DoModal() {
   if (m_flagId != -1) {
@@ -52,9 +52,7 @@ bool CFlagDlg::OnInitDialog() {
   }
   HWND list = GetDlgItem(IDC_FLAG_LIST);
   // The grid's own images: the flags' image indexes point into them.
-  m_images = ::ImageList_LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(IDB_GRID_IMAGES), 16, 0,
-                                    RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-  ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_images));
+  LendImageList(list, LVSIL_SMALL, GetGridImages());
   ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   LVCOLUMNA column = {};
   column.mask = LVCF_TEXT | LVCF_WIDTH;

@@ -31,5 +31,4 @@ protected:
 private:
   std::vector<CAuctionItem*> m_auctions;
   int m_flagId;
-  HIMAGELIST m_images = nullptr;
 };

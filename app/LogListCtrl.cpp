@@ -24,7 +24,7 @@ std::string TimeText(const CTime& time) {
 
 void CLogListCtrl::Setup() {
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  if (HIMAGELIST images = SharedImageList(0)) SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images);
+  LendImageList(m_hWnd, LVSIL_SMALL, SharedImageList(0));
   SetBackColor(kBackColor);
   InsertColumn(0, "Message", LVCFMT_LEFT, 300);
   InsertColumn(1, "Auction #", LVCFMT_LEFT, 85);

@@ -20,7 +20,7 @@ std::string TimeText(const CTime& time) {
 
 void CLogViewListCtrl::Setup() {
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  if (HIMAGELIST images = SharedImageList(0)) SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images);
+  LendImageList(m_hWnd, LVSIL_SMALL, SharedImageList(0));
   SetBackColor(0xFFFFFF);
   InsertColumn(0, "Local Time", LVCFMT_LEFT, 130);
   InsertColumn(1, "eBay Time", LVCFMT_LEFT, 120);

@@ -123,7 +123,7 @@ bool CMainDlg::OnInitDialog() {
   m_dropTarget.onOver = &AcceptText;
   m_dropTarget.onDrop = &DropText;
   m_dropTarget.Register(m_hWnd);
-  if (Seams.StartEngineThreads) EnableWakeTimers();
+  if (Seams.StartEngineThreads) m_wakeTimers.Start();
   StartupMark("main window: font, drop target, wake timers started");
 
   CreatePanes();
@@ -182,6 +182,7 @@ bool CMainDlg::OnInitDialog() {
     tool.lpszText = const_cast<char*>("eBay time | auction refresh countdown");
     m_toolTip.AddTool(tool);
   }
+  StartupMark("main window: tooltip control made");
   CreateBars();
   StartupMark("main window: tooltips, image buttons and bars made");
 
@@ -226,6 +227,7 @@ bool CMainDlg::OnInitDialog() {
   StartupMark("main window: views counted, second pane shown");
 
   LoadPlacement(kViewSection, "Size", 0, m_minimizeAtStart ? SW_SHOWMINIMIZED : -1);
+  StartupMark("main window: placement restored");
   PostMessage(WM_SYSCOMMAND, m_minimizeAtStart ? SC_MINIMIZE : SC_RESTORE, 0);
   if (Seams.StartEngineThreads) GetAppCore().StartCycleThread();
   PostMessage(WM_APP_EVENT, kEventStartup, 0);
@@ -294,7 +296,7 @@ void CMainDlg::RunStartupSequence() {
 }
 
 void CMainDlg::ApplyBrowserAvailability() {
-  const int available = m_browserPage != nullptr && m_browserPage->m_hWnd != nullptr ? 1 : 0;
+  const int available = IsBrowserAvailable() ? 1 : 0;
   if (available == m_browserState) return;
   m_browserState = available;
   m_bars.Enable(kBarPaneTop, ID_CMD_PANE_BROWSER, available != 0);
@@ -339,10 +341,13 @@ void CMainDlg::CreatePanes() {
   g_gridWindow = m_grid;
   if (m_grid != nullptr && m_grid == m_gridCtrl.m_hWnd) SetAuctionGrid(&m_gridCtrl);
   GetGroupWindowServices().GridWindow = m_grid;
+  StartupMark("main window: grid made");
   m_logPane.SetWindows(m_grid, m_hWnd);
   m_logPane.CreatePane(m_hWnd);
+  StartupMark("main window: event log pane made");
   CreateDetailPane();
-  CreateBrowserPane();
+  // The browser pane itself is made when it is first shown.
+  InstallBrowserHook();
 }
 
 RECT CMainDlg::GetSplitRect() const {
@@ -513,6 +518,8 @@ void CMainDlg::OnDestroy() {
   SetKeepAwake(0);
   if (m_coreStarted) GetAppCore().Shutdown();
   m_coreStarted = 0;
+  // Commands still running hold up the end a bounded while at most.
+  m_wakeTimers.Finish(CWakeTimersRun::kExitWaitMs);
   m_dropTarget.Revoke();
   if (GetStartupAtom() != 0) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
   SetMainWindowHandle(nullptr);

@@ -34,6 +34,7 @@
 #include "features/BrowserPage.h"
 #include "features/UpdateService.h"
 #include "resources/resource.h"
+#include "system/WakeTimersRun.h"
 
 class CAuctionSelection;
 struct InstanceMessage;
@@ -309,6 +310,9 @@ private:
   HFONT m_appFont = nullptr;
   HCURSOR m_handCursor = nullptr;
   CWakeUp m_wakeUp;
+  // The powercfg commands that allow wake timers, run beside the start:
+  // nothing waits for them.
+  CWakeTimersRun m_wakeTimers;
   CAuctionGridCtrl m_gridCtrl;
   CLogPaneDlg m_logPane;
   CPaneSplitter m_splitter;
@@ -384,14 +388,19 @@ private:
   CBackgroundTask m_webSyncTask;
   std::shared_ptr<WebSyncRead> m_webSyncRead;
 
-  // The integrated browser pane (MainDlgBrowser.cpp): null when the
-  // platform cannot show pages.
+  // The integrated browser pane (MainDlgBrowser.cpp): null until it is
+  // first asked for, and for good when the platform cannot show pages.
 public:
   CBrowserPage* GetBrowserPage() const { return m_browserPage.get(); }
+  // The pane, made now when it is not there yet; null when it cannot be.
+  CBrowserPage* EnsureBrowserPane();
+  // Whether the pane exists or has not yet failed to be made.
+  bool IsBrowserAvailable() const;
 
 private:
-  void CreateBrowserPane();
+  void InstallBrowserHook();
   std::unique_ptr<CBrowserPage> m_browserPage;
+  int m_browserUnavailable = 0;
 };
 
 // The file kind of a File > Import command (1-6), 0 for another command.

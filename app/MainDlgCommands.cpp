@@ -28,6 +28,7 @@
 #include "settings/ImportSource.h"
 #include "settings/ProfileStore.h"
 #include "system/Browser.h"
+#include "base/StartupTrace.h"
 #include "base/SafeText.h"
 
 namespace {
@@ -116,8 +117,8 @@ bool CMainDlg::IsCommandAvailable(UINT id) const {
     case ID_CMD_QUICK_START: return static_cast<bool>(Seams.RunWizard);
     case ID_CMD_OPTIONS:
     case ID_CMD_ADD_USER: return static_cast<bool>(Seams.RunOptions);
+    case ID_CMD_PANE_BROWSER: return IsBrowserAvailable();
     case ID_CMD_PANE_LOG:
-    case ID_CMD_PANE_BROWSER:
     case ID_CMD_PANE_DETAILS:
       return const_cast<CMainDlg*>(this)->GetPaneWindow(static_cast<int>(id), 0) != nullptr;
     // Commands that the auction grid carries out.
@@ -401,8 +402,12 @@ bool CMainDlg::RunCommand(UINT id) {
       backups.DoModal();
       return true;
     }
-    case ID_CMD_PANE_LOG:
     case ID_CMD_PANE_BROWSER:
+      // Asked for by the user: the browser pane is made now if it is not yet.
+      EnsureBrowserPane();
+      ShowSecondPane(static_cast<int>(id), 0);
+      return true;
+    case ID_CMD_PANE_LOG:
     case ID_CMD_PANE_DETAILS: ShowSecondPane(static_cast<int>(id), 0); return true;
     case ID_CMD_SUSPEND: SuspendComputer(); return true;
     case ID_CMD_ADD_USER: ShowOptions(2); return true;
@@ -513,6 +518,7 @@ void CMainDlg::CreateBars() {
   m_bars.Create(kBarMain, m_hWnd, IDC_MAIN_TOOLBAR, IDC_MAIN_TOOLBAR_BAR);
   m_bars.Create(kBarPaneTop, m_hWnd, IDC_MAIN_PANE_BAR_TOP, CButtonBar::kBarId);
   m_bars.Create(kBarPaneBottom, m_hWnd, IDC_MAIN_PANE_BAR_BOTTOM, CButtonBar::kBarId);
+  StartupMark("main window: button bars made");
   CreateImageButtons();
 }
 

@@ -4,6 +4,7 @@
 // menus that the image buttons open.
 #include "app/MainDlg.h"
 
+#include "base/StartupTrace.h"
 #include "controls/ListUtils.h"
 #include "controls/Picture.h"
 #include "framework/GdiObjects.h"
@@ -83,6 +84,7 @@ void CMainDlg::CreateImageButtons() {
     if (def.Tooltip != nullptr) button.SetTooltipText(def.Tooltip, TRUE);
   }
 
+  StartupMark("main window: image buttons made");
   // The comparison picture: shown only when its picture loads.
   HWND compare = GetDlgItem(IDC_MAIN_COMPARE);
   CPicture picture;

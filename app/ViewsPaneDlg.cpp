@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/GridImages.h"
+
 #include "auctions/AuctionList.h"
 #include "base/PlaceholderTimes.h"
 #include "base/UiMessage.h"
@@ -16,11 +18,6 @@ namespace {
 constexpr int kPaneImage = 77;
 constexpr int kCommandAllAuctions = 36864;
 
-HIMAGELIST LoadViewImages() {
-  return ::ImageList_LoadImageA(GetResourceInstance(), MAKEINTRESOURCEA(IDB_GRID_IMAGES), 16, 0,
-                                RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -28,8 +25,8 @@ HIMAGELIST LoadViewImages() {
 
 void CViewTreeCtrl::BuildViewTree(CViewsPaneDlg* pane) {
   m_pane = pane;
-  if (m_images == nullptr) m_images = LoadViewImages();
-  SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images));
+  // The tree view never frees a list it is given: the shared one is lent.
+  SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(GetGridImages()));
   SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   CObjectList& views = GetViewList();
   BuildViewNodes(views);
@@ -127,7 +124,6 @@ CViewsPaneDlg::CViewsPaneDlg() : CPaneDlg(IDD_VIEWS_PANE, nullptr) {}
 
 CViewsPaneDlg::~CViewsPaneDlg() {
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-  if (m_images != nullptr) ::ImageList_Destroy(m_images);
 }
 
 bool CViewsPaneDlg::CreatePane(CWnd* owner, DWORD flags) {
@@ -152,7 +148,6 @@ bool CViewsPaneDlg::OnInitDialog() {
   m_tree.BuildViewTree(this);
   CheckDlgButton(IDC_VIEW_AUCTIONS_ONLY, GetProfileIntEx(kSection, "LastSelectedViewA", 0) ? BST_CHECKED : 0);
   CheckDlgButton(IDC_VIEW_BIN_ONLY, GetProfileIntEx(kSection, "LastSelectedViewB", 0) ? BST_CHECKED : 0);
-  m_images = LoadViewImages();
   return false;
 }
 
@@ -262,10 +257,10 @@ std::string CViewsPaneDlg::GetCaptionText() const {
 void CViewsPaneDlg::DrawPaneCaption(HDC dc, const RECT& rc, bool pressed) {
   const int down = pressed || IsWindowVisible() ? 1 : 0;
   const int y = rc.top + (rc.bottom - rc.top - 16) / 2 + down;
-  if (m_images != nullptr) {
-    ::ImageList_Draw(m_images, kPaneImage, dc, rc.right - 18, y, ILD_TRANSPARENT);
+  if (HIMAGELIST images = GetGridImages(); images != nullptr) {
+    ::ImageList_Draw(images, kPaneImage, dc, rc.right - 18, y, ILD_TRANSPARENT);
     if (CViewNode* node = m_tree.GetSelectedNode())
-      if (node->Image >= 0) ::ImageList_Draw(m_images, node->Image, dc, rc.left + 3, y, ILD_TRANSPARENT);
+      if (node->Image >= 0) ::ImageList_Draw(images, node->Image, dc, rc.left + 3, y, ILD_TRANSPARENT);
   }
   const std::string caption = GetCaptionText();
   RECT text = {rc.left + 22, rc.top, rc.right - 20, rc.bottom};

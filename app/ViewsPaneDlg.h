@@ -30,7 +30,6 @@ private:
   CViewsPaneDlg* m_pane = nullptr;
   HTREEITEM m_committed = nullptr;
   int m_built = 0;
-  HIMAGELIST m_images = nullptr;
 };
 
 class CViewsPaneDlg : public CPaneDlg {
@@ -86,6 +85,5 @@ private:
   void UpdateNodeTexts();
 
   CViewTreeCtrl m_tree;
-  HIMAGELIST m_images = nullptr;
   HWND m_hostButton = nullptr;
 };

@@ -97,9 +97,14 @@ CHtmlStatic::~CHtmlStatic() {
 bool CHtmlStatic::Subclass(HWND hwnd) {
   if (!SubclassWindow(hwnd)) return false;
   ::SetWindowLongA(hwnd, GWL_STYLE, ::GetWindowLongA(hwnd, GWL_STYLE) | SS_NOTIFY);
-  m_tip.Create(hwnd, 0);
+  // The tip window is made with the first link that needs a tip: most
+  // labels never show one.
   if (!m_text.empty()) ::SetWindowTextA(hwnd, m_text.c_str());
   return true;
+}
+
+bool CHtmlStatic::EnsureTip() {
+  return m_tip.IsWindow() || (m_hWnd != nullptr && m_tip.Create(m_hWnd, 0));
 }
 
 void CHtmlStatic::ResetFormatting() {
@@ -426,7 +431,7 @@ void CHtmlStatic::DrawRun(Walk& w, HDC dc, const std::string& run, bool isBreak)
     RECT link = {endX - size.cx, w.rc.top, endX, w.rc.top + size.cy};
     m_linkRects.push_back(link);
     m_linkTargets.push_back(w.target);
-    if (m_tipsOn && m_tip.IsWindow()) {
+    if (m_tipsOn && EnsureTip()) {
       if (!m_tipText.empty()) {
         AddTipTool(m_tip, m_hWnd, static_cast<UINT>(++w.toolId), link, m_tipText);
       } else if (!StartsWithNoCase(w.target.c_str(), "APP:") &&

@@ -80,6 +80,7 @@ private:
   CMemoryDC m_memDc;
   CBitmap m_memBitmap;
   HGDIOBJ m_oldBitmap = nullptr;
+  bool EnsureTip();
   CToolTipCtrl m_tip;
   COLORREF m_back;
   COLORREF m_textColour;

@@ -299,24 +299,48 @@ int CImageButton::SetFlat(BOOL on, BOOL repaint) {
 
 int CImageButton::SetTooltipText(const char* text, BOOL activate) {
   if (text == nullptr || m_hWnd == nullptr) return 0;
-  if (!m_tip.IsWindow()) {
-    if (!m_tip.Create(m_hWnd, m_tipStyle)) return 0;
-    m_tip.Activate(FALSE);
-    m_tip.SetMaxTipWidth(400);
-  }
+  m_tipText = text;
+  m_tipActive = activate;
+  m_hasTip = 1;
+  // The tip window itself is made when the mouse first comes over the
+  // button (or someone asks for it): a window full of buttons then does not
+  // pay for a popup window per button before it is shown.
+  if (m_tip.IsWindow()) ApplyTooltip();
+  return 0;
+}
+
+bool CImageButton::EnsureTooltip() {
+  if (m_tip.IsWindow()) return true;
+  if (!m_hasTip || m_hWnd == nullptr) return false;
+  if (!m_tip.Create(m_hWnd, m_tipStyle)) return false;
+  m_tip.Activate(FALSE);
+  m_tip.SetMaxTipWidth(400);
   TOOLINFOA ti = {};
   ti.cbSize = sizeof(ti);
   ti.uFlags = TTF_SUBCLASS;
   ti.hwnd = m_hWnd;
   ti.uId = 1;
-  ti.lpszText = const_cast<char*>(text);
-  if (m_tip.GetToolCount() == 0) {
-    GetClientRect(&ti.rect);
-    m_tip.AddTool(ti);
-  }
+  ti.lpszText = const_cast<char*>(m_tipText.c_str());
+  GetClientRect(&ti.rect);
+  m_tip.AddTool(ti);
+  ApplyTooltip();
+  return true;
+}
+
+void CImageButton::ApplyTooltip() {
+  TOOLINFOA ti = {};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_SUBCLASS;
+  ti.hwnd = m_hWnd;
+  ti.uId = 1;
+  ti.lpszText = const_cast<char*>(m_tipText.c_str());
   m_tip.SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
-  m_tip.Activate(activate);
-  return 0;
+  m_tip.Activate(m_tipActive);
+}
+
+HWND CImageButton::GetToolTipWindow() const {
+  const_cast<CImageButton*>(this)->EnsureTooltip();
+  return m_tip.m_hWnd;
 }
 
 CTWMenu* CImageButton::SetMenu(UINT menuId, HWND commandWindow, BOOL repaint) {
@@ -403,6 +427,13 @@ bool CImageButton::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result
 LRESULT CImageButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_MOUSEMOVE: {
+      if (m_hasTip && !m_tip.IsWindow() && EnsureTooltip()) {
+        // The tip subclasses the button from now on; this first move is
+        // handed to it here.
+        MSG first = {m_hWnd, msg, wp, lp, static_cast<DWORD>(::GetMessageTime()), {}};
+        ::GetCursorPos(&first.pt);
+        m_tip.RelayEvent(&first);
+      }
       LRESULT r = CWnd::WindowProc(msg, wp, lp);
       OnMouseMove(wp);
       return r;

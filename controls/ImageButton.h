@@ -4,6 +4,8 @@
 // cursor and tooltip, and can drop a menu down from itself instead of
 // sending a click. User-interface thread only.
 #pragma once
+#include <string>
+
 #include "controls/TWMenu.h"
 #include "framework/GdiObjects.h"
 #include "framework/ToolTipCtrl.h"
@@ -63,10 +65,15 @@ public:
   bool IsDefault() const { return m_isDefault != 0; }
   bool IsHovered() const { return m_hover != 0; }
   bool HasMenu() const { return m_menu.GetSafeHmenu() != nullptr; }
-  HWND GetToolTipWindow() const { return m_tip.m_hWnd; }
+  // The tip window, made now when the button has a tip text but no window
+  // for it yet (it is otherwise made when the mouse first comes over).
+  HWND GetToolTipWindow() const;
   POINT GetPressOffset() const { return m_pressOffset; }
 
 protected:
+  bool EnsureTooltip();
+  void ApplyTooltip();
+
   struct IconSlot {
     HICON icon = nullptr;
     int cx = 0, cy = 0;
@@ -117,6 +124,9 @@ protected:
   HFONT m_font = nullptr;
   CToolTipCtrl m_tip;
   DWORD m_tipStyle = 0;
+  std::string m_tipText;
+  BOOL m_tipActive = FALSE;
+  int m_hasTip = 0;
   HIMAGELIST m_imageList = nullptr;
   struct {
     const char* name = nullptr;

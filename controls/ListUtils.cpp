@@ -134,3 +134,11 @@ HIMAGELIST& SharedImageList(int which) {
   static SharedImageLists shared;
   return shared.lists[which == 0 ? 0 : 1];
 }
+
+void LendImageList(HWND listView, int which, HIMAGELIST images) {
+  if (listView == nullptr || images == nullptr) return;
+  const LONG_PTR style = ::GetWindowLongPtrA(listView, GWL_STYLE);
+  if ((style & LVS_SHAREIMAGELISTS) == 0)
+    ::SetWindowLongPtrA(listView, GWL_STYLE, style | LVS_SHAREIMAGELISTS);
+  ::SendMessageA(listView, LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images));
+}

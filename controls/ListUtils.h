@@ -37,3 +37,8 @@ LONG ReadRegistryDefaultValue(HKEY root, const char* subKey, char* buffer, int s
 
 // The process-wide image lists filled by the main window.
 HIMAGELIST& SharedImageList(int which);
+
+// Gives a list view an image list that it only borrows: the list view is
+// first told to share its lists (without LVS_SHAREIMAGELISTS it would
+// destroy the list when it goes, emptying it for every other user).
+void LendImageList(HWND listView, int which, HIMAGELIST images);

@@ -51,7 +51,7 @@ bool CImportListCtrl::Attach(HWND dialog, int id, CImportFileReader* reader) {
   if (!SubclassWindow(::GetDlgItem(dialog, id))) return false;
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   SetBackColor(RGB(255, 255, 255));
-  if (HIMAGELIST images = SharedImageList(1)) SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images);
+  LendImageList(m_hWnd, LVSIL_SMALL, SharedImageList(1));
   for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); ++i)
     InsertColumn(i, kColumns[i].Heading, kColumns[i].Format, kColumns[i].Width);
   EnableCellTips(TRUE);

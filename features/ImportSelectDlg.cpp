@@ -129,8 +129,7 @@ bool CImportSelectDlg::OnInitDialog() {
   m_list.SubclassWindow(GetDlgItem(IDC_IMP_SELECT_LIST));
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_list.SetBackColor(0xFFFFFF);
-  if (HIMAGELIST images = SharedImageList(0))
-    m_list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images);
+  LendImageList(m_list.m_hWnd, LVSIL_SMALL, SharedImageList(0));
   for (int c = 0; c < kColumnCount; ++c)
     m_list.InsertColumn(c, kColumns[c].heading, kColumns[c].format, kColumns[c].width);
   AddAnchor(IDC_IMP_SELECT_LIST, AnchorTopLeft, AnchorBottomRight);

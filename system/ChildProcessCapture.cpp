@@ -57,17 +57,38 @@ int RunProgramCapture(const char* programPath, const char* commandLine, std::str
   // would never report its end.
   ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOA si = {};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = writeEnd;
-  si.hStdError = writeEnd;
+  STARTUPINFOEXA si = {};
+  si.StartupInfo.cb = sizeof(si);
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.StartupInfo.wShowWindow = SW_HIDE;
+  // The child reads nothing; it gets the pipe for its output and error and
+  // no other handle of ours. Without the list every inheritable handle of
+  // the process (files opened by other threads meanwhile) would live on in
+  // the child, and a file the program has closed could not be removed or
+  // renamed until the child ends.
+  si.StartupInfo.hStdInput = nullptr;
+  si.StartupInfo.hStdOutput = writeEnd;
+  si.StartupInfo.hStdError = writeEnd;
+  SIZE_T listSize = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> attributes(listSize);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  HANDLE inherited[1] = {writeEnd};
+  DWORD flags = CREATE_NO_WINDOW;
+  if (listSize != 0 && ::InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
+    if (::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof(inherited),
+                                    nullptr, nullptr)) {
+      si.lpAttributeList = list;
+      flags |= EXTENDED_STARTUPINFO_PRESENT;
+    } else {
+      ::DeleteProcThreadAttributeList(list);
+    }
+  }
   PROCESS_INFORMATION pi = {};
   std::vector<char> line(commandLine, commandLine + strlen(commandLine) + 1);
-  BOOL started = ::CreateProcessA(programPath, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                  nullptr, &si, &pi);
+  BOOL started = ::CreateProcessA(programPath, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                                  &si.StartupInfo, &pi);
+  if (si.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(si.lpAttributeList);
   ::CloseHandle(writeEnd);
   if (!started) {
     ::CloseHandle(readEnd);

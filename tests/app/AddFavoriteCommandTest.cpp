@@ -68,7 +68,7 @@ protected:
 
 TEST_F(AddFavoriteCommandTest, TheBrowserPanesAddressBecomesTheSearchFavourite) {
   Open();
-  CBrowserPage* page = dlg->GetBrowserPage();
+  CBrowserPage* page = dlg->EnsureBrowserPane();
   ASSERT_NE(page, nullptr);
   const char kShown[] = "https://www.ebay.com/sch/i.html?_nkw=brass+lamp";
   const char kTyped[] = "https://www.ebay.com/sch/i.html?_nkw=oil+lamp";

@@ -585,7 +585,7 @@ TEST_F(MainWindowTest, ViewChangeAppliesTheSearchFilterAgain) {
 // properties" buttons open the auction's alert set-up and its group's
 // properties; each dialog is found by its caption and cancelled.
 TEST_F(MainWindowTest, DetailButtonsOpenTheAlertSetUpAndTheGroupProperties) {
-  InstallProgramWindows();
+  LinkProgramWindows();
   Open();
   // Made after the start-up's load, which replaces the groups the detail
   // panel saw when it was made.

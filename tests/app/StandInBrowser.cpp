@@ -7,6 +7,7 @@ class CStandInBrowser : public IBrowserControl {
 public:
   ~CStandInBrowser() override { Destroy(); }
   bool Create(HWND parent, const RECT& rect, int id, IBrowserEvents*) override {
+    ++GetStandInBrowserState().creations;
     if (!GetStandInBrowserState().canCreate) return false;
     m_window = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
                                  rect.right - rect.left, rect.bottom - rect.top, parent,

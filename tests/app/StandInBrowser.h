@@ -10,6 +10,7 @@
 
 struct StandInBrowserState {
   bool canCreate = true;
+  int creations = 0;                   // every Create, made or failed
   std::string location;                // what GetLocationUrl answers
   std::vector<std::string> navigated;  // every Navigate, in order
 };

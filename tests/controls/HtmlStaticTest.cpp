@@ -339,3 +339,28 @@ TEST(NamedColour, ReadsCommaHashAndNameForms) {
   for (const Case& c : cases) EXPECT_EQ(CNamedColour(c.text).Get(), c.expected) << c.text;
   EXPECT_EQ(CNamedColour::NameCount(), 140);
 }
+
+// A label gets a tip window only when a link of it needs a tip: labels of
+// plain text, or links set without tips, make none.
+TEST_F(HtmlLabel, ATipWindowIsMadeOnlyForALinkWithATip) {
+  const struct {
+    const char* text;
+    bool withTips;
+    bool window;
+  } cases[] = {
+      {"<B>plain</B> text", true, false},
+      {"<A HREF=\"http://a.example/\">a</A>", false, false},
+      {"<A HREF=\"http://a.example/\">a</A>", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CHtmlStatic& label = Make(200, 30);
+    if (c.withTips)
+      label.SetHtmlTextAndTip(c.text, "", 0, 0);
+    else
+      label.SetHtmlText(c.text);
+    CWindowCapture capture;
+    ASSERT_TRUE(capture.Render(label.m_hWnd));
+    EXPECT_EQ(label.GetToolTipWindow() != nullptr, c.window);
+  }
+}

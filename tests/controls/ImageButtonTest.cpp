@@ -4,8 +4,12 @@
 // setters' result codes and focus handling.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "controls/ImageButton.h"
 #include "framework/GdiObjects.h"
+
+#include <commctrl.h>
 #include "tests/controls/WidgetTestHost.h"
 #include "tests/controls/resources/widget_test_ids.h"
 #include "tests/support/WindowCapture.h"
@@ -259,4 +263,62 @@ TEST_F(ImageButtonTest, NoGdiObjectLeftBehind) {
     button.DestroyWindow();
   }
   EXPECT_EQ(GetLiveGdiObjectCount(), before);
+}
+
+namespace {
+// The tooltip windows of this thread owned by the given window (a tip made
+// for a child button is owned by its top-level window).
+int TipWindowsOf(HWND owner) {
+  struct Search {
+    HWND owner;
+    int count;
+  } search = {owner, 0};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        char name[64] = {};
+        ::GetClassNameA(window, name, sizeof(name));
+        if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0 && ::GetWindow(window, GW_OWNER) == s->owner) ++s->count;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+std::string TipText(HWND tip, HWND button) {
+  char text[128] = {};
+  TOOLINFOA ti = {};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = button;
+  ti.uId = 1;
+  ti.lpszText = text;
+  ::SendMessageA(tip, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&ti));
+  return text;
+}
+}  // namespace
+
+// A button's tip window is made when the mouse first comes over it, with
+// the last text set before; a button nobody points at has none.
+TEST_F(ImageButtonTest, TheTipWindowIsMadeWhenTheMouseFirstComesOver) {
+  ASSERT_EQ(plain.SetTooltipText("First"), 0);
+  ASSERT_EQ(plain.SetTooltipText("Second"), 0);
+  EXPECT_EQ(TipWindowsOf(host.m_hWnd), 0);
+  ::SendMessageA(plain.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(TipWindowsOf(host.m_hWnd), 1);
+  HWND tip = plain.GetToolTipWindow();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(::SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_EQ(TipText(tip, plain.m_hWnd), "Second");
+  // Later moves and texts use the same window.
+  ::SendMessageA(plain.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+  plain.SetTooltipText("Third");
+  EXPECT_EQ(TipWindowsOf(host.m_hWnd), 1);
+  EXPECT_EQ(TipText(tip, plain.m_hWnd), "Third");
+  // Without a text the mouse makes nothing.
+  CImageButton other;
+  ASSERT_TRUE(other.SubclassDlgItem(host.m_hWnd, kOtherId));
+  ::SendMessageA(other.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(TipWindowsOf(host.m_hWnd), 1);
+  EXPECT_EQ(other.GetToolTipWindow(), nullptr);
 }

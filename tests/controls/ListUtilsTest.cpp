@@ -151,3 +151,26 @@ TEST(ListUtils, ReadRegistryDefaultValue) {
   EXPECT_STREQ(buf, "unset");
   ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Tarnwick Tests\\DefaultValue");
 }
+
+// A list view only borrows a lent image list: when the list view goes, the
+// list is still there for its other users, whether or not the list view was
+// made to share its lists.
+TEST(ListUtils, ALentImageListOutlivesTheListView) {
+  const DWORD styles[] = {LVS_REPORT, LVS_REPORT | LVS_SHAREIMAGELISTS};
+  for (DWORD style : styles) {
+    SCOPED_TRACE(style);
+    HIMAGELIST images = ::ImageList_Create(16, 16, ILC_COLOR24, 2, 2);
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(::ImageList_SetImageCount(images, 2), TRUE);
+    {
+      ControlHost host(WC_LISTVIEWA, style);
+      ASSERT_NE(host.control, nullptr);
+      LendImageList(host.control, LVSIL_SMALL, images);
+      EXPECT_EQ(reinterpret_cast<HIMAGELIST>(::SendMessageA(host.control, LVM_GETIMAGELIST, LVSIL_SMALL, 0)),
+                images);
+      EXPECT_NE(::GetWindowLongA(host.control, GWL_STYLE) & LVS_SHAREIMAGELISTS, 0);
+    }
+    EXPECT_EQ(::ImageList_GetImageCount(images), 2);
+    EXPECT_TRUE(::ImageList_Destroy(images));
+  }
+}
