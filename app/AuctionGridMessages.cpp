@@ -80,7 +80,7 @@ constexpr GridCodeEntry kGridUiCodes[] = {
 constexpr GridCodeEntry kGridCommandCodes[] = {
     {kNotifyRedrawRows, GridCodeUse::kHandled, nullptr},
     {kNotifyRemoveRows, GridCodeUse::kHandled, nullptr},
-    {18, GridCodeUse::kHandled, nullptr},  // select the auction
+    {18, GridCodeUse::kHandled, nullptr},  // select the auction by item number
     {58, GridCodeUse::kHandled, nullptr},  // redraw the auction's row
     {kNotifyResortRows, GridCodeUse::kHandled, nullptr},
     {61, GridCodeUse::kHandled, nullptr},  // delete (the selection or one item number)
@@ -291,7 +291,7 @@ LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
       RemoveFromRows(*list);
       SetRowCount(false);
       return 0;
-    case 18: return SelectAuction(reinterpret_cast<CAuctionItem*>(data));
+    case 18: return SelectAuctionByNumber(reinterpret_cast<const char*>(data));
     case 60:
       if (list != nullptr) UpdateAuctionRows(*list);
       return 0;

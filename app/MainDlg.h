@@ -322,6 +322,7 @@ private:
   CDropDownButton m_viewsButton;
   CDropDownButton m_groupButton;
   CHtmlStatic m_statusLabel;
+  std::string m_noticedNumber;  // the status link's auction
   CCueEdit m_itemBox;
   CSearchEdit m_searchEdit;
   CSystemTray m_tray;

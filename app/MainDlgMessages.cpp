@@ -321,9 +321,9 @@ void CMainDlg::OnSelectionChanged(CAuctionSelection* selection) {
   m_bars.Enable(kBarMenu, 132, selection->Selected > 0);
 
   std::string status;
-  // The link's parameter names the auction to the grid, which only looks
-  // for it among its rows (never reads through it): a deleted auction
-  // selects nothing.
+  // The link's parameter is the noticed auction's item number, kept by
+  // the window: the grid looks it up among its rows, so a click after the
+  // auction was deleted selects nothing.
   LPARAM noticed = 0;
   if (selection->GetSize() == 1) {
     auto* auction = static_cast<CAuctionItem*>(selection->GetAt(0));
@@ -334,7 +334,8 @@ void CMainDlg::OnSelectionChanged(CAuctionSelection* selection) {
       auction->NoticeCode = 0;
       auction->NoticeFlags = 0;
       status = "<a href=\"app:MSG_GRID_SELECT_ITEM\"><b>" + EscapeMarkup(notice.c_str()) + "</b></a>";
-      noticed = reinterpret_cast<LPARAM>(auction);
+      m_noticedNumber = auction->ItemNumber;
+      noticed = reinterpret_cast<LPARAM>(m_noticedNumber.c_str());
     }
   }
   if (m_statusLabel.m_hWnd != nullptr)

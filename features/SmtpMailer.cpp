@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/SafeText.h"
+#include "engine/http/SharedTrustStore.h"
 
 namespace {
 struct ErrorText {
@@ -287,8 +288,10 @@ int CSmtpMailer::RunTransfer(const std::string& message) {
   if (m_useTls) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    if (!m_caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
+    // The process's kept store: built here, before the transfer, so that
+    // loading the system's roots is not counted against the server's reply
+    // time, which is also the connect time-out.
+    SharedTrustStore::Apply(curl, m_caFile);
   }
   if (m_useAuth) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, m_user);

@@ -3,6 +3,7 @@
 // drop-down buttons with the faces their panes paint, the view counts that
 // follow an auction's state, and the search box's clear button. Looks are
 // checked by rendering a control and reading chosen pixels.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,8 @@ TEST_F(MainWindowTest, StatusNoticeIsAnHtmlLinkThatSelectsTheAuctionInTheGrid) {
   Pump();
   bool selected = false;
   for (const RecordedMessage& m : gridMessages)
-    if (m.message == WM_GRID_COMMAND && m.wParam == kGridSelectAuction &&
-        m.lParam == reinterpret_cast<LPARAM>(auction))
+    if (m.message == WM_GRID_COMMAND && m.wParam == kGridSelectAuction && m.lParam != 0 &&
+        std::strcmp(reinterpret_cast<const char*>(m.lParam), "110000000211") == 0)
       selected = true;
   EXPECT_TRUE(selected);
 

@@ -80,6 +80,12 @@ void Click(HWND dialog, int id) {
 class ProgramRecordsTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    StartSite();
+    if (HasFatalFailure()) return;
+    file = PrepareProgramData(site);
+  }
+  // The site with the account and both auctions, an hour from their end.
+  void StartSite() {
     ASSERT_TRUE(site.Start());
     RegisterAllFlowsWithBids(site);
     site.WithState([](FakeSiteState& s) {
@@ -88,7 +94,6 @@ protected:
       s.AddItem(kLamp, "Storm lamp", 2500, s.Now() + 3600);
       return 0;
     });
-    file = PrepareProgramData(site);
   }
   void TearDown() override { site.Stop(); }
 
@@ -166,14 +171,8 @@ protected:
 class ProgramItemDialogTest : public ProgramRecordsTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(site.Start());
-    RegisterAllFlowsWithBids(site);
-    site.WithState([](FakeSiteState& s) {
-      s.AddAccount("sniper", "hunter2");
-      s.AddItem(kBell, "Ship's bell", 1500, s.Now() + 3600);
-      s.AddItem(kLamp, "Storm lamp", 2500, s.Now() + 3600);
-      return 0;
-    });
+    StartSite();
+    if (HasFatalFailure()) return;
     file = PrepareProgramData(site, true, [] {
       AddSnipe(kBell, 5000, 8)->State = kStatePending;
       CAuctionItem* lamp = AddSnipe(kLamp, 0, 0);
