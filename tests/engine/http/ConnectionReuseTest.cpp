@@ -19,22 +19,12 @@
 #include "base/LogEntry.h"
 #include "base/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 std::string Scope() {
   return ".reuse" + std::to_string(::GetCurrentProcessId());
-}
-
-// Event-log entries holding that text.
-int LogLinesWith(const std::string& text) {
-  int count = 0;
-  if (GetEventLog().Lock(kLockEventLog)) {
-    for (CObject* object : GetEventLog())
-      if (std::string(static_cast<CLogEntry*>(object)->Text).find(text) != std::string::npos) ++count;
-    GetEventLog().Unlock(kLockEventLog);
-  }
-  return count;
 }
 
 class ConnectionReuseTest : public ::testing::Test {
