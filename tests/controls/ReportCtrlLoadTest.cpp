@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,18 +16,27 @@
 namespace {
 class GridLoadTest : public GridTest {};
 
-// Ends the process when a test does not finish in time: a deadlock would
-// otherwise hang the run.
+// Ends the process when a test stops making progress: a deadlock would
+// otherwise hang the run. Progress decides, not the time taken, so a busy
+// machine is not taken for a deadlock.
 class Watchdog {
 public:
-  explicit Watchdog(DWORD ms) {
-    m_thread = std::thread([this, ms] {
-      DWORD end = ::GetTickCount() + ms;
-      while (!m_done && static_cast<int>(end - ::GetTickCount()) > 0) ::Sleep(50);
-      if (!m_done) {
-        std::fprintf(stderr, "watchdog: the grid load test did not finish (deadlock?)\n");
-        std::fflush(stderr);
-        ::ExitProcess(3);
+  Watchdog(std::function<long long()> progress, DWORD stallMs) {
+    m_thread = std::thread([this, progress, stallMs] {
+      long long last = progress();
+      DWORD since = ::GetTickCount();
+      while (!m_done) {
+        ::Sleep(50);
+        const long long now = progress();
+        if (now != last) {
+          last = now;
+          since = ::GetTickCount();
+        } else if (::GetTickCount() - since > stallMs) {
+          std::fprintf(stderr, "watchdog: the grid load test made no progress for %lu ms (deadlock?)\n",
+                       static_cast<unsigned long>(stallMs));
+          std::fflush(stderr);
+          ::ExitProcess(3);
+        }
       }
     });
   }
@@ -39,6 +49,8 @@ private:
   std::atomic<bool> m_done{false};
   std::thread m_thread;
 };
+
+constexpr DWORD kStallMs = 60000;
 
 // The owner's rows behind one lock, as the auction list keeps its auctions.
 struct Model {
@@ -100,7 +112,8 @@ void Pump() {
 }  // namespace
 
 TEST_F(GridLoadTest, WorkersUpdateAnOnDemandGridWhileTheUiThreadPaintsSortsAndSelects) {
-  Watchdog watchdog(120000);
+  std::atomic<int> finished{0}, countChanges{0}, updates{0}, uiLoops{0};
+  Watchdog watchdog([&] { return static_cast<long long>(updates) + uiLoops; }, kStallMs);
   Model model;
   model.Add(10000);
   ModelGrid grid;
@@ -110,7 +123,6 @@ TEST_F(GridLoadTest, WorkersUpdateAnOnDemandGridWhileTheUiThreadPaintsSortsAndSe
   grid.SetItemCount(10000, true);
 
   constexpr int kWorkers = 8, kUpdatesEach = 5000;
-  std::atomic<int> finished{0}, countChanges{0}, updates{0};
   std::vector<std::thread> workers;
   for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&, w] {
@@ -149,6 +161,7 @@ TEST_F(GridLoadTest, WorkersUpdateAnOnDemandGridWhileTheUiThreadPaintsSortsAndSe
   CWindowCapture cap;
   int loops = 0;
   while (finished < kWorkers) {
+    ++uiLoops;
     Pump();
     if (seenChanges != countChanges) {
       seenChanges = countChanges;
@@ -197,7 +210,8 @@ TEST_F(GridLoadTest, WorkersUpdateAnOnDemandGridWhileTheUiThreadPaintsSortsAndSe
 }
 
 TEST_F(GridLoadTest, WorkersCallTheWrappersWhileTheUiThreadSortsStoredRows) {
-  Watchdog watchdog(120000);
+  std::atomic<int> finished{0}, steps{0};
+  Watchdog watchdog([&] { return static_cast<long long>(steps); }, kStallMs);
   TestGrid grid;
   ASSERT_TRUE(grid.CreateIn(host, 0));
   AddColumns(grid, 2, 120);
@@ -206,7 +220,6 @@ TEST_F(GridLoadTest, WorkersCallTheWrappersWhileTheUiThreadSortsStoredRows) {
     int item = grid.InsertItem(i);
     grid.SetItemText(item, 0, ("Item " + std::to_string((i * 7919) % kRows)).c_str());
   }
-  std::atomic<int> finished{0};
   std::vector<std::thread> workers;
   for (int w = 0; w < 6; ++w) {
     workers.emplace_back([&, w] {
@@ -222,6 +235,7 @@ TEST_F(GridLoadTest, WorkersCallTheWrappersWhileTheUiThreadSortsStoredRows) {
           case 5: grid.SelectItem(item, true, true); break;
           case 6: grid.EnsureVisible(item); break;
         }
+        ++steps;
       }
       ++finished;
     });
@@ -230,6 +244,7 @@ TEST_F(GridLoadTest, WorkersCallTheWrappersWhileTheUiThreadSortsStoredRows) {
   while (finished < 6) {
     Pump();
     EXPECT_EQ(grid.SortItems(0, up), 1);
+    ++steps;
     up = !up;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
   }
