@@ -315,25 +315,26 @@ bool CImageButton::EnsureTooltip() {
   if (!m_tip.Create(m_hWnd, m_tipStyle)) return false;
   m_tip.Activate(FALSE);
   m_tip.SetMaxTipWidth(400);
-  TOOLINFOA ti = {};
-  ti.cbSize = sizeof(ti);
-  ti.uFlags = TTF_SUBCLASS;
-  ti.hwnd = m_hWnd;
-  ti.uId = 1;
-  ti.lpszText = const_cast<char*>(m_tipText.c_str());
+  TOOLINFOA ti = ToolInfo();
   GetClientRect(&ti.rect);
   m_tip.AddTool(ti);
   ApplyTooltip();
   return true;
 }
 
-void CImageButton::ApplyTooltip() {
+// The button's one tool, with the current tip text.
+TOOLINFOA CImageButton::ToolInfo() {
   TOOLINFOA ti = {};
   ti.cbSize = sizeof(ti);
   ti.uFlags = TTF_SUBCLASS;
   ti.hwnd = m_hWnd;
   ti.uId = 1;
   ti.lpszText = const_cast<char*>(m_tipText.c_str());
+  return ti;
+}
+
+void CImageButton::ApplyTooltip() {
+  TOOLINFOA ti = ToolInfo();
   m_tip.SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
   m_tip.Activate(m_tipActive);
 }

@@ -73,6 +73,7 @@ public:
 protected:
   bool EnsureTooltip();
   void ApplyTooltip();
+  TOOLINFOA ToolInfo();
 
   struct IconSlot {
     HICON icon = nullptr;

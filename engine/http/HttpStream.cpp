@@ -40,26 +40,27 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Scheme and host (lower case, no port or user part) of an address.
-void SplitAddress(const std::string& url, std::string* scheme, std::string* host) {
+// Host and port of an address, without its user part.
+std::string AuthorityOf(const std::string& url) {
   size_t colon = url.find("://");
-  *scheme = colon == std::string::npos ? std::string() : Lower(url.substr(0, colon));
   size_t start = colon == std::string::npos ? 0 : colon + 3;
   size_t end = url.find_first_of("/?#", start);
   std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
   size_t at = authority.rfind('@');
-  if (at != std::string::npos) authority = authority.substr(at + 1);
+  return at == std::string::npos ? authority : authority.substr(at + 1);
+}
+
+// Scheme and host (lower case, no port or user part) of an address.
+void SplitAddress(const std::string& url, std::string* scheme, std::string* host) {
+  size_t colon = url.find("://");
+  *scheme = colon == std::string::npos ? std::string() : Lower(url.substr(0, colon));
+  const std::string authority = AuthorityOf(url);
   *host = Lower(authority.substr(0, authority.find(':')));
 }
 
 // The port of an address: the one it names, else the scheme's.
 long PortOf(const std::string& url, const std::string& scheme) {
-  size_t colon = url.find("://");
-  size_t start = colon == std::string::npos ? 0 : colon + 3;
-  size_t end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  size_t at = authority.rfind('@');
-  if (at != std::string::npos) authority = authority.substr(at + 1);
+  const std::string authority = AuthorityOf(url);
   size_t portAt = authority.find(':');
   if (portAt != std::string::npos) return std::atol(authority.c_str() + portAt + 1);
   return scheme == "https" ? 443 : 80;
