@@ -214,6 +214,10 @@ private:
   void ShowResultNotice(CAuctionItem* auction);
   void SendAlertText(CAuctionItem* auction, const char* text);
   void HandleRefreshed(int code, CAuctionItem* auction);
+  // UI codes 27, 29 and grid command 58 (an AuctionNotice, taken and freed
+  // here): redraws the named auction's row; answers kAuctionFound, or
+  // kAuctionGone when the number names no record.
+  LRESULT RedrawNoticedAuction(void* data);
   // An auction's state may have changed (a result, a refresh, a status set
   // by hand): the notify window recounts its views once the burst is over.
   void RecountViewsSoon();

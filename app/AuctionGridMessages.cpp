@@ -9,6 +9,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/RequestQueuePort.h"
 #include "auctions/ResultCodes.h"
@@ -61,12 +62,8 @@ constexpr GridCodeEntry kGridUiCodes[] = {
     {kUiSelectRecord, GridCodeUse::kHandled, nullptr},
     {kUiBidFinished, GridCodeUse::kHandled, nullptr},
     {kUiRefreshed, GridCodeUse::kHandled, nullptr},
-    {kUiGroupLimitReached, GridCodeUse::kIgnored,
-     "posted with an auction that may be gone when it arrives; the cancel of the group's snipes has "
-     "already logged them and redrawn the rows (code 3)"},
-    {kUiConditionCancelled, GridCodeUse::kIgnored,
-     "posted with an auction that may be gone when it arrives; the cancel of the snipe has already "
-     "logged it and redrawn the rows (code 3)"},
+    {kUiGroupLimitReached, GridCodeUse::kHandled, nullptr},
+    {kUiConditionCancelled, GridCodeUse::kHandled, nullptr},
     {kUiPreBidFinished, GridCodeUse::kHandled, nullptr},
     {kUiClearDeletedHistory, GridCodeUse::kHandled, nullptr},
     {kUiPictureLoaded, GridCodeUse::kHandled, nullptr},
@@ -81,7 +78,7 @@ constexpr GridCodeEntry kGridCommandCodes[] = {
     {kNotifyRedrawRows, GridCodeUse::kHandled, nullptr},
     {kNotifyRemoveRows, GridCodeUse::kHandled, nullptr},
     {18, GridCodeUse::kHandled, nullptr},  // select the auction by item number
-    {58, GridCodeUse::kHandled, nullptr},  // redraw the auction's row
+    {58, GridCodeUse::kHandled, nullptr},  // redraw the row of the auction a notice names
     {kNotifyResortRows, GridCodeUse::kHandled, nullptr},
     {61, GridCodeUse::kHandled, nullptr},  // delete (the selection or one item number)
     {62, GridCodeUse::kHandled, nullptr},  // refresh the selection
@@ -177,6 +174,17 @@ void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction) {
   SetRowCount(true);
 }
 
+LRESULT CAuctionGridCtrl::RedrawNoticedAuction(void* data) {
+  // The model (after a cancel) and the alert engine post the notice and
+  // name the auction by number: by now it may have been deleted and freed.
+  // Only a record still in the collection has its row redrawn, found under
+  // lock #1.
+  const std::unique_ptr<AuctionNotice> notice = TakeAuctionNotice(data);
+  if (notice == nullptr) return kAuctionGone;
+  return WithAuction(notice->ItemNumber.c_str(), kLookupCollection,
+                     [this](CAuctionItem& found) { RedrawAuctionRow(&found); });
+}
+
 LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message) {
   (void)message;
   // Only the codes of the table are acted on; the message goes back to its
@@ -254,6 +262,8 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       HandleRefreshed(code, OutcomeAuction(data));
       RecountViewsSoon();
       return 0;
+    case kUiGroupLimitReached:
+    case kUiConditionCancelled: return RedrawNoticedAuction(data);
     case kUiClearDeletedHistory: RunHook(kGridCmdDeleteAllDeleted, nullptr); return 0;
     case kUiSelectAuction: return SelectAuctionByNumber(static_cast<const char*>(data));
     case kUiSnipeCancelled: {
@@ -277,15 +287,14 @@ LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
   auto* list = reinterpret_cast<CObjectList*>(data);
   switch (code) {
     case 3:
-    case 58:
-      if (code == 58) {
-        RedrawAuctionRow(reinterpret_cast<CAuctionItem*>(data));
-      } else if (list == nullptr) {
+      if (list == nullptr) {
         RedrawAll();
       } else {
         for (CObject* object : *list) RedrawAuctionRow(static_cast<CAuctionItem*>(object));
       }
       return 0;
+    // Posted by the alert engine with an AuctionNotice (the item number).
+    case 58: return RedrawNoticedAuction(reinterpret_cast<void*>(data));
     case 9:
       if (list == nullptr) return 0;
       RemoveFromRows(*list);

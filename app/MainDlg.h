@@ -292,7 +292,10 @@ private:
 public:
   CSystemTray::ClickAction MakeBalloonAction(const AppEventText* text);
   void OnBalloonClicked(DWORD serial);
-  void ShowItemNearGrid(const char* itemNumber);
+  // Selects the auction of an item number kept for a while, or shows the
+  // not-in-view popup for it; answers the look-up (AuctionKey.h): a number
+  // that names no auction any more selects nothing and is logged.
+  int ShowItemNearGrid(const char* itemNumber);
   DWORD GetBalloonSerial() const { return m_balloonSerial; }
   // The item details pane (MainDlgDetailPane.cpp), second pane 1352.
   CAuctionPanelDlg* DetailPane() { return m_detailPane.get(); }

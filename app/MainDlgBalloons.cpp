@@ -4,10 +4,14 @@
 // balloon comes back long after, and the tray's click data holds only 32
 // bits. So the item number is copied when the balloon is shown, the click
 // carries a serial number, and the click looks the auction up by its number
-// (or shows the not-in-view popup, which says when it is gone).
+// under lock #1: one still listed is selected (or offered by the not-in-view
+// popup), for one that is gone the log says so and nothing is selected.
 #include "app/MainDlg.h"
 
 #include "app/NotInViewPopup.h"
+#include "auctions/AuctionKey.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 
 CSystemTray::ClickAction CMainDlg::MakeBalloonAction(const AppEventText* text) {
   CSystemTray::ClickAction action;
@@ -33,9 +37,17 @@ void CMainDlg::OnBalloonClicked(DWORD serial) {
   ShowItemNearGrid(m_balloonItem.c_str());
 }
 
-void CMainDlg::ShowItemNearGrid(const char* itemNumber) {
-  if (itemNumber == nullptr || itemNumber[0] == '\0' || m_grid == nullptr) return;
+int CMainDlg::ShowItemNearGrid(const char* itemNumber) {
+  if (itemNumber == nullptr || itemNumber[0] == '\0' || m_grid == nullptr) return kAuctionGone;
+  // The number was given some time ago (a balloon, the web snipe list): the
+  // auction may have been deleted since, and the popup would offer to show
+  // what no view holds.
+  const int answer = WithAuctionOrLog(itemNumber, kLookupCollection, "show it", nullptr);
+  if (answer == kAuctionGone)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Auction %s is no longer in the list", itemNumber);
+  if (answer != kAuctionFound) return answer;
   RECT grid = {};
   ::GetWindowRect(m_grid, &grid);
   ShowNotInViewPopup(grid.left + 30, grid.top + 30, itemNumber, 0, 1);
+  return answer;
 }

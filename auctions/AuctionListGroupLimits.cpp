@@ -1,14 +1,17 @@
 // Bid-group win limits: the check just before a snipe's bid goes in, and the
 // cancel of a group's other snipes once enough of its auctions were won.
+#include <string>
+
 #include "settings/AppSettings.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionNotice.h"
 #include "auctions/BidGroupList.h"
 #include "auctions/RequestQueuePort.h"
-#include "base/UiMessage.h"
 
 namespace {
-// WM_UI_MESSAGE to the list window: a group's snipes were cancelled.
+// WM_UI_MESSAGE to the list window: a group's snipes were cancelled. It
+// names the last auction looked at by number (AuctionNotice).
 constexpr int kUiGroupLimitReached = 27;
 }  // namespace
 
@@ -72,13 +75,13 @@ int CAuctionList::EnforceGroupLimit(int groupId, uint32_t source) {
   const int onUnknown = GetAppSettings().OnUnknownStatus;
   int counted = 0;
   CObjectList snipes(false);
-  CAuctionItem* last = nullptr;
+  std::string last;
   CObjectList auctions(false);
   if (!SnapshotAuctions(auctions)) return 1;
   for (CObject* object : auctions) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (auction->GroupId != groupId) continue;
-    last = auction;
+    last = auction->ItemNumber;
     const int state = auction->GetState(1);
     if (PlainState(state) == kStateWon ||
         ((auction->GetItemFlags(1) & kItemHighBidderUnknown) && onUnknown == 0))
@@ -87,6 +90,6 @@ int CAuctionList::EnforceGroupLimit(int groupId, uint32_t source) {
   }
   if (counted < group->WinLimit || snipes.IsEmpty()) return 1;
   if (CancelPendingBids(source, snipes, 1, kCancelGroupLimit, 1, 1, nullptr))
-    PostUiMessageTo(NoticeWindow, kUiGroupLimitReached, last, 0);
+    PostAuctionNotice(NoticeWindow, kUiGroupLimitReached, last.c_str());
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
+#include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/CyclePass.h"
 #include "auctions/SnipeView.h"
@@ -17,7 +18,6 @@
 #include "auctions/RequestQueuePort.h"
 #include "base/RequestCodes.h"
 #include "base/SyncObjects.h"
-#include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 
 namespace {
@@ -236,8 +236,9 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
       if (CheckGroupLimit(pass.BidList, auction, static_cast<uint32_t>(pass.Source)) != 0) return;
       const int condition = CheckConditionAtBid(pass.BidList, auction, static_cast<uint32_t>(pass.Source));
       if (condition != 0) {
-        // Only a snipe that was really cancelled is reported as such.
-        if (condition > 0) PostUiMessageTo(pass.ListWindow, kUiConditionCancelled, auction, 0);
+        // Only a snipe that was really cancelled is reported as such; the
+        // notice names the auction by number, as it may be gone when read.
+        if (condition > 0) PostAuctionNotice(pass.ListWindow, kUiConditionCancelled, auction->ItemNumber);
         return;
       }
       AddOnce(pass.BidList, auction);

@@ -21,7 +21,7 @@ enum UiCode : int {
   kUiNoSnipeLeft = 11,         // start the shut-down countdown
   kUiBidFinished = 19,         // data: the auction
   kUiRefreshed = 21,           // data: the auction
-  kUiConditionCancelled = 29,  // data: the auction
+  kUiConditionCancelled = 29,  // data: an AuctionNotice (the item number)
   kUiPreBidFinished = 41,      // data: the auction
   kUiReloadAll = 43,           // data: record of six ints (1, 65535, 0, 0, 0, 0)
   kUiPictureLoaded = 54,       // data: the auction

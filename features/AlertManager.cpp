@@ -7,6 +7,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
+#include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
@@ -226,8 +227,14 @@ void CAlertManager::Notify(int mask, CAuctionItem* auction, const std::string& s
       PostUiMessageTo(m_alertWindow, kUiAlertLine, entry, 0);
     }
   }
-  if (m_gridWindow != nullptr)
-    ::PostMessageA(m_gridWindow, WM_AUCTION_NOTIFY, kGridRedrawAlertRow, reinterpret_cast<LPARAM>(auction));
+  // The grid redraws the row later, when the auction may be gone: it gets
+  // the item number, which it looks up again (and frees the notice).
+  if (m_gridWindow != nullptr) {
+    auto* redraw = new AuctionNotice{item};
+    if (!::PostMessageA(m_gridWindow, WM_AUCTION_NOTIFY, kGridRedrawAlertRow,
+                        reinterpret_cast<LPARAM>(redraw)))
+      delete redraw;
+  }
   if ((mask & 0x20) != 0) {
     const std::string text = shortText + "\n" + item + " " + title;
     if (uiThread) {

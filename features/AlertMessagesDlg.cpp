@@ -133,11 +133,21 @@ LRESULT CAlertMessagesDlg::OnUiMessage(int code, void* data, CUiMessage* message
   } else if (code == kUiAlertLine) {
     auto* entry = static_cast<CLogEntry*>(data);
     if (entry == nullptr || entry->Auction == nullptr) return 0;
-    std::string number, item, title;
-    ItemTexts(entry->Auction, number, item, title);
+    // The entry may have been posted (an alert from the alert thread, a
+    // cancel from the model) and its auction freed since: the auction is
+    // found again by the entry's item number under lock #1. A line about
+    // one that is gone keeps the number and reads nothing of the record.
+    std::string number = entry->ItemNumber, item = EscapeMarkup(entry->ItemNumber), title;
+    int image = -1, kind = 0;
+    const int answer = WithAuction(entry->ItemNumber, kLookupWithDeleted, [&](CAuctionItem& auction) {
+      ItemTexts(&auction, number, item, title);
+      image = StateImage(&auction);
+      kind = auction.AlertValue;
+    });
     text = "<b>" + EscapeMarkup(entry->Text) + "</b><br><font color=#ff0000>" + date + "</font>  (" + item +
            " " + title + ")";
-    AddLine(text, StateImage(entry->Auction), number, entry->Auction->AlertValue);
+    AddLine(text, image, number, kind);
+    return answer;
   } else {
     AddLine("<font color=#ff0000>" + date + "</font>", kDateImage, std::string(), 0);
   }

@@ -60,6 +60,8 @@ protected:
   bool OnInitDialog() override;
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  // Code 3 (a log entry) answers the look-up of the entry's auction by its
+  // item number: kAuctionGone leaves a line that only names the number.
   LRESULT OnUiMessage(int code, void* data, CUiMessage* message) override;
   void OnOK() override { Close(); }
   void OnCancel() override { Close(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
@@ -12,6 +13,7 @@
 #include "base/LockSwitch.h"
 #include "base/RequestCodes.h"
 #include "base/SafeText.h"
+#include "base/SyncObjects.h"
 #include "controls/ListClipboard.h"
 #include "controls/ListUtils.h"
 #include "engine/executor/EbayWorker.h"
@@ -45,6 +47,16 @@ void SetCellText(HWND list, int row, int column, const char* text) {
   item.iSubItem = column;
   item.pszText = const_cast<char*>(text);
   ::SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// Whether the list still holds the item number, looked up under lock #1
+// (the housekeeping thread's auto-delete may be changing it); a lock that
+// could not be had answers no.
+bool ListHolds(CAuctionList& list, const std::string& number) {
+  if (number.empty() || !list.Lock(kLockData)) return false;
+  const bool held = list.FindAuction(number.c_str()) != nullptr;
+  list.Unlock(kLockData);
+  return held;
 }
 
 }  // namespace
@@ -246,11 +258,10 @@ bool CWebSyncDlg::OnNotify(UINT_PTR id, NMHDR* hdr, LRESULT* result) {
       if (item->iItem < 0) return true;
       if (item->iSubItem == kColumnGroup) {
         SetGroupOfRow(item->iItem);
-      } else if (CAuctionItem* auction =
-                     m_auctions->FindAuction(m_rows[static_cast<size_t>(item->iItem)].ItemNumber);
-                 auction != nullptr && m_parent != nullptr) {
-        // The main window's code 18 takes the item number in a text record.
-        const std::string number = auction->ItemNumber;
+      } else if (const std::string number = m_rows[static_cast<size_t>(item->iItem)].ItemNumber;
+                 m_parent != nullptr && ListHolds(*m_auctions, number)) {
+        // The main window's code 18 takes the item number in a text record
+        // and finds the auction again itself.
         AppEventText byNumber = {0, 0, number.c_str()};
         ::SendMessageA(m_parent, WM_APP_EVENT, 18, reinterpret_cast<LPARAM>(&byNumber));
       }

@@ -82,15 +82,16 @@ TEST(GridCensus, EveryCodeSentToTheGridHasARow) {
     EXPECT_STREQ(UseName(CAuctionGridCtrl::CommandCodeUseOf(code, nullptr)), "handled")
         << "sub-code " << code;
 
-  // The negative controls, and the codes the grid drops on purpose.
+  // The negative controls, and the model's two posted cancel notices, which
+  // name their auction by number and are handled.
   const struct {
     int code;
     bool ui;
     GridCodeUse use;
   } cases[] = {
       {9999, true, GridCodeUse::kUnknown},  {2, true, GridCodeUse::kUnknown},
-      {-1, true, GridCodeUse::kUnknown},    {27, true, GridCodeUse::kIgnored},
-      {29, true, GridCodeUse::kIgnored},    {2, false, GridCodeUse::kUnknown},
+      {-1, true, GridCodeUse::kUnknown},    {27, true, GridCodeUse::kHandled},
+      {29, true, GridCodeUse::kHandled},    {2, false, GridCodeUse::kUnknown},
       {72, false, GridCodeUse::kUnknown},   {80, false, GridCodeUse::kUnknown},
       {9999, false, GridCodeUse::kUnknown},
   };

@@ -3,7 +3,9 @@
 // and loaded anew) and deletes accounts while alert lines, queued sign-ins,
 // an open item dialog, the cost, multiple-bid, conditional-bid and alert
 // set-up dialogs, a web-snipe action waiting to be sent, another window's
-// "Bid" and the grid's rows name the records it removes.
+// "Bid" and the grid's rows name the records it removes. The notices posted
+// to the grid about one auction, the main window's last tray balloon and
+// the web snipe list's double-click hold item numbers the same way.
 // Freed records are overwritten with the pool's poison pattern, so a holder
 // that kept a pointer reads garbage. Every holder must answer "gone" for
 // what went, "found" for what came back, and nothing may fault.
@@ -18,16 +20,19 @@
 #include "app/GridColumns.h"
 #include "app/ItemCostDlg.h"
 #include "app/ItemDlg.h"
+#include "app/NotInViewPopup.h"
 #include "app/MultipleBidDlg.h"
 #include "auctions/AuctionItemPool.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
+#include "auctions/AuctionNotice.h"
 #include "auctions/PendingAction.h"
 #include "auctions/ResultCodes.h"
 #include "base/LogEntry.h"
 #include "base/RequestCodes.h"
 #include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
 #include "core/SignInQueue.h"
 #include "engine/executor/EbayWorker.h"
 #include "engine/executor/SignInRecord.h"
@@ -35,12 +40,16 @@
 #include "engine/requests/RequestQueue.h"
 #include "features/AlertMessagesDlg.h"
 #include "features/AlertSetupDlg.h"
+#include "features/WebSyncDlg.h"
+#include "features/WebSyncRows.h"
 #include "resources/biddialogs_ids.h"
 #include "resources/itemdetail_ids.h"
 #include "resources/itemdialogs_ids.h"
 #include "resources/resource.h"
 #include "settings/EbayAccount.h"
 #include "tests/app/GridFixture.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
@@ -355,4 +364,155 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     PumpUntil([] { return false; }, 20);
   }
   EXPECT_GE(rounds, 2);
+}
+
+namespace {
+struct GridNoticeCase {
+  const char* name;
+  UINT message;  // WM_UI_MESSAGE or WM_GRID_COMMAND
+  int code;
+};
+
+// Hands the grid a notice naming number: sent (the grid's answer comes
+// back) or posted (the answer is the post's result).
+LRESULT DeliverNotice(HWND grid, const GridNoticeCase& c, const std::string& number, bool post) {
+  if (c.message == WM_UI_MESSAGE) {
+    if (post) return PostAuctionNotice(grid, c.code, number.c_str());
+    CUiMessage message;
+    return SendUiMessageTo(&message, grid, c.code, new AuctionNotice{number}, 0);
+  }
+  auto* notice = new AuctionNotice{number};
+  if (!post) return ::SendMessageA(grid, c.message, c.code, reinterpret_cast<LPARAM>(notice));
+  if (::PostMessageA(grid, c.message, c.code, reinterpret_cast<LPARAM>(notice))) return TRUE;
+  delete notice;
+  return FALSE;
+}
+}  // namespace
+
+// The model's group-limit and condition cancels and the alert engine's row
+// redraw are posted: the grid reads them when the auction may have been
+// deleted and its record freed. It finds a listed auction by the notice's
+// number and answers "gone" for one that went, reading nothing of it.
+TEST_F(RecordHoldersStressTest, NoticesPostedToTheGridFindTheirAuctionByNumber) {
+  const GridNoticeCase cases[] = {{"group limit reached", WM_UI_MESSAGE, 27},
+                                  {"condition cancelled", WM_UI_MESSAGE, kUiConditionCancelled},
+                                  {"alert row redraw", WM_GRID_COMMAND, 58}};
+  CAuctionList& list = GetAuctionList();
+  int round = 0;
+  for (const GridNoticeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAuctionItem* kept = MakeAuction(NumberOf(round, 0).c_str(), "Barometer");
+    CAuctionItem* doomed = MakeAuction(NumberOf(round, 1).c_str(), "Sextant");
+    list.Add(kept);
+    list.Add(doomed);
+    ShowAll();
+    const std::string keptNumber = kept->ItemNumber, doomedNumber = doomed->ItemNumber;
+    EXPECT_EQ(DeliverNotice(grid.m_hWnd, c, keptNumber, false), kAuctionFound);
+    EXPECT_EQ(DeliverNotice(grid.m_hWnd, c, doomedNumber, false), kAuctionFound);
+
+    // Posted, then the auction is deleted for good and its record freed
+    // (poisoned) before the grid gets round to the notice.
+    ASSERT_TRUE(DeliverNotice(grid.m_hWnd, c, doomedNumber, true));
+    CObjectList forGood(false);
+    forGood.Add(doomed);
+    list.DeleteAuctions(0, nullptr, forGood, 0, 0, 1, 0);
+    FreeRemovedRecords();
+    ShowAll();
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(DeliverNotice(grid.m_hWnd, c, doomedNumber, false), kAuctionGone);
+    EXPECT_EQ(DeliverNotice(grid.m_hWnd, c, keptNumber, false), kAuctionFound);
+    EXPECT_TRUE(RowsAreLive());
+    EXPECT_EQ(grid.GetItemCount(), 1);
+    list.ClearAll(1);
+    FreeRemovedRecords();
+    ++round;
+  }
+}
+
+namespace {
+// The main window with its own grid, where the records freed by a test are
+// poisoned.
+class RecordHoldersMainWindowTest : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    AuctionItemPool::SetPoisonFreedRecords(true);
+  }
+  void TearDown() override {
+    if (GetNotInViewPopup().IsWindow()) GetNotInViewPopup().DestroyWindow();
+    MainWindowTest::TearDown();
+    FreeRemovedRecords();
+    AuctionItemPool::SetPoisonFreedRecords(false);
+  }
+  std::string Selected() {
+    CObjectList list(false);
+    dlg->Grid().GetSelectedAuctions(list);
+    return list.GetSize() == 1 ? static_cast<CAuctionItem*>(list.GetAt(0))->ItemNumber : std::string();
+  }
+  bool PopupShown() { return GetNotInViewPopup().IsWindow() && GetNotInViewPopup().IsWindowVisible(); }
+  static void DoubleClickRow(CWebSyncDlg& sync, int row) {
+    NMITEMACTIVATE item = {};
+    item.hdr.hwndFrom = sync.GetDlgItem(IDC_SYNC_LIST);
+    item.hdr.idFrom = IDC_SYNC_LIST;
+    item.hdr.code = NM_DBLCLK;
+    item.iItem = row;
+    item.iSubItem = 0;
+    ::SendMessageA(sync.m_hWnd, WM_NOTIFY, IDC_SYNC_LIST, reinterpret_cast<LPARAM>(&item));
+  }
+};
+}  // namespace
+
+// The last balloon keeps its auction's number, and each row of the web
+// snipe list its own: once the auction is deleted and its record freed, a
+// click on the balloon or a double-click on the row selects nothing and
+// offers no popup; the balloon's click says so in the log.
+TEST_F(RecordHoldersMainWindowTest, BalloonAndWebSnipeRowOfARemovedAuctionSelectNothing) {
+  realGrid = true;
+  Open();
+  AddAuction("170000000501", kStateOpen);
+  CAuctionItem* alerted = AddAuction("170000000502", kStateOpen);
+  CAuctionItem* synced = AddAuction("170000000503", kStateOpen);
+  AddAuction("170000000504", kStateOpen);
+  ::SendMessageA(dlg->GetGridWindow(), WM_GRID_COMMAND, kGridReload, 0);
+
+  // The holders: the alert engine's balloon, the web snipe list.
+  AppEventText balloon = {kEventNotInView, reinterpret_cast<INT_PTR>(alerted->ItemNumber),
+                          "Outbid\n170000000502 barometer"};
+  ::SendMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventBalloon, reinterpret_cast<LPARAM>(&balloon));
+  const DWORD serial = dlg->GetBalloonSerial();
+  ASSERT_NE(serial, 0u);
+  std::vector<SyncRow> rows(2);
+  CopyItemText(rows[0].ItemNumber, "170000000503");
+  CopyItemText(rows[1].ItemNumber, "170000000501");
+  CWebSyncDlg sync(rows, dlg->m_hWnd, &GetAuctionList());
+  sync.SetHiddenMode(true);
+  ASSERT_TRUE(sync.Create(IDD_WEB_SYNC, dlg->m_hWnd));
+
+  // Both auctions go for good; their records are freed and poisoned.
+  CObjectList gone(false);
+  gone.Add(alerted);
+  gone.Add(synced);
+  GetAuctionList().DeleteAuctions(0, nullptr, gone, 0, 0, 1, 0);
+  FreeRemovedRecords();
+  ::SendMessageA(dlg->GetGridWindow(), WM_GRID_COMMAND, kGridReload, 0);
+  ASSERT_GE(dlg->Grid().SelectAuctionByNumber("170000000504"), 0);
+  ASSERT_EQ(Selected(), "170000000504");
+
+  const char* goneLine = "Auction 170000000502 is no longer in the list";
+  const int before = LogLinesWith(goneLine);
+  ::PostMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventBalloonClicked, static_cast<LPARAM>(serial));
+  Pump();
+  EXPECT_EQ(Selected(), "170000000504");
+  EXPECT_FALSE(PopupShown());
+  EXPECT_EQ(LogLinesWith(goneLine), before + 1);
+
+  DoubleClickRow(sync, 0);
+  Pump();
+  EXPECT_EQ(Selected(), "170000000504");
+  EXPECT_FALSE(PopupShown());
+
+  // The row of an auction that stayed still shows it.
+  DoubleClickRow(sync, 1);
+  EXPECT_TRUE(PumpUntil([&] { return Selected() == "170000000501"; }, 5000));
+  sync.DestroyWindow();
 }

@@ -34,6 +34,10 @@ struct WindowNotice {
   UINT message = 0;  // WM_UI_MESSAGE or WM_APP_EVENT
   int code = 0;
   std::string text;  // an AppEventText's text, or the item number of code 56
+  // A balloon's (code 712) value and, when the value is 18, the item number
+  // its second field points at.
+  int value = 0;
+  std::string item;
 };
 
 class CoreFixture : public ::testing::Test {
@@ -175,6 +179,13 @@ protected:
     return "<none>";
   }
 
+  // The first notice with that message and code (an empty one when none).
+  WindowNotice NoticeOf(UINT message, int code) const {
+    for (const WindowNotice& notice : m_notices)
+      if (notice.message == message && notice.code == code) return notice;
+    return WindowNotice();
+  }
+
   static void Pump() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
@@ -188,6 +199,9 @@ protected:
       if (message == WM_APP_EVENT && lParam != 0) {
         const auto* text = reinterpret_cast<const AppEventText*>(lParam);
         if (notice.code == kAppShowBalloon && text->text != nullptr) notice.text = text->text;
+        if (notice.code == kAppShowBalloon) notice.value = static_cast<int>(text->a);
+        if (notice.code == kAppShowBalloon && text->a == 18 && text->b != 0)
+          notice.item = reinterpret_cast<const char*>(text->b);
       }
       auto* ui = reinterpret_cast<CUiMessage*>(lParam);
       if (message == WM_UI_MESSAGE && ui != nullptr && notice.code == kUiSelectAuction && ui->Data != nullptr)

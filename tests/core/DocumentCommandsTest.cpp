@@ -109,6 +109,40 @@ TEST_F(DocumentCommandsTest, ReadyMadeRecordAlreadyLoadedIsSelectedAndNoticed) {
   EXPECT_EQ(TextOf(WM_APP_EVENT, kAppShowBalloon), "Auction 123456789012 is already loaded");
 }
 
+// The "already loaded" balloon names its auction for the click that comes
+// later: its value is 18 and its second field the item number's text (the
+// main window copies it when it shows the balloon).
+TEST_F(DocumentCommandsTest, AlreadyLoadedBalloonCarriesTheItemNumber) {
+  struct Case {
+    const char* name;
+    bool readyMade;  // a ready-made record (AddAuctions), else a typed number
+  };
+  const Case cases[] = {{"typed number", false}, {"ready-made record", true}};
+  GetCoreServices().ShowNotInViewPopup = &RecordPopup;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_notices.clear();
+    GetAuctionList().ClearAll(1);
+    AddAuction("123456789014");
+    s_showAnswer = 0;
+    g_popupAnswer = 0;
+    if (c.readyMade) {
+      CObjectList items(true);
+      auto* record = new CAuctionItem(1);
+      CopyItemText(record->ItemNumber, "123456789014");
+      items.Add(record);
+      EXPECT_EQ(m_core->AddAuctions(0, items, nullptr, 2048), 0);
+    } else {
+      EXPECT_EQ(m_core->AddAuctionByNumber("123456789014", 0, 1), 1);
+    }
+    Pump();
+    ASSERT_EQ(CountNotices(WM_APP_EVENT, kAppShowBalloon), 1);
+    const WindowNotice balloon = NoticeOf(WM_APP_EVENT, kAppShowBalloon);
+    EXPECT_EQ(balloon.value, 18);
+    EXPECT_EQ(balloon.item, "123456789014");
+  }
+}
+
 TEST_F(DocumentCommandsTest, ShownAuctionNeedsNoBalloon) {
   AddAuction("123456789012");
   CObjectList items(true);

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "features/AlertText.h"
 #include "features/DefaultAlertSounds.h"
@@ -414,8 +416,12 @@ TEST_F(AlertEngineTest, AlertThreadPlaysTheSoundSendsTheMailAndLogs) {
   }
   GetAlertServices().PlaySoundFile = &RecordSound;
   int redraws = 0;
-  CMessageWindow grid([&](UINT msg, WPARAM wp, LPARAM, bool* handled) -> LRESULT {
+  std::string redrawn;
+  CMessageWindow grid([&](UINT msg, WPARAM wp, LPARAM lp, bool* handled) -> LRESULT {
     if (msg == WM_AUCTION_NOTIFY && wp == 58) {
+      // The row to redraw is named by number (the grid owns the notice).
+      const std::unique_ptr<AuctionNotice> notice = TakeAuctionNotice(reinterpret_cast<void*>(lp));
+      if (notice != nullptr) redrawn = notice->ItemNumber;
       ++redraws;
       *handled = true;
     }
@@ -456,6 +462,7 @@ TEST_F(AlertEngineTest, AlertThreadPlaysTheSoundSendsTheMailAndLogs) {
   EXPECT_NE(mail.find("Content-Type: text/html"), std::string::npos);
   EXPECT_EQ(CountText(LogTexts(1), shortText), before + 1);
   EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(redrawn, a.ItemNumber);
 
   // Missing mail settings: a log line, and the thread goes on.
   settings.eMailServer[0] = '\0';

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
@@ -72,6 +73,10 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
   a.AlertValue = 3;
   CLogEntry entry;
   entry.Fill(1, 0, &a, -1, 47, 0, "Alert - outbid ( $5.00 )  ");
+  // The line reads the title and kind of the record its entry's number
+  // names in the list.
+  CAuctionList& list = GetAuctionList();
+  list.Add(&a);
   SendAlertLine(dlg.m_hWnd, entry);
   SendAlertLine(dlg.m_hWnd, entry);
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
@@ -81,20 +86,30 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
   EXPECT_EQ(line.find("<b>Alert - outbid ( $5.00 )  </b><br><font color=#ff0000>"), 0u);
   EXPECT_NE(line.find("(220033004400 Jug &lt;b>bold&lt;/b> &amp; co)"), std::string::npos);
   // The line keeps the auction's number and finds the record by it in the
-  // list: not there, no auction; once there, that record.
+  // list: there, that record; once gone, no auction.
   EXPECT_EQ(dlg.GetItemNumber(first), std::string(a.ItemNumber));
-  EXPECT_EQ(dlg.GetItemAuction(first), nullptr);
-  CAuctionList& list = GetAuctionList();
-  list.Add(&a);
   EXPECT_EQ(dlg.GetItemAuction(first), &a);
   list.DetachAt(list.IndexOf(&a));
+  EXPECT_EQ(dlg.GetItemAuction(first), nullptr);
   EXPECT_EQ(dlg.GetItemKind(first), 3);
+  // An entry whose auction left the list (a posted entry read late) makes a
+  // line that names the number only: the record is not read.
+  {
+    CUiMessage message;
+    EXPECT_EQ(SendUiMessageTo(&message, dlg.m_hWnd, 3, &entry, 0), kAuctionGone);
+  }
+  ASSERT_EQ(dlg.List().GetItemCount(), 3);
+  const int late = dlg.List().GetItemIdAt(2);
+  EXPECT_NE(dlg.List().GetItemText(late).find("(220033004400 )"), std::string::npos);
+  EXPECT_EQ(dlg.List().GetItemText(late).find("Jug"), std::string::npos);
+  EXPECT_EQ(dlg.GetItemNumber(late), std::string(a.ItemNumber));
+  EXPECT_EQ(dlg.GetItemKind(late), 0);
 
   // An entry without an auction adds nothing.
   CLogEntry bare;
   bare.Fill(1, 0, nullptr, -1, 47, 0, "no auction");
   SendAlertLine(dlg.m_hWnd, bare);
-  EXPECT_EQ(dlg.List().GetItemCount(), 2);
+  EXPECT_EQ(dlg.List().GetItemCount(), 3);
 
   // Closed without "Clear alerts when closed": the lines stay.
   dlg.ShowTopMost();
@@ -102,7 +117,7 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
   EXPECT_TRUE(::GetWindowLongA(dlg.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
   Click(dlg.m_hWnd, IDOK);
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
-  EXPECT_EQ(dlg.List().GetItemCount(), 2);
+  EXPECT_EQ(dlg.List().GetItemCount(), 3);
   EXPECT_EQ(GetAppSettings().CleaAlertClearOnClose, 0);
 
   // With it, closing empties the list and the option keeps the choice.

@@ -9,6 +9,7 @@
 #include "settings/ProfileStore.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionNotice.h"
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
 #include "base/AppEvent.h"
@@ -187,6 +188,11 @@ void HeadlessCore::Record(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         notice.worker = posted->Worker;
         notice.item = posted->ItemNumber;
       }
+    } else if (ui != nullptr && ui->Pooled && (notice.code == 27 || notice.code == kUiConditionCancelled)) {
+      // The model's cancel notices name their auction by number; the window
+      // owns them.
+      const std::unique_ptr<AuctionNotice> posted = TakeAuctionNotice(ui->Data);
+      if (posted != nullptr) notice.item = posted->ItemNumber;
     } else if (IsWorkerNotice(notice.code, ui) && ui->Data != nullptr) {
       const auto* outcome = static_cast<const RequestOutcome*>(ui->Data);
       notice.type = outcome->Type;
