@@ -20,6 +20,7 @@
 #include "base/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SiteClient.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -29,30 +30,11 @@ std::string Scope() {
 
 class ConnectionReuseTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(Scope().c_str()), 0);
-    ASSERT_EQ(InitCurlGlobal(), 0);
-    ASSERT_TRUE(site.Start());
-    site.On("", "/page", [](const FakeRequest& r, FakeSiteState&) {
-      return FakeResponse::Html("<p>page " + r.method + " " + r.body + "</p>");
-    });
-    site.On("", "/setcookie", [](const FakeRequest& r, FakeSiteState&) {
-      FakeResponse resp = FakeResponse::Html("set");
-      resp.SetCookie(r.QueryValue("name"), r.QueryValue("value"));
-      return resp;
-    });
-    options.tempFolder = temp.Path();
-    options.extraCaFile = site.CaFile();
-    options.connectTo = site.ConnectToEntries();
-    stream.SetOptions(options);
-    stream.SetCookieUser("Default", comm.Path().c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(StartSiteClient(Scope(), site, options, stream, temp, comm)); }
   void TearDown() override {
     TransferShare::SimulateFailure(false);
     SharedTrustStore::SimulateFailure(false);
-    site.Stop();
-    CleanupCurlGlobal();
-    GetSyncObjects().CloseSyncObjects();
+    StopSiteClient(site);
   }
 
   int Fetch(CHttpStream& on, CStreamRequest& r, const std::string& url, const std::string& user = "",

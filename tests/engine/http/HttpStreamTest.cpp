@@ -16,6 +16,7 @@
 #include "auctions/ResultCodes.h"
 #include "base/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
+#include "tests/support/SiteClient.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 
@@ -54,34 +55,16 @@ std::string Scope() {
 class HttpStreamTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(Scope().c_str()), 0);
-    ASSERT_EQ(InitCurlGlobal(), 0);
-    ASSERT_TRUE(site.Start());
-    site.On("", "/page", [](const FakeRequest& r, FakeSiteState&) {
-      return FakeResponse::Html("<p>page " + r.method + " " + r.body + "</p>");
-    });
+    ASSERT_TRUE(StartSiteClient(Scope(), site, options, stream, temp, comm));
     site.On("", "/hop", [](const FakeRequest& r, FakeSiteState&) {
       int n = std::atoi(r.QueryValue("n").c_str());
       if (n > 0) return FakeResponse::Redirect("/hop?n=" + std::to_string(n - 1));
       return FakeResponse::Html("landed");
     });
-    site.On("", "/setcookie", [](const FakeRequest& r, FakeSiteState&) {
-      FakeResponse resp = FakeResponse::Html("set");
-      resp.SetCookie(r.QueryValue("name"), r.QueryValue("value"));
-      return resp;
-    });
-    options.tempFolder = temp.Path();
-    options.extraCaFile = site.CaFile();
-    options.connectTo = site.ConnectToEntries();
     options.engineMode = [this] { return engineMode; };
     stream.SetOptions(options);
-    stream.SetCookieUser("Default", comm.Path().c_str());
   }
-  void TearDown() override {
-    site.Stop();
-    CleanupCurlGlobal();
-    GetSyncObjects().CloseSyncObjects();
-  }
+  void TearDown() override { StopSiteClient(site); }
 
   int Fetch(const std::string& url, const std::string& user = "", int mode = 2,
             const std::string& body = "") {
