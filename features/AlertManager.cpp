@@ -1,10 +1,12 @@
 #include "features/AlertManager.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotice.h"
@@ -118,14 +120,16 @@ bool ReadSnapshot(CAuctionItem* auction, Snapshot& s) {
   return true;
 }
 
-// Whether an auction is still in the list (a task may outlive its auction).
-CAuctionItem* StillListed(CAuctionItem* auction) {
-  if (auction == nullptr) return nullptr;
-  CAuctionList& list = GetAuctionList();
-  if (!list.Lock(kLockData)) return nullptr;
-  const bool listed = list.IndexOf(auction) >= 0;
-  list.Unlock(kLockData);
-  return listed ? auction : nullptr;
+// A delivery's log line names the task's auction when the number still
+// names one, found under lock #1 and logged while it is held; otherwise the
+// line names none.
+void LogDelivery(const std::string& itemNumber, const std::string& text) {
+  bool logged = false;
+  WithAuction(itemNumber.c_str(), kLookupCollection, [&](CAuctionItem& auction) {
+    LogEvent(kMailLogCategory, 0, &auction, -1, kMailLogIcon, 0, "%s", text.c_str());
+    logged = true;
+  });
+  if (!logged) LogEvent(kMailLogCategory, 0, nullptr, -1, kMailLogIcon, 0, "%s", text.c_str());
 }
 
 void ShowBalloonNow(const std::string& text, const std::string& itemNumber) {
@@ -324,11 +328,12 @@ int CAlertManager::RaisePendingAlert(CAuctionItem* auction) {
 int CAlertManager::QueueAlert(int row, bool sound, bool mail, const std::string& shortText,
                               const std::string& longText, CAuctionItem* auction) {
   if (row < 0 || row >= kAlertKindRows) return 0;
+  const std::string number = auction != nullptr ? auction->ItemNumber : "";
   std::vector<std::unique_ptr<CAlertTask>> tasks;
   if (sound) {
     auto task = std::make_unique<CAlertTask>();
     task->Kind = CAlertTask::kSound;
-    task->Auction = auction;
+    task->ItemNumber = number;
     task->Target = CutText(GetAlertKinds()[row].SoundFile, 259);
     tasks.push_back(std::move(task));
   }
@@ -336,7 +341,7 @@ int CAlertManager::QueueAlert(int row, bool sound, bool mail, const std::string&
     const CAppSettings& settings = GetAppSettings();
     auto task = std::make_unique<CAlertTask>();
     task->Kind = CAlertTask::kMail;
-    task->Auction = auction;
+    task->ItemNumber = number;
     task->ShortText = shortText;
     task->LongText = settings.eMailPlainText ? longText : "<html><body>" + longText + "</body></html>";
     task->Target = CutText(settings.eMailSendTo, 259);
@@ -385,16 +390,13 @@ void CAlertManager::DeliverTask(CAlertTask& task, CSmtpMailer& mailer) {
   if (task.Kind == CAlertTask::kSound) {
     if (settings.AlertMute != 0) return;
     if (::GetFileAttributesA(task.Target.c_str()) == INVALID_FILE_ATTRIBUTES)
-      LogEvent(kMailLogCategory, 0, StillListed(task.Auction), -1, kMailLogIcon, 0,
-               "Alert sound file not found: %s", task.Target.c_str());
+      LogDelivery(task.ItemNumber, "Alert sound file not found: " + task.Target);
     PlayAlertSound(task.Target.c_str());
     return;
   }
   if (task.Kind != CAlertTask::kMail) return;
-  CAuctionItem* auction = StillListed(task.Auction);
   if (settings.eMailServer[0] == '\0' || settings.eMailSendFrom[0] == '\0' || settings.eMailServerPort == 0) {
-    LogEvent(kMailLogCategory, 0, auction, -1, kMailLogIcon, 0,
-             "Send email error: please enter email settings");
+    LogDelivery(task.ItemNumber, "Send email error: please enter email settings");
     return;
   }
   mailer.SetServer(settings.eMailServer, settings.eMailServerPort);
@@ -416,12 +418,12 @@ void CAlertManager::DeliverTask(CAlertTask& task, CSmtpMailer& mailer) {
     mailer.SetPlainBody(task.ShortText.c_str());
     mailer.SetHtmlBody(task.LongText.c_str());
   }
+  // The sending may take long: the auction is looked up for the line only
+  // afterwards, never held meanwhile.
   if (mailer.SendMail())
-    LogEvent(kMailLogCategory, 0, auction, -1, kMailLogIcon, 0, "Send alert email : %s",
-             task.ShortText.c_str());
+    LogDelivery(task.ItemNumber, "Send alert email : " + task.ShortText);
   else
-    LogEvent(kMailLogCategory, 0, auction, -1, kMailLogIcon, 0, "Send email error : %s",
-             mailer.GetErrorText());
+    LogDelivery(task.ItemNumber, std::string("Send email error : ") + mailer.GetErrorText());
   mailer.Reset();
 }
 

@@ -26,7 +26,9 @@ class CAlertTask : public CObject {
 public:
   enum : int { kSound = 2, kMail = 4 };
   int Kind = 0;
-  CAuctionItem* Auction = nullptr;
+  // The auction's key, never its pointer: the task waits in the queue while
+  // the auction may be deleted, and its log lines find it again by number.
+  std::string ItemNumber;
   std::string ShortText;
   std::string LongText;
   std::string Target;  // the sound file, or the recipient's address

@@ -11,10 +11,15 @@
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
 #include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
+#include "features/AlertManager.h"
 #include "features/AlertText.h"
 #include "features/DefaultAlertSounds.h"
+#include "features/SmtpMailer.h"
 #include "settings/AlertSettingsText.h"
 #include "site/Currency.h"
 #include "base/UiMessage.h"
@@ -320,6 +325,46 @@ TEST_F(AlertEngineTest, QueueTakesSoundFirstAndMuteQueuesNoSound) {
   ASSERT_TRUE(sound && mail);
   EXPECT_EQ(sound->Kind, CAlertTask::kSound);
   EXPECT_EQ(mail->LongText, "Alert - outbid ( $12.00 )  110022003300 Brass <lamp> & \"shade\"");
+}
+
+namespace {
+// The item number of the last log entry of the mail category with text.
+std::string LastMailLineItem(const char* text) {
+  std::string item = "<none>";
+  CEventLog& log = GetEventLog();
+  if (!log.Lock(kLockEventLog)) return item;
+  for (CObject* object : log) {
+    auto* entry = static_cast<CLogEntry*>(object);
+    if (entry->Category == 128 && std::strcmp(entry->Text, text) == 0) item = entry->ItemNumber;
+  }
+  log.Unlock(kLockEventLog);
+  return item;
+}
+}  // namespace
+
+// A queued task waits while its auction may be deleted: it keeps the item
+// number, and its log line names the auction only while the number still
+// names one in the list.
+TEST_F(AlertEngineTest, AQueuedTaskKeepsItsAuctionsNumber) {
+  CAppSettings& settings = GetAppSettings();
+  CopyItemText(settings.eMailSendTo, "to@example.test");
+  settings.eMailServer[0] = '\0';  // the delivery stops at the settings, with a line
+  CAuctionItem a;
+  FillAuction(a);
+  CAuctionList& list = GetAuctionList();
+  list.Add(&a);
+  ASSERT_EQ(GetAlertManager().QueueAlert(0, false, true, "s", "l", &a), 1);
+  std::unique_ptr<CAlertTask> task(GetAlertManager().TakeNextAlert());
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->ItemNumber, "110022003300");
+  const char* line = "Send email error: please enter email settings";
+  CSmtpMailer mailer;
+  GetAlertManager().DeliverTask(*task, mailer);
+  EXPECT_EQ(LastMailLineItem(line), "110022003300");
+  // The auction leaves the list before the task is delivered again.
+  list.DetachAt(list.IndexOf(&a));
+  GetAlertManager().DeliverTask(*task, mailer);
+  EXPECT_EQ(LastMailLineItem(line), "");
 }
 
 TEST_F(AlertEngineTest, QueueLockTimeOutQueuesNothing) {
