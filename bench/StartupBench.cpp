@@ -6,7 +6,10 @@
 //
 // Environment: STARTUPBENCH_RUNS (timed starts per program, default 5),
 // STARTUPBENCH_IDLE_SECONDS (default 30), STARTUPBENCH_PROGRAM (another
-// build of the program to measure, e.g. an older one for comparison). With TARNWICK_STARTUP_TRACE set,
+// build of the program to measure, e.g. an older one for comparison),
+// STARTUPBENCH_SMAPS (a file name: the measured program's memory map with
+// each mapping's resident size, Linux's smaps, is copied there when its
+// window is shown, to see what the working set is made of). With TARNWICK_STARTUP_TRACE set,
 // one more start of the program writes its start-up marks there and they
 // are printed.
 #include <algorithm>
@@ -131,9 +134,12 @@ bool PrepareDataFolder(const std::string& root) {
 // ---- Watching another process ----
 
 // The process's Linux side, when it runs under Wine: the Z: drive shows
-// /proc, and the process is found by the marker in its environment.
+// /proc, and the process is found by its Wine prefix and program name. A
+// Wine child keeps the Linux environment Wine started with, not the Windows
+// one its parent gave it, so only what the bench itself was started with
+// (the private prefix) tells our processes from other sessions' ones.
 struct UnixProcess {
-  std::string statPath, statusPath;
+  std::string statPath, statusPath, smapsPath;
   bool Known() const { return !statPath.empty(); }
 };
 
@@ -150,7 +156,7 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
 }
 
 // The process whose environment carries the marker and whose command line
-// names the program: children inherit the marker too.
+// names the program.
 UnixProcess FindUnixProcess(const std::string& marker, const std::string& program) {
   UnixProcess found;
   WIN32_FIND_DATAA entry;
@@ -168,6 +174,7 @@ UnixProcess FindUnixProcess(const std::string& marker, const std::string& progra
     if (command.find(program) == std::string::npos) continue;
     found.statPath = "Z:\\proc\\" + name + "\\stat";
     found.statusPath = "Z:\\proc\\" + name + "\\status";
+    found.smapsPath = "Z:\\proc\\" + name + "\\smaps";
   } while (::FindNextFileA(search, &entry));
   ::FindClose(search);
   return found;
@@ -185,6 +192,21 @@ double WorkingSetMb(HANDLE process, const UnixProcess& unix) {
   if (::GetProcessMemoryInfo(process, &counters, sizeof(counters)))
     return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
   return -1;
+}
+
+// Copies the process's smaps (every mapping with its resident size) to a
+// file; a large file, so read in the loop of ReadSmallFile.
+void CopyMemoryMap(const UnixProcess& unix, const std::string& file) {
+  std::string map;
+  if (!unix.Known() || !ReadSmallFile(unix.smapsPath, map)) {
+    std::printf("no memory map to copy\n");
+    return;
+  }
+  HANDLE out = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  ::WriteFile(out, map.data(), static_cast<DWORD>(map.size()), &written, nullptr);
+  ::CloseHandle(out);
 }
 
 // Processor time used so far, in ms: Linux's user and system time under
@@ -369,11 +391,10 @@ public:
 
   // Starts it, waits for its painted window, idles idleSeconds when asked
   // and ends it.
-  StartResult Run(int idleSeconds, const std::string& traceFile) {
+  StartResult Run(int idleSeconds, const std::string& traceFile, const std::string& smapsFile = "") {
     StartResult result;
-    const std::string marker = "STARTUPBENCH_MARK=" + std::to_string(::GetCurrentProcessId()) + "-" +
-                               std::to_string(++m_starts) + "-" + m_name;
-    ::SetEnvironmentVariableA("STARTUPBENCH_MARK", marker.c_str() + marker.find('=') + 1);
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string marker = std::string("WINEPREFIX=") + (prefix != nullptr ? prefix : "") + '\0';
     ::SetEnvironmentVariableA(kStartupTraceVariable, traceFile.empty() ? nullptr : traceFile.c_str());
     std::string line = "\"" + m_exe + "\"";
     STARTUPINFOA startup = {};
@@ -401,6 +422,7 @@ public:
     const UnixProcess unix = FindUnixProcess(marker, program);
     if (result.shown) {
       result.workingSetMb = WorkingSetMb(process.hProcess, unix);
+      if (!smapsFile.empty()) CopyMemoryMap(unix, smapsFile);
       if (idleSeconds > 0) {
         const double cpuBefore = CpuMs(process.hProcess, unix);
         const double idleStart = NowMs();
@@ -436,15 +458,15 @@ private:
 
   std::string m_name, m_exe;
   bool m_program;
-  int m_starts = 0;
 };
 
-void Measure(Subject& subject, int runs, int idleSeconds) {
+void Measure(Subject& subject, int runs, int idleSeconds, const std::string& smapsFile) {
   subject.Run(0, "");  // the first start in a prefix also warms Wine's caches
   std::vector<double> times;
   StartResult last;
   for (int i = 0; i < runs; ++i) {
-    last = subject.Run(i == runs - 1 ? idleSeconds : 0, "");
+    const bool final = i == runs - 1;
+    last = subject.Run(final ? idleSeconds : 0, "", final ? smapsFile : "");
     if (last.shown) times.push_back(last.shownMs);
   }
   if (times.empty()) {
@@ -499,8 +521,10 @@ int main() {
   const char* other = std::getenv("STARTUPBENCH_PROGRAM");
   Subject program("tarnwick.exe", other != nullptr && *other != '\0' ? other : folder + "\\..\\tarnwick.exe",
                   true);
-  Measure(bare, runs, idleSeconds);
-  Measure(program, runs, idleSeconds);
+  const char* smapsValue = std::getenv("STARTUPBENCH_SMAPS");
+  const std::string smapsFile = smapsValue != nullptr ? smapsValue : "";
+  Measure(bare, runs, idleSeconds, smapsFile.empty() ? "" : smapsFile + ".bare");
+  Measure(program, runs, idleSeconds, smapsFile);
   if (!traceFile.empty()) PrintTrace(program, traceFile);
   std::printf(
       "targets: shown and painted in at most 1200 ms, working set at most 45 MB, idle CPU at most "

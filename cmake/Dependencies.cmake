@@ -20,7 +20,8 @@ tw_import_lib(tw::ssl     ${OPENSSL_PREFIX}/lib/libssl.a    ${OPENSSL_PREFIX}/in
 tw_import_lib(tw::curl    ${CURL_PREFIX}/lib/libcurl.a      ${CURL_PREFIX}/include)
 tw_import_lib(tw::minizip ${MINIZIP_PREFIX}/lib/libminizip.a ${MINIZIP_PREFIX}/include)
 
-set_property(TARGET tw::crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt)
+set_property(TARGET tw::crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 tw::delay_crypt32
+             tw::delay_bcrypt)
 set_property(TARGET tw::ssl APPEND PROPERTY INTERFACE_LINK_LIBRARIES tw::crypto)
 set_property(TARGET tw::curl APPEND PROPERTY INTERFACE_LINK_LIBRARIES tw::ssl tw::zlib wldap32)
 set_property(TARGET tw::curl APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
