@@ -374,6 +374,7 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
     ::QueryPerformanceFrequency(&frequency);
     guard.readyUs = (now.QuadPart - guard.startTicks) * 1000000 / frequency.QuadPart;
     guard.readyAt = TransferMarks::NowUs();
+    guard.waitUsAtReady = TransferShare::ThreadWaitUs();
   }
   if (redirects != guard.redirects) {
     guard.redirects = redirects;
@@ -446,6 +447,7 @@ bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {
 
 int CHttpStream::Perform(CStreamRequest& request) {
   const long long performAt = TransferMarks::NowUs();
+  const long long waitUsAtStart = TransferShare::ThreadWaitUs();
   int setup = SetupCurlHandle(request);
   if (setup != 0) return setup;
   request.SetBegin();
@@ -460,6 +462,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
   LARGE_INTEGER start;
   ::QueryPerformanceCounter(&start);
   m_guard.startTicks = start.QuadPart;
+  m_guard.waitUsAtStart = waitUsAtStart;
   const long long curlAt = TransferMarks::NowUs();
   request.transferStartTick = ::GetTickCount();
   CURLcode code = curl_easy_perform(m_curl);
@@ -474,6 +477,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     LoadCookies();
     request.receivedBytes = 0;
     m_guard.startTicks = start.QuadPart;
+    m_guard.waitUsAtStart = waitUsAtStart;
     code = curl_easy_perform(m_curl);
   }
   // A refusal of the pre-request check ends with the code it chose; a
@@ -546,6 +550,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     timing.appConnectUs = request.appConnectUs;
     timing.beforeSendUs = request.beforeSendUs;
     timing.readyUs = m_guard.readyUs;
+    if (m_guard.readyAt != 0) timing.shareWaitUs = m_guard.waitUsAtReady - m_guard.waitUsAtStart;
     timing.result = code;
     observer(timing);
   }

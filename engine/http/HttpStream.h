@@ -59,7 +59,10 @@ struct CTransferTiming {
   long long connectUs = 0;
   long long preTransferUs = 0;
   long newConnections = 0;  // connections libcurl opened for the transfer
-  bool restarted = false;   // a kept connection was found closed first
+  // Waited for the shared caches' locks (held by other threads' transfers)
+  // from the transfer's start until its request could go out.
+  long long shareWaitUs = 0;
+  bool restarted = false;  // a kept connection was found closed first
 };
 // Called on the transfer's thread after each transfer; null = none. Set
 // before any transfer runs.
@@ -129,12 +132,14 @@ public:
     bool bodyActive = false;  // the next request carries the form body
     int requestsSent = 0;
     long redirects = 0;
-    int refusal = 0;           // libcurl code the transfer ends with when refused
-    long long startTicks = 0;  // performance counter at the transfer's start
-    long long readyUs = 0;     // start until the first request could go out
-    long long readyAt = 0;     // that moment (TransferMarks::NowUs)
-    int localPort = 0;         // of the connection the request went out on
-    long port = 0;             // of the first address
+    int refusal = 0;              // libcurl code the transfer ends with when refused
+    long long startTicks = 0;     // performance counter at the transfer's start
+    long long readyUs = 0;        // start until the first request could go out
+    long long readyAt = 0;        // that moment (TransferMarks::NowUs)
+    int localPort = 0;            // of the connection the request went out on
+    long port = 0;                // of the first address
+    long long waitUsAtStart = 0;  // this thread's share lock waits so far
+    long long waitUsAtReady = 0;  // and when the request could go out
   };
   // The refusal that starts the transfer again: its kept connection was
   // found closed before anything was sent.

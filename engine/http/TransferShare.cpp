@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
+#include "engine/http/TransferMarks.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
 
@@ -18,8 +20,30 @@ CURLSH* g_share = nullptr;
 bool g_simulateFailure = false;
 bool g_failureLogged = false;
 
+// What the waits cost, per kind of data and per thread. A lock taken at
+// once costs one try; only a wait reads the clock.
+struct WaitCounters {
+  std::atomic<long long> count{0};
+  std::atomic<long long> totalUs{0};
+  std::atomic<long long> maxUs{0};
+};
+WaitCounters g_waits[CURL_LOCK_DATA_LAST];
+thread_local long long t_waitUs = 0;
+
+void CountWait(WaitCounters& counters, long long us) {
+  counters.count.fetch_add(1);
+  counters.totalUs.fetch_add(us);
+  long long seen = counters.maxUs.load();
+  while (us > seen && !counters.maxUs.compare_exchange_weak(seen, us)) {}
+  t_waitUs += us;
+}
+
 void LockShare(CURL*, curl_lock_data data, curl_lock_access, void*) {
-  if (data >= 0 && data < CURL_LOCK_DATA_LAST) g_dataLocks[data].lock();
+  if (data < 0 || data >= CURL_LOCK_DATA_LAST) return;
+  if (g_dataLocks[data].try_lock()) return;
+  const long long from = TransferMarks::NowUs();
+  g_dataLocks[data].lock();
+  CountWait(g_waits[data], TransferMarks::NowUs() - from);
 }
 
 void UnlockShare(CURL*, curl_lock_data data, void*) {
@@ -66,6 +90,19 @@ void SimulateFailure(bool fail) {
   std::lock_guard<std::mutex> lock(g_shareMutex);
   g_simulateFailure = fail;
   g_failureLogged = false;
+}
+
+LockWaits Waits(int data) {
+  LockWaits waits;
+  if (data < 0 || data >= CURL_LOCK_DATA_LAST) return waits;
+  waits.count = g_waits[data].count.load();
+  waits.totalUs = g_waits[data].totalUs.load();
+  waits.maxUs = g_waits[data].maxUs.load();
+  return waits;
+}
+
+long long ThreadWaitUs() {
+  return t_waitUs;
 }
 
 }  // namespace TransferShare

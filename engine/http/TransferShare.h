@@ -27,4 +27,17 @@ bool Attach(CURL* handle);
 void Close();
 // Test seam: behave as if the share could not be made, until undone.
 void SimulateFailure(bool fail);
+
+// Waits for the share's locks, for measurements: a transfer that finds a
+// lock held by another thread's libcurl waits for it.
+struct LockWaits {
+  long long count = 0;  // waits (a lock taken at once is not one)
+  long long totalUs = 0;
+  long long maxUs = 0;
+};
+// Since the process started, for one kind of shared data (libcurl's
+// curl_lock_data: 1 share, 2 cookies, 3 DNS, 4 TLS sessions, 5 connections).
+LockWaits Waits(int data);
+// Microseconds the calling thread has waited so far for the share's locks.
+long long ThreadWaitUs();
 }  // namespace TransferShare
