@@ -170,18 +170,25 @@ void PrintBreakdown() {
   for (size_t i = 0; i < worst.size() && i < 5; ++i) std::printf("  %s\n", worst[i].second.c_str());
 }
 
-// Every thread's waits for the shared caches' locks over the whole run.
+// Every thread's waits for the shared caches' locks over the whole run, in
+// the workers' share and in the bids'.
 void PrintLockWaits() {
   const struct {
     int data;
     const char* name;
   } kinds[] = {{1, "share"}, {3, "DNS"}, {4, "TLS sessions"}, {5, "connections"}};
-  std::printf("waits for the shared caches' locks, all threads (count, total ms, max ms):");
-  for (const auto& kind : kinds) {
-    const TransferShare::LockWaits w = TransferShare::Waits(kind.data);
-    std::printf(" %s %lld/%.1f/%.1f;", kind.name, w.count, w.totalUs / 1000.0, w.maxUs / 1000.0);
+  const struct {
+    TransferShare::Owner owner;
+    const char* name;
+  } shares[] = {{TransferShare::Owner::Workers, "workers'"}, {TransferShare::Owner::Bids, "bids'"}};
+  for (const auto& share : shares) {
+    std::printf("waits for the %s shared caches' locks, all threads (count, total ms, max ms):", share.name);
+    for (const auto& kind : kinds) {
+      const TransferShare::LockWaits w = TransferShare::Waits(share.owner, kind.data);
+      std::printf(" %s %lld/%.1f/%.1f;", kind.name, w.count, w.totalUs / 1000.0, w.maxUs / 1000.0);
+    }
+    std::printf("\n");
   }
-  std::printf("\n");
 }
 
 // The program's clock offset (its eBay time less the computer's), sampled

@@ -228,16 +228,16 @@ void CHttpStream::ReleaseHandle() {
 }
 
 int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
-  // 1. A fresh handle for every transfer, on the process's kept
-  // connections, TLS sessions and DNS answers.
+  // 1. A fresh handle for every transfer, on the kept connections, TLS
+  // sessions and DNS answers of the stream's share.
   ReleaseHandle();
   m_curl = curl_easy_init();
   if (!m_curl) return kNoHttpHandle;
   CURL* c = m_curl;
-  TransferShare::Attach(c);
-  KeptSockets::Track(c);
-  // The kept connections of every host the workers and the bid thread use
-  // (libcurl keeps five, and the refreshes would push the bid host's out).
+  TransferShare::Attach(c, m_shareOwner);
+  KeptSockets::Track(c, m_shareOwner);
+  // The kept connections of every host the share's transfers use (libcurl
+  // keeps five, and the refreshes would push the hosts' out by turns).
   curl_easy_setopt(c, CURLOPT_MAXCONNECTS, kKeptConnections);
 
   // 2. Browser headers or a bare download.
@@ -561,5 +561,5 @@ int CHttpStream::PutAsideClosedConnections(const std::string& url) {
   std::string scheme, host;
   SplitAddress(url, &scheme, &host);
   if (host.empty() || (scheme != "https" && scheme != "http")) return 0;
-  return KeptSockets::RetireClosed(host, PortOf(url, scheme));
+  return KeptSockets::RetireClosed(host, PortOf(url, scheme), m_shareOwner);
 }
