@@ -322,7 +322,10 @@ int main(int argc, char** argv) {
         const long long arrivalLocalMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(r.arrival.time_since_epoch()).count();
         if (ProgramOffsetAt(arrivalLocalMs, &programOffset)) {
-          const long long syncError = programOffset - trueOffsetMs;
+          // The program keeps eBay's (Pacific) time, the site its own
+          // clock's: whole hours apart, which are not an error.
+          long long syncError = programOffset - trueOffsetMs;
+          syncError -= (syncError + (syncError < 0 ? -1800000 : 1800000)) / 3600000 * 3600000;
           syncErrors.push_back(static_cast<double>(syncError) / 1000.0);
           programErrors.push_back(static_cast<double>(at - bidMs[static_cast<size_t>(i)] + syncError) /
                                   1000.0);
