@@ -7,12 +7,22 @@
 // out (libcurl's pre-transfer time, and the TLS part of it), and where the
 // time from queueing each bid until its request could go out was spent
 // (waiting for the bid thread, the thread's and the operation's own steps,
-// the handle and cookies, and libcurl's look-up, connect and TLS).
+// the handle and cookies, libcurl's look-up, connect and TLS, and the waits
+// for the shared caches' locks that other threads' transfers held).
+//
+// The clock sync reads the site's time page in whole seconds, so the
+// program's view of the site's clock lags it by where in the second the
+// sync happened to read, and the error against the site's clock moves by up
+// to a second between runs. Each bid's error is therefore also given against
+// the program's own view of the site's clock (its arrival by the site's
+// true clock less the bid time as the program's synced clock placed it),
+// which shows what the program itself controls.
 //
 // Options: --idle-drop=N makes the site close connections idle for N
 // seconds; --load starts one busy thread per processor for the whole run.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +40,8 @@
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
 #include "engine/http/HttpStream.h"
+#include "engine/http/TransferShare.h"
+#include "site/EbayClock.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -117,7 +129,8 @@ void PrintBreakdown() {
                   {"operation -> transfer begins", {}},
                   {"transfer -> libcurl started (handle, cookies)", {}},
                   {"libcurl started -> request could go out", {}},
-                  {"queued -> request could go out", {}}};
+                  {"queued -> request could go out", {}},
+                  {"  of which waiting for shared-cache locks", {}}};
   int restarted = 0, fresh = 0, counted = 0;
   std::vector<std::pair<double, std::string>> worst;
   {
@@ -130,15 +143,16 @@ void PrintBreakdown() {
       for (int i = 0; i < 5; ++i) steps[i].ms.push_back(static_cast<double>(at[i + 1] - at[i]) / 1000.0);
       const double total = static_cast<double>(t.readyAt - t.queuedAt) / 1000.0;
       steps[5].ms.push_back(total);
+      steps[6].ms.push_back(static_cast<double>(t.shareWaitUs) / 1000.0);
       restarted += t.restarted ? 1 : 0;
       fresh += t.newConnections > 0 ? 1 : 0;
       char line[256];
       std::snprintf(line, sizeof(line),
                     "%s: %.1f = %.1f + %.1f + %.1f + %.1f + %.1f ms (look-up %.1f, connect %.1f, TLS %.1f, "
-                    "pre-transfer %.1f)%s%s",
+                    "pre-transfer %.1f, lock waits %.1f)%s%s",
                     entry.first.c_str(), total, steps[0].ms.back(), steps[1].ms.back(), steps[2].ms.back(),
                     steps[3].ms.back(), steps[4].ms.back(), t.nameLookupUs / 1000.0, t.connectUs / 1000.0,
-                    t.appConnectUs / 1000.0, t.preTransferUs / 1000.0,
+                    t.appConnectUs / 1000.0, t.preTransferUs / 1000.0, t.shareWaitUs / 1000.0,
                     t.newConnections > 0 ? ", new connection" : "",
                     t.restarted ? ", kept one found closed" : "");
       worst.emplace_back(total, line);
@@ -154,6 +168,77 @@ void PrintBreakdown() {
   std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("slowest bids (total = steps as above):\n");
   for (size_t i = 0; i < worst.size() && i < 5; ++i) std::printf("  %s\n", worst[i].second.c_str());
+}
+
+// Every thread's waits for the shared caches' locks over the whole run, in
+// the workers' share and in the bids'.
+void PrintLockWaits() {
+  const struct {
+    int data;
+    const char* name;
+  } kinds[] = {{1, "share"}, {3, "DNS"}, {4, "TLS sessions"}, {5, "connections"}};
+  const struct {
+    TransferShare::Owner owner;
+    const char* name;
+  } shares[] = {{TransferShare::Owner::Workers, "workers'"}, {TransferShare::Owner::Bids, "bids'"}};
+  for (const auto& share : shares) {
+    std::printf("waits for the %s shared caches' locks, all threads (count, total ms, max ms):", share.name);
+    for (const auto& kind : kinds) {
+      const TransferShare::LockWaits w = TransferShare::Waits(share.owner, kind.data);
+      std::printf(" %s %lld/%.1f/%.1f;", kind.name, w.count, w.totalUs / 1000.0, w.maxUs / 1000.0);
+    }
+    std::printf("\n");
+  }
+}
+
+// The program's clock offset (its eBay time less the computer's), sampled
+// through the run: each sync moves it.
+struct OffsetSample {
+  long long localMs;
+  long long offsetMs;
+};
+std::mutex g_offsetMutex;
+std::vector<OffsetSample> g_offsets;
+
+void SampleProgramOffset() {
+  CEbayClock& clock = GetEbayClock();
+  if (!clock.Lock()) return;
+  const bool synced = clock.IsSynchronised();
+  const long long offset = (clock.SyncEbayTime.GetTime() * 1000 + clock.SyncEbayMs) -
+                           (clock.SyncLocalTime.GetTime() * 1000 + clock.SyncLocalMs);
+  clock.Unlock();
+  if (!synced) return;
+  std::lock_guard<std::mutex> lock(g_offsetMutex);
+  if (g_offsets.empty() || g_offsets.back().offsetMs != offset)
+    g_offsets.push_back({CTime::GetCurrentTimeMs(), offset});
+}
+
+// The offset the program's clock had at that moment (computer ms); false
+// before its first sync.
+bool ProgramOffsetAt(long long localMs, long long* offsetMs) {
+  std::lock_guard<std::mutex> lock(g_offsetMutex);
+  bool found = false;
+  for (const OffsetSample& sample : g_offsets) {
+    if (sample.localMs > localMs && found) break;
+    *offsetMs = sample.offsetMs;
+    found = true;
+  }
+  return found;
+}
+
+struct ErrorSummary {
+  double min = 0, median = 0, max = 0;
+  int inside = 0;
+};
+ErrorSummary Summarise(std::vector<double> errors) {
+  ErrorSummary summary;
+  if (errors.empty()) return summary;
+  std::sort(errors.begin(), errors.end());
+  summary.min = errors.front();
+  summary.median = errors[errors.size() / 2];
+  summary.max = errors.back();
+  for (double e : errors) summary.inside += e >= -1.5 && e <= 1.0 ? 1 : 0;
+  return summary;
 }
 
 }  // namespace
@@ -199,6 +284,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kAuctions; ++i) AddAuction(kFirst + i, i < kSnipes);
   });
   if (!core.Start()) return 1;
+  std::atomic<bool> sampling{true};
+  std::thread sampler([&sampling] {
+    while (sampling.load()) {
+      SampleProgramOffset();
+      ::Sleep(50);
+    }
+  });
   const DWORD start = ::GetTickCount();
   for (;;) {
     int confirms = 0;
@@ -207,10 +299,14 @@ int main(int argc, char** argv) {
     ::Sleep(500);
   }
   ::Sleep(2000);
+  sampling = false;
+  sampler.join();
   core.Shutdown();
 
-  std::vector<double> errors;
+  std::vector<double> errors, programErrors, syncErrors;
   int missed = 0, twice = 0, accepted = 0;
+  const long long trueOffsetMs = site.WithState(
+      [](FakeSiteState& s) { return s.clockOffsetSeconds * 1000 + s.clockOffsetMilliseconds; });
   const std::vector<FakeRequest> record = site.Requests();
   for (int i = 0; i < kSnipes; ++i) {
     const std::string number = std::to_string(kFirst + i);
@@ -220,6 +316,20 @@ int main(int argc, char** argv) {
       if (++seen == 1) {
         const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
         errors.push_back(static_cast<double>(at - bidMs[static_cast<size_t>(i)]) / 1000.0);
+        // Against the program's view: its clock put the bid time (by the
+        // site's clock) off by its sync error.
+        long long programOffset = 0;
+        const long long arrivalLocalMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(r.arrival.time_since_epoch()).count();
+        if (ProgramOffsetAt(arrivalLocalMs, &programOffset)) {
+          // The program keeps eBay's (Pacific) time, the site its own
+          // clock's: whole hours apart, which are not an error.
+          long long syncError = programOffset - trueOffsetMs;
+          syncError -= (syncError + (syncError < 0 ? -1800000 : 1800000)) / 3600000 * 3600000;
+          syncErrors.push_back(static_cast<double>(syncError) / 1000.0);
+          programErrors.push_back(static_cast<double>(at - bidMs[static_cast<size_t>(i)] + syncError) /
+                                  1000.0);
+        }
       }
     }
     const int taken = site.WithState(
@@ -264,6 +374,16 @@ int main(int argc, char** argv) {
       "clock syncs read the time page at:%s into the site's second; %d bids ran their pre-bid again\n",
       syncs.c_str(), rerun);
   if (!errors.empty()) std::printf("spread (max - min error): %.3f s\n", errors.back() - errors.front());
+  if (!programErrors.empty()) {
+    const ErrorSummary p = Summarise(programErrors);
+    const ErrorSummary sync = Summarise(syncErrors);
+    std::printf(
+        "timing error against the program's synced clock (s): min %.3f, median %.3f, max %.3f, spread %.3f; "
+        "%d of %d inside [-1.5, +1.0]; the program's clock was off the site's by %.3f s (median; %.3f to "
+        "%.3f)\n",
+        p.min, p.median, p.max, p.max - p.min, p.inside, static_cast<int>(programErrors.size()), sync.median,
+        sync.min, sync.max);
+  }
   std::vector<double> setUps, tls, ready;
   int quick = 0, quickReady = 0;
   {
@@ -293,6 +413,7 @@ int main(int argc, char** argv) {
         Percentile(ready, 0), Percentile(ready, 0.5), Percentile(ready, 0.9), Percentile(ready, 1),
         quickReady, static_cast<int>(ready.size()));
   PrintBreakdown();
+  PrintLockWaits();
   std::fflush(stdout);
   busy = false;
   for (std::thread& t : burners) t.join();

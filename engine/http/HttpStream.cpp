@@ -228,16 +228,16 @@ void CHttpStream::ReleaseHandle() {
 }
 
 int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
-  // 1. A fresh handle for every transfer, on the process's kept
-  // connections, TLS sessions and DNS answers.
+  // 1. A fresh handle for every transfer, on the kept connections, TLS
+  // sessions and DNS answers of the stream's share.
   ReleaseHandle();
   m_curl = curl_easy_init();
   if (!m_curl) return kNoHttpHandle;
   CURL* c = m_curl;
-  TransferShare::Attach(c);
-  KeptSockets::Track(c);
-  // The kept connections of every host the workers and the bid thread use
-  // (libcurl keeps five, and the refreshes would push the bid host's out).
+  TransferShare::Attach(c, m_shareOwner);
+  KeptSockets::Track(c, m_shareOwner);
+  // The kept connections of every host the share's transfers use (libcurl
+  // keeps five, and the refreshes would push the hosts' out by turns).
   curl_easy_setopt(c, CURLOPT_MAXCONNECTS, kKeptConnections);
 
   // 2. Browser headers or a bare download.
@@ -374,6 +374,7 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
     ::QueryPerformanceFrequency(&frequency);
     guard.readyUs = (now.QuadPart - guard.startTicks) * 1000000 / frequency.QuadPart;
     guard.readyAt = TransferMarks::NowUs();
+    guard.waitUsAtReady = TransferShare::ThreadWaitUs();
   }
   if (redirects != guard.redirects) {
     guard.redirects = redirects;
@@ -446,6 +447,7 @@ bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {
 
 int CHttpStream::Perform(CStreamRequest& request) {
   const long long performAt = TransferMarks::NowUs();
+  const long long waitUsAtStart = TransferShare::ThreadWaitUs();
   int setup = SetupCurlHandle(request);
   if (setup != 0) return setup;
   request.SetBegin();
@@ -460,6 +462,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
   LARGE_INTEGER start;
   ::QueryPerformanceCounter(&start);
   m_guard.startTicks = start.QuadPart;
+  m_guard.waitUsAtStart = waitUsAtStart;
   const long long curlAt = TransferMarks::NowUs();
   request.transferStartTick = ::GetTickCount();
   CURLcode code = curl_easy_perform(m_curl);
@@ -474,6 +477,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     LoadCookies();
     request.receivedBytes = 0;
     m_guard.startTicks = start.QuadPart;
+    m_guard.waitUsAtStart = waitUsAtStart;
     code = curl_easy_perform(m_curl);
   }
   // A refusal of the pre-request check ends with the code it chose; a
@@ -546,6 +550,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     timing.appConnectUs = request.appConnectUs;
     timing.beforeSendUs = request.beforeSendUs;
     timing.readyUs = m_guard.readyUs;
+    if (m_guard.readyAt != 0) timing.shareWaitUs = m_guard.waitUsAtReady - m_guard.waitUsAtStart;
     timing.result = code;
     observer(timing);
   }
@@ -556,5 +561,5 @@ int CHttpStream::PutAsideClosedConnections(const std::string& url) {
   std::string scheme, host;
   SplitAddress(url, &scheme, &host);
   if (host.empty() || (scheme != "https" && scheme != "http")) return 0;
-  return KeptSockets::RetireClosed(host, PortOf(url, scheme));
+  return KeptSockets::RetireClosed(host, PortOf(url, scheme), m_shareOwner);
 }

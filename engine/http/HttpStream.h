@@ -2,7 +2,8 @@
 // CStreamRequest over libcurl's easy interface, one easy handle per stream,
 // made for each transfer with every option set afresh and released after
 // it. The handles share the process's kept connections, TLS sessions and DNS
-// answers (TransferShare) and its loaded certificate store
+// answers (TransferShare: the workers' share, or the bids' when the stream
+// runs a bid) and its loaded certificate store
 // (SharedTrustStore); cookies are not shared: they come from and go back to
 // the account's jar file (CCookieJar) around each transfer, under the named
 // cookie mutex and the transfer's cookie-save mode. TLS peers are verified
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "engine/http/StreamRequest.h"
+#include "engine/http/TransferShare.h"
 #include "engine/http/TransportOptions.h"
 #include "auctions/ResultCodes.h"
 
@@ -59,7 +61,10 @@ struct CTransferTiming {
   long long connectUs = 0;
   long long preTransferUs = 0;
   long newConnections = 0;  // connections libcurl opened for the transfer
-  bool restarted = false;   // a kept connection was found closed first
+  // Waited for the shared caches' locks (held by other threads' transfers)
+  // from the transfer's start until its request could go out.
+  long long shareWaitUs = 0;
+  bool restarted = false;  // a kept connection was found closed first
 };
 // Called on the transfer's thread after each transfer; null = none. Set
 // before any transfer runs.
@@ -102,6 +107,11 @@ public:
   void SetProxy(int use, const char* host, int port, int type);
   void SetAcceptLanguage(const char* text);
   void SetEnGb(int flag) { m_enGb = flag; }
+  // Whose kept connections the next transfers use and leave: the workers'
+  // (the default) or the bids'. Set by the thread that runs the stream,
+  // before a request's transfers.
+  void SetConnectionShare(TransferShare::Owner owner) { m_shareOwner = owner; }
+  TransferShare::Owner ConnectionShare() const { return m_shareOwner; }
 
   // Makes the easy handle and sets every option for the request; 0 or
   // kNoHttpHandle.
@@ -110,8 +120,8 @@ public:
   void ReleaseHandle();
 
   // Ahead of a transfer to the address's server (the bid's, a few seconds
-  // before it is queued): the kept connections to that server which the
-  // server has closed meanwhile are shut, so that the transfer's libcurl
+  // before it is queued): the kept connections of this stream's share to
+  // that server which the server has closed meanwhile are shut, so that the transfer's libcurl
   // drops them itself and connects anew at once, instead of first picking
   // one, finding it closed and starting over. Sends nothing; the number
   // shut.
@@ -129,12 +139,14 @@ public:
     bool bodyActive = false;  // the next request carries the form body
     int requestsSent = 0;
     long redirects = 0;
-    int refusal = 0;           // libcurl code the transfer ends with when refused
-    long long startTicks = 0;  // performance counter at the transfer's start
-    long long readyUs = 0;     // start until the first request could go out
-    long long readyAt = 0;     // that moment (TransferMarks::NowUs)
-    int localPort = 0;         // of the connection the request went out on
-    long port = 0;             // of the first address
+    int refusal = 0;              // libcurl code the transfer ends with when refused
+    long long startTicks = 0;     // performance counter at the transfer's start
+    long long readyUs = 0;        // start until the first request could go out
+    long long readyAt = 0;        // that moment (TransferMarks::NowUs)
+    int localPort = 0;            // of the connection the request went out on
+    long port = 0;                // of the first address
+    long long waitUsAtStart = 0;  // this thread's share lock waits so far
+    long long waitUsAtReady = 0;  // and when the request could go out
   };
   // The refusal that starts the transfer again: its kept connection was
   // found closed before anything was sent.
@@ -159,6 +171,7 @@ private:
   std::string m_acceptLanguage;
   int m_enGb = 0;
   CURL* m_curl = nullptr;
+  TransferShare::Owner m_shareOwner = TransferShare::Owner::Workers;
   CTransportOptions m_options;
   SendGuard m_guard;
   char m_errorText[256] = "";  // libcurl's error buffer (CURL_ERROR_SIZE)

@@ -16,7 +16,11 @@ struct Known {
   int localPort = 0;
   std::string host;  // of its last request
   long port = 0;
+  TransferShare::Owner owner = TransferShare::Owner::Workers;
 };
+
+// The owners, as the open-socket callback's data.
+TransferShare::Owner g_owners[] = {TransferShare::Owner::Workers, TransferShare::Owner::Bids};
 
 std::mutex g_mutex;
 std::map<curl_socket_t, Known> g_sockets;
@@ -48,11 +52,13 @@ std::map<curl_socket_t, Known>::iterator FindByPort(int localPort) {
   return g_sockets.end();
 }
 
-curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* address) {
+curl_socket_t OpenSocket(void* owner, curlsocktype, curl_sockaddr* address) {
   curl_socket_t s = ::socket(address->family, address->socktype, address->protocol);
   if (s != CURL_SOCKET_BAD) {
+    Known known;
+    if (owner) known.owner = *static_cast<const TransferShare::Owner*>(owner);
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_sockets[s] = Known();
+    g_sockets[s] = known;
   }
   return s;
 }
@@ -68,9 +74,9 @@ int CloseSocket(void*, curl_socket_t s) {
 
 namespace KeptSockets {
 
-void Track(CURL* handle) {
+void Track(CURL* handle, TransferShare::Owner owner) {
   curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
-  curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, nullptr);
+  curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &g_owners[owner == TransferShare::Owner::Bids ? 1 : 0]);
   curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
   curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, nullptr);
 }
@@ -99,11 +105,12 @@ void MarkIdle(int localPort) {
   if (it != g_sockets.end()) it->second.busy = false;
 }
 
-int RetireClosed(const std::string& host, long port) {
+int RetireClosed(const std::string& host, long port, TransferShare::Owner owner) {
   int retired = 0;
   std::lock_guard<std::mutex> lock(g_mutex);
   for (auto& [s, known] : g_sockets) {
-    if (known.busy || known.host != host || known.port != port || !Readable(s)) continue;
+    if (known.owner != owner || known.busy || known.host != host || known.port != port || !Readable(s))
+      continue;
     // Both ways: libcurl's own look at it then finds it closed and drops
     // it, and nothing could be sent on it by mistake.
     ::shutdown(s, SD_BOTH);

@@ -8,15 +8,20 @@
 // that libcurl itself finds it closed and connects anew at once.
 //
 // Process-wide (a kept connection outlives the handle that made it); any
-// thread may call.
+// thread may call. Each socket is known with the share (TransferShare) whose
+// transfers opened it, so that a look ahead of the bid touches only the
+// bids' connections.
 #pragma once
 #include <string>
+
+#include "engine/http/TransferShare.h"
 
 typedef void CURL;
 
 namespace KeptSockets {
-// Sets the handle's open- and close-socket callbacks.
-void Track(CURL* handle);
+// Sets the handle's open- and close-socket callbacks; its sockets belong to
+// the owner's share.
+void Track(CURL* handle, TransferShare::Owner owner = TransferShare::Owner::Workers);
 
 // True when the socket with that local port has bytes or an end waiting
 // although no request is out on it: the server is closing it. False when
@@ -28,7 +33,8 @@ bool ServerIsClosing(int localPort);
 void MarkBusy(int localPort, const std::string& host, long port);
 void MarkIdle(int localPort);
 
-// Shuts every idle kept connection last used for host and port that the
-// server is closing; the number shut.
-int RetireClosed(const std::string& host, long port);
+// Shuts every idle kept connection of the owner's share last used for host
+// and port that the server is closing; the number shut.
+int RetireClosed(const std::string& host, long port,
+                 TransferShare::Owner owner = TransferShare::Owner::Workers);
 }  // namespace KeptSockets

@@ -13,6 +13,7 @@
 
 #include "core/AppCore.h"
 #include "engine/http/HttpStream.h"
+#include "engine/http/TransferShare.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
 #include "base/RequestCodes.h"
@@ -346,5 +347,57 @@ TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
   }
   EXPECT_EQ(g_confirmTransfers.load(), 1);
   EXPECT_EQ(g_confirmRestarts.load(), 0) << "the closed connection was put aside before the bid";
+  EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
+}
+
+// A worker descheduled inside libcurl holds the pages' connection cache from
+// three seconds before the bid time until well after it: the bid, which
+// keeps its connections apart, still goes in once and inside its window.
+TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
+  const char* number = "550000004000";
+  std::time_t end = 0;
+  site.WithState([&](FakeSiteState& s) {
+    s.clockOffsetSeconds = 180;
+    s.clockOffsetMilliseconds = 400;
+    s.AddAccount("sniper", "hunter2");
+    FakeItem& item = s.AddItem(number, "pages' cache held", 1000, s.Now() + 62);
+    item.seller = "oldsalt";
+    end = item.endTime;
+    return 0;
+  });
+  const long long bidMs = (static_cast<long long>(end) - kLead) * 1000;
+  HeadlessCore core(site);
+  HeadlessOptions options;
+  options.httpTimeOut = kTimeOut;
+  core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
+  ASSERT_TRUE(core.Start());
+
+  const DWORD start = ::GetTickCount();
+  while (CountKind(site.Requests(), number, "prebid") == 0 && ::GetTickCount() - start < 120000) ::Sleep(50);
+  ASSERT_GT(CountKind(site.Requests(), number, "prebid"), 0);
+  for (;;) {
+    FakeRequest clock;
+    clock.arrival = std::chrono::system_clock::now();
+    const long long now = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(clock, s); });
+    if (now >= bidMs - 3000 || ::GetTickCount() - start > 150000) break;
+    ::Sleep(20);
+  }
+  TransferShare::HoldLocks(TransferShare::Owner::Workers);
+  const DWORD held = ::GetTickCount();
+  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - held < 8000) ::Sleep(20);
+  TransferShare::ReleaseLocks(TransferShare::Owner::Workers);
+  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
+    ::Sleep(100);
+  ::Sleep(1000);
+  core.Shutdown();
+
+  const std::vector<FakeRequest> record = site.Requests();
+  ASSERT_EQ(CountKind(record, number, "confirm"), 1);
+  for (const FakeRequest& r : record) {
+    if (KindOf(r) != "confirm" || ItemOf(r) != number) continue;
+    const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+    EXPECT_GE(at - bidMs, -1500);
+    EXPECT_LE(at - bidMs, 1000) << "the bid waited for the pages' connection cache";
+  }
   EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
 }

@@ -406,3 +406,147 @@ TEST_F(ConnectionReuseTest, AClosedConnectionIsPutAsideAheadOfThePost) {
   }
   SetTransferTimingObserver(nullptr);
 }
+
+namespace {
+// A stream that runs bids: its connections are the bids' share's.
+class BidStream {
+public:
+  BidStream(const CTransportOptions& options, const std::string& folder) {
+    stream.SetOptions(options);
+    stream.SetCookieUser("Default", folder.c_str());
+    stream.SetConnectionShare(TransferShare::Owner::Bids);
+  }
+  CHttpStream stream;
+  CStreamRequest request;
+};
+}  // namespace
+
+// A worker descheduled inside libcurl holds the workers' connection cache:
+// the bid thread's pre-bid and bid still go out, the bid on the pre-bid's
+// connection (one TLS handshake for both).
+TEST_F(ConnectionReuseTest, ABidNeverWaitsForTheWorkersConnectionCache) {
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);  // the workers' share is made and used
+  site.ClearRequests();
+  const int handshakesBefore = site.FullHandshakes();
+  BidStream bid(options, comm.Path());
+  TransferShare::HoldLocks(TransferShare::Owner::Workers);
+  std::atomic<bool> done{false};
+  int results[2] = {-1, -1};
+  std::thread bidThread([&] {
+    results[0] = Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=1&fp=2");
+    results[1] = Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=1&key=k");
+    done = true;
+  });
+  const DWORD start = ::GetTickCount();
+  while (!done && ::GetTickCount() - start < 15000) ::Sleep(10);
+  const bool finishedWhileHeld = done.load();
+  TransferShare::ReleaseLocks(TransferShare::Owner::Workers);
+  bidThread.join();
+  EXPECT_TRUE(finishedWhileHeld) << "the bid waited for the workers' connection cache";
+  EXPECT_EQ(results[0], 0);
+  EXPECT_EQ(results[1], 0);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].connection, seen[0].connection);
+  EXPECT_EQ(seen[1].onConnection, 1);
+  EXPECT_EQ(site.FullHandshakes() - handshakesBefore, 1);
+  // And the workers' transfers go on once their cache is free again.
+  EXPECT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+}
+
+// The pages and the bids keep their connections apart; a bid's transfer
+// finds the bids' connection on whichever thread it runs (a worker may take
+// a pre-bid), and a page's finds the workers'.
+TEST_F(ConnectionReuseTest, PagesAndBidsKeepTheirConnectionsApart) {
+  BidStream bid(options, comm.Path());
+  struct Step {
+    const char* name;
+    bool isBid;
+    bool otherThread;
+    int connection;  // which of the site's connections (in order of use) it goes on
+  };
+  const Step steps[] = {
+      {"a page", false, false, 0},
+      {"a bid", true, false, 1},
+      {"a page again", false, false, 0},
+      {"a bid again", true, false, 1},
+      {"a pre-bid a worker took", true, true, 1},
+      {"a page on another worker", false, true, 0},
+  };
+  std::vector<int> order;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    site.ClearRequests();
+    int result = -1;
+    auto run = [&] {
+      if (step.isBid) {
+        BidStream own(options, comm.Path());
+        result =
+            Fetch(step.otherThread ? own.stream : bid.stream, step.otherThread ? own.request : bid.request,
+                  "https://offer.ebay.com/page", "", "item=2");
+      } else {
+        CHttpStream own;
+        own.SetOptions(options);
+        own.SetCookieUser("Default", comm.Path().c_str());
+        CStreamRequest r;
+        result = step.otherThread ? Fetch(own, r, "https://offer.ebay.com/page")
+                                  : Fetch("https://offer.ebay.com/page");
+      }
+    };
+    if (step.otherThread)
+      std::thread(run).join();
+    else
+      run();
+    ASSERT_EQ(result, 0);
+    const std::vector<FakeRequest> seen = site.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    auto at = std::find(order.begin(), order.end(), seen[0].connection);
+    if (at == order.end()) at = order.insert(order.end(), seen[0].connection);
+    EXPECT_EQ(at - order.begin(), step.connection);
+  }
+  EXPECT_EQ(site.ConnectionCount(), 2);
+  EXPECT_EQ(site.FullHandshakes(), 2);
+}
+
+// The look ahead of a bid puts aside only the bids' closed connections: a
+// page's transfer meets its own closed one as before.
+TEST_F(ConnectionReuseTest, TheLookAheadOfABidTouchesOnlyTheBidsConnections) {
+  SetTransferTimingObserver(&KeepTiming);
+  BidStream bid(options, comm.Path());
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  ASSERT_EQ(Fetch(bid.stream, bid.request, "https://offer.ebay.com/page"), 0);
+  ASSERT_EQ(site.DropIdleConnections(), 2);
+  ::Sleep(200);
+  EXPECT_EQ(bid.stream.PutAsideClosedConnections("https://offer.ebay.com/ws/eBayISAPI.dll"), 1);
+  struct Case {
+    const char* name;
+    bool isBid;
+    bool restarted;
+  } cases[] = {{"the bid", true, false}, {"a page", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.isBid ? Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=3")
+                      : Fetch("https://offer.ebay.com/page", "item=3"),
+              0);
+    EXPECT_EQ(g_lastTiming.restarted, c.restarted);
+  }
+  SetTransferTimingObserver(nullptr);
+}
+
+// Without a bids' share the bids connect afresh each time, as before, and
+// one line says so; the pages keep theirs.
+TEST_F(ConnectionReuseTest, WithoutSharesBidsAndPagesEachLogOneLine) {
+  const int pageLines = LogLinesWith("shared connection cache could not be made");
+  const int bidLines = LogLinesWith("bids' connection cache could not be made");
+  TransferShare::SimulateFailure(true);
+  CleanupCurlGlobal();
+  ASSERT_EQ(InitCurlGlobal(), 0);
+  BidStream bid(options, comm.Path());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=4"), 0);
+    ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  }
+  EXPECT_EQ(site.ConnectionCount(), 4);
+  EXPECT_EQ(LogLinesWith("shared connection cache could not be made"), pageLines + 1);
+  EXPECT_EQ(LogLinesWith("bids' connection cache could not be made"), bidLines + 1);
+}
