@@ -41,13 +41,19 @@ struct FaultCase {
   const char* user = "";
 };
 
-FakeFaultRule BidPost(FakeFault fault, int skip, int parameter = 0) {
+// Which of an item's bid posts a fault hits: its first pre-bid, or its
+// first confirmation (the post without the review flag "fp"). A pre-bid that
+// runs again (after a new sign-in, on a busy machine) then never takes the
+// fault meant for the confirmation.
+enum class BidStep { PreBid, Confirmation };
+
+FakeFaultRule BidPost(FakeFault fault, BidStep step, int parameter = 0) {
   FakeFaultRule rule;
   rule.fault = fault;
   rule.method = "POST";
   rule.pathPrefix = "/ws/eBayISAPI.dll";
   rule.field = "item";
-  rule.skip = skip;
+  if (step == BidStep::Confirmation) rule.absentField = "fp";
   rule.times = 1;
   rule.parameter = parameter;
   return rule;
@@ -60,23 +66,28 @@ class SnipeFaultsTest : public SnipeSiteTest {};
 TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
   const std::vector<FaultCase> cases = {
       {"control", nullptr, {}, [](int r) { return r == 500; }, 1, 1},
-      {"pre-bid time-out", nullptr, BidPost(FakeFault::Hang, 0), [](int r) { return r == 500; }, 1, 1},
+      {"pre-bid time-out", nullptr, BidPost(FakeFault::Hang, BidStep::PreBid), [](int r) { return r == 500; },
+       1, 1},
       {"pre-bid 450 three times",
        [](FakeAuctionSite&, FakeItem& i) { i.fields["prebid.450"] = "3"; },
        {},
        [](int r) { return r == 500; },
        1,
        1},
-      {"answer withheld", nullptr, BidPost(FakeFault::HangAfterHandling, 1), [](int r) { return r == 7028; },
-       1, 1},
-      {"reset", nullptr, BidPost(FakeFault::Reset, 1), [](int r) { return r >= 7000; }, 0, 1},
-      {"reset after handling", nullptr, BidPost(FakeFault::ResetAfterHandling, 1),
-       [](int r) { return r >= 7000; }, 1, 1},
-      {"server error page", nullptr, BidPost(FakeFault::ServerError, 1), [](int r) { return r != 500; }, 0,
+      {"answer withheld", nullptr, BidPost(FakeFault::HangAfterHandling, BidStep::Confirmation),
+       [](int r) { return r == 7028; }, 1, 1},
+      {"reset", nullptr, BidPost(FakeFault::Reset, BidStep::Confirmation), [](int r) { return r >= 7000; }, 0,
        1},
-      {"garbage", nullptr, BidPost(FakeFault::Garbage, 1), [](int r) { return r != 500; }, 0, 1},
-      {"truncated", nullptr, BidPost(FakeFault::Truncate, 1), [](int r) { return r >= 7000; }, 1, 1},
-      {"cut", nullptr, BidPost(FakeFault::Cut, 1, 60), [](int r) { return r != 500; }, 1, 1},
+      {"reset after handling", nullptr, BidPost(FakeFault::ResetAfterHandling, BidStep::Confirmation),
+       [](int r) { return r >= 7000; }, 1, 1},
+      {"server error page", nullptr, BidPost(FakeFault::ServerError, BidStep::Confirmation),
+       [](int r) { return r != 500; }, 0, 1},
+      {"garbage", nullptr, BidPost(FakeFault::Garbage, BidStep::Confirmation), [](int r) { return r != 500; },
+       0, 1},
+      {"truncated", nullptr, BidPost(FakeFault::Truncate, BidStep::Confirmation),
+       [](int r) { return r >= 7000; }, 1, 1},
+      {"cut", nullptr, BidPost(FakeFault::Cut, BidStep::Confirmation, 60), [](int r) { return r != 500; }, 1,
+       1},
       {"sign-in refused", nullptr, {}, [](int r) { return r == 443; }, 0, 0, "refused"},
       {"outbid",
        [](FakeAuctionSite&, FakeItem& i) { i.fields["competing"] = "999999"; },
@@ -128,7 +139,7 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
     item.seller = "oldsalt";
     return 0;
   });
-  FakeFaultRule hang = BidPost(FakeFault::Hang, 1);
+  FakeFaultRule hang = BidPost(FakeFault::Hang, BidStep::Confirmation);
   hang.value = hangNumber;
   site.AddFault(hang);
 

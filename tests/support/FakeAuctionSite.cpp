@@ -491,6 +491,9 @@ FakeFault FakeAuctionSite::TakeFault(const FakeRequest& request, int* parameter)
     if (!rule.field.empty() && request.QueryValue(rule.field) != rule.value &&
         request.FormValue(rule.field) != rule.value)
       continue;
+    if (!rule.absentField.empty() &&
+        (!request.QueryValue(rule.absentField).empty() || !request.FormValue(rule.absentField).empty()))
+      continue;
     if (rule.skip > 0) {
       --rule.skip;
       continue;

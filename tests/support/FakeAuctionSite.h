@@ -52,6 +52,7 @@ struct FakeFaultRule {
   std::string pathPrefix;  // "" any
   std::string field;       // a query or form-body field that must hold value
   std::string value;
+  std::string absentField;  // a query or form-body field the request must not carry; "" none
   int skip = 0;
   int times = -1;
 };
