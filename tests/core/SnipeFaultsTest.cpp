@@ -59,7 +59,39 @@ FakeFaultRule BidPost(FakeFault fault, BidStep step, int parameter = 0) {
   return rule;
 }
 
-class SnipeFaultsTest : public SnipeSiteTest {};
+class SnipeFaultsTest : public SnipeSiteTest {
+protected:
+  // The account "sniper" and one item ending 62 s from now by the site's
+  // clock, which runs 180.4 s ahead; returns its bid time by that clock, in ms.
+  long long AddOneItem(const char* number, const char* title) {
+    std::time_t end = 0;
+    site.WithState([&](FakeSiteState& s) {
+      s.clockOffsetSeconds = 180;
+      s.clockOffsetMilliseconds = 400;
+      s.AddAccount("sniper", "hunter2");
+      FakeItem& item = s.AddItem(number, title, 1000, s.Now() + 62);
+      item.seller = "oldsalt";
+      end = item.endTime;
+      return 0;
+    });
+    return (static_cast<long long>(end) - kLead) * 1000;
+  }
+
+  // Waits for the item's pre-bid, then until the given moment by the site's
+  // clock (both within the test's bounds, counted from start).
+  void WaitForThePreBidThenUntil(const char* number, long long momentMs, DWORD start) {
+    while (CountKind(site.Requests(), number, "prebid") == 0 && ::GetTickCount() - start < 120000)
+      ::Sleep(50);
+    ASSERT_GT(CountKind(site.Requests(), number, "prebid"), 0);
+    for (;;) {
+      FakeRequest clock;
+      clock.arrival = std::chrono::system_clock::now();
+      const long long now = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(clock, s); });
+      if (now >= momentMs || ::GetTickCount() - start > 150000) break;
+      ::Sleep(20);
+    }
+  }
+};
 
 }  // namespace
 
@@ -246,17 +278,7 @@ TEST_F(SnipeFaultsTest, ShutDownWhileAnItemPageHangs) {
 // window.
 TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
   const char* number = "550000002000";
-  std::time_t end = 0;
-  site.WithState([&](FakeSiteState& s) {
-    s.clockOffsetSeconds = 180;
-    s.clockOffsetMilliseconds = 400;
-    s.AddAccount("sniper", "hunter2");
-    FakeItem& item = s.AddItem(number, "kept connection closed", 1000, s.Now() + 62);
-    item.seller = "oldsalt";
-    end = item.endTime;
-    return 0;
-  });
-  const long long bidMs = (static_cast<long long>(end) - kLead) * 1000;
+  const long long bidMs = AddOneItem(number, "kept connection closed");
   HeadlessCore core(site);
   HeadlessOptions options;
   options.httpTimeOut = kTimeOut;
@@ -266,15 +288,8 @@ TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
   // Wait for the pre-bid, then close everything kept 1.5 s before the bid
   // time (before the bid is queued at -1 s).
   const DWORD start = ::GetTickCount();
-  while (CountKind(site.Requests(), number, "prebid") == 0 && ::GetTickCount() - start < 120000) ::Sleep(50);
-  ASSERT_GT(CountKind(site.Requests(), number, "prebid"), 0);
-  for (;;) {
-    FakeRequest clock;
-    clock.arrival = std::chrono::system_clock::now();
-    const long long now = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(clock, s); });
-    if (now >= bidMs - 1500 || ::GetTickCount() - start > 150000) break;
-    ::Sleep(20);
-  }
+  WaitForThePreBidThenUntil(number, bidMs - 1500, start);
+  if (HasFatalFailure()) return;
   const int dropped = site.DropIdleConnections();
   while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
     ::Sleep(100);
@@ -314,18 +329,8 @@ void CountConfirmRestarts(const CTransferTiming& timing) {
 // one.
 TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
   const char* number = "550000003000";
-  std::time_t end = 0;
   site.SetIdleDropSeconds(3);
-  site.WithState([&](FakeSiteState& s) {
-    s.clockOffsetSeconds = 180;
-    s.clockOffsetMilliseconds = 400;
-    s.AddAccount("sniper", "hunter2");
-    FakeItem& item = s.AddItem(number, "closed since the pre-bid", 1000, s.Now() + 62);
-    item.seller = "oldsalt";
-    end = item.endTime;
-    return 0;
-  });
-  const long long bidMs = (static_cast<long long>(end) - kLead) * 1000;
+  const long long bidMs = AddOneItem(number, "closed since the pre-bid");
   g_confirmRestarts = 0;
   g_confirmTransfers = 0;
   SetTransferTimingObserver(&CountConfirmRestarts);
@@ -366,17 +371,7 @@ TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
 // keeps its connections apart, still goes in once and inside its window.
 TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
   const char* number = "550000004000";
-  std::time_t end = 0;
-  site.WithState([&](FakeSiteState& s) {
-    s.clockOffsetSeconds = 180;
-    s.clockOffsetMilliseconds = 400;
-    s.AddAccount("sniper", "hunter2");
-    FakeItem& item = s.AddItem(number, "pages' cache held", 1000, s.Now() + 62);
-    item.seller = "oldsalt";
-    end = item.endTime;
-    return 0;
-  });
-  const long long bidMs = (static_cast<long long>(end) - kLead) * 1000;
+  const long long bidMs = AddOneItem(number, "pages' cache held");
   HeadlessCore core(site);
   HeadlessOptions options;
   options.httpTimeOut = kTimeOut;
@@ -384,15 +379,8 @@ TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
   ASSERT_TRUE(core.Start());
 
   const DWORD start = ::GetTickCount();
-  while (CountKind(site.Requests(), number, "prebid") == 0 && ::GetTickCount() - start < 120000) ::Sleep(50);
-  ASSERT_GT(CountKind(site.Requests(), number, "prebid"), 0);
-  for (;;) {
-    FakeRequest clock;
-    clock.arrival = std::chrono::system_clock::now();
-    const long long now = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(clock, s); });
-    if (now >= bidMs - 3000 || ::GetTickCount() - start > 150000) break;
-    ::Sleep(20);
-  }
+  WaitForThePreBidThenUntil(number, bidMs - 3000, start);
+  if (HasFatalFailure()) return;
   TransferShare::HoldLocks(TransferShare::Owner::Workers);
   const DWORD held = ::GetTickCount();
   while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - held < 8000) ::Sleep(20);
