@@ -77,6 +77,23 @@ protected:
     return (static_cast<long long>(end) - kLead) * 1000;
   }
 
+  // Starts the core on the site with a snipe on the item alone.
+  void StartOneSnipe(HeadlessCore& core, const char* number) {
+    HeadlessOptions options;
+    options.httpTimeOut = kTimeOut;
+    core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
+    ASSERT_TRUE(core.Start());
+  }
+
+  // Waits for the item's confirmation (within the test's bound, counted from
+  // start) and a moment for its answer, then shuts the core down.
+  void WaitForTheConfirmationThenShutDown(HeadlessCore& core, const char* number, DWORD start) {
+    while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
+      ::Sleep(100);
+    ::Sleep(1000);
+    core.Shutdown();
+  }
+
   // Waits for the item's pre-bid, then until the given moment by the site's
   // clock (both within the test's bounds, counted from start).
   void WaitForThePreBidThenUntil(const char* number, long long momentMs, DWORD start) {
@@ -280,10 +297,8 @@ TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
   const char* number = "550000002000";
   const long long bidMs = AddOneItem(number, "kept connection closed");
   HeadlessCore core(site);
-  HeadlessOptions options;
-  options.httpTimeOut = kTimeOut;
-  core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
-  ASSERT_TRUE(core.Start());
+  StartOneSnipe(core, number);
+  if (HasFatalFailure()) return;
 
   // Wait for the pre-bid, then close everything kept 1.5 s before the bid
   // time (before the bid is queued at -1 s).
@@ -291,10 +306,7 @@ TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
   WaitForThePreBidThenUntil(number, bidMs - 1500, start);
   if (HasFatalFailure()) return;
   const int dropped = site.DropIdleConnections();
-  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
-    ::Sleep(100);
-  ::Sleep(1000);
-  core.Shutdown();
+  WaitForTheConfirmationThenShutDown(core, number, start);
 
   const std::vector<FakeRequest> record = site.Requests();
   ASSERT_EQ(CountKind(record, number, "confirm"), 1);
@@ -335,15 +347,10 @@ TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
   g_confirmTransfers = 0;
   SetTransferTimingObserver(&CountConfirmRestarts);
   HeadlessCore core(site);
-  HeadlessOptions options;
-  options.httpTimeOut = kTimeOut;
-  core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
-  ASSERT_TRUE(core.Start());
+  StartOneSnipe(core, number);
+  if (HasFatalFailure()) return;
   const DWORD start = ::GetTickCount();
-  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
-    ::Sleep(100);
-  ::Sleep(1000);
-  core.Shutdown();
+  WaitForTheConfirmationThenShutDown(core, number, start);
   SetTransferTimingObserver(nullptr);
 
   const std::vector<FakeRequest> record = site.Requests();
@@ -373,10 +380,8 @@ TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
   const char* number = "550000004000";
   const long long bidMs = AddOneItem(number, "pages' cache held");
   HeadlessCore core(site);
-  HeadlessOptions options;
-  options.httpTimeOut = kTimeOut;
-  core.Prepare(options, [&] { AddSnipe(number, 5000, kLead); });
-  ASSERT_TRUE(core.Start());
+  StartOneSnipe(core, number);
+  if (HasFatalFailure()) return;
 
   const DWORD start = ::GetTickCount();
   WaitForThePreBidThenUntil(number, bidMs - 3000, start);
@@ -385,10 +390,7 @@ TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
   const DWORD held = ::GetTickCount();
   while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - held < 8000) ::Sleep(20);
   TransferShare::ReleaseLocks(TransferShare::Owner::Workers);
-  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000)
-    ::Sleep(100);
-  ::Sleep(1000);
-  core.Shutdown();
+  WaitForTheConfirmationThenShutDown(core, number, start);
 
   const std::vector<FakeRequest> record = site.Requests();
   ASSERT_EQ(CountKind(record, number, "confirm"), 1);
