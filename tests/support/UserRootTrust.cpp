@@ -12,6 +12,22 @@ HCERTSTORE OpenUserRoot() {
   return ::CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, "ROOT");
 }
 
+// Whether the chain engine that WinInet verifies with (the process's default
+// one) takes der as a trusted root.
+bool TrustedByDefaultEngine(const std::string& der) {
+  PCCERT_CONTEXT cert = ::CertCreateCertificateContext(
+      X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
+  if (!cert) return false;
+  CERT_CHAIN_PARA para = {};
+  para.cbSize = sizeof(para);
+  PCCERT_CHAIN_CONTEXT chain = nullptr;
+  bool trusted = ::CertGetCertificateChain(nullptr, cert, nullptr, nullptr, &para, 0, nullptr, &chain) &&
+                 (chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_UNTRUSTED_ROOT) == 0;
+  if (chain) ::CertFreeCertificateChain(chain);
+  ::CertFreeCertificateContext(cert);
+  return trusted;
+}
+
 void SettingsChanged() {
   ::InternetSetOptionA(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
   ::InternetSetOptionA(nullptr, INTERNET_OPTION_REFRESH, nullptr, 0);
@@ -33,6 +49,12 @@ UserRootTrust::UserRootTrust(const std::string& caPem) {
                 store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(m_der.data()),
                 static_cast<DWORD>(m_der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != 0;
   ::CertCloseStore(store, 0);
+  // The default chain engine takes the roots it knows once, when a chain is
+  // first built in the process (Wine's never looks at the store again): a
+  // chain built now, with the CA in the store, makes that moment come after
+  // the CA is there, whatever the first connection does later; a CA the
+  // engine still does not trust is reported as not added.
+  m_trusted = m_added && TrustedByDefaultEngine(m_der);
 }
 
 UserRootTrust::~UserRootTrust() {
