@@ -1,6 +1,7 @@
 // Trust of a test CA by the Windows certificate store for WinInet: the CA
-// added to the current user's Root store while the object lives (in the
-// tests' own Wine prefix), removed again when it goes. The process's chain
+// added to the current user's Root store (in the tests' own Wine prefix) by
+// the first object for it, and kept there until the test process ends, so
+// that no connection meets the store while it changes. The process's chain
 // engine keeps the roots it first saw: use one CA per process (as the fake
 // site does).
 #pragma once
@@ -17,7 +18,6 @@ public:
 
 private:
   std::string m_der;
-  bool m_added = false;
   bool m_trusted = false;
 };
 
