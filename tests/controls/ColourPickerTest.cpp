@@ -151,13 +151,15 @@ TEST_F(ColourPickerTest, ClickOutsideCancelsAndTheMouseSelectsCells) {
 }
 
 namespace {
-// Closes the colour dialog with Cancel from inside its modal loop.
+// Closes the colour dialog with Cancel from inside its modal loop. The test
+// host is a dialog too, shown on this thread; the colour dialog is the one
+// with an owner (the popup's). Until it is up, the timer goes on waiting.
 void CALLBACK CancelColourDialog(HWND, UINT, UINT_PTR id, DWORD) {
   struct Finder {
     static BOOL CALLBACK Each(HWND w, LPARAM lp) {
       char cls[32] = {};
       ::GetClassNameA(w, cls, sizeof(cls));
-      if (lstrcmpA(cls, "#32770") == 0 && ::IsWindowVisible(w)) {
+      if (lstrcmpA(cls, "#32770") == 0 && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) != nullptr) {
         *reinterpret_cast<HWND*>(lp) = w;
         return FALSE;
       }
@@ -178,7 +180,9 @@ TEST_F(ColourPickerTest, CancelledColourDialogGivesTheInitialColourAsASelection)
   Key(popup, VK_DOWN);
   Key(popup, VK_UP);
   ASSERT_EQ(popup->CurrentRow(), CColourPopup::kMoreBox);
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &CancelColourDialog);
+  // The timer runs at its shortest, so it fires while the popup is still
+  // closing and before the colour dialog is up, as on a loaded machine.
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CancelColourDialog);
   Key(popup, VK_RETURN);
   ::KillTimer(nullptr, timer);
   real_input::PumpFor(20);
