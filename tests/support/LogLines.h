@@ -1,6 +1,7 @@
 // The event log as tests read it back: how many of its entries hold a text.
 #pragma once
 #include <cstring>
+#include <string>
 
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
@@ -13,6 +14,19 @@ inline int LogLinesWith(const char* text) {
   int found = 0;
   for (int i = 0; i < log.GetSize(); ++i)
     if (std::strstr(static_cast<const CLogEntry*>(log.GetAt(i))->Text, text) != nullptr) ++found;
+  log.Unlock(kLockEventLog);
+  return found;
+}
+
+// The texts of those entries, one per line (for failure messages).
+inline std::string LogTextsWith(const char* text) {
+  CEventLog& log = GetEventLog();
+  if (!log.Lock(kLockEventLog)) return "(the event log's lock was not had)";
+  std::string found;
+  for (int i = 0; i < log.GetSize(); ++i) {
+    const char* entry = static_cast<const CLogEntry*>(log.GetAt(i))->Text;
+    if (std::strstr(entry, text) != nullptr) found += std::string(entry) + "\n";
+  }
   log.Unlock(kLockEventLog);
   return found;
 }

@@ -37,7 +37,7 @@ TEST_F(ExecutorTest, BrowserSignInGoesOverHttpsOnly) {
         EXPECT_TRUE(r.https);
       }
     }
-    EXPECT_EQ(result, answer[0] ? 208 : 0);
+    EXPECT_EQ(result, answer[0] ? 208 : 0) << LogTextsWith("Browser sign-in");
 
     std::vector<std::string> exchanges;
     for (const std::string& line : Trail())
