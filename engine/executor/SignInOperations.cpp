@@ -11,6 +11,8 @@
 #include "settings/EbayAccount.h"
 #include "site/EbayHosts.h"
 #include "site/EbaySite.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 
 namespace {
 const char kSignInPagePath[] = "/ws/eBayISAPI.dll?SignIn";
@@ -37,6 +39,15 @@ std::string BrowserSignInHost(const CEbaySite* site) {
       host.replace(at, us.size(), GetEbayHost(kHostUkDomain));
   }
   return host;
+}
+
+// A browser sign-in that got no answer: the user (and whoever reads the log
+// for them) needs WinInet's own reason, which the result code cannot carry.
+void LogBrowserSignInFailure(int thread, const std::string& user, const std::string& address,
+                             unsigned long error) {
+  LogEvent(kLogErrors, 0, nullptr, thread, 0, 0,
+           "Browser sign-in for %s: no answer from %s (WinInet error %lu)", user.c_str(), address.c_str(),
+           error);
 }
 
 // The body of a browser answer (after the blank line ending the headers).
@@ -133,7 +144,11 @@ int CEbayWorker::SignInBrowser(CEbayAccount* account) {
   const std::string path = "/ws2/eBayISAPI.dll?SignIn";
   const std::string pageAddress = "https://" + host + path;
   std::string text;
-  if (FetchPage(host, kPort, path, "", text) <= 0) return -1;
+  unsigned long error = 0;
+  if (FetchPage(host, kPort, path, "", text, &error) <= 0) {
+    LogBrowserSignInFailure(m_threadIndex, user, pageAddress, error);
+    return -1;
+  }
   std::string url, body;
   if (BuildSignInPost(AnswerBody(text), url, body, user.c_str(), password.c_str(), pageAddress.c_str()) !=
       0) {
@@ -146,7 +161,11 @@ int CEbayWorker::SignInBrowser(CEbayAccount* account) {
   }
   if (!IsSiteHost(GetEbayHost(kHostSignIn))) return kFormUntrustedAddress;
   std::string answer;
-  if (FetchPage(GetEbayHost(kHostSignIn), kPort, kFixedPostPath, body, answer) <= 0) return -2;
+  if (FetchPage(GetEbayHost(kHostSignIn), kPort, kFixedPostPath, body, answer, &error) <= 0) {
+    LogBrowserSignInFailure(m_threadIndex, user,
+                            std::string("https://") + GetEbayHost(kHostSignIn) + kFixedPostPath, error);
+    return -2;
+  }
   int signedIn = 0, code = kSignInRefused;
   std::string formUrl, formBody;
   return DetectSignInPage(AnswerBody(answer), &signedIn, &code, formUrl, formBody);

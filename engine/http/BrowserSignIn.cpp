@@ -29,24 +29,32 @@ const char* const kHeaders[] = {
     "Proxy-Connection: Keep-Alive\r\n",
     "Content-Type: application/x-www-form-urlencoded\r\n",
 };
+
+// False with WinInet's error number of the call that just failed.
+bool Failed(unsigned long* errorOut) {
+  const DWORD error = ::GetLastError();
+  if (errorOut) *errorOut = error;
+  return false;
+}
 }  // namespace
 
 bool RawRequest(const std::string& server, int port, const std::string& path, const std::string& postBody,
-                std::string& headersOut, std::string& bodyOut) {
+                std::string& headersOut, std::string& bodyOut, unsigned long* errorOut) {
   headersOut.clear();
   bodyOut.clear();
+  if (errorOut) *errorOut = 0;
   InternetHandle session(::InternetOpenA("Tarnwick", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session.get()) return false;
+  if (!session.get()) return Failed(errorOut);
   InternetHandle connection(::InternetConnectA(
       session.get(), server.c_str(), static_cast<INTERNET_PORT>(port), "", "", INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection.get()) return false;
+  if (!connection.get()) return Failed(errorOut);
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_KEEP_CONNECTION |
                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   if (port == 443) flags |= INTERNET_FLAG_SECURE;
   const bool post = !postBody.empty();
   InternetHandle request(::HttpOpenRequestA(connection.get(), post ? "POST" : "GET", path.c_str(), nullptr,
                                             nullptr, nullptr, flags, 0));
-  if (!request.get()) return false;
+  if (!request.get()) return Failed(errorOut);
   for (const char* header : kHeaders)
     ::HttpAddRequestHeadersA(request.get(), header, static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
 
@@ -55,7 +63,7 @@ bool RawRequest(const std::string& server, int port, const std::string& path, co
   // the TLS tunnel stands, in clear.
   if (!::HttpSendRequestA(request.get(), nullptr, 0, post ? const_cast<char*>(postBody.data()) : nullptr,
                           post ? static_cast<DWORD>(postBody.size()) : 0))
-    return false;
+    return Failed(errorOut);
 
   DWORD size = 0;
   ::HttpQueryInfoA(request.get(), HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
@@ -74,9 +82,9 @@ bool RawRequest(const std::string& server, int port, const std::string& path, co
 }
 
 int FetchPage(const std::string& server, int port, const std::string& path, const std::string& postBody,
-              std::string& text) {
+              std::string& text, unsigned long* errorOut) {
   std::string headers, body;
-  RawRequest(server, port, path, postBody, headers, body);
+  RawRequest(server, port, path, postBody, headers, body, errorOut);
   size_t at = headers.find("Location: ");
   if (at != std::string::npos) {
     size_t begin = at + 10;
@@ -93,7 +101,7 @@ int FetchPage(const std::string& server, int port, const std::string& path, cons
     // The posted body carries the password: it goes again only to the
     // server asked first or to one of the sites' own hosts.
     if (postBody.empty() || host == server || IsSiteHost(host))
-      RawRequest(host, port, rest, postBody, headers, body);
+      RawRequest(host, port, rest, postBody, headers, body, errorOut);
   }
   text = headers + body;
   return static_cast<int>(text.size());

@@ -399,19 +399,28 @@ void CHttpStream::LoadCookies() {
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
   for (const std::string& line : CCookieJar::Load(CookieJarPath(), mutex))
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
+  // What the jar held, in libcurl's own lines: the save writes back only
+  // what this transfer changed.
+  m_cookiesAtStart.clear();
+  ReadCookieLines(m_cookiesAtStart);
+}
+
+bool CHttpStream::ReadCookieLines(std::vector<std::string>& lines) const {
+  curl_slist* cookies = nullptr;
+  if (curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return false;
+  for (curl_slist* p = cookies; p; p = p->next) lines.push_back(p->data);
+  curl_slist_free_all(cookies);
+  return true;
 }
 
 void CHttpStream::SaveCookies() {
   if (m_cookieSaveMode == kCookieSaveNever) return;
   int engineMode = m_options.engineMode ? m_options.engineMode() : 2;
   if (m_cookieSaveMode == kCookieSaveWhenQuiet && engineMode == 1) return;
-  curl_slist* cookies = nullptr;
-  if (curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return;
   std::vector<std::string> lines;
-  for (curl_slist* p = cookies; p; p = p->next) lines.push_back(p->data);
-  curl_slist_free_all(cookies);
+  if (!ReadCookieLines(lines)) return;
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
-  CCookieJar::Save(CookieJarPath(), lines, mutex);
+  CCookieJar::SaveChanges(CookieJarPath(), m_cookiesAtStart, lines, mutex);
 }
 
 bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {

@@ -54,35 +54,62 @@ TestCertificateAuthority::~TestCertificateAuthority() {
   if (m_serverContext) SSL_CTX_free(m_serverContext);
 }
 
+namespace {
+// The one CA of the process: every site's server certificate is signed by
+// it. The chain engine that WinInet verifies with takes the trusted roots it
+// knows once per process, so a CA that a test puts in the Root store must be
+// the same for every site the process makes.
+struct ProcessCa {
+  KeyPtr key;
+  CertPtr cert;
+};
+
+ProcessCa* MakeProcessCa() {
+  auto* made = new ProcessCa;
+  made->key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  if (!made->key) return made;
+  made->cert = MakeCertificate(made->key.get(), "Tarnwick Fake Site CA", nullptr);
+  X509* ca = made->cert.get();
+  if (ca && (!AddExtension(ca, ca, NID_basic_constraints, "critical,CA:TRUE") ||
+             !AddExtension(ca, ca, NID_key_usage, "critical,keyCertSign,cRLSign") ||
+             !AddExtension(ca, ca, NID_subject_key_identifier, "hash") ||
+             X509_sign(ca, made->key.get(), EVP_sha256()) == 0))
+    made->cert.reset();
+  return made;
+}
+
+// Made on first use; kept for the life of the process (never freed, so that
+// no site's context outlives it).
+const ProcessCa& GetProcessCa() {
+  static ProcessCa* ca = MakeProcessCa();
+  return *ca;
+}
+}  // namespace
+
 bool TestCertificateAuthority::Create(const std::string& commonName,
                                       const std::vector<std::string>& hostNames) {
-  KeyPtr caKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  const ProcessCa& processCa = GetProcessCa();
+  if (!processCa.key || !processCa.cert) return false;
+  X509* ca = processCa.cert.get();
+  EVP_PKEY* caKey = processCa.key.get();
   KeyPtr serverKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-  if (!caKey || !serverKey) return false;
-
-  CertPtr ca = MakeCertificate(caKey.get(), commonName + " CA", nullptr);
-  if (!ca) return false;
-  if (!AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE") ||
-      !AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign") ||
-      !AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash") ||
-      X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0)
-    return false;
+  if (!serverKey) return false;
 
   std::string altNames;
   for (const std::string& host : hostNames) altNames += (altNames.empty() ? "DNS:" : ",DNS:") + host;
-  CertPtr server = MakeCertificate(serverKey.get(), hostNames.empty() ? commonName : hostNames[0], ca.get());
+  CertPtr server = MakeCertificate(serverKey.get(), hostNames.empty() ? commonName : hostNames[0], ca);
   if (!server) return false;
-  if (!AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE") ||
-      !AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature") ||
-      !AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth") ||
-      !AddExtension(server.get(), ca.get(), NID_subject_key_identifier, "hash") ||
-      !AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always") ||
-      (!altNames.empty() && !AddExtension(server.get(), ca.get(), NID_subject_alt_name, altNames)) ||
-      X509_sign(server.get(), caKey.get(), EVP_sha256()) == 0)
+  if (!AddExtension(server.get(), ca, NID_basic_constraints, "critical,CA:FALSE") ||
+      !AddExtension(server.get(), ca, NID_key_usage, "critical,digitalSignature") ||
+      !AddExtension(server.get(), ca, NID_ext_key_usage, "serverAuth") ||
+      !AddExtension(server.get(), ca, NID_subject_key_identifier, "hash") ||
+      !AddExtension(server.get(), ca, NID_authority_key_identifier, "keyid:always") ||
+      (!altNames.empty() && !AddExtension(server.get(), ca, NID_subject_alt_name, altNames)) ||
+      X509_sign(server.get(), caKey, EVP_sha256()) == 0)
     return false;
 
   BIO* bio = BIO_new(BIO_s_mem());
-  PEM_write_bio_X509(bio, ca.get());
+  PEM_write_bio_X509(bio, ca);
   char* data = nullptr;
   long len = BIO_get_mem_data(bio, &data);
   m_caPem.assign(data, static_cast<size_t>(len));

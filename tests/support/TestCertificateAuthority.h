@@ -1,8 +1,9 @@
 // A certificate authority made at test time: an EC key and self-signed CA
-// certificate, and a server certificate it signs for a list of host names
-// (wildcards allowed). The fake auction site serves TLS with it; the
-// transport under test trusts it only through an extra CA file. Build once
-// per site; any thread may read it afterwards.
+// certificate (one per process, shared by every object), and a server
+// certificate it signs for a list of host names (wildcards allowed), made per
+// object. The fake auction site serves TLS with it; the transport under test
+// trusts it only through an extra CA file (or, for WinInet, the Root store).
+// Build once per site; any thread may read it afterwards.
 #pragma once
 #include <string>
 #include <vector>

@@ -5,11 +5,78 @@
 #include <wincrypt.h>
 #include <wininet.h>
 
+#include <mutex>
+#include <set>
+
 namespace {
 const char kInternetSettings[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 HCERTSTORE OpenUserRoot() {
   return ::CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, "ROOT");
+}
+
+// Whether the chain engine that WinInet verifies with (the process's default
+// one) takes der as a trusted root.
+bool TrustedByDefaultEngine(const std::string& der) {
+  PCCERT_CONTEXT cert = ::CertCreateCertificateContext(
+      X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
+  if (!cert) return false;
+  CERT_CHAIN_PARA para = {};
+  para.cbSize = sizeof(para);
+  PCCERT_CHAIN_CONTEXT chain = nullptr;
+  bool trusted = ::CertGetCertificateChain(nullptr, cert, nullptr, nullptr, &para, 0, nullptr, &chain) &&
+                 (chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_UNTRUSTED_ROOT) == 0;
+  if (chain) ::CertFreeCertificateChain(chain);
+  ::CertFreeCertificateContext(cert);
+  return trusted;
+}
+
+void RemoveFromUserRoot(const std::string& der) {
+  HCERTSTORE store = OpenUserRoot();
+  if (!store) return;
+  PCCERT_CONTEXT wanted = ::CertCreateCertificateContext(
+      X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
+  if (wanted) {
+    PCCERT_CONTEXT found =
+        ::CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr);
+    if (found) ::CertDeleteCertificateFromStore(found);
+    ::CertFreeCertificateContext(wanted);
+  }
+  ::CertCloseStore(store, 0);
+}
+
+// The CAs this process put in the Root store. Each stays there until the
+// process ends: taken out and put back between two uses, a CA is at times
+// not trusted by WinInet's next connection on a loaded machine (the store's
+// change reaches the verification late), so it is added once and removed
+// once, when the static objects go.
+class AddedRoots {
+public:
+  ~AddedRoots() {
+    for (const std::string& der : m_roots) RemoveFromUserRoot(der);
+  }
+  // True when der is in the store now (added by this call or before).
+  bool Add(const std::string& der) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_roots.count(der)) return true;
+    HCERTSTORE store = OpenUserRoot();
+    if (!store) return false;
+    const bool added = ::CertAddEncodedCertificateToStore(
+                           store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != 0;
+    ::CertCloseStore(store, 0);
+    if (added) m_roots.insert(der);
+    return added;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::set<std::string> m_roots;
+};
+
+AddedRoots& GetAddedRoots() {
+  static AddedRoots roots;
+  return roots;
 }
 
 void SettingsChanged() {
@@ -27,28 +94,15 @@ UserRootTrust::UserRootTrust(const std::string& caPem) {
                               reinterpret_cast<BYTE*>(m_der.data()), &size, nullptr, nullptr))
     return;
   m_der.resize(size);
-  HCERTSTORE store = OpenUserRoot();
-  if (!store) return;
-  m_added = ::CertAddEncodedCertificateToStore(
-                store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(m_der.data()),
-                static_cast<DWORD>(m_der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != 0;
-  ::CertCloseStore(store, 0);
+  // The default chain engine (Wine's) takes the roots it knows when a chain
+  // is first built in the process and does not see a new root added later:
+  // a chain built now, with the CA in the store, makes that moment come
+  // after the CA is there, whatever the first connection does; a CA the
+  // engine still does not trust is reported as not added.
+  m_trusted = GetAddedRoots().Add(m_der) && TrustedByDefaultEngine(m_der);
 }
 
-UserRootTrust::~UserRootTrust() {
-  if (!m_added) return;
-  HCERTSTORE store = OpenUserRoot();
-  if (!store) return;
-  PCCERT_CONTEXT wanted = ::CertCreateCertificateContext(
-      X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(m_der.data()), static_cast<DWORD>(m_der.size()));
-  if (wanted) {
-    PCCERT_CONTEXT found =
-        ::CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr);
-    if (found) ::CertDeleteCertificateFromStore(found);
-    ::CertFreeCertificateContext(wanted);
-  }
-  ::CertCloseStore(store, 0);
-}
+UserRootTrust::~UserRootTrust() = default;
 
 UserProxySetting::UserProxySetting(const std::string& address) {
   HKEY key;

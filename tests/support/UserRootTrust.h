@@ -1,6 +1,9 @@
 // Trust of a test CA by the Windows certificate store for WinInet: the CA
-// added to the current user's Root store while the object lives (in the
-// tests' own Wine prefix), removed again when it goes.
+// added to the current user's Root store (in the tests' own Wine prefix) by
+// the first object for it, and kept there until the test process ends, so
+// that no connection meets the store while it changes. The process's chain
+// engine keeps the roots it first saw: use one CA per process (as the fake
+// site does).
 #pragma once
 #include <string>
 
@@ -10,11 +13,12 @@ public:
   ~UserRootTrust();
   UserRootTrust(const UserRootTrust&) = delete;
   UserRootTrust& operator=(const UserRootTrust&) = delete;
-  bool Added() const { return m_added; }
+  // The CA is in the store and the chain engine WinInet uses trusts it.
+  bool Added() const { return m_trusted; }
 
 private:
   std::string m_der;
-  bool m_added = false;
+  bool m_trusted = false;
 };
 
 // The current user's WinInet proxy set to address ("host:port") while the

@@ -4,7 +4,10 @@
 #include "tests/engine/executor/ExecutorFixture.h"
 
 #include "engine/executor/SignInRecord.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/UserRootTrust.h"
+
+#include <wininet.h>
 
 TEST_F(ExecutorTest, BrowserSignInGoesOverHttpsOnly) {
   for (const char* answer : {"208", ""}) {
@@ -46,4 +49,32 @@ TEST_F(ExecutorTest, BrowserSignInGoesOverHttpsOnly) {
     EXPECT_EQ(post.FormValue("pass"), "pw-browser");
     EXPECT_FALSE(post.FormValue("tw_token").empty());  // the page's form was used
   }
+}
+
+// A browser sign-in that gets no answer says why in the log: WinInet's own
+// error number, which the result code alone cannot carry.
+TEST_F(ExecutorTest, BrowserSignInWithoutAnswerLogsTheWinInetError) {
+  CEbayAccount* account = AddAccount("anna", "pw-browser");
+  const std::string line =
+      "Browser sign-in for anna: no answer from https://signin.ebay.com/ws2/eBayISAPI.dll?SignIn (WinInet "
+      "error " +
+      std::to_string(ERROR_INTERNET_CANNOT_CONNECT) + ")";
+  const int before = LogLinesWith(line.c_str());
+  // The proxy named is a port nothing listens on: a second site's, stopped.
+  int closedPort = 0;
+  {
+    FakeAuctionSite closed;
+    ASSERT_TRUE(closed.Start());
+    closedPort = closed.HttpPort();
+  }
+  int result = 0;
+  {
+    UserProxySetting proxy("127.0.0.1:" + std::to_string(closedPort));
+    CSignInRecord record(nullptr, account);
+    CEbayWorker worker(0);
+    result = worker.ExecuteRequest(nullptr, 729, &record, 0, 0, 0);
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(LogLinesWith(line.c_str()), before + 1);
+  EXPECT_TRUE(site.Requests().empty());
 }
