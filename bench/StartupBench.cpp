@@ -382,6 +382,9 @@ struct StartResult {
   double workingSetMb = 0;
   double idleWorkingSetMb = -1;
   double idleCpuPercent = -1;
+  // The same over the idle time's last two thirds: what is left once the
+  // work that follows the first paint (the first clock sync) is over.
+  double settledCpuPercent = -1;
 };
 
 class Subject {
@@ -426,11 +429,17 @@ public:
       if (idleSeconds > 0) {
         const double cpuBefore = CpuMs(process.hProcess, unix);
         const double idleStart = NowMs();
-        PumpFor(static_cast<DWORD>(idleSeconds) * 1000);
+        PumpFor(static_cast<DWORD>(idleSeconds) * 1000 / 3);
+        const double cpuThird = CpuMs(process.hProcess, unix);
+        const double thirdAt = NowMs();
+        PumpFor(static_cast<DWORD>(idleSeconds) * 1000 - static_cast<DWORD>(idleSeconds) * 1000 / 3);
         const double cpuAfter = CpuMs(process.hProcess, unix);
-        const double idleMs = NowMs() - idleStart;
+        const double endAt = NowMs();
         result.idleWorkingSetMb = WorkingSetMb(process.hProcess, unix);
-        if (cpuBefore >= 0 && cpuAfter >= 0) result.idleCpuPercent = 100.0 * (cpuAfter - cpuBefore) / idleMs;
+        if (cpuBefore >= 0 && cpuAfter >= 0)
+          result.idleCpuPercent = 100.0 * (cpuAfter - cpuBefore) / (endAt - idleStart);
+        if (cpuThird >= 0 && cpuAfter >= 0 && endAt > thirdAt)
+          result.settledCpuPercent = 100.0 * (cpuAfter - cpuThird) / (endAt - thirdAt);
       }
     } else {
       std::printf("%s: no painted window within %lu ms\n", m_name.c_str(), kStartTimeoutMs);
@@ -476,9 +485,11 @@ void Measure(Subject& subject, int runs, int idleSeconds, const std::string& sma
   std::sort(times.begin(), times.end());
   std::printf("%s: shown and painted in median %.0f ms (best %.0f, worst %.0f, %zu runs)\n",
               subject.Name().c_str(), times[times.size() / 2], times.front(), times.back(), times.size());
-  std::printf("%s: working set %.1f MB when shown, %.1f MB after %d s idle; idle CPU %.2f%% of a core\n",
-              subject.Name().c_str(), last.workingSetMb, last.idleWorkingSetMb, idleSeconds,
-              last.idleCpuPercent);
+  std::printf(
+      "%s: working set %.1f MB when shown, %.1f MB after %d s idle; idle CPU %.2f%% of a core "
+      "(%.2f%% in the last %d s)\n",
+      subject.Name().c_str(), last.workingSetMb, last.idleWorkingSetMb, idleSeconds, last.idleCpuPercent,
+      last.settledCpuPercent, idleSeconds - idleSeconds / 3);
   std::fflush(stdout);
 }
 

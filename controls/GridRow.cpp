@@ -25,6 +25,13 @@ void GridCell::Assign(const CGridItemInfo& info) {
   text3 = Cut(info.text3);
 }
 
+bool GridCell::SameLook(const GridCell& o) const {
+  return mask == o.mask && textColor == o.textColor && image == o.image && image2 == o.image2 &&
+         overlay == o.overlay && bkColor == o.bkColor && state == o.state && noData == o.noData &&
+         bold == o.bold && spare == o.spare && textFormat == o.textFormat && text == o.text &&
+         text2 == o.text2 && text3 == o.text3;
+}
+
 void GridCell::Merge(const CGridItemInfo& info) {
   if (info.mask & GIF_TEXT) text = Cut(info.text);
   if (info.mask & GIF_TEXTCOLOR) textColor = info.textColor;

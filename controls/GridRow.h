@@ -33,6 +33,8 @@ struct GridCell {
   void Merge(const CGridItemInfo& info);
   // Writes the cell fields into a descriptor.
   void CopyTo(CGridItemInfo* info) const;
+  // Whether the two cells draw alike (every field that painting reads).
+  bool SameLook(const GridCell& other) const;
 };
 
 struct GridRow {

@@ -683,25 +683,69 @@ void CReportCtrl::DoRedrawRow(int row, int secondRow) {
   }
 }
 
+// On demand with the cache, the shown lines' cells of the column are asked
+// for again and only those that now draw differently are repainted: a time
+// column asked every few seconds mostly keeps its texts (days and hours
+// away), and repainting a whole column of unchanged cells was most of what
+// an idle window cost.
 void CReportCtrl::DoRedrawColumn(int column) {
   if (column < 0 || column >= GetColumnCount()) return;
-  int pos = ColumnToPosition(column);
-  if (IsOnDemand() && m_cacheOn && m_hWnd) {
-    RECT rc;
-    ::GetClientRect(m_hWnd, &rc);
-    int lines = FullyVisibleLines() + 1;
-    for (int line = m_topLine; line < m_topLine + lines && line < RowCount(); ++line) {
-      GridRow* row = FindCachedRow(line);
-      if (row != nullptr) RequestCellInfo(row, line, column, 0);
-    }
+  const int pos = ColumnToPosition(column);
+  if (m_hWnd == nullptr) return;
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  RECT strip = client;
+  strip.left = ColumnLeft(column) - m_scrollX;
+  strip.right = strip.left + GetColumnWidth(column);
+  strip.top = m_rowsTop;
+  if (!IsOnDemand() || !m_cacheOn) {
+    if (pos >= 0) ::InvalidateRect(m_hWnd, &strip, FALSE);
+    return;
   }
-  if (pos < 0 || m_hWnd == nullptr) return;
-  RECT rc;
-  ::GetClientRect(m_hWnd, &rc);
-  rc.left = ColumnLeft(column) - m_scrollX;
-  rc.right = rc.left + GetColumnWidth(column);
-  rc.top = m_rowsTop;
-  ::InvalidateRect(m_hWnd, &rc, FALSE);
+  const int lines = FullyVisibleLines() + 1;
+  int y = m_rowsTop;
+  for (int line = m_topLine; line < m_topLine + lines && line < RowCount(); ++line) {
+    GridRow* row = FindCachedRow(line);
+    const int height = LineHeight(row);
+    // A line not in the cache is asked for by its paint, and its height is
+    // not known until then.
+    bool cellChanged = false;
+    bool rowChanged = false;
+    bool layoutChanged = row == nullptr;
+    if (row != nullptr) {
+      const GridCell* old = column < static_cast<int>(row->cells.size()) ? row->cells[column].get() : nullptr;
+      const GridCell before = old != nullptr ? *old : GridCell();
+      const bool hadCell = old != nullptr;
+      const COLORREF rowColor = row->rowColor;
+      const UINT state = row->state;
+      const int indent = row->indent;
+      RequestCellInfo(row, line, column, 0);
+      if (FindCachedRow(line) != row) {
+        // The owner changed the rows meanwhile: everything below may differ.
+        layoutChanged = true;
+      } else {
+        const GridCell* now =
+            column < static_cast<int>(row->cells.size()) ? row->cells[column].get() : nullptr;
+        cellChanged = hadCell != (now != nullptr) || (now != nullptr && !now->SameLook(before));
+        rowChanged = row->rowColor != rowColor || row->state != state || row->indent != indent;
+        layoutChanged = LineHeight(row) != height;
+      }
+    }
+    if (layoutChanged) {
+      RECT rest = client;
+      rest.top = y - 1;
+      ::InvalidateRect(m_hWnd, &rest, FALSE);
+      return;
+    }
+    if (rowChanged || (cellChanged && pos >= 0)) {
+      RECT rc = rowChanged ? client : strip;
+      rc.top = y - 1;
+      rc.bottom = y + height + 1;
+      ::InvalidateRect(m_hWnd, &rc, FALSE);
+    }
+    y += height;
+    if (y >= client.bottom) break;
+  }
 }
 
 void CReportCtrl::InvalidateItem(int item) {

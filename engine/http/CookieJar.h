@@ -2,8 +2,11 @@
 // Netscape cookie-file format), shared by every thread and every running
 // copy of the program. It is read before and written after each transfer
 // under the named cookie mutex; a wait longer than 2000 ms goes on without
-// the mutex. Saves are atomic (a new file moved over the old one). Any
-// thread; each call stands alone.
+// the mutex. Saves are atomic (a new file moved over the old one). A
+// transfer writes back only what it changed itself: transfers of one account
+// overlap (a sign-in while a slow pre-bid runs), and a whole jar read before
+// the other's save would put back a session cookie the site has replaced.
+// Any thread; each call stands alone.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,7 +25,19 @@ public:
   // The cookie lines of the file (comment and empty lines left out, the
   // "#HttpOnly_" lines kept); empty when there is no file.
   static std::vector<std::string> Load(const std::string& path, HANDLE* mutex);
-  // Writes libcurl's header lines and one line per cookie. False when the
-  // file cannot be written (the old file is then left as it was).
-  static bool Save(const std::string& path, const std::vector<std::string>& lines, HANDLE* mutex);
+  // Under one hold of the mutex: reads the file as it is now, applies the
+  // changes from before to after (the cookies a transfer set, changed or
+  // dropped), and writes libcurl's header lines and one line per cookie. A
+  // cookie the transfer left as it found it keeps whatever the file holds
+  // now. False when the file cannot be written (the old file is then left
+  // as it was).
+  static bool SaveChanges(const std::string& path, const std::vector<std::string>& before,
+                          const std::vector<std::string>& after, HANDLE* mutex);
+  // The merge itself: current with every line of after that is not in
+  // before set (replacing the line of the same cookie), and every cookie of
+  // before that after lacks removed, unless current holds it changed.
+  // Cookies are known by domain, path and name.
+  static std::vector<std::string> Merge(const std::vector<std::string>& current,
+                                        const std::vector<std::string>& before,
+                                        const std::vector<std::string>& after);
 };

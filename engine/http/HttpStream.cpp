@@ -104,10 +104,17 @@ int ProgressCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return Cancelled(static_cast<const CStreamRequest*>(user)) ? 1 : 0;
 }
 
-// Counts the bytes; false (the transfer is ended) past the limit.
-bool WithinLimit(CStreamRequest* request, size_t bytes, long long limit) {
+// The size limit of a page's answer: the transport's own, or a smaller one
+// a test set; never a larger one.
+long long PageLimit(const CTransportOptions& options) {
+  return options.pageLimitBytes > 0 && options.pageLimitBytes < kMaxPageBytes ? options.pageLimitBytes
+                                                                              : kMaxPageBytes;
+}
+
+// Counts the bytes; false (the transfer is ended) past the request's limit.
+bool WithinLimit(CStreamRequest* request, size_t bytes) {
   request->receivedBytes += static_cast<long long>(bytes);
-  if (request->receivedBytes <= limit) return true;
+  if (request->receivedBytes <= request->sizeLimit) return true;
   request->tooLarge = true;
   return false;
 }
@@ -116,7 +123,7 @@ size_t PageWriter(char* data, size_t size, size_t count, void* user) {
   CStreamRequest* request = static_cast<CStreamRequest*>(user);
   if (Cancelled(request)) return 0;
   size_t bytes = size * count;
-  if (!WithinLimit(request, bytes, kMaxPageBytes)) return 0;
+  if (!WithinLimit(request, bytes)) return 0;
   if (request->tempFile) return std::fwrite(data, 1, bytes, request->tempFile) == bytes ? bytes : 0;
   request->response.append(data, bytes);
   return bytes;
@@ -125,7 +132,7 @@ size_t PageWriter(char* data, size_t size, size_t count, void* user) {
 size_t DownloadWriter(char* data, size_t size, size_t count, void* user) {
   CStreamRequest* request = static_cast<CStreamRequest*>(user);
   if (Cancelled(request)) return 0;
-  if (!WithinLimit(request, size * count, kMaxDownloadBytes)) return 0;
+  if (!WithinLimit(request, size * count)) return 0;
   if (request->progressWindow) {
     CUiMessage message;
     SendUiMessage(&message, request->progressWindow, kUiDataReceived,
@@ -308,9 +315,8 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   // A download never keeps an error page as the file.
   if (request.kind != CStreamRequest::kPage) curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   // An answer that announces more than the limit is refused before its body.
-  curl_easy_setopt(
-      c, CURLOPT_MAXFILESIZE_LARGE,
-      static_cast<curl_off_t>(request.kind == CStreamRequest::kPage ? kMaxPageBytes : kMaxDownloadBytes));
+  request.sizeLimit = request.kind == CStreamRequest::kPage ? PageLimit(m_options) : kMaxDownloadBytes;
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.sizeLimit));
 
   // 8. Address and form body.
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -399,19 +405,28 @@ void CHttpStream::LoadCookies() {
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
   for (const std::string& line : CCookieJar::Load(CookieJarPath(), mutex))
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
+  // What the jar held, in libcurl's own lines: the save writes back only
+  // what this transfer changed.
+  m_cookiesAtStart.clear();
+  ReadCookieLines(m_cookiesAtStart);
+}
+
+bool CHttpStream::ReadCookieLines(std::vector<std::string>& lines) const {
+  curl_slist* cookies = nullptr;
+  if (curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return false;
+  for (curl_slist* p = cookies; p; p = p->next) lines.push_back(p->data);
+  curl_slist_free_all(cookies);
+  return true;
 }
 
 void CHttpStream::SaveCookies() {
   if (m_cookieSaveMode == kCookieSaveNever) return;
   int engineMode = m_options.engineMode ? m_options.engineMode() : 2;
   if (m_cookieSaveMode == kCookieSaveWhenQuiet && engineMode == 1) return;
-  curl_slist* cookies = nullptr;
-  if (curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) return;
   std::vector<std::string> lines;
-  for (curl_slist* p = cookies; p; p = p->next) lines.push_back(p->data);
-  curl_slist_free_all(cookies);
+  if (!ReadCookieLines(lines)) return;
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
-  CCookieJar::Save(CookieJarPath(), lines, mutex);
+  CCookieJar::SaveChanges(CookieJarPath(), m_cookiesAtStart, lines, mutex);
 }
 
 bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {

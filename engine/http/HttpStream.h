@@ -18,6 +18,7 @@
 // uses it on its own thread only.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/http/StreamRequest.h"
 #include "engine/http/TransferShare.h"
@@ -156,6 +157,8 @@ private:
   static int CheckBeforeSend(void* stream, char*, char*, int, int);
   void LoadCookies();
   void SaveCookies();
+  // The cookies libcurl holds for the transfer, as Netscape lines.
+  bool ReadCookieLines(std::vector<std::string>& lines) const;
   bool OpenTempFile(CStreamRequest& request, std::string* path);
 
   curl_slist* m_headers = nullptr;
@@ -164,6 +167,7 @@ private:
   int m_cookieSaveMode = 2;
   std::string m_cookieFolder;  // empty: the system temp folder
   std::string m_cookieUser;
+  std::vector<std::string> m_cookiesAtStart;  // the jar as this transfer loaded it
   int m_useProxy = 0;
   std::string m_proxyHost;
   int m_proxyPort = 0;

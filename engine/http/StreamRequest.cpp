@@ -24,6 +24,7 @@ void CStreamRequest::ResetStream() {
   firstByteMs = 0;
   receivedBytes = 0;
   tooLarge = false;
+  sizeLimit = 0;
   cookieSaveMode = 0;
   timeout = 0;
   stop = 0;

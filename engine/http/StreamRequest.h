@@ -52,6 +52,8 @@ public:
   // was ended because the answer passed the size limit.
   long long receivedBytes = 0;
   bool tooLarge = false;
+  // The size limit of the last transfer's answer (set by the transport).
+  long long sizeLimit = 0;
   int cookieSaveMode = kCookieSaveWhenQuiet;
   int timeout = kDefaultTimeoutSeconds;
   std::atomic<int> stop{0};  // set: the transfer is cancelled at its next data

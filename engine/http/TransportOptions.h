@@ -26,4 +26,8 @@ struct CTransportOptions {
   // Test only: libcurl connect-to entries ("host:port:address:port") that
   // send site hosts to a local server while the names stay in every request.
   std::vector<std::string> connectTo;
+  // Test only: a smaller size limit for a page's answer (headers included),
+  // so that a test reaches it without moving megabytes through a loaded
+  // machine. 0, or a value not below the transport's own limit, keeps that.
+  long long pageLimitBytes = 0;
 };

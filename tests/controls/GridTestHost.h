@@ -80,6 +80,7 @@ protected:
 template <class Base>
 class TestGridT : public Base {
 public:
+  using Base::CellRect;
   using Base::CompareItems;
   using Base::FindCachedRow;
   using Base::GetCategoryInfo;

@@ -381,3 +381,43 @@ TEST_F(GridCoreTest, WheelScrollLinesReadsTheDesktopValue) {
     ::RegDeleteValueA(key, "WheelScrollLines");
   ::RegCloseKey(key);
 }
+
+// A column redraw repaints only the shown cells whose look changed: an
+// unchanged column leaves nothing to paint, and one changed cell (or one back
+// to its old text) gives exactly that cell's rectangle, a pixel taller each
+// way for the focus and grid lines.
+TEST_F(GridCoreTest, RedrawColumnRepaintsOnlyTheCellsThatChanged) {
+  TestGrid grid;
+  CellOwner owner;
+  int changedRow = -1;
+  owner.extra = [&](CGridItemInfo& info) {
+    if (info.item == changedRow && info.subitem == 1) info.SetText("changed");
+  };
+  host.onNotify = [&](NMHDR* nm) { return owner(nm); };
+  ASSERT_TRUE(grid.CreateIn(host, GS_ONDEMAND));
+  AddColumns(grid, 3);
+  grid.SetItemCount(8, true);
+  ::UpdateWindow(grid.m_hWnd);
+  struct Case {
+    int changedRow;
+    int paintedRow;  // -1: nothing to paint
+  } cases[] = {{-1, -1}, {2, 2}, {-1, 2}, {-1, -1}, {3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changedRow);
+    changedRow = c.changedRow;
+    ::ValidateRect(grid.m_hWnd, nullptr);
+    const int before = owner.requests;
+    grid.RedrawColumn(1);
+    EXPECT_GT(owner.requests, before);  // the shown cells are asked again
+    RECT update = {};
+    const BOOL any = ::GetUpdateRect(grid.m_hWnd, &update, FALSE);
+    EXPECT_EQ(any != FALSE, c.paintedRow >= 0);
+    if (!any || c.paintedRow < 0) continue;
+    RECT cell = {};
+    ASSERT_TRUE(grid.CellRect(c.paintedRow, 1, &cell));
+    EXPECT_EQ(update.left, cell.left);
+    EXPECT_EQ(update.right, cell.right);
+    EXPECT_EQ(update.top, cell.top - 1);
+    EXPECT_EQ(update.bottom, cell.bottom + 1);
+  }
+}

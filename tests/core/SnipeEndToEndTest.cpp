@@ -1,6 +1,10 @@
 // The road of a snipe end to end: the core started on a data folder whose
 // auction file holds a snipe on an item of the fake site, the fake's clock
-// three minutes and a fraction ahead of the computer's.
+// three minutes and a fraction ahead of the computer's. The item ends 62 s
+// after the program first looks at it: the pre-bid's window is then the
+// pass's to keep, however long the start took on a loaded machine (an
+// auction first seen inside its pre-bid window gets no pre-bid of its own:
+// its bid prepares itself).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,15 +40,14 @@ class SnipeEndToEndTest : public SnipeSiteTest {};
 
 TEST_F(SnipeEndToEndTest, OneSnipeGoesInAtItsTime) {
   const char* number = "220000000001";
-  std::time_t endTime = 0;
   site.WithState([&](FakeSiteState& s) {
     s.clockOffsetSeconds = 180;
     s.clockOffsetMilliseconds = 400;
     s.AddAccount("sniper", "hunter2");
-    FakeItem& item = s.AddItem(number, "Brass sextant", 1000, s.Now() + 62);
+    FakeItem& item = s.AddItem(number, "Brass sextant", 1000, 0);
+    item.fields["endsAfterFirstLook"] = "62";
     item.seller = "oldsalt";
     item.fields["competing"] = "2000";
-    endTime = item.endTime;
     return 0;
   });
   HeadlessCore core(site);
@@ -89,8 +92,10 @@ TEST_F(SnipeEndToEndTest, OneSnipeGoesInAtItsTime) {
   EXPECT_NE(std::find(kinds.begin() + confirm, kinds.end(), "item"), kinds.end());
 
   long long prebidMs = 0, confirmMs = 0;
+  std::time_t endTime = 0;
   std::string key, uiid;
   site.WithState([&](FakeSiteState& s) {
+    endTime = s.items[number].endTime;
     prebidMs = SiteArrivalMs(record[static_cast<size_t>(prebid)], s);
     confirmMs = SiteArrivalMs(record[static_cast<size_t>(confirm)], s);
     key = s.items[number].fields["bid.key"];
@@ -99,6 +104,7 @@ TEST_F(SnipeEndToEndTest, OneSnipeGoesInAtItsTime) {
     EXPECT_EQ(s.items[number].highBidder, "sniper");
     return 0;
   });
+  ASSERT_NE(endTime, 0) << "the item was never looked at";
   const long long bidMs = (static_cast<long long>(endTime) - kLeadSeconds) * 1000;
   EXPECT_GE(prebidMs, bidMs - 46000);
   EXPECT_LE(prebidMs, bidMs - 40000);

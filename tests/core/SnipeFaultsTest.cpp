@@ -61,20 +61,26 @@ FakeFaultRule BidPost(FakeFault fault, BidStep step, int parameter = 0) {
 
 class SnipeFaultsTest : public SnipeSiteTest {
 protected:
-  // The account "sniper" and one item ending 62 s from now by the site's
-  // clock, which runs 180.4 s ahead; returns its bid time by that clock, in ms.
-  long long AddOneItem(const char* number, const char* title) {
-    std::time_t end = 0;
+  // The account "sniper" and one item ending 62 s after the program first
+  // looks at it, by the site's clock, which runs 180.4 s ahead: the pre-bid's
+  // window does not depend on how long the start took.
+  void AddOneItem(const char* number, const char* title) {
     site.WithState([&](FakeSiteState& s) {
       s.clockOffsetSeconds = 180;
       s.clockOffsetMilliseconds = 400;
       s.AddAccount("sniper", "hunter2");
-      FakeItem& item = s.AddItem(number, title, 1000, s.Now() + 62);
+      FakeItem& item = s.AddItem(number, title, 1000, 0);
+      item.fields["endsAfterFirstLook"] = "62";
       item.seller = "oldsalt";
-      end = item.endTime;
       return 0;
     });
-    return (static_cast<long long>(end) - kLead) * 1000;
+  }
+
+  // The item's bid time by the site's clock, in ms; 0 before the program
+  // first looked at it.
+  long long BidMsOf(const char* number) {
+    const std::time_t end = site.WithState([&](FakeSiteState& s) { return s.items[number].endTime; });
+    return end != 0 ? (static_cast<long long>(end) - kLead) * 1000 : 0;
   }
 
   // Starts the core on the site with a snipe on the item alone.
@@ -94,12 +100,13 @@ protected:
     core.Shutdown();
   }
 
-  // Waits for the item's pre-bid, then until the given moment by the site's
-  // clock (both within the test's bounds, counted from start).
-  void WaitForThePreBidThenUntil(const char* number, long long momentMs, DWORD start) {
+  // Waits for the item's pre-bid, then until msBeforeBid before its bid time
+  // by the site's clock (both within the test's bounds, counted from start).
+  void WaitForThePreBidThenUntil(const char* number, long long msBeforeBid, DWORD start) {
     while (CountKind(site.Requests(), number, "prebid") == 0 && ::GetTickCount() - start < 120000)
       ::Sleep(50);
     ASSERT_GT(CountKind(site.Requests(), number, "prebid"), 0);
+    const long long momentMs = BidMsOf(number) - msBeforeBid;
     for (;;) {
       FakeRequest clock;
       clock.arrival = std::chrono::system_clock::now();
@@ -295,7 +302,7 @@ TEST_F(SnipeFaultsTest, ShutDownWhileAnItemPageHangs) {
 // window.
 TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
   const char* number = "550000002000";
-  const long long bidMs = AddOneItem(number, "kept connection closed");
+  AddOneItem(number, "kept connection closed");
   HeadlessCore core(site);
   StartOneSnipe(core, number);
   if (HasFatalFailure()) return;
@@ -303,11 +310,12 @@ TEST_F(SnipeFaultsTest, AKeptConnectionClosedJustBeforeTheBid) {
   // Wait for the pre-bid, then close everything kept 1.5 s before the bid
   // time (before the bid is queued at -1 s).
   const DWORD start = ::GetTickCount();
-  WaitForThePreBidThenUntil(number, bidMs - 1500, start);
+  WaitForThePreBidThenUntil(number, 1500, start);
   if (HasFatalFailure()) return;
   const int dropped = site.DropIdleConnections();
   WaitForTheConfirmationThenShutDown(core, number, start);
 
+  const long long bidMs = BidMsOf(number);
   const std::vector<FakeRequest> record = site.Requests();
   ASSERT_EQ(CountKind(record, number, "confirm"), 1);
   EXPECT_GT(dropped, 0);
@@ -342,7 +350,7 @@ void CountConfirmRestarts(const CTransferTiming& timing) {
 TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
   const char* number = "550000003000";
   site.SetIdleDropSeconds(3);
-  const long long bidMs = AddOneItem(number, "closed since the pre-bid");
+  AddOneItem(number, "closed since the pre-bid");
   g_confirmRestarts = 0;
   g_confirmTransfers = 0;
   SetTransferTimingObserver(&CountConfirmRestarts);
@@ -353,6 +361,7 @@ TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
   WaitForTheConfirmationThenShutDown(core, number, start);
   SetTransferTimingObserver(nullptr);
 
+  const long long bidMs = BidMsOf(number);
   const std::vector<FakeRequest> record = site.Requests();
   ASSERT_EQ(CountKind(record, number, "confirm"), 1);
   ASSERT_GT(CountKind(record, number, "prebid"), 0);
@@ -378,13 +387,13 @@ TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
 // keeps its connections apart, still goes in once and inside its window.
 TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
   const char* number = "550000004000";
-  const long long bidMs = AddOneItem(number, "pages' cache held");
+  AddOneItem(number, "pages' cache held");
   HeadlessCore core(site);
   StartOneSnipe(core, number);
   if (HasFatalFailure()) return;
 
   const DWORD start = ::GetTickCount();
-  WaitForThePreBidThenUntil(number, bidMs - 3000, start);
+  WaitForThePreBidThenUntil(number, 3000, start);
   if (HasFatalFailure()) return;
   TransferShare::HoldLocks(TransferShare::Owner::Workers);
   const DWORD held = ::GetTickCount();
@@ -392,6 +401,7 @@ TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
   TransferShare::ReleaseLocks(TransferShare::Owner::Workers);
   WaitForTheConfirmationThenShutDown(core, number, start);
 
+  const long long bidMs = BidMsOf(number);
   const std::vector<FakeRequest> record = site.Requests();
   ASSERT_EQ(CountKind(record, number, "confirm"), 1);
   for (const FakeRequest& r : record) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/FakeAuctionSite.h"
@@ -26,6 +27,16 @@ std::string AdultGate(const FakeItem& item) {
          "&amp;item=" +
          item.number + "\">\n<input type=\"hidden\" name=\"item\" value=\"" + item.number +
          "\">\n<input type=\"checkbox\" name=\"agree\" value=\"yes\">\n</form></body></html>";
+}
+
+// "endsAfterFirstLook" = seconds: the item's end is set by the first look at
+// its page, so that a scenario's times count from the moment the program
+// knows the item rather than from the scenario's set-up, whatever the
+// program's start took on a loaded machine.
+void SetEndOnFirstLook(FakeItem& item, const FakeSiteState& state) {
+  const std::string after = Field(item, "endsAfterFirstLook");
+  if (after.empty() || item.endTime != 0) return;
+  item.endTime = state.Now() + std::atoll(after.c_str());
 }
 
 std::string FullPage(const FakeItem& item, const FakeRequest& request, FakeSiteState& state) {
@@ -58,7 +69,8 @@ FakeResponse ItemPage(const FakeRequest& request, FakeSiteState& state) {
   auto it = state.items.find(request.QueryValue("item"));
   if (it == state.items.end())
     return FakeResponse::Html("<html><body><h1>This Listing Is Unavailable</h1></body></html>");
-  const FakeItem& item = it->second;
+  FakeItem& item = it->second;
+  SetEndOnFirstLook(item, state);
   if (Field(item, "gone") == "1")
     return FakeResponse::Html("<html><body><h1>This Listing Is Unavailable</h1></body></html>");
   if (Field(item, "blocked") == "us" && !OnUkDomain(request))

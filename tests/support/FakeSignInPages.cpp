@@ -7,11 +7,21 @@ namespace {
 const char kFormAction[] =
     "https://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome&amp;co_partnerId=2&amp;siteid=0";
 
+// Every form gets a token of its own, and a post is refused only for a token
+// that was never given out: two users signing in side by side each post the
+// token of the form they were given, as on the real site, where a form's
+// token belongs to the browser that fetched it, not to whoever fetched a
+// form last.
 std::string NewToken(FakeSiteState& state) {
   int n = std::atoi(state.values["signin.tokenCount"].c_str()) + 1;
   state.values["signin.tokenCount"] = std::to_string(n);
-  state.values["signin.token"] = "tok" + std::to_string(n);
-  return state.values["signin.token"];
+  const std::string token = "tok" + std::to_string(n);
+  state.values["signin.tokens"] += " " + token + " ";
+  return token;
+}
+
+bool Issued(FakeSiteState& state, const std::string& token) {
+  return state.values["signin.tokens"].find(" " + token + " ") != std::string::npos;
 }
 
 std::string SignInForm(FakeSiteState& state) {
@@ -50,7 +60,7 @@ FakeResponse Accepted(const std::string& session, FakeSiteState& state) {
 FakeResponse SignInPost(const FakeRequest& request, FakeSiteState& state) {
   if (request.method != "POST") return SignInPage(request, state);
   std::string token = request.FormValue("tw_token");
-  if (!token.empty() && token != state.values["signin.token"]) return Refused(state);
+  if (!token.empty() && !Issued(state, token)) return Refused(state);
   if (token.empty() && state.values["signin.refuseFixed"] == "1") {
     state.values["signin.refuseFixed"] = "";
     return Refused(state);

@@ -22,7 +22,7 @@ struct FakeItem {
   std::string currency = "USD";
   long long priceCents = 0;
   int bidCount = 0;
-  std::time_t endTime = 0;                    // UTC seconds
+  std::time_t endTime = 0;                    // UTC seconds; see "endsAfterFirstLook" (item page)
   std::map<std::string, std::string> fields;  // anything a page needs beyond these
 };
 

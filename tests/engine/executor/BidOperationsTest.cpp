@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/executor/BidOperations.h"
@@ -237,4 +238,60 @@ TEST_F(BidOperationsTest, SignInIsAskedForOnceThenTheReviewIsRepeated) {
   EXPECT_EQ(PreBid(worker(), auction.get()), 400);
   EXPECT_EQ(auction->PreparedSignIn, 1);
   EXPECT_EQ(BidTrail(), (Kinds{"prebid", "prebid"}));
+}
+
+// Another auction's pre-bid waits for an answer that does not come while
+// the account is signed in anew and this auction's pre-bid prepares its
+// confirmation in the new session. When the waiting pre-bid gives up, the
+// confirmation still goes in once, in the session it was prepared in, with
+// no further sign-in.
+TEST_F(BidOperationsTest, APreBidThatOutlivesASignInLeavesTheNewSessionToTheBid) {
+  const char other[] = "330000000002";
+  site.WithState([&](FakeSiteState& s) {
+    s.AddItem(other, "Ship's bell", 1000, s.Now() + 3600);
+    return 0;
+  });
+  FakeFaultRule hang;
+  hang.fault = FakeFault::Hang;
+  hang.method = "POST";
+  hang.field = "item";
+  hang.value = other;
+  hang.times = 1;
+  site.AddFault(hang);
+  CAuctionItem otherAuction(0);
+  CopyItemText(otherAuction.ItemNumber, other);
+  otherAuction.MaxBid = 5000;
+  otherAuction.BidQuantity = 1;
+  CEbayWorker waiting;
+  int waitingResult = 0;
+  std::thread waitingPreBid([&] { waitingResult = PreBid(waiting, &otherAuction); });
+  const DWORD start = ::GetTickCount();
+  while (site.HangingCount() == 0 && ::GetTickCount() - start < 20000) ::Sleep(10);
+  const bool hanging = site.HangingCount() == 1;
+  EXPECT_TRUE(hanging);
+  if (hanging) {
+    // The site ends the session the waiting pre-bid went out with.
+    CEbayWorker signIn;
+    EXPECT_EQ(signIn.IntSignIn(nullptr, nullptr), 0);
+    EXPECT_EQ(PreBid(worker(), auction.get()), 400);
+  }
+  site.ReleaseHangs();
+  waitingPreBid.join();
+  if (!hanging) return;
+  EXPECT_GE(waitingResult, 7000);
+  const std::string session = site.WithState([](FakeSiteState& s) { return s.accounts["sniper"].session; });
+
+  EXPECT_EQ(PlaceBid(worker(), auction.get()), 500);
+  EXPECT_EQ(GetField("acceptedBids"), "1");
+  int confirms = 0, signIns = 0;
+  for (const FakeRequest& r : site.Requests()) {
+    if (r.QueryValue("MfcISAPICommand") == "MakeBid" && r.QueryValue("fp") != "2" &&
+        r.QueryValue("item") == kItem) {
+      ++confirms;
+      EXPECT_EQ(r.Cookie("tw_session"), session);
+    }
+    if (r.query.rfind("SignInWelcome", 0) == 0) ++signIns;
+  }
+  EXPECT_EQ(confirms, 1);
+  EXPECT_EQ(signIns, 1) << "only the sign-in that made the new session";
 }

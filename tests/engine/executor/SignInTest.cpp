@@ -89,6 +89,35 @@ TEST_F(ExecutorTest, SignInAnswers) {
   }
 }
 
+// Two accounts sign in side by side (a busy start-up): both fetch the
+// sign-in page before either posts its form. Each form's token is its own,
+// so both are accepted, whichever posts first.
+TEST_F(ExecutorTest, TwoAccountsSigningInSideBySideAreBothAccepted) {
+  struct Case {
+    const char* name;
+    bool laterFormPostsFirst;
+  };
+  const Case cases[] = {{"the first form posts first", false}, {"the later form posts first", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetScenario();
+    CEbayAccount* accounts[2] = {AddAccount("anna", "pw-a"), AddAccount("bob", "pw-b", 0)};
+    CEbayWorker workers[2] = {CEbayWorker(0), CEbayWorker(1)};
+    std::string pages[2];
+    for (int i = 0; i < 2; ++i) {
+      workers[i].PrepareStream(nullptr, accounts[i]->UserName, 1);
+      workers[i].Stream().url = EbayHostAddress(kHostSignIn, "/ws/eBayISAPI.dll?SignIn");
+      ASSERT_EQ(workers[i].PerformStream(), 0);
+      pages[i] = workers[i].Stream().response;
+    }
+    for (int n = 0; n < 2; ++n) {
+      const int i = c.laterFormPostsFirst ? 1 - n : n;
+      EXPECT_EQ(workers[i].SignIn(pages[i], nullptr, accounts[i]), 0) << accounts[i]->UserName;
+    }
+    EXPECT_EQ(Trail(), (std::vector<std::string>{kSignInPage, kSignInPage, kSignInPost, kSignInPost}));
+  }
+}
+
 TEST_F(ExecutorTest, SignInCheckAlwaysAnswersZero) {
   CEbayAccount* account = AddAccount("anna", "pw");
   site.WithState([](FakeSiteState& s) { return s.values["signin.answer"] = "208"; });

@@ -326,17 +326,52 @@ TEST_F(ConnectionReuseTest, RedirectsNeverCarryAPostOutOfTheSiteOrDownToHttp) {
   EXPECT_EQ(Fetch("http://signin.ebay.com/signin?status=302&to=https://signin.ebay.com/page"), 0);
 }
 
-TEST_F(ConnectionReuseTest, AnAnswerPastTheSizeLimitEndsItsTransfer) {
+namespace {
+// "/huge?bytes=N": a page of N bytes, announced with its length.
+void ServeHugePages(FakeAuctionSite& site) {
   site.On("", "/huge", [](const FakeRequest& r, FakeSiteState&) {
     const size_t size = static_cast<size_t>(std::atoll(r.QueryValue("bytes").c_str()));
     return FakeResponse::Html(std::string(size, 'x'));
   });
-  EXPECT_EQ(Fetch("https://www.ebay.com/huge?bytes=" + std::to_string(kMaxPageBytes - 4096)), 0);
-  EXPECT_GT(request.response.size(), static_cast<size_t>(kMaxPageBytes - 4096));
-  EXPECT_EQ(Fetch("https://www.ebay.com/huge?bytes=" + std::to_string(kMaxPageBytes + 1)), 7063);
-  EXPECT_LE(request.response.size(), static_cast<size_t>(kMaxPageBytes));
+}
+}  // namespace
+
+// The answers near the limit are checked against a small limit set for the
+// test: sixteen megabytes through TLS on a loaded machine may outlast the
+// transfer's time-out before the limit is ever met.
+TEST_F(ConnectionReuseTest, AnAnswerPastTheSizeLimitEndsItsTransfer) {
+  ServeHugePages(site);
+  const long long limit = 256 * 1024;
+  options.pageLimitBytes = limit;
+  stream.SetOptions(options);
+  EXPECT_EQ(Fetch("https://www.ebay.com/huge?bytes=" + std::to_string(limit - 4096)), 0);
+  EXPECT_GT(request.response.size(), static_cast<size_t>(limit - 4096));
+  EXPECT_EQ(Fetch("https://www.ebay.com/huge?bytes=" + std::to_string(limit + 1)), 7063);
+  EXPECT_LE(request.response.size(), static_cast<size_t>(limit));
   // The connection is not kept after that; the next transfer works.
   EXPECT_EQ(Fetch("https://www.ebay.com/page"), 0);
+}
+
+// Without a smaller limit, or with a larger one asked for, the transport's
+// own limit holds: an answer announced past it is refused before its body.
+TEST_F(ConnectionReuseTest, TheOwnSizeLimitHoldsUnlessASmallerOneIsSet) {
+  ServeHugePages(site);
+  struct Case {
+    const char* name;
+    long long asked;
+  } cases[] = {
+      {"none asked", 0},
+      {"a larger one asked", kMaxPageBytes * 2},
+      {"a negative one asked", -1},
+  };
+  for (const Case& c : cases) {
+    options.pageLimitBytes = c.asked;
+    stream.SetOptions(options);
+    EXPECT_EQ(Fetch("https://www.ebay.com/huge?bytes=" + std::to_string(kMaxPageBytes + 1)), 7063) << c.name;
+    EXPECT_EQ(request.sizeLimit, kMaxPageBytes) << c.name;
+    EXPECT_LE(request.response.size(), static_cast<size_t>(kMaxPageBytes)) << c.name;
+    EXPECT_EQ(Fetch("https://www.ebay.com/page"), 0) << c.name;
+  }
 }
 
 TEST_F(ConnectionReuseTest, TheRoutingSettingsThatAreSetAreLogged) {

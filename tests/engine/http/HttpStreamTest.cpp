@@ -248,6 +248,88 @@ TEST_F(HttpStreamTest, CookieSaveModes) {
   }
 }
 
+// Two transfers of one account overlap: one (a pre-bid the site leaves
+// unanswered until its time-out) loaded the jar before a sign-in on another
+// stream saved a new session. When the first ends, its save keeps the new
+// session, and the next transfer of the account carries it.
+TEST_F(HttpStreamTest, ATransferThatOutlivesASignInKeepsItsNewSession) {
+  struct Case {
+    const char* name;
+    const char* jarBefore;  // the jar both transfers start from
+  };
+  const Case cases[] = {
+      {"no session yet", ""},
+      {"an older session", "www.ebay.com\tFALSE\t/\tFALSE\t0\tsid\terin-1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    site.ClearRequests();
+    site.ClearFault();
+    ASSERT_TRUE(WriteWholeFile(comm.File("erin.AN2user"), c.jarBefore));
+    FakeFaultRule hang;
+    hang.fault = FakeFault::Hang;
+    hang.field = "held";
+    hang.value = "1";
+    hang.times = 1;
+    site.AddFault(hang);
+
+    CHttpStream held;
+    held.SetOptions(options);
+    held.SetCookieUser("Default", comm.Path().c_str());
+    CStreamRequest heldRequest;
+    heldRequest.PrepareStream(nullptr, "erin", 1, nullptr);
+    heldRequest.url = "https://www.ebay.com/page?held=1";
+    int heldResult = 0;
+    std::thread heldTransfer([&] { heldResult = held.Perform(heldRequest); });
+    // The held request is at the site, its jar read: the sign-in saves now.
+    const DWORD start = ::GetTickCount();
+    while (site.HangingCount() == 0 && ::GetTickCount() - start < 20000) ::Sleep(10);
+    const bool hanging = site.HangingCount() == 1;
+    EXPECT_TRUE(hanging);
+    if (hanging) {
+      EXPECT_EQ(Fetch("https://www.ebay.com/setcookie?name=sid&value=erin-2", "erin", 1), 0);
+    }
+    site.ReleaseHangs();
+    heldTransfer.join();
+    if (!hanging) continue;
+    EXPECT_GE(heldResult, 7000);  // ended unanswered, and saved the jar all the same
+
+    EXPECT_EQ(Fetch("https://www.ebay.com/page", "erin", 2), 0);
+    EXPECT_EQ(site.Requests().back().Cookie("sid"), "erin-2");
+    EXPECT_NE(ReadWholeFile(comm.File("erin.AN2user")).find("\tsid\terin-2"), std::string::npos);
+  }
+}
+
+// The save's merge of the jar as it is now with what one transfer changed:
+// cookies are known by domain, path and name.
+TEST(CookieJar, MergeTable) {
+  const std::string sid1 = "www.ebay.com\tFALSE\t/\tFALSE\t0\tsid\t1";
+  const std::string sid2 = "www.ebay.com\tFALSE\t/\tFALSE\t0\tsid\t2";
+  const std::string sid3 = "www.ebay.com\tFALSE\t/\tFALSE\t0\tsid\t3";
+  const std::string sidHttpOnly = "#HttpOnly_www.ebay.com\tFALSE\t/\tFALSE\t0\tsid\t4";
+  const std::string sidOtherPath = "www.ebay.com\tFALSE\t/ws\tFALSE\t0\tsid\t5";
+  const std::string lang = ".ebay.com\tTRUE\t/\tFALSE\t0\tlang\ten";
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Lines current, before, after, merged;
+  };
+  const Case cases[] = {
+      {"nothing changed anywhere", {sid1}, {sid1}, {sid1}, {sid1}},
+      {"this transfer set a new value", {sid1}, {sid1}, {sid2}, {sid2}},
+      {"another transfer set a new value since", {sid2}, {sid1}, {sid1}, {sid2}},
+      {"both set one: this, saved last, wins", {sid2}, {sid1}, {sid3}, {sid3}},
+      {"another set one, this set another", {sid2}, {sid1}, {sid1, lang}, {sid2, lang}},
+      {"this dropped one nobody else touched", {sid1, lang}, {sid1, lang}, {lang}, {lang}},
+      {"this dropped one another set anew since", {sid2, lang}, {sid1, lang}, {lang}, {sid2, lang}},
+      {"the jar was emptied meanwhile", {}, {sid1}, {sid1, lang}, {lang}},
+      {"no jar before, another saved one", {sid2}, {}, {}, {sid2}},
+      {"HttpOnly is the same cookie", {sid1}, {sid1}, {sidHttpOnly}, {sidHttpOnly}},
+      {"another path is another cookie", {sid1}, {}, {sidOtherPath}, {sid1, sidOtherPath}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CCookieJar::Merge(c.current, c.before, c.after), c.merged) << c.name;
+}
+
 TEST_F(HttpStreamTest, CookieMutexHeldByAnotherProcessDoesNotStallTheTransfer) {
   char exe[MAX_PATH];
   ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
