@@ -40,6 +40,7 @@ tw_make_template() {
     wineserver -w >/dev/null 2>&1
   )
   [ -f "$template/system.reg" ] || { tw_session_fail "wineboot made no prefix in $template"; return 1; }
+  tw_end_server "$template"
   rm -f "$template/wineserver"
   echo "$version" >"$template/.tw-template"
 }
@@ -75,6 +76,20 @@ tw_copy_prefix() {
     cp -a "$from" "$to" || return 1
   fi
   rm -f "$to/.tw-template"
+}
+
+# Ends the wineserver of prefix $1 and removes its socket folder, which this
+# Wine makes anew for every prefix (TMPDIR/wine-XXXXXX, named in the
+# prefix's file "wineserver") and leaves behind.
+tw_end_server() {
+  local prefix=$1 name
+  [ -d "$prefix" ] || return 0
+  name=$(cat "$prefix/wineserver" 2>/dev/null)
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  case $name in
+    wine-*[!A-Za-z0-9-]* | "") ;;
+    wine-*) rm -rf "${TMPDIR:-/tmp}/$name" ;;
+  esac
 }
 
 # Starts a private Xvfb and sets DISPLAY and TW_XVFB_PID. Xvfb picks a free

@@ -25,14 +25,21 @@ source "$here/wine-session.sh"
 # time left over by its neighbours. (setsid starts no new process here: ctest
 # starts an entry outside any process group of its own, so the pipes and the
 # process tree stay as they are.)
+#
+# The session also runs with address randomisation off (setarch -R, which
+# every process of the session inherits). This Wine has no preloader to keep
+# its fixed areas free, and with randomisation the loader's heap sometimes
+# lands on the shared user data page: the process then fails at its start
+# with "failed to map the shared user data" (about one Wine start in 400,
+# which a suite of thousands of starts meets every few runs).
 if [ -n "${TW_WINE_TEMPLATE:-}" ] && [ -z "${TW_SHARD_OWN_SESSION:-}" ]; then
   export TW_SHARD_OWN_SESSION=1
-  exec setsid -w "$0" "$@"
+  exec setarch -R setsid -w "$0" "$@"
 fi
 
 tw_end_shard() {
   [ -n "${tw_session:-}" ] || return 0
-  if [ -d "$tw_session/prefix" ]; then WINEPREFIX=$tw_session/prefix wineserver -k >/dev/null 2>&1; fi
+  tw_end_server "$tw_session/prefix"
   [ -n "${TW_XVFB_PID:-}" ] && kill "$TW_XVFB_PID" >/dev/null 2>&1
   rm -rf "$tw_session"
 }
@@ -56,15 +63,22 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
   # ctest ends an entry past its time-out with a kill that no trap sees: a
   # detached watcher then ends the session's wineserver and display.
   setsid -f bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 2; done
-    [ -d "$2/prefix" ] && WINEPREFIX=$2/prefix wineserver -k; kill "$3"; rm -rf "$2"' \
-    tw-shard-watch $$ "$tw_session" "$TW_XVFB_PID" >/dev/null 2>&1 </dev/null
+    source "$4"; tw_end_server "$2/prefix"; kill "$3"; rm -rf "$2"' \
+    tw-shard-watch $$ "$tw_session" "$TW_XVFB_PID" "$here/wine-session.sh" >/dev/null 2>&1 </dev/null
   tw_wine_env
   # Wine's helper processes (services, the desktop) start now, not under the
-  # test program's output file.
-  timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || {
-    tw_session_fail "Wine did not start in the prefix $WINEPREFIX on display $DISPLAY"
+  # test program's output file. Wine's own error lines are kept for saying
+  # why, should it not start.
+  WINEDEBUG=err+all,fixme-all timeout 120 wine cmd /c exit >"$tw_session/wine-start.log" 2>&1 </dev/null
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    how="status $rc"
+    [ $rc -eq 124 ] && how="no end within 120 s"
+    kill -0 "$TW_XVFB_PID" 2>/dev/null || how="$how; the display's Xvfb has ended"
+    tw_session_fail "Wine did not start in the prefix $WINEPREFIX on display $DISPLAY ($how):
+$(tail -n 20 "$tw_session/wine-start.log")"
     exit 1
-  }
+  fi
 fi
 
 if [ -n "${tw_session:-}" ]; then

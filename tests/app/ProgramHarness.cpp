@@ -2,12 +2,15 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
 #include "app/MainApp.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
+#include "base/StartupTrace.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "resources/resource.h"
@@ -23,8 +26,21 @@ std::string ExePath() {
   return WinPathOf(TW_TARNWICK_EXE);
 }
 
+// The start-up marks of the newest launch, for saying how far a start got
+// that did not come up: one file per test program, in the temporary folder.
+const std::string& StartTraceFile() {
+  static const std::string file = [] {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + "tarnwick-start-" + std::to_string(::GetCurrentProcessId()) + ".txt";
+  }();
+  return file;
+}
+
 bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
   ::SetEnvironmentVariableA(kDataRootVariable, UseTestDataRoot().c_str());
+  ::DeleteFileA(StartTraceFile().c_str());
+  ::SetEnvironmentVariableA(kStartupTraceVariable, StartTraceFile().c_str());
   const std::string exe = ExePath();
   std::string line = "\"" + exe + "\"";
   if (!arguments.empty()) line += " " + arguments;
@@ -33,6 +49,7 @@ bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
   const BOOL ok = ::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    &startup, process);
   ::SetEnvironmentVariableA(kDataRootVariable, nullptr);
+  ::SetEnvironmentVariableA(kStartupTraceVariable, nullptr);
   return ok != FALSE;
 }
 }  // namespace
@@ -122,10 +139,18 @@ RunningProgram::~RunningProgram() {
 }
 
 bool RunningProgram::Start(const std::string& arguments, DWORD timeoutMs) {
-  if (!Launch(arguments, &m_process)) return false;
+  if (!Launch(arguments, &m_process)) {
+    std::fprintf(stderr, "RunningProgram: tarnwick.exe could not be started (error %lu)\n", ::GetLastError());
+    return false;
+  }
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < timeoutMs) {
-    if (::WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0) return false;
+    if (::WaitForSingleObject(m_process.hProcess, 100) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      ::GetExitCodeProcess(m_process.hProcess, &code);
+      SayWhyNotStarted("ended with exit code " + std::to_string(code), start);
+      return false;
+    }
     m_window = FindProgramWindow(m_process.dwProcessId);
     // Started once the status timer has run: the start-up messages the
     // window posted to itself have all been handled by then.
@@ -134,7 +159,13 @@ bool RunningProgram::Start(const std::string& arguments, DWORD timeoutMs) {
         ::GetDlgItemTextA(m_window, IDC_MAIN_CLOCK, clock, sizeof(clock)) > 0)
       return true;
   }
+  SayWhyNotStarted(m_window == nullptr ? "showed no main window" : "had not finished its start", start);
   return false;
+}
+
+void RunningProgram::SayWhyNotStarted(const std::string& what, DWORD start) const {
+  std::fprintf(stderr, "RunningProgram: tarnwick.exe %s after %lu ms; its start-up marks:\n%s\n", what.c_str(),
+               static_cast<unsigned long>(::GetTickCount() - start), ReadWholeFile(StartTraceFile()).c_str());
 }
 
 bool RunningProgram::HasEnded() const {

@@ -49,7 +49,9 @@ public:
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   // Starts the program with arguments and waits for its main window to have
-  // finished its start-up.
+  // finished its start-up. When it does not, says on the error output why
+  // (its exit code, or that its window did not come) and how far its start
+  // got.
   bool Start(const std::string& arguments, DWORD timeoutMs = 60000);
   HWND Window() const { return m_window; }
   DWORD ProcessId() const { return m_process.dwProcessId; }
@@ -61,6 +63,8 @@ public:
   bool Answers(DWORD timeoutMs = 5000) const;
 
 private:
+  void SayWhyNotStarted(const std::string& what, DWORD start) const;
+
   PROCESS_INFORMATION m_process = {};
   HWND m_window = nullptr;
 };

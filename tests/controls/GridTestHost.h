@@ -35,7 +35,8 @@ public:
     GridHost*& host = Current();
     if (host == nullptr) {
       host = new GridHost();
-      host->Create();
+      if (!host->Create())
+        ADD_FAILURE() << "the grid's host window could not be made (error " << ::GetLastError() << ")";
     }
     host->onNotify = nullptr;
     host->codes.clear();
@@ -92,9 +93,12 @@ public:
 
   // Creates the grid filling the host's client area.
   bool CreateIn(GridHost& host, DWORD gridStyle, DWORD extra = 0) {
-    RECT rc;
+    RECT rc = {};
     ::GetClientRect(host.m_hWnd, &rc);
-    return Base::Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | extra | gridStyle, rc, host.m_hWnd, 100);
+    if (Base::Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | extra | gridStyle, rc, host.m_hWnd, 100)) return true;
+    ADD_FAILURE() << "the grid could not be made in host " << host.m_hWnd << " (error " << ::GetLastError()
+                  << ")";
+    return false;
   }
   std::vector<int> OrderItems() const { return m_order; }
 };

@@ -34,12 +34,12 @@ class BusyWindowSnipeTest : public SnipeSiteTest {};
 
 TEST_F(BusyWindowSnipeTest, BidGoesInOnTimeWhileTheWindowIsHeld) {
   const char* number = "220000000051";
-  std::time_t endTime = 0;
   site.WithState([&](FakeSiteState& s) {
     s.AddAccount("sniper", "hunter2");
-    FakeItem& item = s.AddItem(number, "Ship's chronometer", 1000, s.Now() + 70);
+    // Ends 70 s after the program first looks at it, however long its start took.
+    FakeItem& item = s.AddItem(number, "Ship's chronometer", 1000, 0);
+    item.fields["endsAfterFirstLook"] = "70";
     item.fields["competing"] = "2000";
-    endTime = item.endTime;
     return 0;
   });
   HeadlessCore core(site);
@@ -47,7 +47,6 @@ TEST_F(BusyWindowSnipeTest, BidGoesInOnTimeWhileTheWindowIsHeld) {
   core.Prepare(options, [&] { AddSnipe(number, 5000, kLeadSeconds); });
   ASSERT_TRUE(core.Start());
 
-  const long long bidMs = (static_cast<long long>(endTime) - kLeadSeconds) * 1000;
   auto siteNowMs = [&] {
     return site.WithState([](FakeSiteState& s) { return static_cast<long long>(s.Now()) * 1000; });
   };
@@ -56,6 +55,7 @@ TEST_F(BusyWindowSnipeTest, BidGoesInOnTimeWhileTheWindowIsHeld) {
   const DWORD start = ::GetTickCount();
   while (CountKind(site.Requests(), number, "prebid") == 0 && ::GetTickCount() - start < 60000) ::Sleep(200);
   ASSERT_GT(CountKind(site.Requests(), number, "prebid"), 0);
+  const long long bidMs = (static_cast<long long>(EndTimeOf(number)) - kLeadSeconds) * 1000;
   while (siteNowMs() < bidMs - 15000) ::Sleep(100);
   core.HoldUiThread(kHoldMs);
   const DWORD heldAt = ::GetTickCount();

@@ -79,7 +79,7 @@ protected:
   // The item's bid time by the site's clock, in ms; 0 before the program
   // first looked at it.
   long long BidMsOf(const char* number) {
-    const std::time_t end = site.WithState([&](FakeSiteState& s) { return s.items[number].endTime; });
+    const std::time_t end = EndTimeOf(number);
     return end != 0 ? (static_cast<long long>(end) - kLead) * 1000 : 0;
   }
 
@@ -164,8 +164,11 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
        1,
        2},
   };
+  // Each item ends a minute and 5 s per case after the program's first look
+  // at it (the start-up refresh looks at them all within moments), so that
+  // every pre-bid falls inside its window however long the start took.
+  auto endsAfter = [](size_t i) { return std::to_string(60 + 5 * i); };
   std::vector<std::string> numbers;
-  std::time_t lastEnd = 0;
   site.WithState([&](FakeSiteState& s) {
     s.clockOffsetSeconds = 180;
     s.clockOffsetMilliseconds = 400;
@@ -174,11 +177,11 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
     for (size_t i = 0; i < cases.size(); ++i) {
       const std::string number = std::to_string(550000000100LL + static_cast<long long>(i));
       numbers.push_back(number);
-      FakeItem& item = s.AddItem(number, cases[i].name, 1000, s.Now() + 60 + 5 * static_cast<std::time_t>(i));
+      FakeItem& item = s.AddItem(number, cases[i].name, 1000, 0);
+      item.fields["endsAfterFirstLook"] = endsAfter(i);
       item.seller = "oldsalt";
       item.fields["competing"] = "2000";
       if (cases[i].arrange) cases[i].arrange(site, item);
-      lastEnd = item.endTime;
     }
     return 0;
   });
@@ -191,7 +194,8 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
   // The last snipe's confirmation hangs while the program shuts down.
   const std::string hangNumber = "550000000999";
   site.WithState([&](FakeSiteState& s) {
-    FakeItem& item = s.AddItem(hangNumber, "hangs at exit", 1000, lastEnd + 6);
+    FakeItem& item = s.AddItem(hangNumber, "hangs at exit", 1000, 0);
+    item.fields["endsAfterFirstLook"] = std::to_string(6 + std::stoi(endsAfter(cases.size() - 1)));
     item.seller = "oldsalt";
     return 0;
   });

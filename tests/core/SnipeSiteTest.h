@@ -40,5 +40,11 @@ protected:
     return pred(site.Requests());
   }
 
+  // The item's end by the site's clock (UTC seconds); 0 while an item whose
+  // end counts from the program's first look has not been looked at.
+  std::time_t EndTimeOf(const std::string& number) {
+    return site.WithState([&](FakeSiteState& s) { return s.items[number].endTime; });
+  }
+
   FakeAuctionSite site;
 };

@@ -26,13 +26,15 @@ class SnipeUnderLoad : public SnipeSiteTest {};
 TEST_F(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
   constexpr int kLead = 5;
   const std::string target = "660000000000";
-  std::time_t targetEnd = 0;
   site.WithState([&](FakeSiteState& s) {
     s.clockOffsetSeconds = 180;
     s.clockOffsetMilliseconds = 400;
     s.AddAccount("sniper", "hunter2");
-    targetEnd = s.Now() + 62;
-    s.AddItem(target, "the snipe", 1000, targetEnd).seller = "oldsalt";
+    // The snipe ends 62 s after the program first looks at it, however long
+    // loading the thousand took.
+    FakeItem& snipe = s.AddItem(target, "the snipe", 1000, 0);
+    snipe.fields["endsAfterFirstLook"] = "62";
+    snipe.seller = "oldsalt";
     for (int i = 1; i < 1000; ++i) {
       // Snipes 1..99 have their bid two to six minutes away; the others end
       // in days.
@@ -83,7 +85,7 @@ TEST_F(SnipeUnderLoad, BidGoesInOnTimeAmongAThousandAuctions) {
   }
   EXPECT_GE(items, 50);
   EXPECT_GE(itemsBeforeBid, 1);
-  const long long bidMs = (static_cast<long long>(targetEnd) - kLead) * 1000;
+  const long long bidMs = (static_cast<long long>(EndTimeOf(target)) - kLead) * 1000;
   EXPECT_GE(confirmMs, bidMs - 1000);
   EXPECT_LE(confirmMs, bidMs + 6000);
   // A bid wakes the bid thread and the workers alike and the first free

@@ -1,5 +1,7 @@
 #include "tests/support/HeadlessCore.h"
 
+#include <cstdio>
+
 #include "core/AppCore.h"
 #include "core/CoreServices.h"
 #include "engine/requests/RequestQueue.h"
@@ -102,8 +104,21 @@ bool HeadlessCore::Start() {
   GetCoreServices() = CoreServices();
   g_runner = this;
   ::ResetEvent(m_started);
+  m_startResult = -1;
+  const DWORD start = ::GetTickCount();
   m_ui = std::thread([this] { UiThread(); });
-  return ::WaitForSingleObject(m_started, 10000) == WAIT_OBJECT_0;
+  // How long the start takes is not what a test checks: loading the file on
+  // a loaded machine may take many seconds. The bound only keeps a start
+  // that hangs from running into the entry's time-out without a word.
+  if (::WaitForSingleObject(m_started, kStartHangMs) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "HeadlessCore: the core did not start within %lu ms\n",
+                 static_cast<unsigned long>(kStartHangMs));
+    return false;
+  }
+  if (m_startResult != 0)
+    std::fprintf(stderr, "HeadlessCore: the core's start failed with %d after %lu ms\n", m_startResult.load(),
+                 static_cast<unsigned long>(::GetTickCount() - start));
+  return m_startResult == 0;
 }
 
 long HeadlessCore::Shutdown() {
@@ -129,8 +144,9 @@ void HeadlessCore::UiThread() {
     window = ::CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                ::GetModuleHandleA(nullptr), nullptr);
   SetMainWindowHandle(m_windows[0]);
-  m_core->Start(m_windows[0], m_windows[1], m_windows[2]);
-  m_core->StartCycleThread();
+  int result = m_core->Start(m_windows[0], m_windows[1], m_windows[2]);
+  if (result == 0) result = m_core->StartCycleThread();
+  m_startResult = result;
   ::SetEvent(m_started);
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {

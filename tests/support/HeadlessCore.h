@@ -52,8 +52,8 @@ public:
   // them; they are made by make, which adds them to the collection) into
   // the auction file, and empties the collection again.
   void Prepare(const HeadlessOptions& options, const std::function<void()>& make);
-  // Starts the UI thread: Start and StartCycleThread. False when it did not
-  // come up within 10 s.
+  // Starts the UI thread: Start and StartCycleThread. False, saying why on
+  // the error output, when either failed or the start hung.
   bool Start();
   // Runs Shutdown on the UI thread and ends it; the milliseconds it took.
   long Shutdown();
@@ -85,4 +85,6 @@ private:
   std::vector<HeadlessNotice> m_notices;
   std::string m_filePath;
   long m_shutdownMs = -1;
+  std::atomic<int> m_startResult{-1};
+  static constexpr DWORD kStartHangMs = 180000;
 };
