@@ -40,6 +40,15 @@ fi
 tw_end_shard() {
   [ -n "${tw_session:-}" ] || return 0
   tw_end_server "$tw_session/prefix"
+  # Windows processes that a failed server left behind (they wait for it,
+  # spinning; Wine starts its own in sessions of their own): every Windows
+  # process (its command line starts with a drive) of this session's prefix.
+  local environ pid
+  for environ in $(grep -lzx "WINEPREFIX=$tw_session/prefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [[ $(head -c3 "/proc/$pid/cmdline" 2>/dev/null) =~ ^[A-Za-z]:\\ ]] && kill -9 "$pid" 2>/dev/null
+  done
   [ -n "${TW_XVFB_PID:-}" ] && kill "$TW_XVFB_PID" >/dev/null 2>&1
   rm -rf "$tw_session"
 }
@@ -66,6 +75,11 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
     source "$4"; tw_end_server "$2/prefix"; kill "$3"; rm -rf "$2"' \
     tw-shard-watch $$ "$tw_session" "$TW_XVFB_PID" "$here/wine-session.sh" >/dev/null 2>&1 </dev/null
   tw_wine_env
+  # The session's wineserver runs in the foreground of this script, so that
+  # its end is seen (below), and stays until the session ends it. Clients
+  # wait for it to take its lock.
+  wineserver -f -p >/dev/null 2>&1 </dev/null &
+  tw_server_pid=$!
   # Wine's helper processes (services, the desktop) start now, not under the
   # test program's output file. Wine's own error lines are kept for saying
   # why, should it not start.
@@ -82,7 +96,27 @@ $(tail -n 20 "$tw_session/wine-start.log")"
 fi
 
 if [ -n "${tw_session:-}" ]; then
-  "$here/wine-run.sh" "$@" 2>&1 </dev/null
+  "$here/wine-run.sh" "$@" 2>&1 </dev/null &
+  test_pid=$!
+  # A wineserver that fails under a running test (this Wine's server has
+  # been seen to stop on an assertion of its own) leaves the session's
+  # processes waiting for it for ever: the test then ends at once, saying so,
+  # rather than at the entry's time-out.
+  while kill -0 "$test_pid" 2>/dev/null; do
+    if ! kill -0 "$tw_server_pid" 2>/dev/null; then
+      sleep 2
+      if kill -0 "$test_pid" 2>/dev/null; then
+        wait "$tw_server_pid"
+        tw_session_fail "the session's wineserver ended (status $?) while the test ran; the test is stopped"
+        kill -9 "$test_pid" 2>/dev/null
+        wait "$test_pid"
+        exit 1
+      fi
+      break
+    fi
+    sleep 1
+  done
+  wait "$test_pid"
   exit
 fi
 out=$(mktemp)

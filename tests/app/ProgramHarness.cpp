@@ -164,8 +164,9 @@ bool RunningProgram::Start(const std::string& arguments, DWORD timeoutMs) {
 }
 
 void RunningProgram::SayWhyNotStarted(const std::string& what, DWORD start) const {
-  std::fprintf(stderr, "RunningProgram: tarnwick.exe %s after %lu ms; its start-up marks:\n%s\n", what.c_str(),
-               static_cast<unsigned long>(::GetTickCount() - start), ReadWholeFile(StartTraceFile()).c_str());
+  std::fprintf(stderr, "RunningProgram: tarnwick.exe %s after %lu ms; its start-up marks:\n%s\n",
+               what.c_str(), static_cast<unsigned long>(::GetTickCount() - start),
+               ReadWholeFile(StartTraceFile()).c_str());
 }
 
 bool RunningProgram::HasEnded() const {

@@ -95,7 +95,8 @@ public:
   bool CreateIn(GridHost& host, DWORD gridStyle, DWORD extra = 0) {
     RECT rc = {};
     ::GetClientRect(host.m_hWnd, &rc);
-    if (Base::Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | extra | gridStyle, rc, host.m_hWnd, 100)) return true;
+    if (Base::Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | extra | gridStyle, rc, host.m_hWnd, 100))
+      return true;
     ADD_FAILURE() << "the grid could not be made in host " << host.m_hWnd << " (error " << ::GetLastError()
                   << ")";
     return false;
