@@ -3,6 +3,7 @@
 // the answer and, with "SynchronizeClock" on, the computer's clock.
 #include "engine/executor/EbayWorker.h"
 #include "engine/executor/SystemClock.h"
+#include "engine/http/TransferMarks.h"
 #include "engine/pages/TimePage.h"
 #include "settings/AppSettings.h"
 #include "site/EbayClock.h"
@@ -11,6 +12,14 @@
 
 namespace {
 constexpr int kTimedOut = kCommErrorBase + 28;
+
+// Milliseconds of the performance counter (low 32 bits; differences only).
+// Not the tick count: under Wine that is a copy its server refreshes when it
+// runs, and on a loaded machine it put a 200 ms sleep anywhere from 0 to
+// 200 ms, which would move the half round trip added to eBay's time.
+DWORD NowMs() {
+  return static_cast<DWORD>(TransferMarks::NowUs() / 1000);
+}
 
 bool IsHttpsAddress(const std::string& url) {
   return url.size() > 8 && (url.compare(0, 8, "https://") == 0 || url.compare(0, 8, "HTTPS://") == 0);
@@ -22,17 +31,17 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
   m_stream.url = EbayHostAddress(kHostCgi, "/ws/eBayISAPI.dll?EbayTime");
   m_stream.wantEffectiveUrl = true;
   int isEbayPage = 1;
-  DWORD before = ::GetTickCount();
+  DWORD before = NowMs();
   int result = PerformStream();
-  DWORD after = ::GetTickCount();
+  DWORD after = NowMs();
   if (result == kTimedOut) {
     PrepareStream(nullptr, nullptr, kCookieSaveWhenQuiet);
     m_stream.url = EbayHostAddress(kHostTimeService, "/cgi-bin/timer.pl");
     m_stream.wantEffectiveUrl = true;
     isEbayPage = 0;
-    before = ::GetTickCount();
+    before = NowMs();
     result = PerformStream();
-    after = ::GetTickCount();
+    after = NowMs();
   }
   if (result != 0) return result;
   // Only an answer that came over verified HTTPS (redirects included) may
@@ -48,16 +57,16 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
   // half of whatever a busy disk made them cost.
   long roundTrip = static_cast<long>(after - before) - m_stream.beforeSendMs;
   if (m_stream.firstByteMs > m_stream.beforeSendMs) {
-    const DWORD sent = m_stream.transferStartTick + static_cast<DWORD>(m_stream.beforeSendMs);
-    const DWORD firstByte = m_stream.transferStartTick + static_cast<DWORD>(m_stream.firstByteMs);
+    const DWORD sent = m_stream.transferStartMs + static_cast<DWORD>(m_stream.beforeSendMs);
+    const DWORD firstByte = m_stream.transferStartMs + static_cast<DWORD>(m_stream.firstByteMs);
     // ParseTimePage adds half of what it is given to the page's time and
     // pairs the sum with its own reading of the local clock: half the round
     // trip, and all that has passed since the first byte came in.
-    roundTrip = static_cast<long>(firstByte - sent) + 2 * static_cast<long>(::GetTickCount() - firstByte);
+    roundTrip = static_cast<long>(firstByte - sent) + 2 * static_cast<long>(NowMs() - firstByte);
   }
   if (roundTrip < 0) roundTrip = 0;
   result = ParseTimePage(m_stream.response, &sync, isEbayPage, roundTrip);
-  const DWORD parsedTick = ::GetTickCount();
+  const DWORD parsedMs = NowMs();
   AddStageLine("ParseTimePage", result);
   if (result != 0 || clock == nullptr) return result;
   {
@@ -78,7 +87,7 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
   if (!guard.Held()) return result;
   clock->ClockWasSet = set;
   // The computer's clock jumped: the pair is taken anew at this moment, with
-  // eBay's time moved on by what the steady tick count says has passed.
-  if (set) clock->SetSyncTimes(CTime::GetCurrentTimeMs(), sync.EbayMs + (::GetTickCount() - parsedTick));
+  // eBay's time moved on by what the steady counter says has passed.
+  if (set) clock->SetSyncTimes(CTime::GetCurrentTimeMs(), sync.EbayMs + (NowMs() - parsedMs));
   return result;
 }

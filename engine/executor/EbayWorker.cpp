@@ -5,6 +5,7 @@
 #include "engine/executor/SignInRecord.h"
 #include "engine/executor/WebSnipeOperations.h"
 #include "engine/http/PageDump.h"
+#include "engine/http/TransferMarks.h"
 #include "engine/pages/FormCollector.h"
 #include "engine/requests/RequestQueue.h"
 #include "auctions/AuctionItem.h"
@@ -148,7 +149,7 @@ void CEbayWorker::AddPostToDump(const std::string& url, const std::string& body)
 
 void CEbayWorker::BeginRequest(int type) {
   m_start = CTime::GetCurrentTime();
-  m_startTicks = ::GetTickCount();
+  m_startUs = TransferMarks::NowUs();
   m_cancelled = 0;
   m_stream.ResetStream();
   if (m_dump) m_dump->Reset(type);
@@ -156,13 +157,13 @@ void CEbayWorker::BeginRequest(int type) {
 
 void CEbayWorker::EndRequest(int result) {
   m_end = CTime::GetCurrentTime();
-  m_endTicks = ::GetTickCount();
+  m_endUs = TransferMarks::NowUs();
   if (m_dump) m_dump->SetError(result);
 }
 
 long CEbayWorker::ElapsedMilliseconds() const {
-  DWORD a = m_startTicks, b = m_endTicks;
-  return static_cast<long>(b >= a ? b - a : a - b);
+  const long long us = m_endUs >= m_startUs ? m_endUs - m_startUs : m_startUs - m_endUs;
+  return static_cast<long>(us / 1000);
 }
 
 int CEbayWorker::ExecuteRequest(HWND window, int type, CObject* item, unsigned source, unsigned param,

@@ -113,8 +113,11 @@ private:
   int m_type = 0;
   CTime m_start;
   CTime m_end;
-  DWORD m_startTicks = 0;
-  DWORD m_endTicks = 0;
+  // The performance counter, not the tick count: under Wine the tick count
+  // is a copy its server refreshes when it runs, which on a loaded machine
+  // was seen to put a 200 ms request at 142 ms.
+  long long m_startUs = 0;
+  long long m_endUs = 0;
   CAppSettings* m_settings = nullptr;
   std::atomic<int> m_cancelled{0};  // until the next request begins
 };

@@ -479,7 +479,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
   m_guard.startTicks = start.QuadPart;
   m_guard.waitUsAtStart = waitUsAtStart;
   const long long curlAt = TransferMarks::NowUs();
-  request.transferStartTick = ::GetTickCount();
+  request.transferStartMs = static_cast<DWORD>(curlAt / 1000);
   CURLcode code = curl_easy_perform(m_curl);
   long long staleUs = 0;
   const bool restarted = code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal == kRefusedStaleConnection;

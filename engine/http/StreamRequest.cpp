@@ -20,7 +20,7 @@ void CStreamRequest::ResetStream() {
   beforeSendMs = 0;
   beforeSendUs = 0;
   appConnectUs = 0;
-  transferStartTick = 0;
+  transferStartMs = 0;
   firstByteMs = 0;
   receivedBytes = 0;
   tooLarge = false;

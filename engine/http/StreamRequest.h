@@ -43,10 +43,11 @@ public:
   // handshake (0 on a kept connection or plain http).
   long long beforeSendUs = 0;
   long long appConnectUs = 0;
-  // The tick count when the last transfer began, and the milliseconds from
-  // there until the answer's first byte: with beforeSendMs they place the
+  // The performance counter's milliseconds (TransferMarks::NowUs, low 32
+  // bits) when the last transfer began, and the milliseconds from there
+  // until the answer's first byte: with beforeSendMs they place the
   // request's own round trip in time, apart from the file work around it.
-  DWORD transferStartTick = 0;
+  DWORD transferStartMs = 0;
   long firstByteMs = 0;
   // Bytes taken in by the last transfer (headers included), and whether it
   // was ended because the answer passed the size limit.

@@ -167,7 +167,7 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
   // Each item ends a minute and 5 s per case after the program's first look
   // at it (the start-up refresh looks at them all within moments), so that
   // every pre-bid falls inside its window however long the start took.
-  auto endsAfter = [](size_t i) { return std::to_string(60 + 5 * i); };
+  auto endsAfter = [](size_t i) { return 60 + 5 * static_cast<int>(i); };
   std::vector<std::string> numbers;
   site.WithState([&](FakeSiteState& s) {
     s.clockOffsetSeconds = 180;
@@ -178,7 +178,7 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
       const std::string number = std::to_string(550000000100LL + static_cast<long long>(i));
       numbers.push_back(number);
       FakeItem& item = s.AddItem(number, cases[i].name, 1000, 0);
-      item.fields["endsAfterFirstLook"] = endsAfter(i);
+      item.fields["endsAfterFirstLook"] = std::to_string(endsAfter(i));
       item.seller = "oldsalt";
       item.fields["competing"] = "2000";
       if (cases[i].arrange) cases[i].arrange(site, item);
@@ -195,7 +195,7 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
   const std::string hangNumber = "550000000999";
   site.WithState([&](FakeSiteState& s) {
     FakeItem& item = s.AddItem(hangNumber, "hangs at exit", 1000, 0);
-    item.fields["endsAfterFirstLook"] = std::to_string(6 + std::stoi(endsAfter(cases.size() - 1)));
+    item.fields["endsAfterFirstLook"] = std::to_string(endsAfter(cases.size() - 1) + 6);
     item.seller = "oldsalt";
     return 0;
   });
