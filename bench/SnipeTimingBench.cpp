@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
       burners.emplace_back([&busy] {
         volatile unsigned long spin = 0;
-        while (busy.load(std::memory_order_relaxed)) ++spin;
+        while (busy.load(std::memory_order_relaxed)) spin = spin + 1;
       });
   SetTransferTimingObserver(&RecordSetUp);
   UseTestDataRoot();

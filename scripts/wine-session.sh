@@ -85,7 +85,8 @@ tw_end_server() {
   local prefix=$1 name
   [ -d "$prefix" ] || return 0
   name=$(cat "$prefix/wineserver" 2>/dev/null)
-  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  # A server that has already ended is no failure here.
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
   case $name in
     wine-*[!A-Za-z0-9-]* | "") ;;
     wine-*) rm -rf "${TMPDIR:-/tmp}/$name" ;;
