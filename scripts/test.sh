@@ -16,5 +16,8 @@ tw_template "$build/wine-template"
 
 cd "$build"
 # Most entries spend their time waiting on Wine, the X server or a real clock
-# rather than on a core: a few more entries than cores keep the cores busy.
-ctest --output-on-failure -j"${TARNWICK_TEST_JOBS:-$(($(nproc) + 4))}" "$@"
+# rather than on a core: twice as many entries as cores (and at least four
+# more) keep the cores busy.
+cores=$(nproc)
+jobs=$((cores * 2 > cores + 4 ? cores * 2 : cores + 4))
+ctest --output-on-failure -j"${TARNWICK_TEST_JOBS:-$jobs}" "$@"

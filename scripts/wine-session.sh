@@ -22,6 +22,9 @@ tw_session_fail() {
 tw_make_template() {
   local template=$1 version
   version=$(wine --version 2>/dev/null) || { tw_session_fail "wine does not run"; return 1; }
+  # The stamp also names how the template is set up, so that a template made
+  # by an older form of this script is made anew.
+  version="$version; HID bus without SDL"
   if [ -f "$template/.tw-template" ] && [ "$(cat "$template/.tw-template")" = "$version" ]; then
     return 0
   fi
@@ -35,6 +38,10 @@ tw_make_template() {
     wineboot --init >/dev/null 2>&1 </dev/null
     # A test program that crashes must fail at once, not wait behind a crash dialog.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+    # Wine's HID bus driver looks for game controllers through SDL some 2,500
+    # times a second in every session, idle or not: about 2% of a core each,
+    # a quarter of a core for a full suite. No test uses a game controller.
+    wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
     # The registry is written out when the server ends by itself, a few
     # seconds after its last client.
     wineserver -w >/dev/null 2>&1

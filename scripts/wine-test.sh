@@ -37,6 +37,27 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ] && [ -z "${TW_SHARD_OWN_SESSION:-}" ]; then
   exec setarch -R setsid -w "$0" "$@"
 fi
 
+# Runs "$@" in the background and waits for it or for the session's
+# wineserver, whichever ends first. A server that fails (this Wine's server
+# has been seen to stop on an assertion of its own) leaves the session's
+# processes waiting for it for ever: the command is then given 2 s to end by
+# itself and is stopped after them, and tw_server_status holds the server's
+# status. Returns the command's status.
+tw_wait_beside_server() {
+  "$@" &
+  local pid=$! ended rc _
+  wait -n -p ended "$pid" "$tw_server_pid"
+  rc=$?
+  [ "${ended:-}" = "$pid" ] && return $rc
+  tw_server_status=$rc
+  for _ in 1 2 3 4; do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  kill -9 "$pid" 2>/dev/null
+  { wait "$pid"; } 2>/dev/null
+}
+
 tw_end_shard() {
   [ -n "${tw_session:-}" ] || return 0
   tw_end_server "$tw_session/prefix"
@@ -71,7 +92,8 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
   tw_start_display || exit 1
   # ctest ends an entry past its time-out with a kill that no trap sees: a
   # detached watcher then ends the session's wineserver and display.
-  setsid -f bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 2; done
+  # (tail checks the process once a second without starting one.)
+  setsid -f bash -c 'tail --pid="$1" -f /dev/null
     source "$4"; tw_end_server "$2/prefix"; kill "$3"; rm -rf "$2"' \
     tw-shard-watch $$ "$tw_session" "$TW_XVFB_PID" "$here/wine-session.sh" >/dev/null 2>&1 </dev/null
   tw_wine_env
@@ -83,11 +105,13 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
   # Wine's helper processes (services, the desktop) start now, not under the
   # test program's output file. Wine's own error lines are kept for saying
   # why, should it not start.
-  WINEDEBUG=err+all,fixme-all timeout 120 wine cmd /c exit >"$tw_session/wine-start.log" 2>&1 </dev/null
+  tw_wait_beside_server env WINEDEBUG=err+all,fixme-all timeout 120 wine cmd /c exit \
+    >"$tw_session/wine-start.log" 2>&1 </dev/null
   rc=$?
-  if [ $rc -ne 0 ]; then
+  if [ $rc -ne 0 ] || [ -n "${tw_server_status:-}" ]; then
     how="status $rc"
     [ $rc -eq 124 ] && how="no end within 120 s"
+    [ -n "${tw_server_status:-}" ] && how="its wineserver ended with status $tw_server_status"
     kill -0 "$TW_XVFB_PID" 2>/dev/null || how="$how; the display's Xvfb has ended"
     tw_session_fail "Wine did not start in the prefix $WINEPREFIX on display $DISPLAY ($how):
 $(tail -n 20 "$tw_session/wine-start.log")"
@@ -96,28 +120,13 @@ $(tail -n 20 "$tw_session/wine-start.log")"
 fi
 
 if [ -n "${tw_session:-}" ]; then
-  "$here/wine-run.sh" "$@" 2>&1 </dev/null &
-  test_pid=$!
-  # A wineserver that fails under a running test (this Wine's server has
-  # been seen to stop on an assertion of its own) leaves the session's
-  # processes waiting for it for ever: the test then ends at once, saying so,
-  # rather than at the entry's time-out.
-  while kill -0 "$test_pid" 2>/dev/null; do
-    if ! kill -0 "$tw_server_pid" 2>/dev/null; then
-      sleep 2
-      if kill -0 "$test_pid" 2>/dev/null; then
-        wait "$tw_server_pid"
-        tw_session_fail "the session's wineserver ended (status $?) while the test ran; the test is stopped"
-        kill -9 "$test_pid" 2>/dev/null
-        wait "$test_pid"
-        exit 1
-      fi
-      break
-    fi
-    sleep 1
-  done
-  wait "$test_pid"
-  exit
+  tw_wait_beside_server "$here/wine-run.sh" "$@" 2>&1 </dev/null
+  rc=$?
+  if [ -n "${tw_server_status:-}" ]; then
+    tw_session_fail "the session's wineserver ended (status $tw_server_status) while the test ran; the test is stopped"
+    exit 1
+  fi
+  exit $rc
 fi
 out=$(mktemp)
 "$here/wine-run.sh" "$@" >"$out" 2>&1 </dev/null
