@@ -146,21 +146,31 @@ TEST_F(WakeUpTest, ACancelAtTheDueTimeEndsTheArmingExactlyOnce) {
   // Cancel a little before, at and a little after the due moment.
   const int offsetsMs[] = {-40, -10, 0, 10, 40};
   for (int offset : offsetsMs) {
-    Clear();
-    CTime due = CTime::GetCurrentTime() + CTimeSpan(2);
-    ASSERT_EQ(wake.SetTime(m_owner, due), 1);
-    int64_t cancelAt = due.GetTime() * 1000 + offset;
-    while (NowMs() < cancelAt) ::Sleep(1);
-    wake.Cancel(1, 0);
-    PumpUntil([] { return false; }, 200);
-    std::vector<int> codes = Codes();
-    ASSERT_EQ(codes.size(), 2u) << "offset " << offset;
-    EXPECT_EQ(codes[0], kWakeArmed);
-    EXPECT_TRUE(codes[1] == kWakeCancelled || codes[1] == kWakeFired) << codes[1];
-    if (offset < -20) {
-      EXPECT_EQ(codes[1], kWakeCancelled);
+    // A cancel that was over 20 ms before the due moment must win. On a
+    // loaded machine this thread may be run too late for that, so such a
+    // case is tried again until its cancel was over in time.
+    const bool mustCancel = offset < -20;
+    bool checked = false;
+    for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+      Clear();
+      CTime due = CTime::GetCurrentTime() + CTimeSpan(2);
+      ASSERT_EQ(wake.SetTime(m_owner, due), 1);
+      const int64_t dueMs = due.GetTime() * 1000;
+      while (NowMs() < dueMs + offset) ::Sleep(1);
+      wake.Cancel(1, 0);
+      const bool inTime = NowMs() <= dueMs - 20;
+      PumpUntil([] { return false; }, 200);
+      std::vector<int> codes = Codes();
+      ASSERT_EQ(codes.size(), 2u) << "offset " << offset;
+      EXPECT_EQ(codes[0], kWakeArmed);
+      EXPECT_TRUE(codes[1] == kWakeCancelled || codes[1] == kWakeFired) << codes[1];
+      if (mustCancel && inTime) {
+        EXPECT_EQ(codes[1], kWakeCancelled) << "offset " << offset;
+      }
+      EXPECT_FALSE(wake.IsArmed());
+      checked = !mustCancel || inTime;
     }
-    EXPECT_FALSE(wake.IsArmed());
+    EXPECT_TRUE(checked) << "offset " << offset << ": no cancel was over in time in 5 tries";
   }
 }
 
