@@ -58,6 +58,28 @@ tw_wait_beside_server() {
   { wait "$pid"; } 2>/dev/null
 }
 
+# The session's wineserver failed under the command: says so with the
+# server's own last lines and runs the entry once more in a new session. A
+# server that fails is Wine's fault, never the test's (this Wine's server has
+# been seen to stop on an assertion of its own, about once in 50 loaded
+# runs); a second failure fails the entry.
+tw_server_failed() {
+  local what=$1 said
+  shift
+  said=$(tail -n 5 "$tw_session/wineserver.log" 2>/dev/null)
+  tw_session_fail "the session's wineserver ended (status $tw_server_status) while $what:
+${said:-(it printed nothing)}"
+  if [ -n "${TW_SESSION_AGAIN:-}" ]; then
+    tw_session_fail "it failed in the second session too; the entry fails"
+    exit 1
+  fi
+  tw_session_fail "the entry runs once more in a new session"
+  tw_end_shard
+  trap - EXIT
+  export TW_SESSION_AGAIN=1
+  exec "$0" "$@"
+}
+
 tw_end_shard() {
   [ -n "${tw_session:-}" ] || return 0
   tw_end_server "$tw_session/prefix"
@@ -100,7 +122,7 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
   # The session's wineserver runs in the foreground of this script, so that
   # its end is seen (below), and stays until the session ends it. Clients
   # wait for it to take its lock.
-  wineserver -f -p >/dev/null 2>&1 </dev/null &
+  wineserver -f -p >"$tw_session/wineserver.log" 2>&1 </dev/null &
   tw_server_pid=$!
   # Wine's helper processes (services, the desktop) start now, not under the
   # test program's output file. Wine's own error lines are kept for saying
@@ -108,10 +130,10 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
   tw_wait_beside_server env WINEDEBUG=err+all,fixme-all timeout 120 wine cmd /c exit \
     >"$tw_session/wine-start.log" 2>&1 </dev/null
   rc=$?
-  if [ $rc -ne 0 ] || [ -n "${tw_server_status:-}" ]; then
+  [ -n "${tw_server_status:-}" ] && tw_server_failed "Wine started" "$@"
+  if [ $rc -ne 0 ]; then
     how="status $rc"
     [ $rc -eq 124 ] && how="no end within 120 s"
-    [ -n "${tw_server_status:-}" ] && how="its wineserver ended with status $tw_server_status"
     kill -0 "$TW_XVFB_PID" 2>/dev/null || how="$how; the display's Xvfb has ended"
     tw_session_fail "Wine did not start in the prefix $WINEPREFIX on display $DISPLAY ($how):
 $(tail -n 20 "$tw_session/wine-start.log")"
@@ -122,10 +144,7 @@ fi
 if [ -n "${tw_session:-}" ]; then
   tw_wait_beside_server "$here/wine-run.sh" "$@" 2>&1 </dev/null
   rc=$?
-  if [ -n "${tw_server_status:-}" ]; then
-    tw_session_fail "the session's wineserver ended (status $tw_server_status) while the test ran; the test is stopped"
-    exit 1
-  fi
+  [ -n "${tw_server_status:-}" ] && tw_server_failed "the test ran; the test is stopped" "$@"
   exit $rc
 fi
 out=$(mktemp)
