@@ -114,8 +114,10 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
   tw_start_display || exit 1
   # ctest ends an entry past its time-out with a kill that no trap sees: a
   # detached watcher then ends the session's wineserver and display.
-  # (tail checks the process once a second without starting one.)
-  setsid -f bash -c 'tail --pid="$1" -f /dev/null
+  # (tail checks the process once a second without starting one.) A session
+  # that ended the normal way, or was made anew, has no folder left: then its
+  # display's process number may already be another's, and nothing is done.
+  setsid -f bash -c 'tail --pid="$1" -f /dev/null; [ -d "$2" ] || exit 0
     source "$4"; tw_end_server "$2/prefix"; kill "$3"; rm -rf "$2"' \
     tw-shard-watch $$ "$tw_session" "$TW_XVFB_PID" "$here/wine-session.sh" >/dev/null 2>&1 </dev/null
   tw_wine_env
