@@ -1,5 +1,6 @@
 #include "tests/support/TestCertificateAuthority.h"
 
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -30,6 +31,29 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
   bool ok = X509_add_ext(cert, ext, -1) == 1;
   X509_EXTENSION_free(ext);
   return ok;
+}
+
+// Signs cert with key (SHA-256). Wine's crypt32, which WinInet verifies a
+// server with, rejects an ECDSA signature whose r or s is shorter than the
+// curve's order, as about one random signature in 128 is: WinInet then fails
+// the connection with ERROR_INTERNET_INVALID_CA. A signature is made again
+// until both take the full width, so that every client takes every
+// certificate made here.
+bool SignWithFullWidthValues(X509* cert, EVP_PKEY* key) {
+  const int width = (EVP_PKEY_get_bits(key) + 7) / 8;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    if (X509_sign(cert, key, EVP_sha256()) == 0) return false;
+    const ASN1_BIT_STRING* signature = nullptr;
+    X509_get0_signature(&signature, nullptr, cert);
+    const unsigned char* der = ASN1_STRING_get0_data(signature);
+    ECDSA_SIG* values = d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(signature));
+    if (!values) return false;
+    const bool full =
+        BN_num_bytes(ECDSA_SIG_get0_r(values)) == width && BN_num_bytes(ECDSA_SIG_get0_s(values)) == width;
+    ECDSA_SIG_free(values);
+    if (full) return true;
+  }
+  return false;
 }
 
 CertPtr MakeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer) {
@@ -73,7 +97,7 @@ ProcessCa* MakeProcessCa() {
   if (ca && (!AddExtension(ca, ca, NID_basic_constraints, "critical,CA:TRUE") ||
              !AddExtension(ca, ca, NID_key_usage, "critical,keyCertSign,cRLSign") ||
              !AddExtension(ca, ca, NID_subject_key_identifier, "hash") ||
-             X509_sign(ca, made->key.get(), EVP_sha256()) == 0))
+             !SignWithFullWidthValues(ca, made->key.get())))
     made->cert.reset();
   return made;
 }
@@ -105,7 +129,7 @@ bool TestCertificateAuthority::Create(const std::string& commonName,
       !AddExtension(server.get(), ca, NID_subject_key_identifier, "hash") ||
       !AddExtension(server.get(), ca, NID_authority_key_identifier, "keyid:always") ||
       (!altNames.empty() && !AddExtension(server.get(), ca, NID_subject_alt_name, altNames)) ||
-      X509_sign(server.get(), caKey, EVP_sha256()) == 0)
+      !SignWithFullWidthValues(server.get(), caKey))
     return false;
 
   BIO* bio = BIO_new(BIO_s_mem());

@@ -45,11 +45,10 @@ void RemoveFromUserRoot(const std::string& der) {
   ::CertCloseStore(store, 0);
 }
 
-// The CAs this process put in the Root store. Each stays there until the
-// process ends: taken out and put back between two uses, a CA is at times
-// not trusted by WinInet's next connection on a loaded machine (the store's
-// change reaches the verification late), so it is added once and removed
-// once, when the static objects go.
+// The CAs this process put in the Root store, each added once and removed
+// when the static objects go: the chain engine WinInet verifies with reads
+// the store once per process, so taking a CA out and putting it back between
+// two uses would change nothing that engine sees.
 class AddedRoots {
 public:
   ~AddedRoots() {
