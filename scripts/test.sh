@@ -7,12 +7,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TARNWICK_BUILD_DIR:-$root/build}
-"$root/scripts/build.sh" --tests
-
 # The template prefix is made here, once, rather than by the first entries
-# together; it is kept for later runs while the Wine version stays.
+# together; it is kept for later runs while the Wine version stays. Wine comes
+# with the set-up; the template is then made while the build runs.
+"$root/scripts/setup.sh" >/dev/null
 source "$root/scripts/wine-session.sh"
-tw_template "$build/wine-template"
+tw_template "$build/wine-template" &
+template=$!
+built=0
+"$root/scripts/build.sh" --tests || built=$?
+made=0
+wait "$template" || made=$?
+[ "$built" -eq 0 ] || exit "$built"
+[ "$made" -eq 0 ] || exit "$made"
 
 cd "$build"
 # Most entries spend their time waiting on Wine, the X server or a real clock
