@@ -8,7 +8,9 @@ tests=OFF
 # The test build compiles the benchmarks too, so they never rot unnoticed.
 [ "${1:-}" = "--tests" ] && tests=ON
 
-deps_file=$("$root/scripts/setup.sh" | tail -n1)
+# A caller that has run the set-up already passes the file it printed.
+deps_file=${TARNWICK_DEPS_FILE:-}
+[ -n "$deps_file" ] || deps_file=$("$root/scripts/setup.sh" | tail -n1)
 # ccache keeps compiled objects between builds and between clones of the
 # tree: paths under the tree's root are hashed relative to it.
 launcher=()

@@ -10,7 +10,8 @@ build=${TARNWICK_BUILD_DIR:-$root/build}
 # The template prefix is made here, once, rather than by the first entries
 # together; it is kept for later runs while the Wine version stays. Wine comes
 # with the set-up; the template is then made while the build runs.
-"$root/scripts/setup.sh" >/dev/null
+TARNWICK_DEPS_FILE=$("$root/scripts/setup.sh" | tail -n1)
+export TARNWICK_DEPS_FILE
 source "$root/scripts/wine-session.sh"
 tw_template "$build/wine-template" &
 template=$!
