@@ -78,3 +78,37 @@ TEST_F(ExecutorTest, BrowserSignInWithoutAnswerLogsTheWinInetError) {
   EXPECT_EQ(LogLinesWith(line.c_str()), before + 1);
   EXPECT_TRUE(site.Requests().empty());
 }
+
+// The sign-in post answered by a redirect down to http: nothing is sent in
+// clear, and the sign-in fails with WinInet's code for a failed redirect in
+// the log instead of reading the empty redirect answer as signed in.
+TEST_F(ExecutorTest, BrowserSignInFollowsNoRedirectDownToHttp) {
+  site.OnCommand("", "/ws/eBayISAPI.dll", "SignInWelcome", [](const FakeRequest&, FakeSiteState&) {
+    return FakeResponse::Redirect("http://signin.ebay.com/landing", 307)
+        .SetCookie("sid", "session-secret", ".ebay.com");
+  });
+  CEbayAccount* account = AddAccount("anna", "pw-browser");
+  const std::string line =
+      "Browser sign-in for anna: https://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome&co_partnerId=2&"
+      "siteid=0&keepMeSignInOption=1 answered with a redirect that is not followed (WinInet error " +
+      std::to_string(ERROR_HTTP_REDIRECT_FAILED) + ")";
+  const int before = LogLinesWith(line.c_str());
+  int result = 0;
+  {
+    UserRootTrust trust(ReadWholeFile(site.CaFile()));
+    ASSERT_TRUE(trust.Added());
+    UserProxySetting proxy("127.0.0.1:" + std::to_string(site.HttpPort()));
+    CSignInRecord record(nullptr, account);
+    CEbayWorker worker(0);
+    result = worker.ExecuteRequest(nullptr, 729, &record, 0, 0, 0);
+  }
+  EXPECT_EQ(result, -2);
+  EXPECT_EQ(LogLinesWith(line.c_str()), before + 1) << LogTextsWith("Browser sign-in");
+  for (const FakeRequest& r : site.Requests()) {
+    SCOPED_TRACE(r.method + " " + r.target);
+    if (r.method != "CONNECT") {
+      EXPECT_TRUE(r.https);
+    }
+  }
+  EXPECT_EQ(Trail().back(), "POST https://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome");
+}
