@@ -39,6 +39,39 @@ void CutLineEnd(char* line) {
   while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
 }
 
+// Digits at the end of a piece of a line that the read buffer cut: the
+// number they may begin goes on in the next piece. At most one more than an
+// item number's digits are kept; more make no number either way.
+struct CarriedDigits {
+  char digits[kImportMaxItemDigits + 2] = "";
+  size_t count = 0;
+};
+
+// The next line, or piece of a longer line, into line (kImportLineBufferSize
+// bytes), as fgets reads it; a run of digits that reaches the end of a cut
+// piece is taken off it and begins the next piece instead, so that a number
+// is never read as two. False at the end of the file.
+bool ReadPiece(FILE* file, char* line, CarriedDigits& carried) {
+  std::memcpy(line, carried.digits, carried.count);
+  line[carried.count] = '\0';
+  const bool read = std::fgets(line + carried.count, kImportLineBufferSize - static_cast<int>(carried.count),
+                               file) != nullptr;
+  if (!read && carried.count == 0) return false;
+  carried.count = 0;
+  const size_t length = std::strlen(line);
+  // A piece that fills the buffer without a line end was cut mid-line.
+  if (!read || length < static_cast<size_t>(kImportLineBufferSize - 1) || line[length - 1] == '\n')
+    return true;
+  size_t start = length;
+  while (start > 0 && line[start - 1] >= '0' && line[start - 1] <= '9') --start;
+  const size_t run = length - start;
+  if (run == 0) return true;
+  carried.count = std::min(run, sizeof(carried.digits) - 1);
+  std::memcpy(carried.digits, line + start, carried.count);
+  line[start] = '\0';
+  return true;
+}
+
 void RemoveChars(char* text, const char* remove) {
   char* out = text;
   for (const char* in = text; *in != '\0'; ++in)
@@ -178,7 +211,8 @@ int CImportFileReader::ReadDelimitedItemFile(FILE* file, const char* separator, 
   const int before = Candidates.GetSize();
   char line[kImportLineBufferSize];
   char number[kImportMaxItemDigits + 1];
-  while (std::fgets(line, sizeof(line), file) != nullptr) {
+  CarriedDigits carried;
+  while (ReadPiece(file, line, carried)) {
     CutLineEnd(line);
     number[0] = '\0';
     if (textMode) {

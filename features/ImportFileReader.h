@@ -29,7 +29,8 @@ enum ImportFileKind : int {
 };
 
 // Lines are read with a buffer of this size: a longer line is read as
-// several lines.
+// several lines, and a number cut at the end of one piece is read whole at
+// the start of the next.
 constexpr int kImportLineBufferSize = 4128;
 // The longest digit run that is taken as an item number (the record's field
 // holds 31 characters; a longer run would be cut into another number).

@@ -45,9 +45,12 @@ std::string BrowserSignInHost(const CEbaySite* site) {
 // for them) needs WinInet's own reason, which the result code cannot carry.
 void LogBrowserSignInFailure(int thread, const std::string& user, const std::string& address,
                              unsigned long error) {
-  LogEvent(kLogErrors, 0, nullptr, thread, 0, 0,
-           "Browser sign-in for %s: no answer from %s (WinInet error %lu)", user.c_str(), address.c_str(),
-           error);
+  LogEvent(
+      kLogErrors, 0, nullptr, thread, 0, 0,
+      error == kRedirectNotFollowed
+          ? "Browser sign-in for %s: %s answered with a redirect that is not followed (WinInet error %lu)"
+          : "Browser sign-in for %s: no answer from %s (WinInet error %lu)",
+      user.c_str(), address.c_str(), error);
 }
 
 // The body of a browser answer (after the blank line ending the headers).

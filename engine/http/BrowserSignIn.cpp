@@ -1,10 +1,16 @@
 #include "engine/http/BrowserSignIn.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/pages/CredentialTarget.h"
+#include "site/EbayHosts.h"
 
 #include "framework/Win.h"
 // After the Windows headers, which it needs.
 #include <wininet.h>
+
+static_assert(kRedirectNotFollowed == ERROR_HTTP_REDIRECT_FAILED);
 
 namespace {
 class InternetHandle {
@@ -36,6 +42,80 @@ bool Failed(unsigned long* errorOut) {
   if (errorOut) *errorOut = error;
   return false;
 }
+
+// The value of the answer's "Location" header (the name in any letter case,
+// at the start of a line).
+bool FindLocation(const std::string& headers, std::string* location) {
+  for (size_t line = 0; line < headers.size();) {
+    size_t end = headers.find("\r\n", line);
+    if (end == std::string::npos) end = headers.size();
+    if (end - line > 9 && ::_strnicmp(headers.c_str() + line, "Location:", 9) == 0) {
+      size_t value = headers.find_first_not_of(' ', line + 9);
+      *location = value < end ? headers.substr(value, end - value) : std::string();
+      return !location->empty();
+    }
+    line = end + 2;
+  }
+  return false;
+}
+
+// The status code of the answer's first line ("HTTP/1.1 307 ..."), 0 when
+// there is none.
+int StatusOf(const std::string& headers) {
+  size_t blank = headers.find(' ');
+  return blank == std::string::npos ? 0 : std::atoi(headers.c_str() + blank + 1);
+}
+
+struct FollowUp {
+  std::string host;
+  std::string path;
+  bool withBody = false;
+};
+
+// The one step after an answer that names another address, when it may be
+// taken: over https only (the request went over TLS and the address is
+// https or relative to it), to the server asked or one of the sites' hosts
+// only, and with the posted body (it carries the password) only on a 307 or
+// 308 to the very same host; the other redirects turn a post into a GET,
+// and a 307 or 308 elsewhere is not followed at all.
+bool PlanFollowUp(const std::string& server, int port, const std::string& path, bool posted, int status,
+                  const std::string& location, FollowUp* next) {
+  if (port != 443) return false;
+  next->host = server;
+  size_t scheme = location.find("://");
+  size_t rest = 0;
+  if (scheme != std::string::npos) {
+    if (::_stricmp(location.substr(0, scheme).c_str(), "https") != 0) return false;
+    rest = scheme + 3;
+  } else if (location.compare(0, 2, "//") == 0) {
+    rest = 2;
+  }
+  if (rest > 0) {
+    size_t end = location.find_first_of("/?#", rest);
+    std::string authority = location.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+    // "https://signin.ebay.com@evil.example/" goes to evil.example.
+    size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority = authority.substr(at + 1);
+    next->host = authority.substr(0, authority.find(':'));  // the port stays the one asked for
+    next->path = end == std::string::npos ? "/" : location.substr(end);
+    if (next->path[0] != '/') next->path = "/" + next->path;
+  } else if (location[0] == '/') {
+    next->path = location;
+  } else {
+    // Relative to the folder of the address asked for.
+    next->path = path.substr(0, path.find_first_of("?#"));
+    next->path = next->path.substr(0, next->path.rfind('/') + 1) + location;
+  }
+  next->path = next->path.substr(0, next->path.find('#'));  // a fragment is never sent
+  const bool sameHost = ::_stricmp(next->host.c_str(), server.c_str()) == 0;
+  // Only a plain host name: one such as "evil.example\.ebay.com" ends like
+  // a site host without being one.
+  if (!IsPlainHostName(next->host.c_str()) || (!sameHost && !IsSiteHost(next->host))) return false;
+  const bool keepsMethod = status == 307 || status == 308;
+  if (posted && keepsMethod && !sameHost) return false;
+  next->withBody = posted && keepsMethod;
+  return true;
+}
 }  // namespace
 
 bool RawRequest(const std::string& server, int port, const std::string& path, const std::string& postBody,
@@ -48,8 +128,12 @@ bool RawRequest(const std::string& server, int port, const std::string& path, co
   InternetHandle connection(::InternetConnectA(
       session.get(), server.c_str(), static_cast<INTERNET_PORT>(port), "", "", INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection.get()) return Failed(errorOut);
+  // WinInet follows no redirect itself: it would go from https down to http
+  // and carry the session's cookies to any host. FetchPage takes the one
+  // step it allows.
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_KEEP_CONNECTION |
-                INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+                INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS |
+                INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (port == 443) flags |= INTERNET_FLAG_SECURE;
   const bool post = !postBody.empty();
   InternetHandle request(::HttpOpenRequestA(connection.get(), post ? "POST" : "GET", path.c_str(), nullptr,
@@ -84,24 +168,17 @@ bool RawRequest(const std::string& server, int port, const std::string& path, co
 int FetchPage(const std::string& server, int port, const std::string& path, const std::string& postBody,
               std::string& text, unsigned long* errorOut) {
   std::string headers, body;
+  text.clear();
   RawRequest(server, port, path, postBody, headers, body, errorOut);
-  size_t at = headers.find("Location: ");
-  if (at != std::string::npos) {
-    size_t begin = at + 10;
-    std::string location = headers.substr(begin, headers.find_first_of("\r\n", begin) - begin);
-    std::string host = server;
-    std::string rest = location;
-    size_t scheme = location.find("://");
-    if (scheme != std::string::npos) {
-      size_t slash = location.find('/', scheme + 3);
-      host = location.substr(scheme + 3, slash == std::string::npos ? std::string::npos : slash - scheme - 3);
-      host = host.substr(0, host.find(':'));  // the port stays the one asked for
-      rest = slash == std::string::npos ? "/" : location.substr(slash);
+  std::string location;
+  if (FindLocation(headers, &location)) {
+    FollowUp next;
+    if (!PlanFollowUp(server, port, path, !postBody.empty(), StatusOf(headers), location, &next)) {
+      // The answer sends the exchange where it may not go: no page.
+      if (errorOut) *errorOut = kRedirectNotFollowed;
+      return 0;
     }
-    // The posted body carries the password: it goes again only to the
-    // server asked first or to one of the sites' own hosts.
-    if (postBody.empty() || host == server || IsSiteHost(host))
-      RawRequest(host, port, rest, postBody, headers, body, errorOut);
+    RawRequest(next.host, port, next.path, next.withBody ? postBody : std::string(), headers, body, errorOut);
   }
   text = headers + body;
   return static_cast<int>(text.size());

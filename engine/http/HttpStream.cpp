@@ -15,6 +15,7 @@
 #include "engine/http/SharedTrustStore.h"
 #include "engine/http/TransferMarks.h"
 #include "engine/http/TransferShare.h"
+#include "engine/pages/CredentialTarget.h"
 #include "auctions/ResultCodes.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
@@ -64,23 +65,6 @@ long PortOf(const std::string& url, const std::string& scheme) {
   size_t portAt = authority.find(':');
   if (portAt != std::string::npos) return std::atol(authority.c_str() + portAt + 1);
   return scheme == "https" ? 443 : 80;
-}
-
-// The domain a host belongs to: the host without its first label when two
-// labels or more are left ("offer.ebay.com" -> "ebay.com"), else the host.
-std::string ParentDomain(const std::string& host) {
-  size_t dot = host.find('.');
-  if (dot == std::string::npos) return host;
-  std::string parent = host.substr(dot + 1);
-  return parent.find('.') == std::string::npos ? host : parent;
-}
-
-// A host of the same site: the same name, or one of the same domain (the
-// site's own hosts differ only in their first label).
-bool SameSite(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  const std::string pa = ParentDomain(a), pb = ParentDomain(b);
-  return pa == pb || pa == b || pb == a;
 }
 
 std::string SystemTempFolder() {
@@ -391,7 +375,7 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
       curl_easy_getinfo(stream->m_curl, CURLINFO_EFFECTIVE_URL, &url);
       std::string scheme, host;
       SplitAddress(url ? url : "", &scheme, &host);
-      if (scheme != guard.scheme || !SameSite(host, guard.host)) {
+      if (scheme != guard.scheme || !SameSiteHosts(guard.host, host)) {
         guard.refusal = CURLE_UNSUPPORTED_PROTOCOL;
         return CURL_PREREQFUNC_ABORT;
       }

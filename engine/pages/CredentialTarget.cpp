@@ -58,14 +58,24 @@ bool IsSiteHttpsAddress(const std::string& address) {
   return IsSiteHost(authority.substr(0, authority.find(':')));
 }
 
-bool IsSiteHost(const std::string& hostText) {
-  std::string host = ToLower(hostText);
+std::string SiteDomainOf(const std::string& hostText) {
+  const std::string host = ToLower(hostText);
+  std::string found;
   for (const std::string& domain : SiteDomains()) {
-    if (host == domain) return true;
-    if (host.size() > domain.size() &&
-        host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-        host[host.size() - domain.size() - 1] == '.')
-      return true;
+    const bool below = host.size() > domain.size() &&
+                       host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+                       host[host.size() - domain.size() - 1] == '.';
+    if ((host == domain || below) && domain.size() > found.size()) found = domain;
   }
-  return false;
+  return found;
+}
+
+bool IsSiteHost(const std::string& host) {
+  return !SiteDomainOf(host).empty();
+}
+
+bool SameSiteHosts(const std::string& a, const std::string& b) {
+  const std::string domain = SiteDomainOf(a);
+  if (!domain.empty()) return domain == SiteDomainOf(b);
+  return ToLower(a) == ToLower(b);
 }

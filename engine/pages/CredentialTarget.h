@@ -15,6 +15,17 @@ bool ResolveFormAddress(std::string& action, const char* pageAddress);
 // below one, letter case ignored.
 bool IsSiteHost(const std::string& host);
 
+// The site domain a host is or lies below ("signin.ebay.co.uk" ->
+// "ebay.co.uk"), lower case; empty for a host of no site.
+std::string SiteDomainOf(const std::string& host);
+
+// Whether a form body may follow a redirect from host a to host b: two site
+// hosts are the same site when they lie below the same site domain (never
+// merely under the same public suffix, as "ebay.co.uk" and "evil.co.uk");
+// any other host (the web snipe server) only when it is the very same name.
+// Letter case ignored.
+bool SameSiteHosts(const std::string& a, const std::string& b);
+
 // True when the address is https:// on one of the sites' domains (the domain
 // itself or a host below it), with no user part in its authority.
 bool IsSiteHttpsAddress(const std::string& address);

@@ -180,6 +180,46 @@ TEST_F(ImportFileReaderTest, ALineLongerThanTheBufferIsReadAsSeveralLines) {
   EXPECT_EQ(Numbers(reader), std::vector<std::string>{"1234567"});
 }
 
+// A number that the read buffer cuts in two is read whole, as part of the
+// later piece of the line; never as two numbers made of its halves.
+TEST_F(ImportFileReaderTest, ANumberCutByTheBufferIsReadWhole) {
+  const std::string x4120(4120, 'x');
+  struct Case {
+    const char* name;
+    int kind;
+    std::string content;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"text, cut after six digits", kImportFileText, x4120 + " 123456789012\r\n", {"123456789012"}},
+      {"text, cut after one digit", kImportFileText, std::string(4125, 'x') + " 1234567\r\n", {"1234567"}},
+      {"text, the number ends the buffer and the file", kImportFileText, x4120 + " 123456", {"123456"}},
+      {"text, the number ends the buffer and the line",
+       kImportFileText,
+       x4120 + " 123456\r\n2345678\r\n",
+       {"123456", "2345678"}},
+      {"text, an earlier number in the first piece",
+       kImportFileText,
+       "1111111 " + x4120.substr(8) + " 123456789012\r\n",
+       {"1111111", "123456789012"}},
+      // Forty digits are no item number, and neither is either part of them.
+      {"text, a run too long for a number",
+       kImportFileText,
+       std::string(4100, 'x') + " " + std::string(40, '9') + "\r\n",
+       {}},
+      {"text, a run longer than a number on both sides of the cut",
+       kImportFileText,
+       std::string(4080, 'x') + " " + std::string(60, '9') + "\r\n",
+       {}},
+      {"csv, cut inside the field", kImportFileCsv, x4120 + ",123456789012,x\r\n", {"123456789012"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CImportFileReader reader;
+    reader.ReadFile(c.kind, Write("cut.txt", c.content).c_str(), ",");
+    EXPECT_EQ(Numbers(reader), c.expected);
+  }
+}
+
 TEST_F(ImportFileReaderTest, TheCsvSeparatorComesFromTheLocale) {
   EXPECT_EQ(CsvSeparatorFromLocale(";"), ";");
   EXPECT_EQ(CsvSeparatorFromLocale(""), ",");

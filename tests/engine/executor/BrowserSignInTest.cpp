@@ -9,6 +9,19 @@
 
 #include <wininet.h>
 
+namespace {
+// The browser sign-in (729) of account, through the fake site as the
+// system's proxy, its test CA trusted by the user's Root store.
+void RunBrowserSignIn(const FakeAuctionSite& site, CEbayAccount* account, int* result) {
+  UserRootTrust trust(ReadWholeFile(site.CaFile()));
+  ASSERT_TRUE(trust.Added());
+  UserProxySetting proxy("127.0.0.1:" + std::to_string(site.HttpPort()));
+  CSignInRecord record(nullptr, account);
+  CEbayWorker worker(0);
+  *result = worker.ExecuteRequest(nullptr, 729, &record, 0, 0, 0);
+}
+}  // namespace
+
 TEST_F(ExecutorTest, BrowserSignInGoesOverHttpsOnly) {
   for (const char* answer : {"208", ""}) {
     SCOPED_TRACE(answer);
@@ -16,14 +29,7 @@ TEST_F(ExecutorTest, BrowserSignInGoesOverHttpsOnly) {
     site.WithState([&](FakeSiteState& s) { return s.values["signin.answer"] = answer; });
     CEbayAccount* account = AddAccount("anna", "pw-browser");
     int result = 0;
-    {
-      UserRootTrust trust(ReadWholeFile(site.CaFile()));
-      ASSERT_TRUE(trust.Added());
-      UserProxySetting proxy("127.0.0.1:" + std::to_string(site.HttpPort()));
-      CSignInRecord record(nullptr, account);
-      CEbayWorker worker(0);
-      result = worker.ExecuteRequest(nullptr, 729, &record, 0, 0, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(RunBrowserSignIn(site, account, &result));
     std::vector<FakeRequest> seen = site.Requests();
     ASSERT_FALSE(seen.empty());
     // Nothing travels in clear: every exchange is a tunnel to port 443 or
@@ -77,4 +83,31 @@ TEST_F(ExecutorTest, BrowserSignInWithoutAnswerLogsTheWinInetError) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(LogLinesWith(line.c_str()), before + 1);
   EXPECT_TRUE(site.Requests().empty());
+}
+
+// The sign-in post answered by a redirect down to http: nothing is sent in
+// clear, and the sign-in fails with WinInet's code for a failed redirect in
+// the log instead of reading the empty redirect answer as signed in.
+TEST_F(ExecutorTest, BrowserSignInFollowsNoRedirectDownToHttp) {
+  site.OnCommand("", "/ws/eBayISAPI.dll", "SignInWelcome", [](const FakeRequest&, FakeSiteState&) {
+    return FakeResponse::Redirect("http://signin.ebay.com/landing", 307)
+        .SetCookie("sid", "session-secret", ".ebay.com");
+  });
+  CEbayAccount* account = AddAccount("anna", "pw-browser");
+  const std::string line =
+      "Browser sign-in for anna: https://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome&co_partnerId=2&"
+      "siteid=0&keepMeSignInOption=1 answered with a redirect that is not followed (WinInet error " +
+      std::to_string(ERROR_HTTP_REDIRECT_FAILED) + ")";
+  const int before = LogLinesWith(line.c_str());
+  int result = 0;
+  ASSERT_NO_FATAL_FAILURE(RunBrowserSignIn(site, account, &result));
+  EXPECT_EQ(result, -2);
+  EXPECT_EQ(LogLinesWith(line.c_str()), before + 1) << LogTextsWith("Browser sign-in");
+  for (const FakeRequest& r : site.Requests()) {
+    SCOPED_TRACE(r.method + " " + r.target);
+    if (r.method != "CONNECT") {
+      EXPECT_TRUE(r.https);
+    }
+  }
+  EXPECT_EQ(Trail().back(), "POST https://signin.ebay.com/ws/eBayISAPI.dll?SignInWelcome");
 }

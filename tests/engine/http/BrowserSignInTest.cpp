@@ -1,9 +1,12 @@
 // The WinInet path of the browser sign-in against the fake site: its own
-// headers, GET and POST, and one manual step after an address it is sent to.
+// headers, GET and POST, and one manual step after an address it is sent to
+// (the redirect tables of the sign-in are in SignInRedirectTest.cpp).
 #include <gtest/gtest.h>
 
 #include "engine/http/BrowserSignIn.h"
 #include "tests/support/FakeAuctionSite.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/UserRootTrust.h"
 
 TEST(BrowserSignIn, GetAndPostWithTheBrowserHeaders) {
   FakeAuctionSite site;
@@ -34,18 +37,27 @@ TEST(BrowserSignIn, GetAndPostWithTheBrowserHeaders) {
 }
 
 TEST(BrowserSignIn, AnswerThatSendsElsewhereIsFetchedFromThere) {
+  // Over TLS on 443 (the only way the step is taken), through the fake site
+  // as the system's proxy, to another of the site's hosts.
   FakeAuctionSite site;
   ASSERT_TRUE(site.Start());
-  int port = site.HttpPort();
-  site.On("", "/first", [port](const FakeRequest&, FakeSiteState&) {
-    return FakeResponse::Redirect("http://127.0.0.1:" + std::to_string(port) + "/second?x=1");
+  site.On("signin.ebay.com", "/first", [](const FakeRequest&, FakeSiteState&) {
+    return FakeResponse::Redirect("https://www.ebay.com/second?x=1");
   });
   site.On("", "/second",
           [](const FakeRequest& r, FakeSiteState&) { return FakeResponse::Html("second " + r.query); });
+  UserRootTrust trust(ReadWholeFile(site.CaFile()));
+  ASSERT_TRUE(trust.Added());
+  UserProxySetting proxy("127.0.0.1:" + std::to_string(site.HttpPort()));
   std::string text;
-  FetchPage("127.0.0.1", port, "/first", "", text);
+  FetchPage("signin.ebay.com", 443, "/first", "", text);
   EXPECT_NE(text.find("second x=1"), std::string::npos);
   EXPECT_EQ(text.find("Location: "), std::string::npos);
+  std::vector<std::string> exchanges;
+  for (const FakeRequest& r : site.Requests())
+    if (r.method != "CONNECT") exchanges.push_back((r.https ? "https://" : "http://") + r.host + r.target);
+  EXPECT_EQ(exchanges,
+            (std::vector<std::string>{"https://signin.ebay.com/first", "https://www.ebay.com/second?x=1"}));
 }
 
 TEST(BrowserSignIn, PostedPasswordIsNotSentOnToAnotherHost) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/pages/CredentialTarget.h"
 #include "engine/pages/EbayDate.h"
 #include "engine/pages/FormCollector.h"
 #include "engine/pages/SignInPages.h"
@@ -192,6 +193,40 @@ TEST(FormCollector, CredentialsGoOnlyToTheSitesOwnHttpsHosts) {
     EXPECT_EQ(result, c.posted ? 0 : kFormUntrustedAddress);
     EXPECT_EQ(body.find("secret") != std::string::npos, c.posted);
   }
+}
+
+// Where a redirected form body may go: within one site domain of the site
+// table, never to a sibling under the same public suffix; any other host only
+// to itself.
+TEST(CredentialTarget, SameSiteTable) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool same;
+  } cases[] = {
+      {"signin.ebay.co.uk", "www.ebay.co.uk", true},
+      {"ebay.co.uk", "signin.ebay.co.uk", true},
+      {"SIGNIN.EBAY.COM.AU", "offer.ebay.com.au", true},
+      {"ebay.co.uk", "evil.co.uk", false},
+      {"signin.ebay.co.uk", "evil.co.uk", false},
+      {"ebay.com.au", "evil.com.au", false},
+      {"ebay.com.sg", "evil.com.sg", false},
+      {"signin.ebay.com", "signin.ebay.co.uk", false},  // another site
+      {"benl.ebay.be", "befr.ebay.be", false},          // two sites under one suffix
+      {"signin.ebay.com", "evil.example", false},
+      {"signin.ebay.com", "ebay.com.evil.example", false},
+      {"snipe.tarnwick.test", "snipe.tarnwick.test", true},  // not a site host: only itself
+      {"snipe.tarnwick.test", "SNIPE.Tarnwick.test", true},
+      {"snipe.tarnwick.test", "other.tarnwick.test", false},
+      {"snipe.tarnwick.test", "www.ebay.com", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    EXPECT_EQ(SameSiteHosts(c.from, c.to), c.same);
+  }
+  EXPECT_EQ(SiteDomainOf("signin.ebay.com.au"), "ebay.com.au");
+  EXPECT_EQ(SiteDomainOf("x.BEFR.ebay.be"), "befr.ebay.be");
+  EXPECT_EQ(SiteDomainOf("evil.co.uk"), "");
 }
 
 TEST(FormCollector, AdultPosts) {
