@@ -271,7 +271,7 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   saved &= batch.Commit();
   ReleaseLock(kLockSettings);
   if (!saved)
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The settings were not saved to %s: %s.",
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The settings could not be saved to %s: %s.",
              m_settingsFolder.c_str(),
              "a file could not be written (the disk may be full or the folder read-only)");
   return saved;
