@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -128,6 +129,41 @@ HWND FindProgramWindow(DWORD processId) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND FindMessageBoxOf(DWORD processId) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search = {processId, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        char name[16] = {};
+        ::GetClassNameA(window, name, sizeof(name));
+        if (owner != s->pid || std::strcmp(name, "#32770") != 0 || !::IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string MessageBoxText(HWND box) {
+  std::string text;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM lp) -> BOOL {
+        char name[16] = {}, line[1024] = {};
+        ::GetClassNameA(child, name, sizeof(name));
+        if (::lstrcmpiA(name, "Static") == 0 && ::GetWindowTextA(child, line, sizeof(line)) > 0)
+          *reinterpret_cast<std::string*>(lp) += std::string(line) + "\n";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
 }
 
 RunningProgram::~RunningProgram() {

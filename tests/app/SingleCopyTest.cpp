@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -46,6 +47,29 @@ struct Started {
     process = {};
   }
 };
+
+// Waits for a message box of the process (at most timeoutMs); its text, or
+// empty when none came. elapsedMs gets the time waited.
+std::string WaitForMessageBox(DWORD processId, HANDLE process, DWORD timeoutMs, HWND* box, DWORD* elapsedMs) {
+  const DWORD start = ::GetTickCount();
+  *box = nullptr;
+  while (::GetTickCount() - start < timeoutMs) {
+    if ((*box = FindMessageBoxOf(processId)) != nullptr) break;
+    if (::WaitForSingleObject(process, 100) == WAIT_OBJECT_0) break;
+  }
+  *elapsedMs = ::GetTickCount() - start;
+  return *box != nullptr ? MessageBoxText(*box) : std::string();
+}
+
+// Answers a message box as the user does (its OK button) and waits for the
+// process to end; its exit code, or -1 when it did not end.
+int AnswerAndWaitForEnd(HWND box, HANDLE process) {
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  if (::WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  ::GetExitCodeProcess(process, &code);
+  return static_cast<int>(code);
+}
 
 }  // namespace
 
@@ -91,6 +115,93 @@ TEST(SingleCopyMutex, TheSecondTakerWaitsForTheFirstsWindowOrTakesOver) {
   EXPECT_EQ(second.WaitForFirstWindow(atom, 5000), nullptr);
   EXPECT_TRUE(second.Held());
   ::GlobalDeleteAtom(atom);
+}
+
+TEST(SingleCopyMutex, AHolderThatIsNoCopyOfTheProgramIsToldApart) {
+  const std::string name = SingleCopyName("foreign-holder-test", std::to_string(::GetCurrentProcessId()));
+  // Another program holds the name: it publishes no process id.
+  HANDLE foreign = ::CreateMutexA(nullptr, TRUE, name.c_str());
+  ASSERT_NE(foreign, nullptr);
+  std::atomic<bool> took{true};
+  std::atomic<bool> isForeign{false};
+  std::thread later([&] {
+    CSingleCopy copy;
+    took = copy.Take(name);
+    const ATOM atom = ::GlobalAddAtomA("Tarnwick.SingleCopyTest");
+    EXPECT_EQ(copy.WaitForFirstWindow(atom, 60000), nullptr);
+    ::GlobalDeleteAtom(atom);
+    EXPECT_FALSE(copy.Held());
+    isForeign = copy.HolderIsForeign();
+  });
+  later.join();
+  ::ReleaseMutex(foreign);
+  ::CloseHandle(foreign);
+  EXPECT_FALSE(took.load());
+  EXPECT_TRUE(isForeign.load());
+}
+
+// The first copy's window thread held (suspended, as a hung copy is): a
+// later start with an auction must not wait for it. It says so in a message
+// and ends once the message is answered.
+TEST(SingleCopyProgram, AHeldFirstCopyGivesTheNextStartAMessageNotAWait) {
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlows(site);
+  PrepareProgramData(site);
+  WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
+  RunningProgram first;
+  ASSERT_TRUE(first.Start(""));
+  ASSERT_NE(::SuspendThread(first.WindowThread()), static_cast<DWORD>(-1));
+
+  Started second;
+  ASSERT_TRUE(LaunchProgram("\"<ADD_TW_ATEM><URL>220000000081</URL></ADD_TW_END>\"", &second.process));
+  HWND box = nullptr;
+  DWORD waited = 0;
+  // The first copy stays held for as long as this waits: a start that waits
+  // on its window never shows a message.
+  const std::string text =
+      WaitForMessageBox(second.process.dwProcessId, second.process.hProcess, 60000, &box, &waited);
+  std::printf("The second start showed its message after %lu ms\n", static_cast<unsigned long>(waited));
+  EXPECT_NE(text.find("does not answer"), std::string::npos) << text;
+  EXPECT_FALSE(second.Ended());
+  if (box != nullptr) {
+    EXPECT_EQ(AnswerAndWaitForEnd(box, second.process.hProcess), 1);
+  }
+
+  // Let go, the first copy runs on and ends as usual.
+  ::ResumeThread(first.WindowThread());
+  second.End();
+  EXPECT_EQ(first.Close(), 0);
+  site.Stop();
+}
+
+// Another process of the user holds the single-copy name: a start says so
+// instead of ending without a word.
+TEST(SingleCopyProgram, AForeignHolderOfTheNameGivesAMessage) {
+  ProgramDataScope keepSettings;
+  char user[256] = {};
+  DWORD size = sizeof(user);
+  ASSERT_TRUE(::GetUserNameA(user, &size));
+  const std::string name = SingleCopyName(user, UseTestDataRoot());
+  HANDLE foreign = ::CreateMutexA(nullptr, TRUE, name.c_str());
+  ASSERT_NE(foreign, nullptr);
+  ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+  Started start;
+  ASSERT_TRUE(LaunchProgram("", &start.process));
+  HWND box = nullptr;
+  DWORD waited = 0;
+  const std::string text =
+      WaitForMessageBox(start.process.dwProcessId, start.process.hProcess, 60000, &box, &waited);
+  EXPECT_NE(text.find("another program holds"), std::string::npos) << text;
+  if (box != nullptr) {
+    EXPECT_EQ(AnswerAndWaitForEnd(box, start.process.hProcess), 1);
+  }
+  EXPECT_EQ(start.Window(), nullptr);
+  start.End();
+  ::ReleaseMutex(foreign);
+  ::CloseHandle(foreign);
 }
 
 TEST(SingleCopyProgram, TwoStartsAtOnceRunOneCoreAndBidOnce) {
