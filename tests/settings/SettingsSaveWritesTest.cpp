@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/EbayAccount.h"
+#include "settings/Statistics.h"
 #include "system/AtomicFileWriter.h"
 #include "tests/settings/AppSettingsFixture.h"
 
@@ -80,6 +81,18 @@ TEST_F(SettingsSaveWritesTest, AFirstSaveWithAHundredAccountsWritesEachFileOnce)
   EXPECT_STREQ(last->UserName, ("bidder" + std::to_string(kProfileAccountLimit - 1)).c_str());
   EXPECT_STREQ(last->Password, ("secret" + std::to_string(kProfileAccountLimit - 1)).c_str());
   EXPECT_STREQ(last->PostalCode, "12345");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsSaveWritesTest, TheStatisticsAloneAreWrittenOnce) {
+  auto settings = MakeLoaded();
+  WriteCounter counter;
+  ASSERT_EQ(GetStatistics().Save(), 1);
+  EXPECT_EQ(counter.Total(), 1) << counter.Describe();
+  EXPECT_EQ(counter.Writes().count("Statistics.ini"), 1u) << counter.Describe();
 }
 
 }  // namespace
