@@ -257,8 +257,9 @@ void CMainApp::TellStartEnds(StartEnd why) const {
       break;
     case kCopyDoesNotTakeRecord:
       text =
-          "Tarnwick is already running, but it does not answer, so what this start was given may not "
-          "have reached it.\n\nWhen it answers again, look for the auction in its list, or add it there.";
+          "Tarnwick is already running, but it does not answer, so what this start handed over to it "
+          "may not have reached it.\n\nWhen it answers again, look for the auction in its list (or check "
+          "its clock), and add the auction there if it is missing.";
       break;
     case kCopyDoesNotAnswer:
       text =
