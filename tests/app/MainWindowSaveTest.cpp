@@ -28,6 +28,17 @@ protected:
     SetProcessChunkWriter(FileChunkWriter());
     MainWindowTest::TearDown();
   }
+  // Opens the window with two auctions, the first saved by File > Save:
+  // the file's path and its content as saved.
+  void OneSavedOneNew(std::string* path, std::string* saved) {
+    Open();
+    AddAuction("110000000001", kStateOpen);
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SAVE, 0);
+    Pump();
+    *path = GetAuctionFile().GetFileName();
+    *saved = ReadWholeFile(*path);
+    AddAuction("110000000002", kStateOpen);
+  }
   // Lets the window go as the program's end does, and starts it again.
   void Reopen() {
     if (!IsGone()) dlg->CloseProgram();
@@ -72,13 +83,8 @@ TEST_F(MainWindowSaveTest, FileSaveOnAFullDiskTellsTheUser) {
 }
 
 TEST_F(MainWindowSaveTest, ExitOnAFullDiskAsksAndMayStay) {
-  Open();
-  AddAuction("110000000001", kStateOpen);
-  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SAVE, 0);
-  Pump();
-  const std::string path = GetAuctionFile().GetFileName();
-  const std::string saved = ReadWholeFile(path);
-  AddAuction("110000000002", kStateOpen);
+  std::string path, saved;
+  OneSavedOneNew(&path, &saved);
   FillTheDisk();
 
   // Cancel: the program stays, with its auctions.
@@ -111,13 +117,8 @@ TEST_F(MainWindowSaveTest, ExitOnAFullDiskAsksAndMayStay) {
 // the last good file is, in its log and in a balloon; a start after a good
 // close says nothing.
 TEST_F(MainWindowSaveTest, AFailedSaveAtAnOutsideCloseIsToldAtTheNextStart) {
-  Open();
-  AddAuction("110000000001", kStateOpen);
-  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SAVE, 0);
-  Pump();
-  const std::string path = GetAuctionFile().GetFileName();
-  const std::string saved = ReadWholeFile(path);
-  AddAuction("110000000002", kStateOpen);
+  std::string path, saved;
+  OneSavedOneNew(&path, &saved);
   FillTheDisk();
   ::SendMessageA(dlg->m_hWnd, GetExternalMessage(), kExternalClose, 0);
   Pump();
@@ -145,12 +146,9 @@ TEST_F(MainWindowSaveTest, AFailedSaveAtAnOutsideCloseIsToldAtTheNextStart) {
 // answered, without the window's own end: the auctions and settings are
 // saved there, as at a close from outside.
 TEST_F(MainWindowSaveTest, TheEndOfTheSessionSaves) {
-  Open();
-  AddAuction("110000000001", kStateOpen);
-  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SAVE, 0);
-  Pump();
-  const std::string path = GetAuctionFile().GetFileName();
-  AddAuction("110000000002", kStateOpen);
+  std::string path, saved;
+  OneSavedOneNew(&path, &saved);
+  ASSERT_EQ(saved.find("110000000002"), std::string::npos);
   GetAppSettings().SpineTime = 23;
   EXPECT_EQ(::SendMessageA(dlg->m_hWnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
   ::SendMessageA(dlg->m_hWnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);

@@ -48,27 +48,25 @@ struct Started {
   }
 };
 
-// Waits for a message box of the process (at most timeoutMs); its text, or
-// empty when none came. elapsedMs gets the time waited.
-std::string WaitForMessageBox(DWORD processId, HANDLE process, DWORD timeoutMs, HWND* box, DWORD* elapsedMs) {
-  const DWORD start = ::GetTickCount();
-  *box = nullptr;
-  while (::GetTickCount() - start < timeoutMs) {
-    if ((*box = FindMessageBoxOf(processId)) != nullptr) break;
-    if (::WaitForSingleObject(process, 100) == WAIT_OBJECT_0) break;
-  }
-  *elapsedMs = ::GetTickCount() - start;
-  return *box != nullptr ? MessageBoxText(*box) : std::string();
-}
-
-// Answers a message box as the user does (its OK button) and waits for the
-// process to end; its exit code, or -1 when it did not end.
-int AnswerAndWaitForEnd(HWND box, HANDLE process) {
+// A start that cannot hand over: it shows a message (while whatever holds
+// it stays held, at most a minute is waited), whose text holds words; once
+// the message is answered, as the user does with its OK button, the start
+// ends with exit code 1.
+void ExpectToldThenEnded(Started& start, const char* words) {
+  const DWORD begin = ::GetTickCount();
+  HWND box = nullptr;
+  while (::GetTickCount() - begin < 60000 && (box = FindMessageBoxOf(start.process.dwProcessId)) == nullptr &&
+         !start.Ended())
+    ::Sleep(100);
+  std::printf("The start showed its message after %lu ms\n",
+              static_cast<unsigned long>(::GetTickCount() - begin));
+  ASSERT_NE(box, nullptr) << (start.Ended() ? "ended without a message" : "no message");
+  const std::string text = MessageBoxText(box);
+  EXPECT_NE(text.find(words), std::string::npos) << text;
+  EXPECT_FALSE(start.Ended());
   ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-  if (::WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) return -1;
-  DWORD code = 0;
-  ::GetExitCodeProcess(process, &code);
-  return static_cast<int>(code);
+  ASSERT_EQ(::WaitForSingleObject(start.process.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(start.ExitCode(), 1);
 }
 
 }  // namespace
@@ -156,18 +154,9 @@ TEST(SingleCopyProgram, AHeldFirstCopyGivesTheNextStartAMessageNotAWait) {
 
   Started second;
   ASSERT_TRUE(LaunchProgram("\"<ADD_TW_ATEM><URL>220000000081</URL></ADD_TW_END>\"", &second.process));
-  HWND box = nullptr;
-  DWORD waited = 0;
   // The first copy stays held for as long as this waits: a start that waits
   // on its window never shows a message.
-  const std::string text =
-      WaitForMessageBox(second.process.dwProcessId, second.process.hProcess, 60000, &box, &waited);
-  std::printf("The second start showed its message after %lu ms\n", static_cast<unsigned long>(waited));
-  EXPECT_NE(text.find("does not answer"), std::string::npos) << text;
-  EXPECT_FALSE(second.Ended());
-  if (box != nullptr) {
-    EXPECT_EQ(AnswerAndWaitForEnd(box, second.process.hProcess), 1);
-  }
+  ExpectToldThenEnded(second, "does not answer");
 
   // Let go, the first copy runs on and ends as usual.
   ::ResumeThread(first.WindowThread());
@@ -190,14 +179,7 @@ TEST(SingleCopyProgram, AForeignHolderOfTheNameGivesAMessage) {
 
   Started start;
   ASSERT_TRUE(LaunchProgram("", &start.process));
-  HWND box = nullptr;
-  DWORD waited = 0;
-  const std::string text =
-      WaitForMessageBox(start.process.dwProcessId, start.process.hProcess, 60000, &box, &waited);
-  EXPECT_NE(text.find("another program holds"), std::string::npos) << text;
-  if (box != nullptr) {
-    EXPECT_EQ(AnswerAndWaitForEnd(box, start.process.hProcess), 1);
-  }
+  ExpectToldThenEnded(start, "another program holds");
   EXPECT_EQ(start.Window(), nullptr);
   start.End();
   ::ReleaseMutex(foreign);
