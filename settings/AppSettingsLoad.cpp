@@ -271,8 +271,9 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   saved &= batch.Commit();
   ReleaseLock(kLockSettings);
   if (!saved)
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The settings could not be saved to %s: %s.",
-             m_settingsFolder.c_str(),
-             "a file could not be written (the disk may be full or the folder read-only)");
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The settings could not be saved to %s: a file could not be written (the disk may be full or "
+             "the folder read-only).",
+             m_settingsFolder.c_str());
   return saved;
 }
