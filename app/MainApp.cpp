@@ -162,6 +162,7 @@ bool CMainApp::InitInstance() {
   if (!m_singleCopy.Take(SingleCopyScope())) {
     running = m_singleCopy.WaitForFirstWindow(g_startupAtom, kFirstWindowWaitMs);
     if (running == nullptr && !m_singleCopy.Held()) {
+      TellStartEnds(m_singleCopy.HolderIsForeign() ? kNameHeldByAnother : kNoWindowCame);
       SetExitCode(1);
       return false;
     }
@@ -185,24 +186,7 @@ bool CMainApp::InitInstance() {
   m_startData.lpData = &m_startRecord;
 
   if (running != nullptr) {
-    SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
-    if (GetProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0) == 0) {
-      ::SetForegroundWindow(running);
-      ::ShowWindow(running, SW_SHOW);
-      ::ShowWindow(running, SW_RESTORE);
-    }
-    if (m_startRecord.Kind == InstanceMessage::KindSetClock) {
-      // The running copy takes the synchronisation as it stands after the
-      // set: eBay's time at that moment and the offset left (the time
-      // zone's whole hours and the rest of the correction).
-      if (RunClockSetStart(m_startRecord, &m_startRecord) != 0) {
-        SetExitCode(1);
-        return false;
-      }
-    }
-    if (m_startRecord.Kind != InstanceMessage::KindNone)
-      ::SendMessageA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&m_startData));
-    SetExitCode(0);
+    SetExitCode(HandOverToRunningCopy(running));
     return false;
   }
 
@@ -225,6 +209,65 @@ bool CMainApp::InitInstance() {
   delete dlg;
   SetExitCode(result == -1 ? 1 : 0);
   return false;
+}
+
+int CMainApp::HandOverToRunningCopy(HWND running) {
+  SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
+  // Nothing here may wait on the running copy's window thread without a
+  // bound: a copy that hangs must not hold every later start.
+  if (GetProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0) == 0) {
+    ::SetForegroundWindow(running);
+    ::ShowWindowAsync(running, SW_SHOW);
+    ::ShowWindowAsync(running, SW_RESTORE);
+  }
+  if (m_startRecord.Kind == InstanceMessage::KindSetClock) {
+    // The running copy takes the synchronisation as it stands after the
+    // set: eBay's time at that moment and the offset left (the time zone's
+    // whole hours and the rest of the correction).
+    if (RunClockSetStart(m_startRecord, &m_startRecord) != 0) return 1;
+  }
+  // The record goes as WM_COPYDATA; a start without one asks the window
+  // whether it answers at all.
+  const bool record = m_startRecord.Kind != InstanceMessage::KindNone;
+  DWORD_PTR answer = 0;
+  if (::SendMessageTimeoutA(running, record ? WM_COPYDATA : WM_NULL, 0,
+                            record ? reinterpret_cast<LPARAM>(&m_startData) : 0, SMTO_ABORTIFHUNG,
+                            kHandOverWaitMs, &answer) != 0)
+    return 0;
+  TellStartEnds(record ? kCopyDoesNotTakeRecord : kCopyDoesNotAnswer);
+  return 1;
+}
+
+void CMainApp::TellStartEnds(StartEnd why) const {
+  std::string text;
+  switch (why) {
+    case kNameHeldByAnother:
+      text =
+          "Tarnwick cannot start: another program holds the name that a running Tarnwick keeps for "
+          "itself (" +
+          m_singleCopy.Name() +
+          "), and it is no copy of Tarnwick.\n\nEnd that program, then start "
+          "Tarnwick again.";
+      break;
+    case kNoWindowCame:
+      text = "Tarnwick is already running, but its window did not appear within " +
+             std::to_string(kFirstWindowWaitMs / 1000) +
+             " seconds.\n\nIf it does not appear, end that copy of Tarnwick (in the Task Manager), then "
+             "start Tarnwick again.";
+      break;
+    case kCopyDoesNotTakeRecord:
+      text =
+          "Tarnwick is already running, but it does not answer, so what this start handed over to it "
+          "may not have reached it.\n\nWhen it answers again, look for the auction in its list (or check "
+          "its clock), and add the auction there if it is missing.";
+      break;
+    case kCopyDoesNotAnswer:
+      text =
+          "Tarnwick is already running, but it does not answer.\n\nIf it stays so, end that copy of "
+          "Tarnwick (in the Task Manager), then start Tarnwick again.";
+      break;
+  }
+  ::MessageBoxA(nullptr, text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 int CMainApp::ExitInstance() {

@@ -57,12 +57,27 @@ public:
   InstanceMessage m_startRecord;
   COPYDATASTRUCT m_startData = {};
 
-  // How long a later start waits for the first copy's main window.
+  // How long a later start waits for the first copy's main window, and for
+  // that window to take the hand-over.
   static constexpr DWORD kFirstWindowWaitMs = 30000;
+  static constexpr DWORD kHandOverWaitMs = 5000;
   // The single-copy name of this start: its user and data folder.
   static std::string SingleCopyScope();
 
 private:
+  // Why a later start ends without handing over.
+  enum StartEnd {
+    kNameHeldByAnother,      // the single-copy name is held by no copy of this program
+    kNoWindowCame,           // the running copy showed no window in time
+    kCopyDoesNotTakeRecord,  // the running copy did not take the record in time
+    kCopyDoesNotAnswer,      // the running copy did not answer in time
+  };
+  // A later start: brings the running copy forward and hands the record
+  // over, each step bounded. The exit code: 0 when handed over, 1 when the
+  // copy did not answer (the user is told) or the clock could not be set.
+  int HandOverToRunningCopy(HWND running);
+  // Tells the user why this start ends (a message box that waits for them).
+  void TellStartEnds(StartEnd why) const;
   void StartRestartCommand();
 
   CSingleCopy m_singleCopy;

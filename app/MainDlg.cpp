@@ -292,6 +292,7 @@ void CMainDlg::RunStartupSequence() {
     std::memcpy(record, m_startupRecord->lpData, sizeof(*record));
     AddFromInstanceMessage(record);
   }
+  ReportLastRunNotSaved();
   WriteHookCensusWhenAsked(Seams);
 }
 

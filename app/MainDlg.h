@@ -267,6 +267,11 @@ private:
   void ShowBars();
   void OnCopyData(const COPYDATASTRUCT* data);
   void OnDropFiles(HANDLE drop);
+  // The end of the Windows session (MainDlgSessionEnd.cpp): ending, the
+  // process goes without this window's own end, so it saves first.
+  void OnEndSession(bool ending);
+  // At start: a balloon when the last run ended without its final save.
+  void ReportLastRunNotSaved();
   void OpenAddress(const std::string& address);
   void SetKeepAwake(int on);
   void RunBackupCenter();

@@ -42,6 +42,11 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       *result = 1;
       return true;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wp)); return true;
+    case WM_QUERYENDSESSION: *result = TRUE; return true;
+    case WM_ENDSESSION:
+      OnEndSession(wp != 0);
+      *result = 0;
+      return true;
     case WM_SETCURSOR:
       // Still usable while a network call of its own runs, and saying so.
       if (!IsBackgroundCallRunning()) return false;

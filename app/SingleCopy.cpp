@@ -95,9 +95,12 @@ DWORD CSingleCopy::FirstProcessId() const {
 
 HWND CSingleCopy::WaitForFirstWindow(ATOM startupAtom, DWORD timeoutMs) {
   const DWORD start = ::GetTickCount();
+  m_foreignHolder = false;
+  bool idSeen = false;
   for (;;) {
     const DWORD id = FirstProcessId();
     if (id != 0) {
+      idSeen = true;
       WindowSearch search = {id, startupAtom, nullptr};
       ::EnumWindows(&FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
       if (search.found != nullptr) return search.found;
@@ -105,7 +108,12 @@ HWND CSingleCopy::WaitForFirstWindow(ATOM startupAtom, DWORD timeoutMs) {
     // The first copy gave the name back (it ended): this start is the
     // first copy now.
     if (m_mutex != nullptr && TryTake()) return nullptr;
-    if (::GetTickCount() - start >= timeoutMs) return nullptr;
+    const DWORD waited = ::GetTickCount() - start;
+    if (!idSeen && waited >= kForeignHolderMs) {
+      m_foreignHolder = true;
+      return nullptr;
+    }
+    if (waited >= timeoutMs) return nullptr;
     ::Sleep(100);
   }
 }

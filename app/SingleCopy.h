@@ -27,9 +27,17 @@ public:
   // For a later start: waits up to timeoutMs for the first copy's main
   // window (the top-level window of its process that carries the start-up
   // property). Null when none came; when the first copy ended meanwhile
-  // this start takes the mutex over and Held() turns true.
+  // this start takes the mutex over and Held() turns true. A holder that
+  // publishes no process id within kForeignHolderMs is no copy of this
+  // program (another process took the name): the wait ends then, and
+  // HolderIsForeign() turns true.
   HWND WaitForFirstWindow(ATOM startupAtom, DWORD timeoutMs);
   bool Held() const { return m_held; }
+  bool HolderIsForeign() const { return m_foreignHolder; }
+  const std::string& Name() const { return m_name; }
+
+  // A first copy publishes its id at once after taking the name.
+  static constexpr DWORD kForeignHolderMs = 3000;
   // Gives the mutex back (also done by the destructor).
   void Release();
 
@@ -41,4 +49,5 @@ private:
   HANDLE m_mutex = nullptr;
   HANDLE m_owner = nullptr;  // the first copy's published process id
   bool m_held = false;
+  bool m_foreignHolder = false;
 };

@@ -111,6 +111,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   StartupMark("core: event log and auction list");
   file.LoadFile(1, 1);
   StartupMark("core: auction file loaded");
+  m_lastRunReport = m_runMark.Begin(settings.GetDataRoot(), file.GetFileName());
 
   CoreInitializeAlerts(app, mainWindow);
   LinkImportServicesToCore(this);
@@ -154,8 +155,8 @@ void CAppCore::StopCycleThread() {
 
 int CAppCore::Shutdown() {
   CAuctionFile& file = GetAuctionFile();
-  file.SaveFile(1);
-  GetAppSettings().SaveSettings(1, 1);
+  int fileResult = file.SaveFile(1);
+  const int settingsSaved = GetAppSettings().SaveSettings(1, 1);
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
   // After a terminated thread a lock may be held for ever and libcurl may be
@@ -163,10 +164,24 @@ int CAppCore::Shutdown() {
   const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
                       (m_workers != nullptr && m_workers->GetTerminatedCount() != 0);
   if (!forced) {
-    file.SaveFile(1);
+    fileResult = file.SaveFile(1);
     CleanupCurlGlobal();
   }
+  const int result = FinishRun(fileResult, settingsSaved);
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStopped, 0);
+  return result;
+}
+
+int CAppCore::SaveAtSessionEnd() {
+  const int fileResult = GetAuctionFile().SaveFile(1);
+  return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1));
+}
+
+int CAppCore::FinishRun(int fileResult, int settingsSaved) {
+  // A save that failed here may have left no trace at all (a full disk
+  // takes the log line too): the mark stays and the next start says so.
+  if (fileResult != 0 || !settingsSaved) return fileResult != 0 ? fileResult : 1;
+  m_runMark.Clear();
   return 0;
 }
 

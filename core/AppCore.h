@@ -30,6 +30,7 @@
 #include "base/ObjectList.h"
 #include "base/ThreadControl.h"
 #include "base/TimeRange.h"
+#include "core/LastRunMark.h"
 
 class CBackupEntry;
 class CRequestThreadPool;
@@ -90,7 +91,17 @@ public:
   // worker pool's start result.
   int StartCycleThread();
   void StopCycleThread();
+  // Saves the auction file and the settings and stops the threads. Returns
+  // 0 when the final save reached the disk (this run's mark is then
+  // removed, CLastRunMark), else non-zero: the next start tells the user.
   int Shutdown();
+  // The end of the Windows session: the process is ended without the
+  // window's own end, so the auction file and the settings are saved here
+  // as Shutdown saves them (the threads keep running). Shutdown's answer.
+  int SaveAtSessionEnd();
+  // What Start found of the last run: the text the user is told when it
+  // ended without its final save, else empty.
+  const std::string& GetLastRunReport() const { return m_lastRunReport; }
   // The worker pool that StartCycleThread starts and StopCycleThread stops:
   // the program's pool unless set otherwise (null: none, for tests of the
   // housekeeping thread alone). Set before StartCycleThread; not owned.
@@ -178,6 +189,8 @@ public:
   std::atomic<int> AutosaveCount{0};
 
 private:
+  // The end of the run's saves: the mark goes once both reached the disk.
+  int FinishRun(int fileResult, int settingsSaved);
   bool Sleep(DWORD ms);
   void QueueClockRequest(CycleState& state, CTime now);
   void SignInOnce(CycleState& state);
@@ -190,6 +203,8 @@ private:
   std::mutex m_heldMutex;
   std::atomic<int> m_terminated{0};
   int m_threadsForcedDown = 0;
+  CLastRunMark m_runMark;
+  std::string m_lastRunReport;
 };
 
 CAppCore& GetAppCore();

@@ -1,8 +1,10 @@
 #include "features/OptionsDlg.h"
 
 #include <algorithm>
+#include <string>
 
 #include "resources/resource.h"
+#include "features/OptionsServices.h"
 #include "settings/AppSettings.h"
 
 std::vector<SettingPageFactory>& RegisteredOptionsPages() {
@@ -109,8 +111,18 @@ void COptionsDlg::OnPressOK() {
     }
   }
   m_settings->PublishServiceOptions();
-  m_settings->SaveSettings(1, 0);
+  const int saved = m_settings->SaveSettings(1, 0);
   m_restartNeeded = ::GetRestartNeeded();
   ::SetCursor(old);
+  if (!saved) TellSettingsNotSaved();
   EndDialog(IDOK);
+}
+
+void COptionsDlg::TellSettingsNotSaved() {
+  // The values are in use all the same; the program's end saves them again.
+  std::string text = "The settings were not saved to " + m_settings->GetSettingsFolder() +
+                     ".\nA settings file could not be written: the disk may be full or the folder "
+                     "read-only.\n\nThe changes are in use until the program ends, which tries to save "
+                     "them again.";
+  OptionsMessage(m_hWnd, text.c_str(), MB_OK | MB_ICONWARNING);
 }

@@ -70,6 +70,8 @@ protected:
 
 private:
   void FitToSheet();
+  // OK's save did not reach the disk: the user is told.
+  void TellSettingsNotSaved();
 
   CBasePropertySheet m_sheet;
   std::vector<CSettingPage*> m_pages;

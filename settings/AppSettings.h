@@ -75,8 +75,10 @@ public:
   // store). Also points the INI store at the Settings folder and the event
   // log at the data root with "LogMaxFileSize". Returns 0.
   virtual int LoadSettings(CWinApp* app, HWND owner);
-  // Writes everything back under lock #5; returns 0 at once (writing
-  // nothing) when the lock is not had, else 1.
+  // Writes everything back under lock #5, each settings file once. Returns 1
+  // when all of it is on disk; 0 at once (writing nothing) when the lock is
+  // not had, and 0 when a file could not be written (a full disk: that file
+  // stays as it was, and the log says so).
   virtual int SaveSettings(int savePasswords, int saveLists);
 
   // Adds an object whose LoadOptions and SaveOptions run at the end of

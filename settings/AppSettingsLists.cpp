@@ -56,9 +56,12 @@ void CAppSettings::LoadAccounts() {
   int count = GetProfileCountEx(kUsersSection, "UsersCount", kProfileAccountLimit);
   int defaultIndex = GetProfileIntEx(kUsersSection, "DefaultUser", -1);
   for (int n = 0; n < count; ++n) {
-    auto* account = new CEbayAccount;
     std::string name =
         DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserName", n, ""), kAccountTextChars);
+    // An entry without a user name is no account (a damaged count, a gap,
+    // an unreadable name): kept, it would be written back as an empty one.
+    if (name.empty()) continue;
+    auto* account = new CEbayAccount;
     account->SetUserName(Lowered(name.c_str()).c_str());
     account->SetPassword(
         DecipherStoredField(GetProfileStringIdx(kUsersSection, "UserPass", n, ""), kAccountTextChars)

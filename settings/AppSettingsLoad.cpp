@@ -248,23 +248,32 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
 int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   if (!AcquireLock(kLockSettings)) return 0;
   SetProfileFolder(m_settingsFolder.c_str());
+  // Each settings file is written once, with every value of this save.
+  CProfileWriteBatch batch;
+  int saved = 1;
   if (Collaborators.ClearColumnsChanged) Collaborators.ClearColumnsChanged();
-  if (Collaborators.SaveAlertOptions) Collaborators.SaveAlertOptions(kAlertsSection);
+  if (Collaborators.SaveAlertOptions) saved &= Collaborators.SaveAlertOptions(kAlertsSection) ? 1 : 0;
   SaveAccounts(savePasswords);
   SaveGridLook();
   SaveEventLogView();
-  SaveCurrencyRates();
+  saved &= SaveCurrencyRates();
   if (saveLists) {
-    SaveImportLists(0, kSaveFavorites | kSaveScheduled, savePasswords);
-    SaveBlockedSellers();
-    SaveBlockedAuctions();
-    GetStatistics().Save();
+    saved &= SaveImportLists(0, kSaveFavorites | kSaveScheduled, savePasswords);
+    saved &= SaveBlockedSellers();
+    saved &= SaveBlockedAuctions();
+    saved &= GetStatistics().Save();
   }
   SaveOptionTable();
-  GetWebSnipeSettings().Save();
+  saved &= GetWebSnipeSettings().Save();
   WriteAutostart(m_keys.RunKey.c_str(), Autostart, m_programPath.c_str());
   for (int i = 0; i < GetSize(); ++i)
     if (auto* object = dynamic_cast<CLockableList*>(GetAt(i))) object->SaveOptions();
+  saved &= batch.Commit();
   ReleaseLock(kLockSettings);
-  return 1;
+  if (!saved)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The settings could not be saved to %s: a file could not be written (the disk may be full or "
+             "the folder read-only).",
+             m_settingsFolder.c_str());
+  return saved;
 }

@@ -131,3 +131,24 @@ std::string FormatProfileStruct(const void* data, size_t size) {
   put(sum & 255);
   return out;
 }
+
+bool ParseProfileStruct(const std::string& text, void* data, size_t size) {
+  if (text.size() != size * 2 + 2) return false;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+  };
+  std::string bytes(size + 1, '\0');
+  for (size_t i = 0; i <= size; ++i) {
+    const int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<char>(high * 16 + low);
+  }
+  unsigned sum = 0;
+  for (size_t i = 0; i < size; ++i) sum += static_cast<unsigned char>(bytes[i]);
+  if ((sum & 255) != static_cast<unsigned char>(bytes[size])) return false;
+  std::memcpy(data, bytes.data(), size);
+  return true;
+}

@@ -28,3 +28,6 @@ private:
 // The struct form of bytes as the profile functions write it: two upper-case
 // hex digits per byte, then the low byte of their sum the same way.
 std::string FormatProfileStruct(const void* data, size_t size);
+// The bytes of a struct form text, as the profile functions read them back:
+// false unless it holds exactly size bytes and their checksum.
+bool ParseProfileStruct(const std::string& text, void* data, size_t size);

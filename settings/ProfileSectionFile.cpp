@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "framework/Win.h"
-#include "system/AtomicFileWriter.h"
 #include "settings/ProfileIniText.h"
 #include "settings/ProfileStore.h"
 
@@ -67,8 +66,5 @@ int CProfileSectionFile::Commit() {
 }
 
 int ReplaceFileAtomically(const std::string& path, const std::string& data) {
-  if (WriteFileReplacing(path, data) != 0) return 0;
-  // The system's profile cache must not go on serving the old content.
-  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
-  return 1;
+  return ReplaceProfileFile(path, data);
 }

@@ -6,8 +6,10 @@
 //
 // Values are written in the INI store's own forms (a long text or one with a
 // line break in the struct form with its "<key>_Size"), so the store reads
-// the new file as if it had written it. The caller holds the lock that guards
-// the list (lock #5 for the settings' lists); one thread uses an object.
+// the new file as if it had written it. Commit puts the file in place under
+// the INI store's lock, as every writer of a settings file does. The caller
+// holds the lock that guards the list (lock #5 for the settings' lists); one
+// thread uses an object.
 #pragma once
 #include <map>
 #include <string>
@@ -52,5 +54,6 @@ private:
 };
 
 // Writes data into a new file beside path and then puts it in place of path
-// in one step. Returns 1, or 0 (path unchanged) on failure.
+// in one step, as ReplaceProfileFile does. Returns 1, or 0 (path unchanged)
+// on failure.
 int ReplaceFileAtomically(const std::string& path, const std::string& data);

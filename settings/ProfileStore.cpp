@@ -1,5 +1,6 @@
 #include "settings/ProfileStore.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -79,21 +80,84 @@ struct ValueChange {
   const char* Value;
 };
 
-// Sets or removes values of one section (a text and its "_Size" companion
-// change in the same new file): the file is read, changed in memory and put
-// in place of the old one whole, so that a full disk or a crash leaves the
-// old file as it was and a failed write is reported. The system keeps
-// profile files it has read in a cache; it is told to let go of this one
-// once the new file is in place. Called under the store's lock.
+// A change kept until it is written: a value of a section, or its removal.
+struct NotedChange {
+  std::string Section;
+  std::string Key;
+  bool Removes = false;
+  std::string Value;
+};
 
-int ChangeProfileValues(const std::string& file, const char* section,
-                        std::initializer_list<ValueChange> changes) {
-  if (file.empty() || !section) return 0;
-  bool removesOnly = true;
-  for (const ValueChange& change : changes) {
-    if (!change.Key || !*change.Key) return 0;
-    if (change.Value != nullptr) removesOnly = false;
+// The changes of one file that this thread's open batch holds, in the
+// order they were made.
+struct NotedFile {
+  std::string Path;
+  std::vector<NotedChange> Changes;
+};
+
+struct WriteBatchState {
+  int Depth = 0;
+  std::vector<NotedFile> Files;
+};
+
+WriteBatchState& ThisThreadsBatch() {
+  thread_local WriteBatchState batch;
+  return batch;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return ::lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+// Section and key names, as the profile functions compare them.
+bool SameName(const std::string& a, const char* b) {
+  return b != nullptr && ::lstrcmpiA(a.c_str(), b) == 0;
+}
+
+// The last change this thread's open batch holds for a key of a file, or
+// null: reads of the batching thread see what it wrote.
+const NotedChange* NotedChangeOf(const std::string& file, const char* section, const char* key) {
+  WriteBatchState& batch = ThisThreadsBatch();
+  for (const NotedFile& noted : batch.Files) {
+    if (!SamePath(noted.Path, file)) continue;
+    for (auto change = noted.Changes.rbegin(); change != noted.Changes.rend(); ++change)
+      if (SameName(change->Section, section) && SameName(change->Key, key)) return &*change;
   }
+  return nullptr;
+}
+
+// A plain value (at most size - 1 characters) as GetPrivateProfileString
+// gives it: fallback when absent; the length copied.
+DWORD ReadPlainValue(const std::string& file, const char* section, const char* key, const char* fallback,
+                     char* out, DWORD size) {
+  const NotedChange* noted = NotedChangeOf(file, section, key);
+  if (noted == nullptr) return ::GetPrivateProfileStringA(section, key, fallback, out, size, file.c_str());
+  // A value the store writes plainly reads back unchanged.
+  const std::string& value = noted->Removes ? std::string(fallback ? fallback : "") : noted->Value;
+  const size_t length = std::min<size_t>(value.size(), size - 1);
+  std::memcpy(out, value.data(), length);
+  out[length] = '\0';
+  return static_cast<DWORD>(length);
+}
+
+bool ReadStructValue(const std::string& file, const char* section, const char* key, void* buffer,
+                     size_t size) {
+  const NotedChange* noted = NotedChangeOf(file, section, key);
+  if (noted == nullptr)
+    return ::GetPrivateProfileStructA(section, key, buffer, static_cast<UINT>(size), file.c_str()) != 0;
+  return !noted->Removes && ParseProfileStruct(noted->Value, buffer, size);
+}
+
+// Sets or removes values of a file (a text and its "_Size" companion change
+// in the same new file): the file is read, changed in memory and put in
+// place of the old one whole, so that a full disk or a crash leaves the old
+// file as it was and a failed write is reported. The system keeps profile
+// files it has read in a cache; it is told to let go of this one once the
+// new file is in place. Called under the store's lock.
+int WriteChanges(const std::string& file, const std::vector<NotedChange>& changes) {
+  bool removesOnly = true;
+  for (const NotedChange& change : changes)
+    if (!change.Removes) removesOnly = false;
   std::string old;
   if (!ReadFileWhole(file, old)) {
     // A file that is there but cannot be read is never replaced.
@@ -103,11 +167,36 @@ int ChangeProfileValues(const std::string& file, const char* section,
   }
   CProfileIniText text(std::move(old));
   bool changed = false;
-  for (const ValueChange& change : changes)
-    changed = text.SetValue(section, change.Key, change.Value) || changed;
+  for (const NotedChange& change : changes)
+    changed = text.SetValue(change.Section.c_str(), change.Key.c_str(),
+                            change.Removes ? nullptr : change.Value.c_str()) ||
+              changed;
   if (!changed) return 1;
   if (WriteFileReplacing(file, text.GetText()) != 0) return 0;
   ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+  return 1;
+}
+
+// Changes values of one section: at once, or, while this thread has a batch
+// open, noted for the batch's one write of the file. Called under the
+// store's lock.
+int ChangeProfileValues(const std::string& file, const char* section,
+                        std::initializer_list<ValueChange> changes) {
+  if (file.empty() || !section) return 0;
+  std::vector<NotedChange> noted;
+  for (const ValueChange& change : changes) {
+    if (!change.Key || !*change.Key) return 0;
+    noted.push_back({section, change.Key, change.Value == nullptr, change.Value ? change.Value : ""});
+  }
+  WriteBatchState& batch = ThisThreadsBatch();
+  if (batch.Depth == 0) return WriteChanges(file, noted);
+  auto found = std::find_if(batch.Files.begin(), batch.Files.end(),
+                            [&file](const NotedFile& f) { return SamePath(f.Path, file); });
+  if (found == batch.Files.end()) {
+    batch.Files.push_back({file, {}});
+    found = batch.Files.end() - 1;
+  }
+  found->Changes.insert(found->Changes.end(), noted.begin(), noted.end());
   return 1;
 }
 
@@ -167,7 +256,7 @@ int GetProfileIntInRange(const char* section, const char* key, int defaultValue,
   std::string file = FileOf(section);
   if (file.empty()) return defaultValue;
   char text[64];
-  DWORD len = ::GetPrivateProfileStringA(section, key, "", text, sizeof(text), file.c_str());
+  DWORD len = ReadPlainValue(file, section, key, "", text, sizeof(text));
   if (len == 0) return defaultValue;
   int value = 0;
   const bool fits = ParseProfileInt(text, &value);
@@ -208,12 +297,12 @@ std::string GetProfileStringEx(const char* section, const char* key, const char*
   if (length != 0) {
     if (length < 0 || length > kMaxStoredTextLength) return fallback;
     std::vector<char> data((size_t)length);
-    if (!::GetPrivateProfileStructA(section, key, data.data(), (UINT)length, file.c_str())) return fallback;
+    if (!ReadStructValue(file, section, key, data.data(), data.size())) return fallback;
     std::string text(data.data(), strnlen(data.data(), data.size()));
     return text.empty() ? fallback : text;
   }
   char text[kPlainValueChars + 1];
-  ::GetPrivateProfileStringA(section, key, fallback.c_str(), text, sizeof(text), file.c_str());
+  ReadPlainValue(file, section, key, fallback.c_str(), text, sizeof(text));
   return text;
 }
 
@@ -252,7 +341,7 @@ int GetProfileStructEx(const char* section, const char* key, void* buffer, size_
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());
   std::string file = FileOf(section);
   if (file.empty() || !buffer) return 0;
-  return ::GetPrivateProfileStructA(section, key, buffer, (UINT)size, file.c_str()) ? 1 : 0;
+  return ReadStructValue(file, section, key, buffer, size) ? 1 : 0;
 }
 
 int WriteProfileStructEx(const char* section, const char* key, const void* buffer, size_t size) {
@@ -300,4 +389,42 @@ int DeleteProfileValueIdx(const char* section, const char* stem, int index) {
   char name[kValueNameSize];
   if (!FormValueName(name, "%s%d", stem, index)) return 0;
   return DeleteProfileValueEx(section, name);
+}
+
+int ReplaceProfileFile(const std::string& path, const std::string& data) {
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  // The new file takes the place of whatever this thread's batch noted for
+  // the old one.
+  std::vector<NotedFile>& noted = ThisThreadsBatch().Files;
+  noted.erase(std::remove_if(noted.begin(), noted.end(),
+                             [&path](const NotedFile& f) { return SamePath(f.Path, path); }),
+              noted.end());
+  if (WriteFileReplacing(path, data) != 0) return 0;
+  // The system's profile cache must not go on serving the old content.
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+  return 1;
+}
+
+CProfileWriteBatch::CProfileWriteBatch() : m_outer(ThisThreadsBatch().Depth == 0) {
+  ++ThisThreadsBatch().Depth;
+}
+
+CProfileWriteBatch::~CProfileWriteBatch() {
+  Commit();
+}
+
+int CProfileWriteBatch::Commit() {
+  if (!m_open) return m_result;
+  m_open = false;
+  WriteBatchState& batch = ThisThreadsBatch();
+  --batch.Depth;
+  if (!m_outer) return m_result;
+  std::vector<NotedFile> files = std::move(batch.Files);
+  batch.Files.clear();
+  for (const NotedFile& file : files) {
+    // Read again under the lock: what another thread wrote meanwhile stays.
+    std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+    if (!WriteChanges(file.Path, file.Changes)) m_result = 0;
+  }
+  return m_result;
 }

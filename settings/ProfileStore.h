@@ -14,8 +14,10 @@
 //
 // Any thread may call the store. Each call, including the read-modify-write of
 // a text and its "_Size" companion, runs under the store's own lock, so writes
-// from several threads to one file lose nothing. Callers still hold their
-// numbered lock (5 settings, 3 statistics) for their own data.
+// from several threads to one file lose nothing; so does every replacement of
+// a whole file (ReplaceProfileFile). Callers still hold their numbered lock
+// (5 settings, 3 statistics) for their own data. A save of many values opens
+// a CProfileWriteBatch, so that each file is written once.
 //
 // Until SetProfileFolder has named the Settings folder, reads give their
 // defaults and writes fail: nothing is ever written beside the program or at
@@ -87,3 +89,36 @@ char* GetProfileStringIdxBuf(const char* section, const char* stem, int index, c
                              const char* defaultValue);
 int GetProfileIntIdx(const char* section, const char* stem, int index, int defaultValue);
 int DeleteProfileValueIdx(const char* section, const char* stem, int index);
+
+// Puts data in place of a file of the Settings folder in one step (through
+// a new file and a rename), under the store's lock, so that no other writer
+// of the file meets it half way. What this thread's open batch noted for the
+// file is dropped: the new file replaces all of it. Returns 1, or 0 (the
+// file unchanged) on failure.
+int ReplaceProfileFile(const std::string& path, const std::string& data);
+
+// CProfileWriteBatch: while one is open on a thread, that thread's writes to
+// the store are noted instead of written (each call answers 1 unless its
+// arguments are bad), its reads see them, and Commit writes each changed
+// file once: read again and changed under the store's lock, so that what
+// other threads wrote meanwhile stays, then put in place whole. A batch
+// opened while another is open on the thread joins it; the outer one
+// writes. Lives on the stack of one thread; the destructor commits.
+class CProfileWriteBatch {
+public:
+  CProfileWriteBatch();
+  ~CProfileWriteBatch();
+  CProfileWriteBatch(const CProfileWriteBatch&) = delete;
+  CProfileWriteBatch& operator=(const CProfileWriteBatch&) = delete;
+
+  // Ends the batch: 1 when every noted change is on disk, 0 when a file
+  // could not be written (that file stays as it was). A joined batch
+  // answers 1; its writes are the outer one's. Later calls give the same
+  // answer; writes after it go to the disk at once again.
+  int Commit();
+
+private:
+  bool m_outer;
+  bool m_open = true;
+  int m_result = 1;
+};

@@ -276,6 +276,8 @@ int CStatistics::Save() const {
     std::memcpy(copy.m_slotDays, m_slotDays, sizeof(m_slotDays));
     std::memcpy(copy.m_dayCounts, m_dayCounts, sizeof(m_dayCounts));
   }
+  // Statistics.ini is written once, with every value.
+  CProfileWriteBatch batch;
   int ok = 1;
   for (int r = 0; r < RingCount; ++r) {
     ok &= WriteProfileIntEx(kSection, kRingNames[r], copy.m_positions[r]);
@@ -289,6 +291,7 @@ int CStatistics::Save() const {
       ok &= WriteProfileIntIdx(kSection, kDayCounterNames[c], s, copy.m_dayCounts[c][s]);
     ok &= WriteProfileIntEx(kSection, kDayCounterNames[c], 0);
   }
+  ok &= batch.Commit();
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include "auctions/AuctionList.h"
 #include "base/SyncObjects.h"
 #include "core/AppCore.h"
+#include "core/LastRunMark.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "site/EbayClock.h"
@@ -51,6 +52,8 @@ void MainWindowTest::SetUp() {
   WriteProfileStringEx("Options\\General", "LastFileName", (UseTestDataRoot() + "\\Window.tw3").c_str());
   GetAuctionList().ClearAll(1);
   ForgetAuctionFile();
+  // Each test starts as after a run that ended well.
+  ::DeleteFileA(LastRunMarkPath(UseTestDataRoot()).c_str());
   GetEbayClock().SetNowSource(nullptr);
   GetEbayClock().Reset();
   localNow = CTime::GetCurrentTime();

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -110,24 +111,54 @@ void DeleteProgramProfileValue(const char* section, const char* key) {
   ::RegCloseKey(handle);
 }
 
-HWND FindProgramWindow(DWORD processId) {
+namespace {
+// The first top-level window of a process that match accepts, or null.
+HWND FindWindowOfProcess(DWORD processId, bool (*match)(HWND)) {
   struct Search {
     DWORD pid;
+    bool (*match)(HWND);
     HWND found;
-  } search = {processId, nullptr};
+  } search = {processId, match, nullptr};
   ::EnumWindows(
       [](HWND window, LPARAM lp) -> BOOL {
         auto* s = reinterpret_cast<Search*>(lp);
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
-        if (owner == s->pid && ::GetPropA(window, MAKEINTATOM(GetStartupAtom())) != nullptr) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
+        if (owner != s->pid || !s->match(window)) return TRUE;
+        s->found = window;
+        return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+}  // namespace
+
+HWND FindProgramWindow(DWORD processId) {
+  return FindWindowOfProcess(
+      processId, [](HWND window) { return ::GetPropA(window, MAKEINTATOM(GetStartupAtom())) != nullptr; });
+}
+
+HWND FindMessageBoxOf(DWORD processId) {
+  return FindWindowOfProcess(processId, [](HWND window) {
+    char name[16] = {};
+    ::GetClassNameA(window, name, sizeof(name));
+    return std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window) != FALSE;
+  });
+}
+
+std::string MessageBoxText(HWND box) {
+  std::string text;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM lp) -> BOOL {
+        char name[16] = {}, line[1024] = {};
+        ::GetClassNameA(child, name, sizeof(name));
+        if (::lstrcmpiA(name, "Static") == 0 && ::GetWindowTextA(child, line, sizeof(line)) > 0)
+          *reinterpret_cast<std::string*>(lp) += std::string(line) + "\n";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
 }
 
 RunningProgram::~RunningProgram() {

@@ -55,6 +55,8 @@ public:
   bool Start(const std::string& arguments, DWORD timeoutMs = 60000);
   HWND Window() const { return m_window; }
   DWORD ProcessId() const { return m_process.dwProcessId; }
+  // The process's first thread: the one that runs the main window.
+  HANDLE WindowThread() const { return m_process.hThread; }
   // Sends "Tarnwick.External.Message" 16 and waits for the end; the exit
   // code, or -1 when it did not end (it is then killed).
   int Close(DWORD timeoutMs = 60000);
@@ -77,6 +79,10 @@ int RunProgramToEnd(const std::string& arguments, DWORD timeoutMs, DWORD* elapse
 // The main window of a process: the top-level window that carries the
 // program's start-up property.
 HWND FindProgramWindow(DWORD processId);
+// A visible message box (dialog class) of a process, or null; and the texts
+// of its static controls, one per line.
+HWND FindMessageBoxOf(DWORD processId);
+std::string MessageBoxText(HWND box);
 
 // The rows of a list view in another process, each row's column texts joined
 // by " | ". The item record and the text buffer are put into memory

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -46,6 +47,27 @@ struct Started {
     process = {};
   }
 };
+
+// A start that cannot hand over: it shows a message (while whatever holds
+// it stays held, at most a minute is waited), whose text holds words; once
+// the message is answered, as the user does with its OK button, the start
+// ends with exit code 1.
+void ExpectToldThenEnded(Started& start, const char* words) {
+  const DWORD begin = ::GetTickCount();
+  HWND box = nullptr;
+  while (::GetTickCount() - begin < 60000 && (box = FindMessageBoxOf(start.process.dwProcessId)) == nullptr &&
+         !start.Ended())
+    ::Sleep(100);
+  std::printf("The start showed its message after %lu ms\n",
+              static_cast<unsigned long>(::GetTickCount() - begin));
+  ASSERT_NE(box, nullptr) << (start.Ended() ? "ended without a message" : "no message");
+  const std::string text = MessageBoxText(box);
+  EXPECT_NE(text.find(words), std::string::npos) << text;
+  EXPECT_FALSE(start.Ended());
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_EQ(::WaitForSingleObject(start.process.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(start.ExitCode(), 1);
+}
 
 }  // namespace
 
@@ -91,6 +113,77 @@ TEST(SingleCopyMutex, TheSecondTakerWaitsForTheFirstsWindowOrTakesOver) {
   EXPECT_EQ(second.WaitForFirstWindow(atom, 5000), nullptr);
   EXPECT_TRUE(second.Held());
   ::GlobalDeleteAtom(atom);
+}
+
+TEST(SingleCopyMutex, AHolderThatIsNoCopyOfTheProgramIsToldApart) {
+  const std::string name = SingleCopyName("foreign-holder-test", std::to_string(::GetCurrentProcessId()));
+  // Another program holds the name: it publishes no process id.
+  HANDLE foreign = ::CreateMutexA(nullptr, TRUE, name.c_str());
+  ASSERT_NE(foreign, nullptr);
+  std::atomic<bool> took{true};
+  std::atomic<bool> isForeign{false};
+  std::thread later([&] {
+    CSingleCopy copy;
+    took = copy.Take(name);
+    const ATOM atom = ::GlobalAddAtomA("Tarnwick.SingleCopyTest");
+    EXPECT_EQ(copy.WaitForFirstWindow(atom, 60000), nullptr);
+    ::GlobalDeleteAtom(atom);
+    EXPECT_FALSE(copy.Held());
+    isForeign = copy.HolderIsForeign();
+  });
+  later.join();
+  ::ReleaseMutex(foreign);
+  ::CloseHandle(foreign);
+  EXPECT_FALSE(took.load());
+  EXPECT_TRUE(isForeign.load());
+}
+
+// The first copy's window thread held (suspended, as a hung copy is): a
+// later start with an auction must not wait for it. It says so in a message
+// and ends once the message is answered.
+TEST(SingleCopyProgram, AHeldFirstCopyGivesTheNextStartAMessageNotAWait) {
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlows(site);
+  PrepareProgramData(site);
+  WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
+  RunningProgram first;
+  ASSERT_TRUE(first.Start(""));
+  ASSERT_NE(::SuspendThread(first.WindowThread()), static_cast<DWORD>(-1));
+
+  Started second;
+  ASSERT_TRUE(LaunchProgram("\"<ADD_TW_ATEM><URL>220000000081</URL></ADD_TW_END>\"", &second.process));
+  // The first copy stays held for as long as this waits: a start that waits
+  // on its window never shows a message.
+  ExpectToldThenEnded(second, "does not answer");
+
+  // Let go, the first copy runs on and ends as usual.
+  ::ResumeThread(first.WindowThread());
+  second.End();
+  EXPECT_EQ(first.Close(), 0);
+  site.Stop();
+}
+
+// Another process of the user holds the single-copy name: a start says so
+// instead of ending without a word.
+TEST(SingleCopyProgram, AForeignHolderOfTheNameGivesAMessage) {
+  ProgramDataScope keepSettings;
+  char user[256] = {};
+  DWORD size = sizeof(user);
+  ASSERT_TRUE(::GetUserNameA(user, &size));
+  const std::string name = SingleCopyName(user, UseTestDataRoot());
+  HANDLE foreign = ::CreateMutexA(nullptr, TRUE, name.c_str());
+  ASSERT_NE(foreign, nullptr);
+  ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+  Started start;
+  ASSERT_TRUE(LaunchProgram("", &start.process));
+  ExpectToldThenEnded(start, "another program holds");
+  EXPECT_EQ(start.Window(), nullptr);
+  start.End();
+  ::ReleaseMutex(foreign);
+  ::CloseHandle(foreign);
 }
 
 TEST(SingleCopyProgram, TwoStartsAtOnceRunOneCoreAndBidOnce) {

@@ -11,6 +11,7 @@
 #include "features/CurrencyDlg.h"
 #include "site/Currency.h"
 #include "site/EbaySite.h"
+#include "system/AtomicFileWriter.h"
 #include "tests/features/OptionsFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
@@ -98,6 +99,29 @@ TEST_F(OptionsPagesTest, RestartIsNeededOnlyWhenTheThreadCountChangedInThisVisit
     PressOk(*dialog);
     EXPECT_EQ(dialog->GetRestartNeeded(), 1);
   }
+}
+
+TEST_F(OptionsPagesTest, OkOnAFullDiskSaysTheSettingsWereNotSaved) {
+  auto dialog = Open(kOptionsGeneral);
+  HWND general = ShowPage(*dialog, kOptionsGeneral);
+  SetText(general, IDC_OPT_SNIPE_TIME, "25");
+  const auto before = SnapshotIni();
+  // Every file write from now on stops part way, as on a full disk.
+  SetProcessChunkWriter([](HANDLE file, const char* data, DWORD size) {
+    DWORD written = 0;
+    ::WriteFile(file, data, size / 2, &written, nullptr);
+    return false;
+  });
+  PressOk(*dialog);
+  SetProcessChunkWriter(FileChunkWriter());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].text.find("The settings were not saved"), std::string::npos) << Messages()[0].text;
+  EXPECT_NE(Messages()[0].text.find(settings->GetSettingsFolder()), std::string::npos) << Messages()[0].text;
+  EXPECT_EQ(SnapshotIni(), before);
+  // The values stay in use, and the next save writes them.
+  EXPECT_EQ(settings->SpineTime, 25);
+  EXPECT_EQ(settings->SaveSettings(1, 0), 1);
+  EXPECT_EQ(IniValue("Options.ini", "Options\\General", "SpineTime"), "25");
 }
 
 TEST_F(OptionsPagesTest, EnterInAnEditDoesNotCloseTheDialog) {

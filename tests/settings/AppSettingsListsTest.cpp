@@ -95,7 +95,7 @@ TEST_F(AppSettingsListsTest, AccountsRoundTripEnciphered) {
   EXPECT_EQ(loaded->AnyAccountHasShipping(), 1);
 }
 
-TEST_F(AppSettingsListsTest, StoredNamesAreLowerCasedAndBadHexLoadsEmpty) {
+TEST_F(AppSettingsListsTest, StoredNamesAreLowerCasedAndBadHexIsNoAccount) {
   auto settings = Make();
   SetProfileFolder(settings->GetSettingsFolder().c_str());
   WriteProfileIntEx("Options\\Users", "UsersCount", 2);
@@ -103,16 +103,75 @@ TEST_F(AppSettingsListsTest, StoredNamesAreLowerCasedAndBadHexLoadsEmpty) {
   WriteProfileStringEx("Options\\Users", "UserPass0", EncipherStoredField("KeepCase").c_str());
   WriteProfileStringEx("Options\\Users", "UserName1", "not hex at all");
   settings->LoadSettings(nullptr, nullptr);
-  ASSERT_EQ(settings->Accounts.GetSize(), 2);
+  // A name that is not hex text reads as empty, and an account without a
+  // name is skipped.
+  ASSERT_EQ(settings->Accounts.GetSize(), 1);
   auto* first = static_cast<CEbayAccount*>(settings->Accounts.GetAt(0));
   EXPECT_STREQ(first->UserName, "mixedcase");
   EXPECT_STREQ(first->Password, "KeepCase");
-  EXPECT_STREQ(static_cast<CEbayAccount*>(settings->Accounts.GetAt(1))->UserName, "");
   // Without a default mark the first account stands in.
   EXPECT_EQ(settings->GetDefaultAccount(0), nullptr);
   EXPECT_EQ(settings->GetDefaultAccount(1), first);
   // The site's user ids do not depend on case.
   EXPECT_EQ(settings->FindAccount("MixedCase", 0, nullptr), first);
+}
+
+// A stored account without a user name is no account: a damaged count
+// (kept within its bound) must not turn into empty accounts that the next
+// save writes back.
+TEST_F(AppSettingsListsTest, EntriesWithoutANameAreSkipped) {
+  struct Entry {
+    const char* name;  // null: nothing stored at that index
+    const char* password;
+  };
+  struct Case {
+    const char* what;
+    int count;
+    int defaultIndex;
+    std::vector<Entry> entries;
+    std::vector<const char*> loaded;
+    const char* defaultName;  // null: no account is the default
+  };
+  const Case cases[] = {
+      {"a damaged count and nothing stored", 2147483647, -1, {}, {}, nullptr},
+      {"a count beyond the entries", 5, 1, {{"alice", "a"}, {"bob", "b"}}, {"alice", "bob"}, "bob"},
+      {"a gap and an entry with a password only",
+       4,
+       3,
+       {{"alice", "a"}, {nullptr, nullptr}, {"", "orphan"}, {"carol", "c"}},
+       {"alice", "carol"},
+       "carol"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto settings = Make();
+    SetProfileFolder(settings->GetSettingsFolder().c_str());
+    ::DeleteFileA(SettingsFile("Options.ini").c_str());
+    WriteProfileIntEx("Options\\Users", "UsersCount", c.count);
+    WriteProfileIntEx("Options\\Users", "DefaultUser", c.defaultIndex);
+    for (size_t n = 0; n < c.entries.size(); ++n) {
+      if (c.entries[n].name == nullptr) continue;
+      const int i = static_cast<int>(n);
+      WriteProfileStringIdx("Options\\Users", "UserName", i, EncipherStoredField(c.entries[n].name).c_str());
+      WriteProfileStringIdx("Options\\Users", "UserPass", i,
+                            EncipherStoredField(c.entries[n].password).c_str());
+    }
+    settings->LoadSettings(nullptr, nullptr);
+    ASSERT_EQ(settings->Accounts.GetSize(), static_cast<int>(c.loaded.size()));
+    for (size_t n = 0; n < c.loaded.size(); ++n)
+      EXPECT_STREQ(static_cast<CEbayAccount*>(settings->Accounts.GetAt(static_cast<int>(n)))->UserName,
+                   c.loaded[n]);
+    const CEbayAccount* deflt = settings->GetDefaultAccount(0);
+    EXPECT_STREQ(deflt != nullptr ? deflt->UserName : nullptr, c.defaultName);
+
+    // The next save writes back only the accounts there are.
+    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+    EXPECT_EQ(GetProfileIntEx("Options\\Users", "UsersCount", -1), static_cast<int>(c.loaded.size()));
+    EXPECT_EQ(GetProfileStringIdx("Options\\Users", "UserName", static_cast<int>(c.loaded.size()), "none"),
+              "none");
+    auto again = MakeLoaded();
+    EXPECT_EQ(again->Accounts.GetSize(), static_cast<int>(c.loaded.size()));
+  }
 }
 
 TEST_F(AppSettingsListsTest, SavingWithoutPasswordsKeepsTheStoredOnes) {

@@ -4,9 +4,11 @@
 // was and the write reports the failure; and what it reads right after.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Win.h"
@@ -191,6 +193,102 @@ TEST_F(ProfileFullDiskTest, ReadsSeeEveryWriteAtOnce) {
               1);
     ASSERT_EQ(GetProfileStringEx("Options\\General", "Text", ""), i % 2 ? std::string(260, 'a') : "b");
   }
+}
+
+}  // namespace
+
+namespace {
+
+using ProfileWriteBatchTest = ProfileFullDiskTest;
+
+TEST_F(ProfileWriteBatchTest, TheBatchingThreadReadsWhatItWroteAndEachFileIsWrittenOnce) {
+  ASSERT_EQ(WriteProfileIntEx("Options\\General", "Kept", 1), 1);
+  ASSERT_EQ(WriteProfileStringEx("Options\\General", "Long", std::string(300, 'o').c_str()), 1);
+  const std::string before = ReadWholeFile(Ini("Options.ini"));
+  {
+    CProfileWriteBatch batch;
+    // Every kind of value, read back by the thread that wrote it.
+    EXPECT_EQ(WriteProfileIntEx("Options\\General", "Number", 42), 1);
+    EXPECT_EQ(WriteProfileStringEx("Options\\Users", "Text", "plain"), 1);
+    EXPECT_EQ(WriteProfileStringEx("Options\\General", "Long", "short now"), 1);
+    EXPECT_EQ(WriteProfileStringEx("Options\\General", "Lines", "one\r\ntwo"), 1);
+    const char bytes[3] = {7, 8, 9};
+    EXPECT_EQ(WriteProfileStructEx("Views\\Grid", "Raw", bytes, sizeof(bytes)), 1);
+    EXPECT_EQ(DeleteProfileValueEx("Options\\General", "Kept"), 1);
+    EXPECT_EQ(GetProfileIntEx("Options\\General", "Number", 0), 42);
+    EXPECT_EQ(GetProfileStringEx("options\\users", "TEXT", ""), "plain");
+    EXPECT_EQ(GetProfileStringEx("Options\\General", "Long", ""), "short now");
+    EXPECT_EQ(GetProfileStringEx("Options\\General", "Lines", ""), "one\r\ntwo");
+    char read[3] = {};
+    EXPECT_EQ(GetProfileStructEx("Views\\Grid", "Raw", read, sizeof(read)), 1);
+    EXPECT_EQ(std::string(read, 3), std::string(bytes, 3));
+    EXPECT_EQ(GetProfileIntEx("Options\\General", "Kept", -1), -1);
+    // Nothing is on disk yet, and another thread still reads the files.
+    EXPECT_EQ(ReadWholeFile(Ini("Options.ini")), before);
+    EXPECT_EQ(::GetFileAttributesA(Ini("Views.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+    int otherSees = 0;
+    std::thread([&] { otherSees = GetProfileIntEx("Options\\General", "Number", -1); }).join();
+    EXPECT_EQ(otherSees, -1);
+    // What another thread writes meanwhile stays.
+    std::thread([] { WriteProfileIntEx("Options\\General", "Other", 5); }).join();
+    {
+      CProfileWriteBatch inner;  // joins: the outer batch writes
+      EXPECT_EQ(WriteProfileIntEx("Options\\General", "Inner", 6), 1);
+      EXPECT_EQ(inner.Commit(), 1);
+    }
+    EXPECT_EQ(ReadWholeFile(Ini("Options.ini")).find("Inner"), std::string::npos);
+    EXPECT_EQ(batch.Commit(), 1);
+    // Writes after the commit go to the disk at once.
+    EXPECT_EQ(WriteProfileIntEx("Options\\General", "After", 7), 1);
+    EXPECT_NE(ReadWholeFile(Ini("Options.ini")).find("After=7"), std::string::npos);
+  }
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } expected[] = {
+      {"Options\\General", "Number", "42"},      {"Options\\Users", "Text", "plain"},
+      {"Options\\General", "Long", "short now"}, {"Options\\General", "Lines", "one\r\ntwo"},
+      {"Options\\General", "Other", "5"},        {"Options\\General", "Inner", "6"},
+      {"Options\\General", "Kept", ""},          {"Options\\General", "Long_Size", "0"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(GetProfileStringEx(e.section, e.key, ""), e.value) << e.key;
+  char read[3] = {};
+  EXPECT_EQ(GetProfileStructEx("Views\\Grid", "Raw", read, sizeof(read)), 1);
+}
+
+TEST_F(ProfileWriteBatchTest, AFileThatCannotBeWrittenFailsTheCommitAndStaysWhole) {
+  ASSERT_EQ(WriteProfileIntEx("Options\\General", "A", 1), 1);
+  ASSERT_EQ(WriteProfileIntEx("Views\\Grid", "B", 1), 1);
+  const std::string options = ReadWholeFile(Ini("Options.ini"));
+  CProfileWriteBatch batch;
+  EXPECT_EQ(WriteProfileIntEx("Options\\General", "A", 2), 1);
+  EXPECT_EQ(WriteProfileIntEx("Views\\Grid", "B", 2), 1);
+  // Options.ini cannot be replaced; Views.ini can.
+  ASSERT_TRUE(::CreateDirectoryA((Ini("Options.ini") + ".new").c_str(), nullptr));
+  EXPECT_EQ(batch.Commit(), 0);
+  ::RemoveDirectoryA((Ini("Options.ini") + ".new").c_str());
+  EXPECT_EQ(ReadWholeFile(Ini("Options.ini")), options);
+  EXPECT_EQ(GetProfileIntEx("Views\\Grid", "B", 0), 2);
+}
+
+// A list file replaced whole and single values of the same file, written
+// from two threads at once: every write goes through one new file beside
+// the old one, so none may meet another half way and fail.
+TEST_F(ProfileWriteBatchTest, WholeFileAndSingleValueWritersOfOneFileNeverFail) {
+  constexpr int kRounds = 150;
+  std::atomic<int> failures{0};
+  std::thread lists([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      CProfileSectionFile file("Favorites");
+      file.WriteInt("Size", i);
+      if (file.Commit() != 1) ++failures;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i)
+    if (WriteProfileIntEx("Favorites", "Count", i) != 1) ++failures;
+  lists.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/LogEntry.h"
+#include "settings/StoredField.h"
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/LogLines.h"
 
@@ -42,6 +43,12 @@ TEST_F(StoredCountsTest, CountsAreKeptWithinTheirBounds) {
     for (const char* section : {"Options\\Users", "Favorites", "Scheduled", "BlockedSellers"})
       WriteProfileIntEx(section, std::strcmp(section, "Options\\Users") == 0 ? "UsersCount" : "Size", 0);
     ASSERT_EQ(WriteProfileIntEx(c.section, c.key, c.stored), 1);
+    // Accounts are stored with names (one without a name is skipped), one
+    // more than the bound where the count goes beyond it.
+    if (std::strcmp(c.section, "Options\\Users") == 0)
+      for (int n = 0; n < c.stored && n <= kProfileAccountLimit; ++n)
+        WriteProfileStringIdx(c.section, "UserName", n,
+                              EncipherStoredField(("user" + std::to_string(n)).c_str()).c_str());
     const int before = LogLinesWith(c.key);
     settings->LoadSettings(nullptr, nullptr);
     const int loaded = std::strcmp(c.section, "Options\\Users") == 0 ? settings->Accounts.GetSize()
