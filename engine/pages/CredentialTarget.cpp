@@ -6,7 +6,6 @@
 #include "site/EbaySite.h"
 #include "site/SiteTable.h"
 
-namespace {
 const std::vector<std::string>& SiteDomains() {
   static const std::vector<std::string> domains = [] {
     std::vector<std::string> out;
@@ -19,6 +18,7 @@ const std::vector<std::string>& SiteDomains() {
   return domains;
 }
 
+namespace {
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }

@@ -1,0 +1,70 @@
+#include "engine/http/SiteCookieScope.h"
+
+#include "engine/pages/CredentialTarget.h"
+#include "engine/pages/PageTextTools.h"
+
+namespace {
+// Each site of the table is the site's name under a country's public suffix
+// ("ebay.co.uk", "ebay.com.au"), or a regional host under that
+// ("befr.ebay.be").
+constexpr char kSiteLabel[] = "ebay.";
+
+// The site's own domain: the table's domain from the site's name on; the
+// whole domain when it has no such label.
+std::string OwnDomain(const std::string& siteDomain) {
+  if (siteDomain.rfind(kSiteLabel, 0) == 0) return siteDomain;
+  const size_t at = siteDomain.find(std::string(".") + kSiteLabel);
+  return at == std::string::npos ? siteDomain : siteDomain.substr(at + 1);
+}
+
+std::string BareDomain(const std::string& domain) {
+  return ToLower(!domain.empty() && domain[0] == '.' ? domain.substr(1) : domain);
+}
+
+bool Under(const std::string& host, const std::string& domain) {
+  return host.size() > domain.size() &&
+         host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+         host[host.size() - domain.size() - 1] == '.';
+}
+
+// The domain field of a Netscape cookie line; false for a line of another
+// shape.
+bool LineDomain(const std::string& line, std::string* domain) {
+  size_t tabs = 0;
+  for (char c : line) tabs += c == '\t' ? 1 : 0;
+  if (tabs < 6) return false;
+  *domain = line.substr(0, line.find('\t'));
+  if (domain->rfind("#HttpOnly_", 0) == 0) domain->erase(0, 10);
+  return true;
+}
+}  // namespace
+
+bool SiteCookieScope::IsAboveSite(const std::string& domain) {
+  const std::string bare = BareDomain(domain);
+  if (bare.empty()) return false;
+  for (const std::string& site : SiteDomains())
+    if (Under(OwnDomain(site), bare)) return true;
+  return false;
+}
+
+bool SiteCookieScope::IsPlanted(const std::string& line) {
+  std::string domain;
+  return LineDomain(line, &domain) && IsAboveSite(domain);
+}
+
+std::vector<std::string> SiteCookieScope::WithoutPlanted(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines)
+    if (!IsPlanted(line)) kept.push_back(line);
+  return kept;
+}
+
+bool SiteCookieScope::ReachesHost(const std::vector<std::string>& lines, const std::string& host) {
+  for (const std::string& line : lines) {
+    std::string domain;
+    if (!LineDomain(line, &domain) || !IsAboveSite(domain)) continue;
+    const std::string bare = BareDomain(domain);
+    if (host == bare || Under(host, bare)) return true;
+  }
+  return false;
+}
