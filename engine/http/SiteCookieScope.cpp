@@ -21,12 +21,6 @@ std::string BareDomain(const std::string& domain) {
   return ToLower(!domain.empty() && domain[0] == '.' ? domain.substr(1) : domain);
 }
 
-bool Under(const std::string& host, const std::string& domain) {
-  return host.size() > domain.size() &&
-         host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-         host[host.size() - domain.size() - 1] == '.';
-}
-
 // The domain field of a Netscape cookie line; false for a line of another
 // shape.
 bool LineDomain(const std::string& line, std::string* domain) {
@@ -43,7 +37,7 @@ bool SiteCookieScope::IsAboveSite(const std::string& domain) {
   const std::string bare = BareDomain(domain);
   if (bare.empty()) return false;
   for (const std::string& site : SiteDomains())
-    if (Under(OwnDomain(site), bare)) return true;
+    if (IsBelowDomain(OwnDomain(site), bare)) return true;
   return false;
 }
 
@@ -64,7 +58,7 @@ bool SiteCookieScope::ReachesHost(const std::vector<std::string>& lines, const s
     std::string domain;
     if (!LineDomain(line, &domain) || !IsAboveSite(domain)) continue;
     const std::string bare = BareDomain(domain);
-    if (host == bare || Under(host, bare)) return true;
+    if (host == bare || IsBelowDomain(host, bare)) return true;
   }
   return false;
 }

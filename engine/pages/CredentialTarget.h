@@ -16,6 +16,10 @@ bool ResolveFormAddress(std::string& action, const char* pageAddress);
 // "befr.ebay.be"), made once.
 const std::vector<std::string>& SiteDomains();
 
+// True when host is a host below domain ("signin.ebay.co.uk" below
+// "ebay.co.uk", not "evilebay.co.uk"); both lower case.
+bool IsBelowDomain(const std::string& host, const std::string& domain);
+
 // True when host (no scheme, no port) is one of the sites' domains or a host
 // below one, letter case ignored.
 bool IsSiteHost(const std::string& host);

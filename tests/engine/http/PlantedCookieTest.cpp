@@ -43,12 +43,6 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
-bool UnderDomain(const std::string& host, const std::string& domain) {
-  return host == domain || (host.size() > domain.size() &&
-                            host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-                            host[host.size() - domain.size() - 1] == '.');
-}
-
 struct PlantCase {
   const char* name;
   const char* siteHost;    // where the account's transfer starts and later returns
@@ -109,7 +103,7 @@ protected:
   // planted cookie.
   void ExpectNoneCarriedThePlantedCookie(const std::string& domain) {
     for (const FakeRequest& r : site.Requests()) {
-      if (r.method == "CONNECT" || !UnderDomain(r.host, domain)) continue;
+      if (r.method == "CONNECT" || !HostUnderDomain(r.host, domain)) continue;
       EXPECT_EQ(r.Cookie(kPlanted), "") << "sent to " << r.host << r.target;
     }
   }
