@@ -21,14 +21,16 @@ std::string BareDomain(const std::string& domain) {
   return ToLower(!domain.empty() && domain[0] == '.' ? domain.substr(1) : domain);
 }
 
-// The domain field of a Netscape cookie line; false for a line of another
-// shape.
-bool LineDomain(const std::string& line, std::string* domain) {
+// True when a Netscape cookie line is for a domain above a site's own; bare
+// receives that domain without its dot, in lower case.
+bool IsPlanted(const std::string& line, std::string* bare) {
   size_t tabs = 0;
   for (char c : line) tabs += c == '\t' ? 1 : 0;
   if (tabs < 6) return false;
-  *domain = line.substr(0, line.find('\t'));
-  if (domain->rfind("#HttpOnly_", 0) == 0) domain->erase(0, 10);
+  std::string domain = line.substr(0, line.find('\t'));
+  if (domain.rfind("#HttpOnly_", 0) == 0) domain.erase(0, 10);
+  if (!SiteCookieScope::IsAboveSite(domain)) return false;
+  *bare = BareDomain(domain);
   return true;
 }
 }  // namespace
@@ -41,24 +43,17 @@ bool SiteCookieScope::IsAboveSite(const std::string& domain) {
   return false;
 }
 
-bool SiteCookieScope::IsPlanted(const std::string& line) {
-  std::string domain;
-  return LineDomain(line, &domain) && IsAboveSite(domain);
-}
-
 std::vector<std::string> SiteCookieScope::WithoutPlanted(const std::vector<std::string>& lines) {
   std::vector<std::string> kept;
+  std::string bare;
   for (const std::string& line : lines)
-    if (!IsPlanted(line)) kept.push_back(line);
+    if (!IsPlanted(line, &bare)) kept.push_back(line);
   return kept;
 }
 
 bool SiteCookieScope::ReachesHost(const std::vector<std::string>& lines, const std::string& host) {
-  for (const std::string& line : lines) {
-    std::string domain;
-    if (!LineDomain(line, &domain) || !IsAboveSite(domain)) continue;
-    const std::string bare = BareDomain(domain);
-    if (host == bare || IsBelowDomain(host, bare)) return true;
-  }
+  std::string bare;
+  for (const std::string& line : lines)
+    if (IsPlanted(line, &bare) && (host == bare || IsBelowDomain(host, bare))) return true;
   return false;
 }

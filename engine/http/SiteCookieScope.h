@@ -17,11 +17,8 @@ namespace SiteCookieScope {
 // "ebay.co.uk", "be" above "befr.ebay.be" (whose own domain is "ebay.be").
 bool IsAboveSite(const std::string& domain);
 
-// True when a Netscape cookie line ("#HttpOnly_" mark allowed) is for such
-// a domain. A line of another shape is not judged.
-bool IsPlanted(const std::string& line);
-
-// The lines without the planted ones.
+// The Netscape cookie lines ("#HttpOnly_" mark allowed) without those for
+// such a domain; a line of another shape is kept.
 std::vector<std::string> WithoutPlanted(const std::vector<std::string>& lines);
 
 // True when a request to host (lower case) would carry one of the planted
