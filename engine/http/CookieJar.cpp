@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/http/SiteCookieScope.h"
+
 namespace {
 // Holds the cookie mutex for a scope when it can be had within the wait;
 // after a longer wait (another copy holding it) the jar is used without it.
@@ -113,13 +115,13 @@ std::string CCookieJar::PathFor(const std::string& folder, const std::string& us
 
 std::vector<std::string> CCookieJar::Load(const std::string& path, HANDLE* mutex) {
   CookieMutexHold hold(mutex);
-  return ReadLines(path);
+  return SiteCookieScope::WithoutPlanted(ReadLines(path));
 }
 
 bool CCookieJar::SaveChanges(const std::string& path, const std::vector<std::string>& before,
                              const std::vector<std::string>& after, HANDLE* mutex) {
   CookieMutexHold hold(mutex);
-  return WriteLines(path, Merge(ReadLines(path), before, after));
+  return WriteLines(path, SiteCookieScope::WithoutPlanted(Merge(ReadLines(path), before, after)));
 }
 
 std::vector<std::string> CCookieJar::Merge(const std::vector<std::string>& current,

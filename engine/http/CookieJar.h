@@ -6,6 +6,8 @@
 // transfer writes back only what it changed itself: transfers of one account
 // overlap (a sign-in while a slow pre-bid runs), and a whole jar read before
 // the other's save would put back a session cookie the site has replaced.
+// A cookie that another owner planted for a domain above the site's own
+// (SiteCookieScope) is neither loaded nor written back.
 // Any thread; each call stands alone.
 #pragma once
 #include <string>

@@ -13,6 +13,7 @@
 #include "engine/http/CookieJar.h"
 #include "engine/http/KeptSockets.h"
 #include "engine/http/SharedTrustStore.h"
+#include "engine/http/SiteCookieScope.h"
 #include "engine/http/TransferMarks.h"
 #include "engine/http/TransferShare.h"
 #include "engine/pages/CredentialTarget.h"
@@ -368,6 +369,10 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
   }
   if (redirects != guard.redirects) {
     guard.redirects = redirects;
+    if (stream->CarriesPlantedCookie()) {
+      guard.refusal = CURLE_UNSUPPORTED_PROTOCOL;
+      return CURL_PREREQFUNC_ABORT;
+    }
     // Only 307 and 308 send the body again; the others turn into a GET.
     guard.bodyActive = guard.bodyActive && (status == 307 || status == 308);
     if (guard.bodyActive) {
@@ -383,6 +388,17 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
   }
   ++guard.requestsSent;
   return CURL_PREREQFUNC_OK;
+}
+
+bool CHttpStream::CarriesPlantedCookie() const {
+  // A host the redirects passed may have set a cookie for a domain above
+  // the site's own; the request to a host under that domain is not sent.
+  char* url = nullptr;
+  curl_easy_getinfo(m_curl, CURLINFO_EFFECTIVE_URL, &url);
+  std::string scheme, host;
+  SplitAddress(url ? url : "", &scheme, &host);
+  std::vector<std::string> cookies;
+  return ReadCookieLines(cookies) && SiteCookieScope::ReachesHost(cookies, host);
 }
 
 void CHttpStream::LoadCookies() {

@@ -10,9 +10,10 @@
 // against the system's store plus an optional extra CA file; only http and
 // https addresses are fetched, a transfer begun on https follows no
 // redirect to http, and a form body is never sent again to another scheme
-// or to a host outside the first one's domain. No request is sent a second
-// time by libcurl's retry on a fresh connection, and an answer larger
-// than the limit ends the transfer.
+// or to a host outside the first one's domain; nor is a redirect followed
+// that would carry a cookie planted for the site's public suffix. No
+// request is sent a second time by libcurl's retry on a fresh connection,
+// and an answer larger than the limit ends the transfer.
 //
 // Each CEbayWorker (and the import and update threads) owns one stream and
 // uses it on its own thread only.
@@ -159,6 +160,9 @@ private:
   void SaveCookies();
   // The cookies libcurl holds for the transfer, as Netscape lines.
   bool ReadCookieLines(std::vector<std::string>& lines) const;
+  // Whether the request a redirect leads to would carry a cookie planted
+  // for a domain above the site's own (SiteCookieScope).
+  bool CarriesPlantedCookie() const;
   bool OpenTempFile(CStreamRequest& request, std::string* path);
 
   curl_slist* m_headers = nullptr;

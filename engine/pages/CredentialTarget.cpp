@@ -6,7 +6,6 @@
 #include "site/EbaySite.h"
 #include "site/SiteTable.h"
 
-namespace {
 const std::vector<std::string>& SiteDomains() {
   static const std::vector<std::string> domains = [] {
     std::vector<std::string> out;
@@ -19,6 +18,7 @@ const std::vector<std::string>& SiteDomains() {
   return domains;
 }
 
+namespace {
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
@@ -58,15 +58,17 @@ bool IsSiteHttpsAddress(const std::string& address) {
   return IsSiteHost(authority.substr(0, authority.find(':')));
 }
 
+bool IsBelowDomain(const std::string& host, const std::string& domain) {
+  return host.size() > domain.size() &&
+         host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+         host[host.size() - domain.size() - 1] == '.';
+}
+
 std::string SiteDomainOf(const std::string& hostText) {
   const std::string host = ToLower(hostText);
   std::string found;
-  for (const std::string& domain : SiteDomains()) {
-    const bool below = host.size() > domain.size() &&
-                       host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-                       host[host.size() - domain.size() - 1] == '.';
-    if ((host == domain || below) && domain.size() > found.size()) found = domain;
-  }
+  for (const std::string& domain : SiteDomains())
+    if ((host == domain || IsBelowDomain(host, domain)) && domain.size() > found.size()) found = domain;
   return found;
 }
 

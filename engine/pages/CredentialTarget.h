@@ -4,12 +4,21 @@
 // Pure functions; any thread.
 #pragma once
 #include <string>
+#include <vector>
 
 // Makes the form's action absolute against the address of the page it came
 // from: "//host/..." takes https, "/path" takes the page's scheme and host.
 // Returns false when the action cannot be resolved (relative without a page
 // address, or another scheme).
 bool ResolveFormAddress(std::string& action, const char* pageAddress);
+
+// The domains of the site table, lower case ("ebay.com", "ebay.co.uk", ...,
+// "befr.ebay.be"), made once.
+const std::vector<std::string>& SiteDomains();
+
+// True when host is a host below domain ("signin.ebay.co.uk" below
+// "ebay.co.uk", not "evilebay.co.uk"); both lower case.
+bool IsBelowDomain(const std::string& host, const std::string& domain);
 
 // True when host (no scheme, no port) is one of the sites' domains or a host
 // below one, letter case ignored.

@@ -119,7 +119,7 @@ FakeAuctionSite::~FakeAuctionSite() {
 bool FakeAuctionSite::Start() {
   WSADATA wsa;
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
-  if (!m_authority.Create("Tarnwick Fake Site", m_hostNames)) return false;
+  if (!m_authority.Create("Tarnwick Fake Site", m_hostNames, m_ownAuthority)) return false;
   m_folder = std::make_unique<TempFolder>();
   m_caFile = m_folder->File("fake-site-ca.pem");
   if (!WriteWholeFile(m_caFile, m_authority.CaPem())) return false;

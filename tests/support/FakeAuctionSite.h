@@ -71,6 +71,10 @@ public:
   FakeAuctionSite(const FakeAuctionSite&) = delete;
   FakeAuctionSite& operator=(const FakeAuctionSite&) = delete;
 
+  // Before Start: the site's certificate comes from a CA of its own, trusted
+  // only through its CaFile(), never through a Root store that another
+  // test of the process filled with the shared CA.
+  void UseOwnAuthority() { m_ownAuthority = true; }
   // Makes the certificates, writes the CA file and listens on two free
   // loopback ports. False when any of that fails.
   bool Start();
@@ -153,6 +157,7 @@ private:
   void WaitReleased();
 
   std::vector<std::string> m_hostNames;
+  bool m_ownAuthority = false;
   TestCertificateAuthority m_authority;
   std::unique_ptr<TempFolder> m_folder;
   std::string m_caFile;

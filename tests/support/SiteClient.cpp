@@ -25,6 +25,12 @@
   return ::testing::AssertionSuccess();
 }
 
+bool HostUnderDomain(const std::string& host, const std::string& domain) {
+  return host == domain || (host.size() > domain.size() &&
+                            host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+                            host[host.size() - domain.size() - 1] == '.');
+}
+
 void StopSiteClient(FakeAuctionSite& site) {
   site.Stop();
   CleanupCurlGlobal();

@@ -19,3 +19,7 @@
                                            const TempFolder& temp, const TempFolder& comm);
 // Stops the site and gives back libcurl's global state and the locks.
 void StopSiteClient(FakeAuctionSite& site);
+
+// Whether a request to host (lower case) falls under a cookie domain: the
+// domain itself or a host below it.
+bool HostUnderDomain(const std::string& host, const std::string& domain);

@@ -79,17 +79,14 @@ TestCertificateAuthority::~TestCertificateAuthority() {
 }
 
 namespace {
-// The one CA of the process: every site's server certificate is signed by
-// it. The chain engine that WinInet verifies with takes the trusted roots it
-// knows once per process, so a CA that a test puts in the Root store must be
-// the same for every site the process makes.
-struct ProcessCa {
+// A CA's key and self-signed certificate.
+struct CaPair {
   KeyPtr key;
   CertPtr cert;
 };
 
-ProcessCa* MakeProcessCa() {
-  auto* made = new ProcessCa;
+CaPair* MakeCa() {
+  auto* made = new CaPair;
   made->key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   if (!made->key) return made;
   made->cert = MakeCertificate(made->key.get(), "Tarnwick Fake Site CA", nullptr);
@@ -102,20 +99,27 @@ ProcessCa* MakeProcessCa() {
   return made;
 }
 
-// Made on first use; kept for the life of the process (never freed, so that
-// no site's context outlives it).
-const ProcessCa& GetProcessCa() {
-  static ProcessCa* ca = MakeProcessCa();
+// The one CA of the process: every site's server certificate is signed by
+// it unless the site asks for its own. The chain engine that WinInet
+// verifies with takes the trusted roots it knows once per process, so a CA
+// that a test puts in the Root store must be the same for every site the
+// process makes. Made on first use; kept for the life of the process (never
+// freed, so that no site's context outlives it).
+const CaPair& GetProcessCa() {
+  static CaPair* ca = MakeCa();
   return *ca;
 }
 }  // namespace
 
 bool TestCertificateAuthority::Create(const std::string& commonName,
-                                      const std::vector<std::string>& hostNames) {
-  const ProcessCa& processCa = GetProcessCa();
-  if (!processCa.key || !processCa.cert) return false;
-  X509* ca = processCa.cert.get();
-  EVP_PKEY* caKey = processCa.key.get();
+                                      const std::vector<std::string>& hostNames, bool ownCa) {
+  // The server context keeps its own references to the server's certificate
+  // and key; an own CA is needed only until they are signed.
+  std::unique_ptr<CaPair> own(ownCa ? MakeCa() : nullptr);
+  const CaPair& authority = own ? *own : GetProcessCa();
+  if (!authority.key || !authority.cert) return false;
+  X509* ca = authority.cert.get();
+  EVP_PKEY* caKey = authority.key.get();
   KeyPtr serverKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   if (!serverKey) return false;
 

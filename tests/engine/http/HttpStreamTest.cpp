@@ -364,13 +364,25 @@ TEST_F(HttpStreamTest, CookieMutexHeldByAnotherProcessDoesNotStallTheTransfer) {
 }
 
 TEST_F(HttpStreamTest, PeerWithAnUnknownAuthorityIsRefused) {
+  // A site of a CA of its own: the shared test CA may be in the user's Root
+  // store already, put there by a browser sign-in test of this process.
+  FakeAuctionSite stranger;
+  stranger.UseOwnAuthority();
+  ASSERT_TRUE(stranger.Start());
+  stranger.On("", "/page", [](const FakeRequest&, FakeSiteState&) { return FakeResponse::Html("page"); });
+  options.connectTo = stranger.ConnectToEntries();
   options.extraCaFile.clear();
   stream.SetOptions(options);
   EXPECT_EQ(Fetch("https://signin.ebay.com/page"), 7060);
-  EXPECT_TRUE(site.Requests().empty());
+  EXPECT_TRUE(stranger.Requests().empty());
+  // The fixture's CA file does not vouch for it either; its own does.
   options.extraCaFile = site.CaFile();
   stream.SetOptions(options);
+  EXPECT_EQ(Fetch("https://signin.ebay.com/page"), 7060);
+  options.extraCaFile = stranger.CaFile();
+  stream.SetOptions(options);
   EXPECT_EQ(Fetch("https://signin.ebay.com/page"), 0);
+  EXPECT_EQ(stranger.Requests().size(), 1u);
 }
 
 TEST_F(HttpStreamTest, AnswerThroughATemporaryFile) {

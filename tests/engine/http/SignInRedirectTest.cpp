@@ -84,12 +84,6 @@ const RedirectCase kCases[] = {
      kKeepTheBody, Outcome::Refused, Outcome::Post},
 };
 
-bool UnderDomain(const std::string& host, const std::string& domain) {
-  return host == domain || (host.size() > domain.size() &&
-                            host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
-                            host[host.size() - domain.size() - 1] == '.');
-}
-
 class SignInRedirectTest : public ::testing::Test {
 protected:
   SignInRedirectTest() : site(HostNames()) {}
@@ -130,7 +124,7 @@ protected:
       }
       exchanges.push_back(r);
       EXPECT_TRUE(r.https) << "sent in clear";
-      if (!UnderDomain(r.host, c.domain)) {
+      if (!HostUnderDomain(r.host, c.domain)) {
         EXPECT_EQ(r.body.find("pass="), std::string::npos) << "the password left the site";
         EXPECT_EQ(r.Cookie(kCookie), "") << "the session cookie left the site";
       }
