@@ -50,8 +50,12 @@ int ApplyBidResult(CAuctionItem* auction, int state) {
     case kBidResultHighBidder: state = IsOpenState(state) ? kStateHighBidder : kStateWon; break;
     case kBidResultWon: state = kStateWon; break;
     case kBidResultOutbid:
-      if ((auction->SnipeKind & kSnipeAtBidTime) && !MaxBidFallsShort(auction) &&
-          auction->MaxBidReachesMinimum()) {
+      // An ended page can still carry the outbid banner: it never reopens a
+      // closed auction, which the user has lost.
+      if (IsClosedState(state)) {
+        state = kStateLost;
+      } else if ((auction->SnipeKind & kSnipeAtBidTime) && !MaxBidFallsShort(auction) &&
+                 auction->MaxBidReachesMinimum()) {
         if (auction->MaxBid > auction->CurrentPrice) state = kStatePending;
       } else {
         state = kStateOutbid;

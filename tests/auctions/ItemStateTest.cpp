@@ -133,6 +133,8 @@ const StateCase kCases[] = {
      1, kStatePending},
     {"bid result 258, bid now", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultOutbid, 1, true, 1,
      kStateOutbid},
+    {"bid result 258 on a closed hint gives 4128", kStatePending, kStateClosed, 1, 2000, 1, 5, -3, "other",
+     "", 0, kBidResultOutbid, 1, true, 1, kStateLost},
     {"bid result ignored without the switch", 1, 0, 4, 2000, 1, 0, 600, "other", "", 0, kBidResultWon, 0,
      true, 1, kStatePending},
     {"bid result 4096 closes", 1, 0, 0, 0, 1, 0, 600, "other", "", 0, 0, kBidResultEnded, true, 1,
