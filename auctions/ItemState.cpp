@@ -62,6 +62,11 @@ int ApplyBidResult(CAuctionItem* auction, int state) {
       }
       break;
     case kBidResultSoldToOther: state = kStateLost; break;
+    // "You didn't win" (the reserve-not-met banner among it) on an ended
+    // page: lost, even for the last high bidder.
+    case kBidResultNotWon:
+      if (IsClosedState(state)) state = kStateLost;
+      break;
     case kBidResultOfferDeclined: state = IsOpenState(state) ? kStateOutbid : kStateLost; break;
     default: break;
   }
