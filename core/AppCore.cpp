@@ -15,6 +15,7 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
+#include "base/AppEvent.h"
 #include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
@@ -111,6 +112,10 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   StartupMark("core: event log and auction list");
   file.LoadFile(1, 1);
   StartupMark("core: auction file loaded");
+  // The window is not shown yet: a balloon says what the load could not
+  // take (the event log has it too).
+  if (!file.GetLoadMessage().empty())
+    NotifyMainWindow(kAppShowBalloon, 0, 0, "%s", file.GetLoadMessage().c_str());
 
   CoreInitializeAlerts(app, mainWindow);
   LinkImportServicesToCore(this);

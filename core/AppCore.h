@@ -125,6 +125,9 @@ public:
   // the housekeeping thread paused (RestoreBackup's result), or
   // kAuctionFileBusy when it could not be paused (nothing changed).
   int RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps = kPauseSteps);
+  // After a file was loaded by a command: tells the user, with a message box,
+  // what the load could not take (the file, or lines of it), when anything.
+  void TellFileLoadProblem();
   // Ready-made records (imports): the number added.
   int AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags);
   // CItemEntry records: the number added.
