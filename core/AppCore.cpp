@@ -130,6 +130,7 @@ int CAppCore::StartCycleThread() {
   if (CycleThread == nullptr) return 211;
   ::ResumeThread(CycleThread);
   const int result = m_workers != nullptr ? m_workers->StartThreads() : 0;
+  ScheduledImports.Start();
   CoreStartAlertThread();
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStarted, 0);
   return result;
@@ -148,6 +149,7 @@ void CAppCore::StopCycleThread() {
     ::CloseHandle(CycleThread);
     CycleThread = nullptr;
   }
+  StopScheduledImports();
   if (m_workers != nullptr) m_workers->StopThreads();
   // A terminated alert thread counts as the others do: Shutdown then leaves
   // the second save and the transfer library's clean-up.
@@ -173,6 +175,15 @@ int CAppCore::Shutdown() {
   }
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStopped, 0);
   return 0;
+}
+
+// The exit event ends the scheduled imports' thread, or the run it is in
+// with the transfer it cancels; a thread that had to be terminated counts as
+// the others do.
+void CAppCore::StopScheduledImports() {
+  if (ScheduledImports.Stop()) return;
+  m_terminated.fetch_add(1);
+  ++m_threadsForcedDown;
 }
 
 // ---- Pausing ----

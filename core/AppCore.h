@@ -27,6 +27,7 @@
 #include "framework/Time.h"
 #include "framework/Win.h"
 #include "auctions/CyclePass.h"
+#include "core/ScheduledImports.h"
 #include "base/ObjectList.h"
 #include "base/ThreadControl.h"
 #include "base/TimeRange.h"
@@ -179,6 +180,9 @@ public:
   // and tests).
   std::atomic<int> PassesRun{0};
   std::atomic<int> AutosaveCount{0};
+  // The scheduled imports' runner: started with the housekeeping thread,
+  // stopped with it.
+  CScheduledImports ScheduledImports;
 
 private:
   bool Sleep(DWORD ms);
@@ -187,6 +191,7 @@ private:
   void ReleaseHeldAuctions(CTime now);
   void RunCleanups(CycleState& state, CTime now);
   void CheckForUpdate(CycleState& state, CTime now);
+  void StopScheduledImports();
 
   std::function<bool(DWORD)> m_sleep;
   CRequestThreadPool* m_workers = nullptr;
