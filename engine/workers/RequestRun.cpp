@@ -164,11 +164,13 @@ void SettleEndedAuction(CAuctionItem* auction, int source) {
   {
     CLockSwitch guard(auction, 1);
     if (!guard.Held() || !IsOpenState(auction->State)) return;
+    // The same request type checks a condition shortly before the bid: an
+    // auction whose end is ahead is never settled here.
     long long left = 0;
-    const bool lastRefresh = IsTimeSet(auction->EndTime) &&
-                             GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) &&
-                             left <= -kLastEndedRefreshSeconds;
-    settle = lastRefresh || auction->ParseResult != 0;
+    if (!IsTimeSet(auction->EndTime) || !GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) ||
+        left >= 0)
+      return;
+    settle = left <= -kLastEndedRefreshSeconds || auction->ParseResult != 0;
   }
   if (settle) DeriveItemState(auction, 1, 1, kStateClosed, source, 0);
 }

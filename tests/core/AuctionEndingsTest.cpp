@@ -23,6 +23,8 @@
 #include "engine/http/PageDump.h"
 #include "engine/pages/TimePage.h"
 #include "engine/workers/RequestThreadPool.h"
+#include "auctions/AuctionListServices.h"
+#include "base/LockSwitch.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
@@ -43,12 +45,13 @@ constexpr int kFeesLookAfter = 60;
 
 // What the site does around the end.
 enum class Ending {
-  kEnds,         // the auction ends at its time
-  kEndsEarly,    // the seller ends it 40 s early
-  kRemoved,      // at its end the listing is gone
-  kUnreadable,   // at its end its page cannot be read
-  kUnreachable,  // at its end the site drops every connection for its page
-  kBought,       // the program buys it with Buy It Now at once
+  kEnds,             // the auction ends at its time
+  kEndsEarly,        // the seller ends it 40 s early
+  kRemoved,          // at its end the listing is gone
+  kUnreadable,       // at its end its page cannot be read
+  kUnreadableEarly,  // its page cannot be read from 20 s before its end on
+  kUnreachable,      // at its end the site drops every connection for its page
+  kBought,           // the program buys it with Buy It Now at once
 };
 
 struct EndingCase {
@@ -116,7 +119,13 @@ HWND MakeListWindow() {
                            ::GetModuleHandleA(nullptr), nullptr);
 }
 
-class AuctionEndingsTest : public CoreFixture, public ::testing::WithParamInterface<EndingCase> {
+// The pass raises what no request brings back to the grid.
+void RaiseFromPass(int kind, CAuctionItem* auction) {
+  if (g_alerts != nullptr) g_alerts->push_back({g_now, kind});
+  auction->SetPendingAlert(0, 1);
+}
+
+class EndingsFixture : public CoreFixture {
 protected:
   void SetUp() override {
     CoreFixture::SetUp();
@@ -132,9 +141,11 @@ protected:
     m_core->ListWindow = m_list;
     m_state.Pass.ListWindow = m_list;
     g_alerts = &m_alerts;
+    GetAuctionListServices().FormatAlertText = &RaiseFromPass;
     SetTimePageClockMs(&SimulatedNowMs);
   }
   void TearDown() override {
+    GetAuctionListServices().FormatAlertText = nullptr;
     g_alerts = nullptr;
     SetTimePageClockMs(nullptr);
     m_worker.reset();
@@ -232,6 +243,8 @@ protected:
         item.fields["ended"] = "1";
         item.endTime = earlyEnd;
       });
+    if (c.ending == Ending::kUnreadableEarly && second == plannedEnd - 20)
+      WithItem([](FakeItem& item) { item.fields["page"] = "unreadable"; });
     if (c.ending == Ending::kBought || c.ending == Ending::kEndsEarly || second != plannedEnd) return;
     WithItem([&](FakeItem& item) {
       item.fields["ended"] = "1";
@@ -250,6 +263,8 @@ protected:
   std::vector<RaisedAlert> m_alerts;
   std::map<std::time_t, int> m_requests;  // the auction's requests by simulated second
 };
+
+class AuctionEndingsTest : public EndingsFixture, public ::testing::WithParamInterface<EndingCase> {};
 
 const EndingCase kCases[] = {
     {"Won", kSnipeAtBidTime, 5000, Ending::kEnds, nullptr, false, kStateWon, {kAlertWon}, 1, 500},
@@ -302,6 +317,18 @@ const EndingCase kCases[] = {
      kStateWon,
      {kAlertWon},
      1,
+     205},
+    // Unreadable since before the end: not asked after it, settled once the
+    // end is 10 s behind.
+    {"PageCannotBeReadBeforeTheEnd",
+     kSnipeAtBidTime,
+     5000,
+     Ending::kUnreadableEarly,
+     nullptr,
+     false,
+     kStateWon,
+     {kAlertWon},
+     0,
      205},
     // Asked once a second until 10 s after the end, then closed as the
     // unreadable page is.
@@ -373,3 +400,25 @@ TEST_P(AuctionEndingsTest, SettlesAndStopsAsking) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEnding, AuctionEndingsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+
+// The same request type checks a snipe's condition shortly before its bid:
+// a page that cannot be read then leaves the snipe to bid.
+TEST_F(EndingsFixture, AConditionCheckThatCannotReadThePageLeavesTheSnipe) {
+  const std::time_t plannedEnd = m_now.GetTime() + kStartBefore;
+  const EndingCase c = {"", kSnipeAtBidTime, 5000, Ending::kUnreadableEarly, nullptr, false, 0, {}, 0, 0};
+  Prepare(c, plannedEnd);
+  WithItem([](FakeItem& item) { item.bidCount = 0; });
+  {
+    // Bid only while the auction has no bids; the first refresh read none.
+    CLockSwitch guard(m_auction, 1);
+    m_auction->BidCount = 0;
+    m_auction->ConditionType = 3;
+  }
+  while (m_now.GetTime() < plannedEnd - 2) {
+    SiteTurns(c, m_now.GetTime() + 1, plannedEnd);
+    Second();
+  }
+  EXPECT_EQ(m_auction->ParseResult, 205);
+  EXPECT_EQ(site.WithState([](FakeSiteState& s) { return s.items[kNumber].fields["acceptedBids"]; }), "1");
+  EXPECT_EQ(PlainState(m_auction->State), kStateHighBidder);
+}
