@@ -148,6 +148,7 @@ void CAuctionFile::ClearAuctions() {
 int CAuctionFile::NewFile(const char* path) {
   SetFileName(path);
   UnloadedFile.clear();
+  LoadMessage.clear();
   FileCounter = 1;
   SavedTime = CurrentTime();
   ClearAuctions();

@@ -63,7 +63,7 @@ int CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
   const int result = newFile ? file.NewFile(path) : file.OpenFile(path);
   SendToWindow(ListWindow, kUiFileOpened, g_fileOpenedRecord);
   ResumeCycle();
-  TellFileLoadProblem();
+  if (!newFile) TellFileLoadProblem();
   return result;
 }
 

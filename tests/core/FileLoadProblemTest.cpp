@@ -98,6 +98,10 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
       EXPECT_EQ(after, bytes);
     }
   }
+  // A new file says nothing, whatever the file before it said.
+  g_told.clear();
+  EXPECT_EQ(m_core->SwitchAuctionFile(temp.File("new.tw3").c_str(), 1), 0);
+  EXPECT_TRUE(g_told.empty());
   // A file read whole says nothing.
   g_told.clear();
   EXPECT_EQ(m_core->SwitchAuctionFile(current.c_str(), 0), 0);
