@@ -41,9 +41,6 @@ constexpr int kRefreshBeforeBidMinutes = -5;
 constexpr int kResortAnchorIndex = 5;
 // An ended auction gets its last refresh this long after its end.
 constexpr long long kEndedRefreshSeconds = 2;
-// The end is past this far, the page could not be read: the auction is
-// settled without it (the grace of the state's time rule).
-constexpr long long kEndedGraceSeconds = 10;
 constexpr long long kFeesSettleSeconds = 60;
 // The nearest bid is always taken from an auction this close to its bid.
 constexpr long long kNearBidSeconds = 240;
@@ -221,7 +218,8 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
   if (!IsOpenState(view.state)) return;
 
   // 3. The refresh that tells how an ended auction went. One whose page
-  // could not be read is not asked again: past the grace it is settled.
+  // could not be read is not asked again: past the state's grace it is
+  // settled without it.
   bool ended = false;
   if (IsTimeSet(view.endTime) && clockSet && sinceEnd > kEndedRefreshSeconds &&
       view.activity == kActivityIdle) {

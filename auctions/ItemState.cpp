@@ -14,9 +14,6 @@
 
 namespace {
 
-// An auction whose end lies more than this far behind eBay's clock is over,
-// whatever its last page said.
-constexpr long long kEndedGraceSeconds = 10;
 // The longest user id that stands in for the high bidder after a win.
 constexpr size_t kOwnBidderLength = 63;
 

@@ -150,15 +150,12 @@ void MakeRequestResultRecord(CPageDump& dump, CRequest& request, int result, CAu
   request.Describe(dump.AddStream());
 }
 
-// The refresh after an auction's end stops asking eBay once it is this far
-// behind the end: the bid pass asks once a second until then.
-constexpr long long kLastEndedRefreshSeconds = 10;
-
 // After the refresh that was to tell how an ended auction went: when its page
 // could not tell (it could not be read or the listing is gone: the pass does
-// not ask again for such a page), or the end is as far behind as the pass
-// asks, the auction is closed with what is known (won when the user was the
-// high bidder, lost with a snipe or a bid placed), and its alert follows.
+// not ask again for such a page), or the end is the state's grace behind (the
+// last the pass asks), the auction is closed with what is known (won when
+// the user was the high bidder, lost with a snipe or a bid placed), and its
+// alert follows.
 void SettleEndedAuction(CAuctionItem* auction, int source) {
   bool settle = false;
   {
@@ -170,7 +167,7 @@ void SettleEndedAuction(CAuctionItem* auction, int source) {
     if (!IsTimeSet(auction->EndTime) || !GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) ||
         left >= 0)
       return;
-    settle = left <= -kLastEndedRefreshSeconds || auction->ParseResult != 0;
+    settle = left <= -kEndedGraceSeconds || auction->ParseResult != 0;
   }
   if (settle) DeriveItemState(auction, 1, 1, kStateClosed, source, 0);
 }
