@@ -148,6 +148,7 @@ void CAuctionFile::ClearAuctions() {
 int CAuctionFile::NewFile(const char* path) {
   SetFileName(path);
   UnloadedFile.clear();
+  LoadMessage.clear();
   FileCounter = 1;
   SavedTime = CurrentTime();
   ClearAuctions();
@@ -173,6 +174,18 @@ int CAuctionFile::Load() {
   return LoadFrom(FileName);
 }
 
+// What a load could not take is logged and kept for the user's message: the
+// text names the file and says what became of it.
+void CAuctionFile::TellLoad(const char* format, const std::string& path, int count) {
+  char text[MAX_PATH + 256];
+  if (count >= 0)
+    SafeFormat(text, sizeof(text), format, count, path.c_str());
+  else
+    SafeFormat(text, sizeof(text), format, path.c_str());
+  LoadMessage = text;
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
+}
+
 int CAuctionFile::LoadFrom(const std::string& path) {
   CWaitCursor wait;
   FileCounter = 1;
@@ -182,23 +195,24 @@ int CAuctionFile::LoadFrom(const std::string& path) {
   if (!ReadFileWhole(path, content)) {
     // A file that is missing is a new file; one that is there but cannot be
     // read must not be replaced by the empty lists.
-    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) UnloadedFile = FileName;
+    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      UnloadedFile = FileName;
+      TellLoad("The file %s could not be read: it was not loaded and will not be saved over.", path);
+    }
     return kCannotOpen;
   }
   if (!IsSingleByteText(content)) {
     UnloadedFile = FileName;
-    char text[MAX_PATH + 160];
-    SafeFormat(text, sizeof(text),
-               "The file %s is not an auction file (it is not plain text): it was not loaded and will not be "
-               "saved over.",
-               path.c_str());
-    LoadMessage = text;
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
+    TellLoad(
+        "The file %s is not an auction file (it is not plain text): it was not loaded and will not be saved "
+        "over.",
+        path);
     return kAuctionFileNotText;
   }
   const int result = ReadContent(content);
   if (result == kAuctionFileBusy) {
     UnloadedFile = FileName;
+    TellLoad("The auction data was busy: the file %s was not loaded and will not be saved over.", path);
     return result;
   }
   if (RecognisedLines == 0 && HasTextLine(content)) {
@@ -207,17 +221,19 @@ int CAuctionFile::LoadFrom(const std::string& path) {
     UnreadAuctionLines.clear();
     UnreadGroupLines.clear();
     UnloadedFile = FileName;
-    char text[MAX_PATH + 160];
-    SafeFormat(
-        text, sizeof(text),
-        "The file %s is not an auction file (no line of it was recognised): it was not loaded and will "
-        "not be saved over.",
-        path.c_str());
-    LoadMessage = text;
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
+    TellLoad(
+        "The file %s is not an auction file (no line of it was recognised): it was not loaded and will not "
+        "be "
+        "saved over.",
+        path);
     return kAuctionFileNotRecognised;
   }
   UnloadedFile.clear();
+  if (result == kAuctionFileLinesKept)
+    TellLoad(
+        "%d line(s) of the file %s could not be read. They are kept as they stand and written back when the "
+        "file is saved.",
+        path, GetUnreadLineCount());
   return result;
 }
 

@@ -91,8 +91,9 @@ public:
   // kAuctionFileBusy, kAuctionFileNotText or kAuctionFileNotRecognised. The
   // three line ends (LF, CR LF, CR alone) and a UTF-8 mark are read.
   int Load();
-  // What the last load that took nothing has to tell the user (the file
-  // named); empty after a load that worked.
+  // What the last load has to tell the user (the file named): that it took
+  // nothing, or that lines of it could not be read; empty after a load that
+  // read the whole file or found no file.
   const std::string& GetLoadMessage() const { return LoadMessage; }
 
   // Saves when modified (or always with force); 1 when there was nothing to
@@ -166,6 +167,9 @@ private:
   // Load from a file that need not be the current one (a backup); the
   // current file is the one protected when the content cannot be taken.
   int LoadFrom(const std::string& path);
+  // Sets and logs the load message: format with the path (and with count
+  // before it when count is not negative).
+  void TellLoad(const char* format, const std::string& path, int count = -1);
 
   std::string DataRoot;
   std::string BackupFolder;

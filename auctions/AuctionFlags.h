@@ -127,11 +127,11 @@ enum BidResultValue : int {
   kBidResultNone = 0,
   kBidResultBought = 17,   // "you bought this item"
   kBidResultLeading = 33,  // the highest bidder, auction running
-  kBidResultWon = 65,      // won, or high bidder with the reserve not met
+  kBidResultWon = 65,      // won, or an offer accepted
   kBidResultHighBidder = 129,
   kBidResultOutbid = 258,          // "you've been outbid"
   kBidResultSoldToOther = 514,     // outbid and the item sold
-  kBidResultNotWon = 1026,         // "you didn't win"
+  kBidResultNotWon = 1026,         // "you didn't win", or high bidder with the reserve not met
   kBidResultOfferDeclined = 2050,  // the seller turned the offer down
   kBidResultEnded = 4096,          // bidding has ended
 };

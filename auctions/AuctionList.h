@@ -290,6 +290,9 @@ private:
   void WalkAuction(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view, int preBidLead,
                    int refreshBeforeBid);
   void RaiseEndingSoonAlert(CCyclePass& pass, CAuctionItem* auction, const SnipeView& view);
+  // The auctions of the pass's UnreadEndedList closed with what is known,
+  // their alerts raised and the grid told.
+  void SettleUnreadEnds(CCyclePass& pass);
   void LogCancel(uint32_t source, CAuctionItem* auction, int reason, CAuctionItem* conditionAuction);
 };
 

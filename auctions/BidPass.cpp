@@ -11,6 +11,7 @@
 #include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/CyclePass.h"
+#include "auctions/ItemState.h"
 #include "auctions/SnipeView.h"
 #include "site/EbayClock.h"
 #include "base/LockSwitch.h"
@@ -150,7 +151,27 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   QueueItemRequests(source, pass.ListWindow, pass.RefreshList, 0, 1, 0, 0, kPriorityRefresh);
   QueueItemRequests(source, pass.ListWindow, pass.EndedList, 0, 1, 0, kRequestRefreshClosed,
                     kPriorityRefresh);
+  SettleUnreadEnds(pass);
   return pass.NextBidSeconds / 60;
+}
+
+void CAuctionList::SettleUnreadEnds(CCyclePass& pass) {
+  if (pass.UnreadEndedList.IsEmpty()) return;
+  const AuctionListServices& services = GetAuctionListServices();
+  for (CObject* object : pass.UnreadEndedList) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    // Won when the user was the high bidder, lost with a snipe or a bid.
+    DeriveItemState(auction, 1, 1, kStateClosed, pass.Source, 0);
+    int alert = 0;
+    {
+      CLockSwitch guard(auction, 1);
+      if (guard.Held()) alert = auction->PendingAlert;
+    }
+    // No request brings this to the grid, which raises alerts when one
+    // comes back: the pass raises it.
+    if (alert != 0 && services.FormatAlertText != nullptr) services.FormatAlertText(alert, auction);
+  }
+  SendToGrid(kNotifyResortRows, pass.UnreadEndedList);
 }
 
 // The walk's bookkeeping writes go in together under one lock #1: taking the
@@ -196,13 +217,20 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
   // 2.
   if (!IsOpenState(view.state)) return;
 
-  // 3. The refresh that tells how an ended auction went.
+  // 3. The refresh that tells how an ended auction went. One whose page
+  // could not be read is not asked again: past the state's grace it is
+  // settled without it.
   bool ended = false;
   if (IsTimeSet(view.endTime) && clockSet && sinceEnd > kEndedRefreshSeconds &&
-      view.activity == kActivityIdle && view.parseResult == 0) {
-    pass.Stamps.push_back({auction, CCyclePass::kStampRefreshedNow, 0});
-    AddOnce(pass.EndedList, auction);
-    ended = true;
+      view.activity == kActivityIdle) {
+    if (view.parseResult == 0) {
+      pass.Stamps.push_back({auction, CCyclePass::kStampRefreshedNow, 0});
+      AddOnce(pass.EndedList, auction);
+      ended = true;
+    } else if (sinceEnd > kEndedGraceSeconds) {
+      AddOnce(pass.UnreadEndedList, auction);
+      ended = true;
+    }
   }
   // 4. The periodic refresh of the per-auction mode.
   if (!ended && clockSet && GetAppSettings().RandomizeRefreshTime && pass.LocalNow > view.nextRefresh) {

@@ -6,6 +6,7 @@ void CCyclePass::BeginPass() {
   ConditionCheckList.RemoveAll();
   RefreshList.RemoveAll();
   EndedList.RemoveAll();
+  UnreadEndedList.RemoveAll();
   PreBidList.RemoveAll();
   BidList.RemoveAll();
   Stamps.clear();

@@ -42,6 +42,9 @@ public:
   CObjectList ConditionCheckList;
   CObjectList RefreshList;
   CObjectList EndedList;
+  // Auctions whose end is past the grace while their page could not be
+  // read: the pass settles them with what is known (no request).
+  CObjectList UnreadEndedList;
   CObjectList PreBidList;
   CObjectList BidList;
   // The walk's copy of the collection and of the fields it reads of each

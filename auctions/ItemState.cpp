@@ -14,9 +14,6 @@
 
 namespace {
 
-// An auction whose end lies more than this far behind eBay's clock is over,
-// whatever its last page said.
-constexpr long long kEndedGraceSeconds = 10;
 // The longest user id that stands in for the high bidder after a win.
 constexpr size_t kOwnBidderLength = 63;
 
@@ -50,14 +47,23 @@ int ApplyBidResult(CAuctionItem* auction, int state) {
     case kBidResultHighBidder: state = IsOpenState(state) ? kStateHighBidder : kStateWon; break;
     case kBidResultWon: state = kStateWon; break;
     case kBidResultOutbid:
-      if ((auction->SnipeKind & kSnipeAtBidTime) && !MaxBidFallsShort(auction) &&
-          auction->MaxBidReachesMinimum()) {
+      // An ended page can still carry the outbid banner: it never reopens a
+      // closed auction, which the user has lost.
+      if (IsClosedState(state)) {
+        state = kStateLost;
+      } else if ((auction->SnipeKind & kSnipeAtBidTime) && !MaxBidFallsShort(auction) &&
+                 auction->MaxBidReachesMinimum()) {
         if (auction->MaxBid > auction->CurrentPrice) state = kStatePending;
       } else {
         state = kStateOutbid;
       }
       break;
     case kBidResultSoldToOther: state = kStateLost; break;
+    // "You didn't win" (the reserve-not-met banner among it) on an ended
+    // page: lost, even for the last high bidder.
+    case kBidResultNotWon:
+      if (IsClosedState(state)) state = kStateLost;
+      break;
     case kBidResultOfferDeclined: state = IsOpenState(state) ? kStateOutbid : kStateLost; break;
     default: break;
   }

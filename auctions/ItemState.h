@@ -6,6 +6,11 @@
 
 class CAuctionItem;
 
+// An auction whose end lies more than this many seconds behind eBay's clock
+// is over, whatever its last page said (and the refreshes that ask how it
+// went stop there).
+constexpr long long kEndedGraceSeconds = 10;
+
 // 1 when userId is not empty and equals the auction's bidding account or,
 // with anyAccount, the user name of any configured eBay account
 // (case-sensitive).

@@ -15,6 +15,7 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
+#include "base/AppEvent.h"
 #include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
@@ -112,6 +113,10 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   file.LoadFile(1, 1);
   StartupMark("core: auction file loaded");
   m_lastRunReport = m_runMark.Begin(settings.GetDataRoot(), file.GetFileName());
+  // The window is not shown yet: a balloon says what the load could not
+  // take (the event log has it too).
+  if (!file.GetLoadMessage().empty())
+    NotifyMainWindow(kAppShowBalloon, 0, 0, "%s", file.GetLoadMessage().c_str());
 
   CoreInitializeAlerts(app, mainWindow);
   LinkImportServicesToCore(this);
@@ -126,6 +131,7 @@ int CAppCore::StartCycleThread() {
   if (CycleThread == nullptr) return 211;
   ::ResumeThread(CycleThread);
   const int result = m_workers != nullptr ? m_workers->StartThreads() : 0;
+  ScheduledImports.Start();
   CoreStartAlertThread();
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStarted, 0);
   return result;
@@ -144,6 +150,7 @@ void CAppCore::StopCycleThread() {
     ::CloseHandle(CycleThread);
     CycleThread = nullptr;
   }
+  StopScheduledImports();
   if (m_workers != nullptr) m_workers->StopThreads();
   // A terminated alert thread counts as the others do: Shutdown then leaves
   // the second save and the transfer library's clean-up.
@@ -183,6 +190,15 @@ int CAppCore::FinishRun(int fileResult, int settingsSaved) {
   if (fileResult != 0 || !settingsSaved) return fileResult != 0 ? fileResult : 1;
   m_runMark.Clear();
   return 0;
+}
+
+// The exit event ends the scheduled imports' thread, or the run it is in
+// with the transfer it cancels; a thread that had to be terminated counts as
+// the others do.
+void CAppCore::StopScheduledImports() {
+  if (ScheduledImports.Stop()) return;
+  m_terminated.fetch_add(1);
+  ++m_threadsForcedDown;
 }
 
 // ---- Pausing ----

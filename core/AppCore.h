@@ -27,6 +27,7 @@
 #include "framework/Time.h"
 #include "framework/Win.h"
 #include "auctions/CyclePass.h"
+#include "core/ScheduledImports.h"
 #include "base/ObjectList.h"
 #include "base/ThreadControl.h"
 #include "base/TimeRange.h"
@@ -136,6 +137,9 @@ public:
   // the housekeeping thread paused (RestoreBackup's result), or
   // kAuctionFileBusy when it could not be paused (nothing changed).
   int RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps = kPauseSteps);
+  // After a file was loaded by a command: tells the user, with a message box,
+  // what the load could not take (the file, or lines of it), when anything.
+  void TellFileLoadProblem();
   // Ready-made records (imports): the number added.
   int AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags);
   // CItemEntry records: the number added.
@@ -187,6 +191,9 @@ public:
   // and tests).
   std::atomic<int> PassesRun{0};
   std::atomic<int> AutosaveCount{0};
+  // The scheduled imports' runner: started with the housekeeping thread,
+  // stopped with it.
+  CScheduledImports ScheduledImports;
 
 private:
   // The end of the run's saves: the mark goes once both reached the disk.
@@ -197,6 +204,7 @@ private:
   void ReleaseHeldAuctions(CTime now);
   void RunCleanups(CycleState& state, CTime now);
   void CheckForUpdate(CycleState& state, CTime now);
+  void StopScheduledImports();
 
   std::function<bool(DWORD)> m_sleep;
   CRequestThreadPool* m_workers = nullptr;

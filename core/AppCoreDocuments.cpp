@@ -63,7 +63,15 @@ int CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
   const int result = newFile ? file.NewFile(path) : file.OpenFile(path);
   SendToWindow(ListWindow, kUiFileOpened, g_fileOpenedRecord);
   ResumeCycle();
+  if (!newFile) TellFileLoadProblem();
   return result;
+}
+
+void CAppCore::TellFileLoadProblem() {
+  // A file that was not taken, or lines of it that were not, are never
+  // passed over in silence: the list would look empty or short.
+  const std::string& message = GetAuctionFile().GetLoadMessage();
+  if (!message.empty()) AskAuctionListUser(MainWindow, message.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
 }
 
 int CAppCore::SaveAuctionFileAs(HWND owner) {
@@ -92,6 +100,7 @@ int CAppCore::RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps) {
   if (!PauseCycle(pauseSteps)) return kAuctionFileBusy;
   const int result = GetAuctionFile().RestoreBackup(entry);
   ResumeCycle();
+  TellFileLoadProblem();
   return result;
 }
 

@@ -2,8 +2,10 @@
 
 #include <commdlg.h>
 
+#include <string>
 #include <vector>
 
+#include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "auctions/ItemEntry.h"
@@ -11,7 +13,6 @@
 #include "base/SyncObjects.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
-#include "settings/EbayAccount.h"
 
 namespace {
 
@@ -91,14 +92,19 @@ int AddCustomImportEntries(CObjectList& entries) {
   if (entries.IsEmpty()) return 0;
   CAuctionList& list = GetAuctionList();
   CObjectList added(false);
-  const CEbayAccount* account = GetAppSettings().GetDefaultAccount(1);
-  list.AddAuctionEntries(0, nullptr, entries, added, account ? account->UserName : nullptr, 0);
-  if (list.Lock(kLockData)) {
-    for (CObject* object : entries) {
-      auto* entry = static_cast<CItemEntry*>(object);
-      if (entry->Auction && entry->Spare > 0) entry->Auction->MaxBid = entry->Spare;
-    }
-    list.Unlock(kLockData);
+  const CAppSettings& settings = GetAppSettings();
+  // The default account (else the first), copied: the list may change.
+  std::string user, password;
+  settings.GetItemCredentials(nullptr, user, password, 1);
+  list.AddAuctionEntries(0, nullptr, entries, added, user.empty() ? nullptr : user.c_str(), 0);
+  // A line with a price sets a snipe at that price for the default account
+  // with the default snipe time, as the item dialog sets one; the auctions
+  // were added by this call on this thread, and only they get one.
+  for (CObject* object : entries) {
+    auto* entry = static_cast<CItemEntry*>(object);
+    if (entry->Auction == nullptr || entry->Spare <= 0 || added.IndexOf(entry->Auction) < 0) continue;
+    list.PlacePendingBid(entry->Auction, kSnipeAtBidTime, 1, 0, entry->Spare, 1, settings.SpineTime,
+                         user.c_str(), password.c_str(), nullptr, 1, 0, 0);
   }
   return added.GetSize();
 }

@@ -30,8 +30,9 @@ SettingsTransferDialogHooks& GetSettingsTransferDialogHooks();
 bool ChooseTextFile(HWND owner, bool open, std::string& path);
 
 // Adds the custom import's entries to the auction list with the default
-// account and gives each new auction the bid price of its entry. Returns the
-// number added.
+// account; each new auction whose line has a price gets a snipe at that
+// price (the default snipe time, the default account). Returns the number
+// added.
 int AddCustomImportEntries(CObjectList& entries);
 
 class CSettingsTransferDlg : public CDialog {

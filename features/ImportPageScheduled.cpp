@@ -131,12 +131,15 @@ void CDlgImportPageScheduled::ShowTask(CImportTask* task) {
 int CDlgImportPageScheduled::RunSelectedTask() {
   CImportTask* task = SelectedTask();
   if (!task) return 0;
-  HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+  // The scheduled imports' runner reads and stamps the tasks under lock #5.
+  if (!AcquireLock(kLockSettings)) return 0;
   CImportTask run;
   run.CopyFrom(*task);
+  task->LastScheduledStart = CTime::GetCurrentTime();
+  ReleaseLock(kLockSettings);
+  HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   run.Message = 1;
   run.Sheduled = 0;
-  task->LastScheduledStart = CTime::GetCurrentTime();
   RunImport(run);
   ::SetCursor(previous);
   return 1;
@@ -161,8 +164,20 @@ int CDlgImportPageScheduled::EditSelected() {
   int row = -1;
   auto* task = reinterpret_cast<CImportTask*>(GetListCtrlSelData(ListOf(m_hWnd), &row));
   if (!task) return 0;
-  CSchedulePropertyDlg dialog(task, m_hWnd);
+  // The dialog edits a copy; the task takes it under lock #5, which the
+  // scheduled imports' runner holds while it reads the tasks and stamps
+  // their times (kept as they are now).
+  if (!AcquireLock(kLockSettings)) return 0;
+  CImportTask edited;
+  edited.CopyFrom(*task);
+  ReleaseLock(kLockSettings);
+  CSchedulePropertyDlg dialog(&edited, m_hWnd);
   if (dialog.DoModal() != IDOK) return 0;
+  if (!AcquireLock(kLockSettings)) return 0;
+  edited.LastScheduledStart = task->LastScheduledStart;
+  edited.LastRun = task->LastRun;
+  task->CopyFrom(edited);
+  ReleaseLock(kLockSettings);
   FillRow(row, *task);
   MarkChanged();
   return 1;

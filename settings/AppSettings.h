@@ -241,6 +241,9 @@ private:
   void SaveAccounts(int savePasswords);
   void LoadImportLists();
   int SaveFavoritesFile(int savePasswords);
+  // The favourites' id counter ("Favorites" "Count"), never below an id in
+  // the list.
+  int FavoriteIdCounter() const;
   int SaveScheduledFile();
   void LoadBlockedSellers();
   int SaveBlockedSellers();

@@ -2,6 +2,7 @@
 // and scheduled imports ("Favorites", "Scheduled"), blocked sellers
 // ("BlockedSellers") and blocked auctions ("BlockedAuctions.txt"), with the
 // look-ups the rest of the program uses.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -182,6 +183,18 @@ void CAppSettings::LoadImportLists() {
     source->LoadSource(kFavoritesSection, n);
     Favorites.Add(source);
   }
+  // New favourites take their ids from the counter: one that fell behind
+  // (lost, or stored by a copy that kept none) would hand out ids in use.
+  const int counter = FavoriteIdCounter();
+  if (counter != GetProfileIntEx(kFavoritesSection, "Count", -1))
+    WriteProfileIntEx(kFavoritesSection, "Count", counter);
+}
+
+int CAppSettings::FavoriteIdCounter() const {
+  int counter = GetProfileCountEx(kFavoritesSection, "Count", kProfileCounterLimit);
+  for (CObject* object : Favorites)
+    counter = std::max(counter, static_cast<const CImportSource*>(object)->ID);
+  return counter;
 }
 
 int CAppSettings::SaveFavoritesFile(int savePasswords) {
@@ -202,6 +215,8 @@ int CAppSettings::SaveFavoritesFile(int savePasswords) {
       if (found != stored.end()) file.MapOldIndex(n, found->second);
     }
   }
+  // The file is written anew: the id counter goes with it.
+  file.WriteInt("Count", FavoriteIdCounter());
   file.WriteInt("Size", Favorites.GetSize());
   for (int n = 0; n < Favorites.GetSize(); ++n)
     static_cast<const CImportSource*>(Favorites.GetAt(n))->SaveSource(file, n, savePasswords);

@@ -43,4 +43,7 @@ public:
   void* PageRequest = nullptr;  // the run's page state, owned by the run
   std::vector<std::string> Texts;
   int RunWord = 0;
+  // What made the last run fail (a fetch or a sign-in), as it was shown;
+  // empty when it did not fail.
+  std::string Failure;
 };

@@ -48,7 +48,8 @@ public:
   void ShowProgress(const std::string& text) override { ShowImportText(m_job, text.c_str()); }
   void ReportProgress(const std::string& text) override { ShowAndLogImportText(m_job, text.c_str()); }
   std::string FormatFailure(int code, const std::string& address) override {
-    return FormatImportError(code, 0, "", address);
+    m_job.Failure = FormatImportError(code, 0, "", address);
+    return m_job.Failure;
   }
   std::string PageAddress() override { return Record().PageAddress; }
 
@@ -177,6 +178,7 @@ int RunImport(CImportTask& job) {
   context.Dump.SetName("Import");
   job.Log = &log;
   job.PageRequest = &context;
+  job.Failure.clear();
   job.Source |= static_cast<int>(job.Sheduled ? kImportSourceScheduled : kImportSourceInteractive);
 
   if (job.Type >= 0 && job.Type <= 2) job.Type = 256 << job.Type;

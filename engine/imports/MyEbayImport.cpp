@@ -100,7 +100,10 @@ int FetchPage(CEbayWorker& worker, CImportTask& job, CEbayAccount& account, cons
   job.AppendLog(address.c_str());
   int code = worker.FetchImportPage(&record);
   job.AddText(page.c_str());
-  if (code != 0) ShowAndLog(job, FormatImportError(code, 0, "", address));
+  if (code != 0) {
+    job.Failure = FormatImportError(code, 0, "", address);
+    ShowAndLog(job, job.Failure);
+  }
   return code;
 }
 }  // namespace
@@ -232,7 +235,8 @@ int ImportMyEbayLists(CImportTask& job) {
     CSignInRecord record(nullptr, &account);
     int code = worker.ExecuteSignIn(&record, static_cast<unsigned>(job.Source));
     if (code != 0) {
-      ShowAndLog(job, FormatImportError(code, 1, job.User, ""));
+      job.Failure = FormatImportError(code, 1, job.User, "");
+      ShowAndLog(job, job.Failure);
       return 0;
     }
   }

@@ -42,7 +42,8 @@ int ReadItemStatusBanner(const std::string& page) {
       {"ou won this auction.", kBidResultWon},
       {"you didn't win this auction.", kBidResultNotWon},
       {"you didn't win this item", kBidResultNotWon},
-      {"you are the high bidder on this item, but the reserve was not met", kBidResultWon},
+      // The item was not sold: its high bidder did not win it.
+      {"you are the high bidder on this item, but the reserve was not met", kBidResultNotWon},
       {"accepted your offer of", kBidResultWon},
       {"idding has ended on this", kBidResultEnded},
       {"this buy it now listing has ended", kBidResultEnded},

@@ -23,6 +23,7 @@
 #include "base/EventLog.h"
 #include "base/LockSwitch.h"
 #include "base/LogEntry.h"
+#include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
@@ -149,6 +150,28 @@ void MakeRequestResultRecord(CPageDump& dump, CRequest& request, int result, CAu
   request.Describe(dump.AddStream());
 }
 
+// After the refresh that was to tell how an ended auction went: when its page
+// could not tell (it could not be read or the listing is gone: the pass does
+// not ask again for such a page), or the end is the state's grace behind (the
+// last the pass asks), the auction is closed with what is known (won when
+// the user was the high bidder, lost with a snipe or a bid placed), and its
+// alert follows.
+void SettleEndedAuction(CAuctionItem* auction, int source) {
+  bool settle = false;
+  {
+    CLockSwitch guard(auction, 1);
+    if (!guard.Held() || !IsOpenState(auction->State)) return;
+    // The same request type checks a condition shortly before the bid: an
+    // auction whose end is ahead is never settled here.
+    long long left = 0;
+    if (!IsTimeSet(auction->EndTime) || !GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) ||
+        left >= 0)
+      return;
+    settle = left <= -kEndedGraceSeconds || auction->ParseResult != 0;
+  }
+  if (settle) DeriveItemState(auction, 1, 1, kStateClosed, source, 0);
+}
+
 // A notice the window owns once posted; dropped when the window is gone.
 void PostRequestNotice(HWND window, int code, const RequestOutcome& outcome, const std::string& itemNumber) {
   if (!WindowExists(window)) return;
@@ -197,10 +220,8 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
   outcome.Item = item;
   outcome.Worker = index;
 
-  int stateBefore = 0;
   if (auction != nullptr && (IsRefreshType(type) || type == kRequestPause)) {
     auction->SetActivity(kActivityRefreshing, 1);
-    stateBefore = auction->GetStateBeforeRefresh(1);
   } else if (auction != nullptr && IsBidType(type)) {
     auction->SetActivity(kActivityBidding, 1);
   }
@@ -271,10 +292,14 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
           CLockSwitch guard(auction, 1);
           if (guard.Held()) outcomeBits = auction->BidResultBits;
         }
+        // The state this refresh's page showed (open or ended), stored by
+        // the page's reading: read now, not before the refresh ran.
         if (result == 0 || result == 261 || outcomeBits != 0)
-          DeriveItemState(auction, 1, 1, stateBefore,
+          DeriveItemState(auction, 1, 1, auction->GetStateBeforeRefresh(1),
                           static_cast<int>(request->Source & ~CRequest::kSourceTaken), 1);
       }
+      if (type == kRequestRefreshClosed)
+        SettleEndedAuction(auction, static_cast<int>(request->Source & ~CRequest::kSourceTaken));
       if (result == 220) queueNext = 0;
       if (result != 0) {
         if (result != 261 && result != 279 && result != 260 && result != 219 && result < 7000) saveDump = 1;

@@ -253,10 +253,11 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
       EXPECT_EQ(CountKind(record, number, "confirm"), cases[i].confirms);
     }
   }
-  // What the refresh behind the bid found.
+  // What the refresh behind the bid found (outbid), and the refresh after
+  // the end, some 10 s before the shut-down: lost.
   CAuctionItem* outbid = GetAuctionList().FindAuction(numbers[11].c_str());
   ASSERT_NE(outbid, nullptr);
-  EXPECT_EQ(outbid->State & ~kStateDeletedBits, kStateOutbid);
+  EXPECT_EQ(outbid->State & ~kStateDeletedBits, kStateLost);
   CAuctionItem* ended = GetAuctionList().FindAuction(numbers[12].c_str());
   ASSERT_NE(ended, nullptr);
   EXPECT_TRUE(IsClosedState(ended->State));

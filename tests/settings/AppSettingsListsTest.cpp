@@ -501,6 +501,43 @@ TEST_F(AppSettingsListsTest, DeletingAFolderDeletesItsFavorites) {
   EXPECT_EQ(reloaded->Favorites.GetSize(), 2);
 }
 
+// New favourites take "Count" + 1 as their id: the counter outlives every
+// save of the list and never stays below an id in use.
+TEST_F(AppSettingsListsTest, FavoriteIdCounterOutlivesSavesAndStaysAboveTheIdsInUse) {
+  struct Case {
+    const char* name;
+    int stored;  // the counter in the file before the load; -1 none
+    std::vector<int> ids;
+    int expected;
+  };
+  const Case cases[] = {
+      {"kept as it is", 7, {3, 5}, 7},
+      {"lost: the highest id in use", -1, {12, 5}, 12},
+      {"behind an id in use", 2, {4}, 4},
+      {"no favourites", -1, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto settings = MakeLoaded();
+      settings->Favorites.DeleteAllObjects();
+      for (int id : c.ids) AddFavorite(*settings, id, ("f" + std::to_string(id)).c_str(), 4, 0, 0);
+      ASSERT_EQ(settings->SaveImportLists(1, CAppSettings::kSaveFavorites, 1), 1);
+      if (c.stored >= 0)
+        WriteProfileIntEx("Favorites", "Count", c.stored);
+      else
+        DeleteProfileValueEx("Favorites", "Count");
+    }
+    auto settings = MakeLoaded();
+    EXPECT_EQ(GetProfileIntEx("Favorites", "Count", -1), c.expected);
+    ASSERT_EQ(settings->SaveImportLists(1, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1),
+              1);
+    EXPECT_EQ(GetProfileIntEx("Favorites", "Count", -1), c.expected);
+    ASSERT_EQ(settings->SaveSettings(1, 1), 1);
+    EXPECT_EQ(GetProfileIntEx("Favorites", "Count", -1), c.expected);
+  }
+}
+
 TEST_F(AppSettingsListsTest, BlockedSellersRoundTrip) {
   {
     auto settings = MakeLoaded();

@@ -165,6 +165,8 @@ FakeResponse BuyItNowConfirm(const FakeRequest& request, FakeSiteState& state, F
   Field(item, "acceptedBids") = std::to_string(std::atoi(Field(item, "acceptedBids").c_str()) + 1);
   item.highBidder = account->user;
   Field(item, "ended") = "1";
+  // The listing ends with the purchase.
+  item.endTime = state.Now();
   return Page("<p>You bought this item.</p>");
 }
 

@@ -39,17 +39,30 @@ void SetEndOnFirstLook(FakeItem& item, const FakeSiteState& state) {
   item.endTime = state.Now() + std::atoll(after.c_str());
 }
 
+// The status banner for the signed-in user: leading, won (or high bidder
+// without a sale when the reserve was not met), outbid, or the seller's
+// early end.
+std::string Banner(const FakeItem& item, const FakeAccount* account) {
+  const bool ended = Field(item, "ended") == "1";
+  std::string text;
+  if (account && !item.highBidder.empty() && account->user == item.highBidder)
+    text = !ended ? "You're the highest bidder on this item."
+           : Field(item, "reserve") == "notmet"
+               ? "You are the high bidder on this item, but the reserve was not met."
+               : "You won this auction.";
+  else if (account && item.fields.count("outbid." + account->user) != 0)
+    text = "You've been outbid. Try bidding again.";
+  else if (ended && Field(item, "endedBy") == "seller")
+    text = "This listing was ended by the seller.";
+  return text.empty() ? text : "<div id=\"v4-1-msg\">" + text + "</div>\n";
+}
+
 std::string FullPage(const FakeItem& item, const FakeRequest& request, FakeSiteState& state) {
   std::string page =
       "<html><head><title>" + item.title + " | eBay</title></head><body>\n<div id=\"CenterPanel\">\n";
-  FakeAccount* account = SignedInAccount(request, state);
-  if (account && !item.highBidder.empty() && account->user == item.highBidder)
-    page += Field(item, "ended") == "1"
-                ? "<div id=\"v4-1-msg\">You won this auction.</div>\n"
-                : "<div id=\"v4-1-msg\">You're the highest bidder on this item.</div>\n";
-  else if (account && item.fields.count("outbid." + account->user) != 0)
-    page += "<div id=\"v4-1-msg\">You've been outbid. Try bidding again.</div>\n";
+  page += Banner(item, SignedInAccount(request, state));
   if (Field(item, "ended") == "1") page += "<div class=\"msgPad\">Bidding has ended on this item.</div>\n";
+  if (Field(item, "reserve") == "notmet") page += "<span class=\"vi-is1-res\">Reserve not met</span>\n";
   page += "<div class=\"vi-is1-s4\">Current bid:</div><span class=\"vi-is1-prcp\" id=\"v4-27\">" +
           Money(item.priceCents) + "</span>\n";
   page += "<span class=\"vi-is-bid\">Bids: <span id=\"v4-14\">" + std::to_string(item.bidCount) +
@@ -73,6 +86,9 @@ FakeResponse ItemPage(const FakeRequest& request, FakeSiteState& state) {
   SetEndOnFirstLook(item, state);
   if (Field(item, "gone") == "1")
     return FakeResponse::Html("<html><body><h1>This Listing Is Unavailable</h1></body></html>");
+  if (Field(item, "page") == "unreadable")
+    return FakeResponse::Html(
+        "<html><body><div id=\"CenterPanel\">\xEF\xBF\xBD\xEF\xBF\xBD</div></body></html>");
   if (Field(item, "blocked") == "us" && !OnUkDomain(request))
     return FakeResponse::Html("<html><head><title>" + item.title +
                               " | eBay</title></head><body><p>This item is not available for purchase on "

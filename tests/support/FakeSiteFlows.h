@@ -49,7 +49,11 @@ void RegisterSignInPages(FakeAuctionSite& site);
 // user. fields: "gone" = "1" the listing is unavailable (on the mobile page
 // too); "blocked" = "us" not for sale on eBay US (fine on the UK domain);
 // "endtime" = "none" no end time on the full page; "ended" = "1" the
-// ended box (and "You won" for the signed-in high bidder); "adult" = "gate" (the terms page until they are accepted),
+// ended box (and "You won" for the signed-in high bidder); "reserve" =
+// "notmet" the reserve-not-met mark (and, once ended, the high bidder's
+// banner that the reserve was not met); "endedBy" = "seller" the seller's
+// early end in the banner once ended; "page" = "unreadable" a page without
+// anything an item page holds; "adult" = "gate" (the terms page until they are accepted),
 // "deny" (accepting is refused), "loop" (accepting shows the terms again);
 // "bidlink" = "1" a "Place bid" link to the bid page (the listing takes bids).
 // "/Pages/ViewItem.aspx?aid=N": the mobile page.

@@ -220,6 +220,10 @@ void HeadlessCore::Record(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
     }
   }
+  if (message == WM_APP_EVENT && notice.code == kAppShowBalloon && lParam != 0) {
+    const auto* text = reinterpret_cast<const AppEventText*>(lParam);
+    if (text->text != nullptr) notice.text = text->text;
+  }
   std::lock_guard<std::mutex> lock(m_mutex);
   m_notices.push_back(notice);
 }

@@ -29,6 +29,7 @@ struct HeadlessNotice {
   int result = 0;   // worker notices: the result
   int worker = -1;  // worker notices: the thread that ran the request
   std::string item;
+  std::string text;  // a balloon's text (WM_APP_EVENT 712)
 };
 
 struct HeadlessOptions {

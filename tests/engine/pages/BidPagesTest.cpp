@@ -320,7 +320,7 @@ TEST(ItemStatus, BannerTextsInOrder) {
       {"You won this auction.", 65},
       {"You didn't win this auction.", 1026},
       {"you didn't win this item", 1026},
-      {"You are the high bidder on this item, but the reserve was not met", 65},
+      {"You are the high bidder on this item, but the reserve was not met", 1026},
       {"The seller accepted your offer of", 65},
       {"Bidding has ended on this", 4096},
       {"This Buy It Now listing has ended", 4096},
