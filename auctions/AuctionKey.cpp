@@ -7,8 +7,12 @@
 #include "base/SyncObjects.h"
 
 int WithAuction(const char* itemNumber, int scope, const std::function<void(CAuctionItem&)>& action) {
+  return WithAuctionIn(GetAuctionList(), itemNumber, scope, action);
+}
+
+int WithAuctionIn(CAuctionList& list, const char* itemNumber, int scope,
+                  const std::function<void(CAuctionItem&)>& action) {
   if (itemNumber == nullptr || itemNumber[0] == '\0') return kAuctionGone;
-  CAuctionList& list = GetAuctionList();
   if (!list.Lock(kLockData)) return kAuctionLockFailed;
   CAuctionItem* auction = list.FindAuction(itemNumber);
   if (auction == nullptr && scope == kLookupWithDeleted)
@@ -51,6 +55,35 @@ std::vector<std::string> AuctionNumbers(const std::vector<CAuctionItem*>& record
   for (const CAuctionItem* auction : records)
     numbers.push_back(auction != nullptr ? auction->ItemNumber : "");
   return numbers;
+}
+
+std::vector<std::string> AuctionNumbers(const CObjectList& records) {
+  std::vector<std::string> numbers;
+  for (const CObject* object : records)
+    numbers.push_back(static_cast<const CAuctionItem*>(object)->ItemNumber);
+  return numbers;
+}
+
+int FindListedAuctions(const std::vector<std::string>& numbers, int scope, CObjectList& out,
+                       std::vector<std::string>* gone) {
+  CAuctionList& list = GetAuctionList();
+  if (!list.Lock(kLockData)) return kAuctionLockFailed;
+  for (const std::string& number : numbers) {
+    CAuctionItem* auction = number.empty() ? nullptr : list.FindAuction(number.c_str());
+    if (auction == nullptr && !number.empty() && scope == kLookupWithDeleted)
+      auction = list.FindAuction(number.c_str(), &list.DeletedItems);
+    if (auction != nullptr)
+      out.Add(auction);
+    else if (gone != nullptr)
+      gone->push_back(number);
+  }
+  list.Unlock(kLockData);
+  return kAuctionFound;
+}
+
+void LogAuctionGone(const char* itemNumber) {
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Auction %s is no longer in the list",
+           itemNumber != nullptr ? itemNumber : "");
 }
 
 std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer) {
