@@ -173,7 +173,10 @@ bool CMultipleBidDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
       break;
     case IDC_MULTI_WITHOUT_BID_ONLY:
       if (code == BN_CLICKED) {
-        m_range = WorkOutRange(m_auctions, IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED);
+        // The auctions as they are now: the dialog's wait let them change or go.
+        std::vector<std::string> gone;
+        if (RefindAuctions(m_numbers, &m_auctions, &gone) == kAuctionFound)
+          m_range = WorkOutRange(m_auctions, IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED);
         ShowRange();
         return true;
       }
