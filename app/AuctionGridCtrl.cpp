@@ -219,11 +219,10 @@ bool CAuctionGridCtrl::DropLeftRows() {
 void CAuctionGridCtrl::OnAuctionsLeft(uint64_t serial) {
   // Without lock #1 nothing is let go yet: the notice comes again, and until
   // it is acknowledged no record that left is freed.
-  if (!DropLeftRows()) {
+  if (!DropLeftRows() || !CAuctionInfoDlg::LetGoOfLeftAuctions()) {
     if (m_hWnd != nullptr) ::PostMessageA(m_hWnd, WM_AUCTIONS_LEFT, static_cast<WPARAM>(serial), 0);
     return;
   }
-  CAuctionInfoDlg::LetGoOfLeftAuctions();
   RecountViewsSoon();
   GetAuctionList().AcknowledgeLeave(serial);
 }

@@ -102,15 +102,19 @@ CImageButton& CAuctionInfoDlg::Button(int id) {
   return m_buttons[0];
 }
 
-void CAuctionInfoDlg::LetGoOfLeftAuctions() {
+bool CAuctionInfoDlg::LetGoOfLeftAuctions() {
+  bool all = true;
   // A copy: a window may close while it is told.
   const std::vector<CAuctionInfoDlg*> windows = OpenInfoWindows();
   for (CAuctionInfoDlg* window : windows) {
     std::vector<CAuctionInfoDlg*>& open = OpenInfoWindows();
     if (std::find(open.begin(), open.end(), window) == open.end()) continue;
     const std::string shown = window->m_shownNumber;
-    if (window->RecheckSelection() == kAuctionGone && !shown.empty()) window->OnShownAuctionGone(shown);
+    const int answer = window->RecheckSelection();
+    if (answer == kAuctionLockFailed) all = false;
+    if (answer == kAuctionGone && !shown.empty()) window->OnShownAuctionGone(shown);
   }
+  return all;
 }
 
 bool CAuctionInfoDlg::OnInitDialog() {

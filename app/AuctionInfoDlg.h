@@ -80,7 +80,9 @@ public:
   void ShowPriceBlock();
   // Every open window of this kind finds its selection again and drops
   // what is gone (the grid calls it on the collection's leaving notice).
-  static void LetGoOfLeftAuctions();
+  // False when one of them could not look (lock #1 not had): it still holds
+  // what it held, and the notice must not be acknowledged yet.
+  static bool LetGoOfLeftAuctions();
   // Shows the shown auction's time left again (the once-a-second tick).
   void UpdateTimeLeft();
   // The timer that keeps "Time left" counting while the window lives.

@@ -5,7 +5,6 @@
 #include "app/GridImages.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
-#include "auctions/AuctionListServices.h"
 #include "base/SafeText.h"
 #include "controls/ListUtils.h"
 #include "base/SyncObjects.h"
@@ -43,12 +42,7 @@ void CFlagDlg::FormatHotKey(int row, int flagId, char* text, size_t size) {
 
 bool CFlagDlg::ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner) {
   std::vector<CAuctionItem*> auctions;
-  std::vector<std::string> gone;
-  const int found = RefindAuctions(numbers, &auctions, &gone);
-  if (found != kAuctionFound) {
-    AskAuctionListUser(owner, GoneAuctionsText(gone, found).c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
-    return false;
-  }
+  if (!RefindAuctionsOrTell(numbers, &auctions, owner, "Tarnwick")) return false;
   if (!AcquireLock(kLockData)) return false;
   for (CAuctionItem* auction : auctions) auction->SetFlagId(flagId, 0);
   ReleaseLock(kLockData);

@@ -199,11 +199,8 @@ std::string CMultipleBidDlg::CheckTypedAmount(const char* text, int* cents) {
 }
 
 void CMultipleBidDlg::OnOK() {
-  std::vector<std::string> gone;
-  const int found = RefindAuctions(m_numbers, &m_auctions, &gone);
-  if (found != kAuctionFound) {
-    // Gone while the dialog was open: no bid is stored on any of them.
-    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, found).c_str(), "Multiple bid", MB_OK | MB_ICONWARNING);
+  // Gone while the dialog was open: no bid is stored on any of them.
+  if (!RefindAuctionsOrTell(m_numbers, &m_auctions, m_hWnd, "Multiple bid")) {
     EndDialog(IDCANCEL);
     return;
   }

@@ -4,7 +4,6 @@
 
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
-#include "auctions/AuctionListServices.h"
 #include "base/MarkupText.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
@@ -106,10 +105,7 @@ void CNotesDlg::OnOK() {
   // The auctions may have gone while the dialog was open: found again by
   // number, and written only when every one is still there.
   std::vector<CAuctionItem*> auctions;
-  std::vector<std::string> gone;
-  const int found = RefindAuctions(m_numbers, &auctions, &gone);
-  if (found != kAuctionFound) {
-    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, found).c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+  if (!RefindAuctionsOrTell(m_numbers, &auctions, m_hWnd, "Tarnwick")) {
     EndDialog(IDCANCEL);
     return;
   }

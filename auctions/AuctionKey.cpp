@@ -2,6 +2,7 @@
 
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
 #include "base/SyncObjects.h"
@@ -101,4 +102,13 @@ const char* AuctionLookupText(int answer) {
     case kAuctionGone: return "gone";
     default: return "busy";
   }
+}
+
+bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                          HWND owner, const char* caption) {
+  std::vector<std::string> gone;
+  const int found = RefindAuctions(numbers, records, &gone);
+  if (found == kAuctionFound) return true;
+  AskAuctionListUser(owner, GoneAuctionsText(gone, found).c_str(), caption, MB_OK | MB_ICONWARNING);
+  return false;
 }

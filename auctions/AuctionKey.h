@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/Win.h"
+
 class CAuctionItem;
 class CAuctionList;
 class CObjectList;
@@ -62,3 +64,8 @@ void LogAuctionGone(const char* itemNumber);
 // What such a window tells the user when it could not act: which auctions
 // are gone (or that they were busy), and that nothing was changed.
 std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer);
+// RefindAuctions, telling the user on owner (a message with caption) when
+// one is gone or the lock was not had; true when every one was found. UI
+// thread.
+bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                          HWND owner, const char* caption);

@@ -69,6 +69,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/app/GridFixture.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/app/RecordLifetimeFixture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
 
@@ -198,16 +199,7 @@ protected:
     view.ViewId = viewId;
     grid.ApplyView(view);
   }
-  // Every row the grid shows is a record of the list its view draws from.
-  bool RowsAreLive() {
-    CAuctionList& list = GetAuctionList();
-    const CObjectList& source = grid.CurrentView().ViewId == kViewDeleted ? list.DeletedItems : list;
-    for (int row = 0; row < grid.GetItemCount(); ++row) {
-      CAuctionItem* shown = grid.GetRowAuction(row);
-      if (shown == nullptr || source.IndexOf(shown) < 0) return false;
-    }
-    return true;
-  }
+  bool RowsAreLive() { return lifetime_test::RowsAreListed(grid); }
   int AddAlertLine(CAuctionItem* auction) {
     CLogEntry entry;
     entry.Fill(1, 0, auction, -1, 47, 0, "Alert - outbid");
@@ -505,15 +497,7 @@ TEST_F(RecordHoldersStressTest, DialogsLeftOpenWhileARefreshRemovesTheirAuction)
     CFlagDlg flag({shown}, -1, host.m_hWnd);
     ASSERT_TRUE(flag.Create(IDD_FLAG, host.m_hWnd));
 
-    // The refresh finds it gone from eBay.
-    shown->LastResult = 220;
-    RequestOutcome outcome;
-    outcome.Auction = shown;
-    outcome.Item = shown;
-    outcome.Type = 702;
-    outcome.Result = 220;
-    CUiMessage message;
-    SendUiMessageTo(&message, grid.m_hWnd, kUiRefreshed, &outcome, 0);
+    lifetime_test::RefreshFindsGone(grid.m_hWnd, shown);
     EXPECT_EQ(FreeRemovedRecords(), 1);
     CAuctionItem* other = MakeAuction(NumberOf(round, 1).c_str(), "Compass");
     other->ActionFlags = kActionBidForm;

@@ -14,8 +14,10 @@
 #include "auctions/AuctionItemPool.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
+#include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "engine/requests/RequestQueue.h"
+#include "engine/workers/RequestThreadPool.h"
 #include "tests/app/GridFixture.h"
 #include "tests/support/MessagePump.h"
 
@@ -52,6 +54,30 @@ inline int Sweep() {
   const size_t before = AuctionItemPool::BlocksInUse();
   list.SweepRemovedItems();
   return static_cast<int>(before - AuctionItemPool::BlocksInUse());
+}
+
+// Every row the grid shows is a record of the list its view draws from.
+inline bool RowsAreListed(CAuctionGridCtrl& grid) {
+  CAuctionList& list = GetAuctionList();
+  const CObjectList& source = grid.CurrentView().ViewId == kViewDeleted ? list.DeletedItems : list;
+  for (int row = 0; row < grid.GetItemCount(); ++row) {
+    CAuctionItem* shown = grid.GetRowAuction(row);
+    if (shown == nullptr || source.IndexOf(shown) < 0) return false;
+  }
+  return grid.GetItemCount() == grid.ShownRows().GetSize();
+}
+
+// What a refresh that finds the auction gone from eBay tells the grid.
+inline void RefreshFindsGone(HWND grid, CAuctionItem* auction) {
+  constexpr int kResultItemGone = 220;
+  auction->LastResult = kResultItemGone;
+  RequestOutcome outcome;
+  outcome.Auction = auction;
+  outcome.Item = auction;
+  outcome.Type = 702;
+  outcome.Result = kResultItemGone;
+  CUiMessage message;
+  SendUiMessageTo(&message, grid, kUiRefreshed, &outcome, 0);
 }
 
 // The main window's stand-in: records the events the grid and the
@@ -136,16 +162,7 @@ public:
     view.ViewId = viewId;
     grid.ApplyView(view);
   }
-  // Every row the grid shows is a record of the list its view draws from.
-  bool RowsAreLive() {
-    CAuctionList& list = GetAuctionList();
-    const CObjectList& source = grid.CurrentView().ViewId == kViewDeleted ? list.DeletedItems : list;
-    for (int row = 0; row < grid.GetItemCount(); ++row) {
-      CAuctionItem* shown = grid.GetRowAuction(row);
-      if (shown == nullptr || source.IndexOf(shown) < 0) return false;
-    }
-    return grid.GetItemCount() == grid.ShownRows().GetSize();
-  }
+  bool RowsAreLive() { return lifetime_test::RowsAreListed(grid); }
 
   RecordingPort port;
   AuctionListServices savedServices;

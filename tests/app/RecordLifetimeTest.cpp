@@ -51,21 +51,9 @@ using lifetime_test::ToldGone;
 
 namespace {
 
-constexpr int kResultItemGone = 220;
-
 class RecordLifetimeTest : public RecordLifetimeFixture {
 public:
-  // What a refresh that finds the auction gone from eBay tells the grid.
-  void RefreshFindsGone(CAuctionItem* auction) {
-    auction->LastResult = kResultItemGone;
-    RequestOutcome outcome;
-    outcome.Auction = auction;
-    outcome.Item = auction;
-    outcome.Type = 702;
-    outcome.Result = kResultItemGone;
-    CUiMessage message;
-    SendUiMessageTo(&message, grid.m_hWnd, kUiRefreshed, &outcome, 0);
-  }
+  void RefreshFindsGone(CAuctionItem* auction) { lifetime_test::RefreshFindsGone(grid.m_hWnd, auction); }
   // An auction the item dialog can bid on and buy.
   CAuctionItem* Biddable(const char* number) {
     CAuctionItem* auction = Listed(number);
