@@ -106,17 +106,6 @@ constexpr int kRounds = 12;
 constexpr DWORD kTimeLimitMs = 120000;
 constexpr int kAuctionsPerRound = 4;
 
-class Host : public CWnd {
-public:
-  bool Make() {
-    CreateArgs a;
-    a.style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
-    a.cx = 800;
-    a.cy = 400;
-    return Create(a);
-  }
-};
-
 // The numbers repeat from round to round: a record made again under an old
 // number must be found again, a freed one never.
 std::string NumberOf(int round, int i) {
@@ -129,13 +118,7 @@ std::string NumberOf(int round, int i) {
 // left), ages the removed records past any keeping time and sweeps: what
 // nothing holds is freed (and poisoned) now.
 int FreeRemovedRecords() {
-  PumpUntil([] { return false; }, 20);
-  CAuctionList& list = GetAuctionList();
-  if (!list.Lock(kLockData)) return 0;
-  const CTime old = CurrentTime() - CTimeSpan(CAuctionList::kKeepDeletedSeconds + 60);
-  for (CObject* object : list.RemovedItems) static_cast<CAuctionItem*>(object)->DeletedTime = old;
-  list.Unlock(kLockData);
-  return list.SweepRemovedItems();
+  return lifetime_test::Sweep();
 }
 
 // The sign-in records this round queued, taken out of the queue.
@@ -213,7 +196,7 @@ protected:
   AuctionListServices savedServices;
   AuctionGridHooks savedHooks;
   CGridColumnSet columns;
-  Host host;
+  lifetime_test::RecordingHost host;
   CAuctionGridCtrl grid;
   CAlertMessagesDlg alerts;
   CItemDlg* item = nullptr;
@@ -401,12 +384,7 @@ CAuctionItem* EndedLongAgo(const std::string& number) {
 // reads nothing freed.
 TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
   CAuctionList& list = GetAuctionList();
-  CAppSettings& settings = GetAppSettings();
-  const int savedDays = settings.AutoDeleteDays, savedType = settings.AutoDeleteType;
-  const int savedDeletedDays = settings.DeletedItemsDays;
-  settings.AutoDeleteDays = 30;
-  settings.AutoDeleteType = 0;
-  settings.DeletedItemsDays = 30;
+  const lifetime_test::CleanupDays days(30, 30);
   GetAuctionListServices().AskUser = [](HWND, const char*, const char*, UINT) { return IDYES; };
   int round = 0;
   for (int viewId : {kViewAll, kViewDeleted, kViewAll, kViewDeleted}) {
@@ -448,16 +426,7 @@ TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
     FreeRemovedRecords();
     ++round;
   }
-  settings.AutoDeleteDays = savedDays;
-  settings.AutoDeleteType = savedType;
-  settings.DeletedItemsDays = savedDeletedDays;
 }
-
-namespace {
-int SignedIn(HWND, CEbayAccount*) {
-  return 1;
-}
-}  // namespace
 
 // The item, notes and flag dialogs stay open on an auction that a refresh
 // finds gone; the sweep frees it and a new auction takes its memory. Each
@@ -465,18 +434,7 @@ int SignedIn(HWND, CEbayAccount*) {
 // new one.
 TEST_F(RecordHoldersStressTest, DialogsLeftOpenWhileARefreshRemovesTheirAuction) {
   CAuctionList& list = GetAuctionList();
-  CAppSettings& settings = GetAppSettings();
-  const int savedConfirm = settings.ConfirmBid;
-  settings.ConfirmBid = 0;
-  SetSignInTester(&SignedIn);
-  CEbayClock& clock = GetEbayClock();
-  clock.SyncLocalTime = CurrentTime();
-  clock.SyncEbayTime = clock.SyncLocalTime;
-  auto* account = new CEbayAccount;
-  account->SetUserName("sniper");
-  account->SetPassword("hunter2");
-  account->IsDefault = 1;
-  ASSERT_EQ(settings.AddAccount(account), 1);
+  const lifetime_test::QuietBidding quiet;
   const DWORD start = ::GetTickCount();
   int rounds = 0;
   for (int round = 0; round < kRounds && ::GetTickCount() - start < kTimeLimitMs; ++round, ++rounds) {
@@ -535,9 +493,6 @@ TEST_F(RecordHoldersStressTest, DialogsLeftOpenWhileARefreshRemovesTheirAuction)
     FreeRemovedRecords();
   }
   EXPECT_GE(rounds, 2);
-  settings.RemoveAccount(account);
-  settings.ConfirmBid = savedConfirm;
-  SetSignInTester(nullptr);
 }
 
 namespace {
@@ -602,7 +557,12 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
   // Deleted for good while the refresh runs.
   CObjectList one(auction, false);
   list.DeleteAuctions(0, grid.m_hWnd, one, 0, 0, 1, 1);
-  const size_t blocks = AuctionItemPool::BlocksInUse();
+  auto kept = [&] {
+    if (!list.Lock(kLockData)) return false;
+    const bool there = list.RemovedItems.IndexOf(auction) >= 0;
+    list.Unlock(kLockData);
+    return there;
+  };
   auto running = [&] {
     if (!LockRequestQueue()) return true;
     const bool busy = queue.GetPendingCount() + queue.Running().GetSize() > 0;
@@ -617,7 +577,7 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
       list.Unlock(kLockData);
     }
     EXPECT_EQ(FreeRemovedRecords(), 0) << "freed under a running refresh";
-    ASSERT_EQ(AuctionItemPool::BlocksInUse(), blocks);
+    ASSERT_TRUE(kept());
     ASSERT_EQ(std::memcmp(auction->ItemNumber, kSlowNumber, sizeof(kSlowNumber)), 0);
     PumpUntil([] { return false; }, 100);
     ++sweeps;
@@ -626,7 +586,7 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
   EXPECT_GE(static_cast<int>(site.Requests().size()), kSlowTransfers);
   EXPECT_GE(sweeps, 5);
   EXPECT_EQ(FreeRemovedRecords(), 1);
-  EXPECT_EQ(AuctionItemPool::BlocksInUse(), blocks - 1);
+  EXPECT_FALSE(kept());
   EXPECT_TRUE(RowsAreLive());
 
   SignalProgramExit();

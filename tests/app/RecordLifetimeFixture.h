@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AuctionGridCtrl.h"
+#include "app/BidSignInTest.h"
 #include "app/GridColumns.h"
 #include "auctions/AuctionItemPool.h"
 #include "auctions/AuctionList.h"
@@ -18,6 +19,9 @@
 #include "base/UiMessageCodes.h"
 #include "engine/requests/RequestQueue.h"
 #include "engine/workers/RequestThreadPool.h"
+#include "settings/EbayAccount.h"
+#include "site/EbayClock.h"
+#include "site/SiteTable.h"
 #include "tests/app/GridFixture.h"
 #include "tests/support/MessagePump.h"
 
@@ -51,10 +55,68 @@ inline int Sweep() {
   const CTime old = CurrentTime() - CTimeSpan(24 * 3600);
   for (CObject* object : list.RemovedItems) static_cast<CAuctionItem*>(object)->DeletedTime = old;
   list.Unlock(kLockData);
-  const size_t before = AuctionItemPool::BlocksInUse();
-  list.SweepRemovedItems();
-  return static_cast<int>(before - AuctionItemPool::BlocksInUse());
+  return list.SweepRemovedItems();
 }
+
+// The clean-up options for a test, set and put back: auto-delete all closed
+// auctions ended autoDeleteDays ago, purge deleted ones ended deletedDays ago.
+class CleanupDays {
+public:
+  CleanupDays(int autoDeleteDays, int deletedDays) : m_saved(GetAppSettings()) {
+    CAppSettings& settings = GetAppSettings();
+    settings.AutoDeleteDays = autoDeleteDays;
+    settings.AutoDeleteType = 0;
+    settings.DeletedItemsDays = deletedDays;
+  }
+  ~CleanupDays() {
+    CAppSettings& settings = GetAppSettings();
+    settings.AutoDeleteDays = m_saved.AutoDeleteDays;
+    settings.AutoDeleteType = m_saved.AutoDeleteType;
+    settings.DeletedItemsDays = m_saved.DeletedItemsDays;
+  }
+
+private:
+  struct Saved {
+    explicit Saved(const CAppSettings& s)
+        : AutoDeleteDays(s.AutoDeleteDays),
+          AutoDeleteType(s.AutoDeleteType),
+          DeletedItemsDays(s.DeletedItemsDays) {}
+    int AutoDeleteDays, AutoDeleteType, DeletedItemsDays;
+  } m_saved;
+};
+
+// The item dialog's bid without its questions, for a test: no confirmation,
+// every sign-in test answered "signed in", the eBay clock in step, and the
+// default account "sniper" (password "hunter2"); all put back after.
+class QuietBidding {
+public:
+  QuietBidding() : m_confirm(GetAppSettings().ConfirmBid) {
+    CAppSettings& settings = GetAppSettings();
+    if (settings.Sites.IsEmpty()) FillSiteTable(settings.Sites);
+    settings.ConfirmBid = 0;
+    SetSignInTester([](HWND, CEbayAccount*) { return 1; });
+    CEbayClock& clock = GetEbayClock();
+    clock.SyncLocalTime = CurrentTime();
+    clock.SyncEbayTime = clock.SyncLocalTime;
+    m_account = new CEbayAccount;
+    m_account->SetUserName("sniper");
+    m_account->SetPassword("hunter2");
+    m_account->IsDefault = 1;
+    settings.AddAccount(m_account);
+  }
+  ~QuietBidding() {
+    CAppSettings& settings = GetAppSettings();
+    settings.RemoveAccount(m_account);
+    settings.ConfirmBid = m_confirm;
+    SetSignInTester(nullptr);
+  }
+  QuietBidding(const QuietBidding&) = delete;
+  QuietBidding& operator=(const QuietBidding&) = delete;
+
+private:
+  int m_confirm;
+  CEbayAccount* m_account = nullptr;
+};
 
 // Every row the grid shows is a record of the list its view draws from.
 inline bool RowsAreListed(CAuctionGridCtrl& grid) {

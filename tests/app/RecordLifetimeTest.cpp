@@ -90,12 +90,7 @@ struct WayOut {
 }  // namespace
 
 TEST_F(RecordLifetimeTest, EveryWayOutTellsTheGridAndTheViews) {
-  CAppSettings& settings = GetAppSettings();
-  const int savedAutoDeleteDays = settings.AutoDeleteDays, savedType = settings.AutoDeleteType;
-  const int savedDeletedDays = settings.DeletedItemsDays;
-  settings.AutoDeleteDays = 1;
-  settings.AutoDeleteType = 0;
-  settings.DeletedItemsDays = 1;
+  const lifetime_test::CleanupDays days(1, 1);
   TempFolder folder;
   const std::string previousFile = GetAuctionFile().GetFileName();
   auto closeAndOld = [](CAuctionItem* a) {
@@ -176,9 +171,6 @@ TEST_F(RecordLifetimeTest, EveryWayOutTellsTheGridAndTheViews) {
     ShowView(kViewAll);
   }
   GetAuctionFile().SetFileName(previousFile.c_str());
-  settings.AutoDeleteDays = savedAutoDeleteDays;
-  settings.AutoDeleteType = savedType;
-  settings.DeletedItemsDays = savedDeletedDays;
 }
 
 // Deleted for good on the housekeeping thread (the daily purge): until the
@@ -232,9 +224,6 @@ struct ItemDialogAct {
   const char* name;
   std::function<void(CItemDlg&)> act;
 };
-int SignedIn(HWND, CEbayAccount*) {
-  return 1;
-}
 }  // namespace
 
 // The item dialog stays open on an auction that a refresh removes and the
@@ -242,19 +231,8 @@ int SignedIn(HWND, CEbayAccount*) {
 // its account choice store nothing on the new auction and say the shown
 // one is gone.
 TEST_F(RecordLifetimeTest, ItemDialogActsOnlyOnItsOwnAuction) {
+  const lifetime_test::QuietBidding quiet;
   CAppSettings& settings = GetAppSettings();
-  if (settings.Sites.IsEmpty()) FillSiteTable(settings.Sites);
-  const int savedConfirm = settings.ConfirmBid;
-  settings.ConfirmBid = 0;
-  SetSignInTester(&SignedIn);
-  CEbayClock& clock = GetEbayClock();
-  clock.SyncLocalTime = CurrentTime();
-  clock.SyncEbayTime = clock.SyncLocalTime;
-  auto* sniper = new CEbayAccount();
-  sniper->SetUserName("sniper");
-  sniper->SetPassword("hunter2");
-  sniper->IsDefault = 1;
-  settings.Accounts.Add(sniper);
   auto* buyer = new CEbayAccount();
   buyer->SetUserName("buyer");
   buyer->SetPassword("secret");
@@ -295,10 +273,7 @@ TEST_F(RecordLifetimeTest, ItemDialogActsOnlyOnItsOwnAuction) {
     GetAuctionList().ClearAll(1);
     Sweep();
   }
-  settings.Accounts.Remove(sniper);
   settings.Accounts.Remove(buyer);
-  settings.ConfirmBid = savedConfirm;
-  SetSignInTester(nullptr);
 }
 
 namespace {
