@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "app/AuctionGridCtrl.h"
 #include "auctions/AuctionFlags.h"
@@ -225,9 +226,10 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       CAuctionList& list = GetAuctionList();
       if (!list.Lock(kLockData)) return 0;
       const CObjectList& source = m_source != nullptr ? *m_source : list;
+      const std::unordered_set<const CObject*> listed(source.begin(), source.end());
       BeginUpdate();
       for (CObject* object : added) {
-        if (source.IndexOf(object) < 0) continue;
+        if (listed.count(object) == 0) continue;
         m_viewRows.Add(object);
         m_shown.Add(object);
       }

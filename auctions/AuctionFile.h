@@ -169,8 +169,6 @@ private:
   // Load from a file that need not be the current one (a backup); the
   // current file is the one protected when the content cannot be taken.
   int LoadFrom(const std::string& path);
-  // The auction of the store's lists with that item number; lock #1 held.
-  const CAuctionItem* FindInStore(const std::string& number) const;
 
   std::string DataRoot;
   std::string BackupFolder;

@@ -2,6 +2,7 @@
 #include "framework/Win.h"
 #include <commdlg.h>
 
+#include <map>
 #include <set>
 
 #include "auctions/AuctionFile.h"
@@ -43,17 +44,6 @@ int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
   return 1;
 }
 
-const CAuctionItem* CAuctionFile::FindInStore(const std::string& number) const {
-  for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions}) {
-    if (list == nullptr) continue;
-    for (const CObject* object : *list) {
-      const auto* auction = static_cast<const CAuctionItem*>(object);
-      if (number == auction->ItemNumber) return auction;
-    }
-  }
-  return nullptr;
-}
-
 int CAuctionFile::MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner) {
   std::string target;
   if (!AskFileName(target, 1, owner)) return kMoveCancelled;
@@ -90,9 +80,18 @@ int CAuctionFile::MoveAuctionsToPath(const char* target, const std::vector<std::
   int moving = 0;
   std::vector<std::string> gone;
   if (!AcquireLock(kLockData)) return kMoveFileError;
+  // The file's auctions by number, as they are now.
+  std::map<std::string, const CAuctionItem*> listed;
+  for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions})
+    if (list != nullptr)
+      for (const CObject* object : *list) {
+        const auto* auction = static_cast<const CAuctionItem*>(object);
+        listed.emplace(auction->ItemNumber, auction);
+      }
   for (const std::string& number : numbers) {
     if (present.count(number) != 0) continue;
-    const CAuctionItem* auction = FindInStore(number);
+    const auto found = listed.find(number);
+    const CAuctionItem* auction = found != listed.end() ? found->second : nullptr;
     if (auction == nullptr) {
       gone.push_back(number);
       continue;
