@@ -509,12 +509,18 @@ TEST_F(RecordLifetimeMainWindowTest, MoveToAnotherFileDeletesOnlyWhatIsStillList
   dlg->Grid().SelectRange(0, 1, true, false, false, true);
   CAuctionItem* reused = nullptr;
   dlg->Seams.MoveAuctionsToFile = [&](const std::vector<std::string>&, HWND) {
-    // The file dialog's wait: the grid handles what comes meanwhile.
+    // The file dialog's wait: the grid handles what comes meanwhile. The
+    // delete request runs as a worker runs it (it does nothing on eBay); what
+    // earlier tests left is freed first.
+    CRequestQueue& queue = GetRequestQueue();
+    auto runRequests = [&queue] {
+      while (CRequest* request = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, request, 0, 0);
+    };
+    runRequests();
+    Sweep();
     CObjectList one(gone, false);
     GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
-    // Its delete request runs (a worker's part: it does nothing on eBay).
-    CRequestQueue& queue = GetRequestQueue();
-    while (CRequest* request = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, request, 0, 0);
+    runRequests();
     Pump();
     EXPECT_EQ(Sweep(), 1);
     reused = MakeAuction("170000000803", "Sextant");

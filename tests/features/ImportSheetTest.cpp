@@ -7,6 +7,8 @@
 #include "auctions/AuctionList.h"
 #include "base/PlaceholderTimes.h"
 #include "core/ChangedFlags.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestQueue.h"
 #include "engine/imports/ImportRun.h"
 #include "features/BlockSellers.h"
 #include "features/ImportSheetDlg.h"
@@ -307,18 +309,26 @@ TEST_F(ImportSheetTest, BlockedSellersDeleteOnlyWhatIsStillListedAfterTheQuestio
   CAuctionItem* gone = ListedBy("120000000901", "spammer");
   CAuctionItem* stays = ListedBy("120000000902", "spammer");
   CAuctionItem* reused = nullptr;
-  g_whileAsked = [&] {
-    CAuctionList& list = GetAuctionList();
-    CObjectList one(gone, false);
-    list.DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+  // Frees what nothing holds any more: the window's notices handled, the
+  // queued requests run as a worker runs them, the removed records aged.
+  auto sweep = [] {
+    CRequestQueue& queue = GetRequestQueue();
+    while (CRequest* request = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, request, 0, 0);
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    CAuctionList& list = GetAuctionList();
     if (list.Lock(kLockData)) {
       for (CObject* object : list.RemovedItems)
         static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
       list.Unlock(kLockData);
     }
-    list.SweepRemovedItems();
+    return list.SweepRemovedItems();
+  };
+  sweep();
+  g_whileAsked = [&] {
+    CObjectList one(gone, false);
+    GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+    EXPECT_EQ(sweep(), 1);
     reused = ListedBy("120000000903", "collector");
   };
   GetImportWindowServices().ShowMessage = &AskWhileRemoving;
