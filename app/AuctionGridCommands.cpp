@@ -313,6 +313,10 @@ int CAuctionGridCtrl::DeleteAuctionByNumber(const char* itemNumber) {
 int CAuctionGridCtrl::DeleteAuctionItems(CObjectList& items) {
   if (items.IsEmpty()) return 0;
   const int permanent = KeyHeld(VK_SHIFT) || m_view.ViewId == kViewDeleted ? 1 : 0;
+  // The questions below let this thread's messages run, the collection's
+  // leaving notice among them: the records are held for the call, and the
+  // delete leaves alone any that left meanwhile.
+  CAuctionHold hold(GetAuctionList());
 
   std::string text = "Would you like to remove item(s)?";
   const int count = items.GetSize();

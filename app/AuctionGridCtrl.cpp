@@ -3,6 +3,7 @@
 #include "app/AuctionGridCtrl.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "app/AuctionGridCells.h"
 #include "app/GridImages.h"
@@ -10,6 +11,7 @@
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionNotifyCodes.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "resources/grid_ids.h"
@@ -189,6 +191,40 @@ void CAuctionGridCtrl::RemoveFromRows(const CObjectList& auctions) {
     if (i >= 0) m_viewRows.DetachAt(i);
   }
   EndUpdate();
+}
+
+bool CAuctionGridCtrl::DropLeftRows() {
+  CAuctionList& list = GetAuctionList();
+  CObjectList gone(false);
+  if (!list.Lock(kLockData)) return false;
+  const CObjectList& source = m_source != nullptr ? *m_source : list;
+  const std::unordered_set<const CObject*> listed(source.begin(), source.end());
+  const std::unordered_set<const CObject*> deleted(list.DeletedItems.begin(), list.DeletedItems.end());
+  const std::unordered_set<const CObject*>& shown = m_view.ViewId == kViewDeleted ? deleted : listed;
+  for (const CObjectList* rows : {&m_shown, &m_viewRows})
+    for (CObject* object : *rows)
+      if (shown.count(object) == 0 && gone.IndexOf(object) < 0) gone.Add(object);
+  for (int i = m_bugWaiting.GetSize() - 1; i >= 0; --i) {
+    const CObject* waiting = m_bugWaiting.GetAt(i);
+    if (listed.count(waiting) == 0 && deleted.count(waiting) == 0) m_bugWaiting.DetachAt(i);
+  }
+  list.Unlock(kLockData);
+  if (!gone.IsEmpty()) {
+    RemoveFromRows(gone);
+    SetRowCount(false);
+  }
+  return true;
+}
+
+void CAuctionGridCtrl::OnAuctionsLeft(uint64_t serial) {
+  // Without lock #1 nothing is let go yet: the notice comes again, and until
+  // it is acknowledged no record that left is freed.
+  if (!DropLeftRows() || !CAuctionInfoDlg::LetGoOfLeftAuctions()) {
+    if (m_hWnd != nullptr) ::PostMessageA(m_hWnd, WM_AUCTIONS_LEFT, static_cast<WPARAM>(serial), 0);
+    return;
+  }
+  RecountViewsSoon();
+  GetAuctionList().AcknowledgeLeave(serial);
 }
 
 // ---------------------------------------------------------------------------
@@ -500,6 +536,7 @@ LRESULT CAuctionGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_UI_MESSAGE: return HandleUiMessage(wp, lp);
+    case WM_AUCTIONS_LEFT: OnAuctionsLeft(static_cast<uint64_t>(wp)); return 0;
     case WM_GRID_COMMAND: return OnAuctionNotify(static_cast<int>(wp), lp);
     case WM_KEYDOWN:
       if (OnGridKeyDown(static_cast<UINT>(wp))) return 0;

@@ -7,12 +7,19 @@
 // streams: WM_UI_MESSAGE (worker results and other windows' requests) and
 // WM_GRID_COMMAND (the sub-codes 3..79 other windows send).
 //
+// It is the collection's notice window: on WM_AUCTIONS_LEFT it drops its
+// rows of auctions that are no longer listed, has every open detail window
+// let go of them, counts the views again and acknowledges the leaving, after
+// which the records may be freed. Its rows are the one place besides the
+// detail windows that keeps auction pointers between messages.
+//
 // The main window creates it (Create or SubclassDlgItem), then calls
 // InitAuctionGrid once; the commands whose windows live elsewhere (item and
 // bid dialogs, notes, flag, cost, delete and restore, context menu, bug
 // report, alert window) go through GetAuctionGridHooks(). User-interface
 // thread only; workers reach it by SendUiMessage.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +130,9 @@ public:
   // Keys; true when the key went no further.
   bool OnGridKeyDown(UINT key);
 
+  // WM_AUCTIONS_LEFT: see the top of this header.
+  void OnAuctionsLeft(uint64_t serial);
+
   // Rows (read by tests and the commands of other parts).
   const CObjectList& ShownRows() const { return m_shown; }
   const CObjectList& ViewRows() const { return m_viewRows; }
@@ -161,7 +171,8 @@ public:
   // MarkAuctionMenu for the grid's own selection.
   void MarkGridAuctionMenu(HMENU menu);
   // row >= 0: that row's auction; useViewRows: every shown row; else the
-  // selection. Returns the number deleted.
+  // selection. The question is asked over their item numbers, and what is
+  // still listed when it is answered is deleted. Returns the number deleted.
   int DeleteSelectedAuctions(int row, int useViewRows);
   // Deletes the auction of that item number (asking first, as for the
   // selection); the number deleted.
@@ -210,6 +221,9 @@ private:
   void SetRows(const CObjectList& rows, CObjectList& into);
   void SetRowCount(bool scrollToTop);
   void RemoveFromRows(const CObjectList& auctions);
+  // Drops the rows (and the bug report's waiting auctions) whose records
+  // are no longer in the list their view draws from; false without lock #1.
+  bool DropLeftRows();
   void TellDetailWindows(const CObjectList& auctions);
   void ShowResultNotice(CAuctionItem* auction);
   void SendAlertText(CAuctionItem* auction, const char* text);

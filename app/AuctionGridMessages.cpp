@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "app/AuctionGridCtrl.h"
 #include "auctions/AuctionFlags.h"
@@ -151,25 +152,14 @@ void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction) {
     }
     return;
   }
-  // The seller's delete request names the record while it is still listed;
-  // the record then waits in the collection's removal list, never freed while
-  // a request may still hold it.
+  // The seller's delete request names the record while it is still listed
+  // (and drops its other requests); then the record leaves for good the one
+  // way out, which tells every window before it can be freed.
   if (blocked)
     PortAddRequest(kGridSource, kRequestDeleteBlocked, auction, m_hWnd, kPriorityNormal, -1, nullptr, 0, 0, 0,
                    1);
-  CAuctionList& list = GetAuctionList();
-  if (list.Lock(kLockData)) {
-    const int index = list.IndexOf(auction);
-    if (index >= 0) {
-      list.DetachAt(index);
-      auction->State = (auction->State & ~kStateDeleted) | kStateRemoved;
-      auction->DeletedTime = CurrentTime();
-      if (list.RemovedItems.IndexOf(auction) < 0) list.RemovedItems.Add(auction);
-    }
-    list.Unlock(kLockData);
-  }
-  CObjectList one(false);
-  one.Add(auction);
+  CObjectList one(auction, false);
+  GetAuctionList().RemoveForGood(one, blocked ? 0 : 1);
   RemoveFromRows(one);
   SetRowCount(true);
 }
@@ -231,12 +221,20 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
     case kUiAuctionsAdded: {
       if (data == nullptr) return 0;
       const CObjectList& added = *static_cast<CObjectList*>(data);
+      // Only what is still listed becomes a row: an auction that left since
+      // it was added (a file switch meanwhile) is not shown.
+      CAuctionList& list = GetAuctionList();
+      if (!list.Lock(kLockData)) return 0;
+      const CObjectList& source = m_source != nullptr ? *m_source : list;
+      const std::unordered_set<const CObject*> listed(source.begin(), source.end());
       BeginUpdate();
       for (CObject* object : added) {
+        if (listed.count(object) == 0) continue;
         m_viewRows.Add(object);
         m_shown.Add(object);
       }
       EndUpdate();
+      list.Unlock(kLockData);
       SetRowCount(true);
       RedrawAll();
       return 0;

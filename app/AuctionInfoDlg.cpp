@@ -1,5 +1,7 @@
 #include "app/AuctionInfoDlg.h"
 
+#include <algorithm>
+
 #include "app/AuctionDetailText.h"
 #include "app/AuctionGridCtrl.h"
 #include "app/ItemCostDlg.h"
@@ -39,6 +41,12 @@ InfoBrowserOpener g_opener = &RealOpener;
 std::string Text(UINT id) {
   return LoadResourceText(id);
 }
+
+// The open windows of this kind (UI thread only).
+std::vector<CAuctionInfoDlg*>& OpenInfoWindows() {
+  static std::vector<CAuctionInfoDlg*> windows;
+  return windows;
+}
 }  // namespace
 
 AuctionInfoHooks& GetAuctionInfoHooks() {
@@ -69,6 +77,8 @@ CAuctionInfoDlg::CAuctionInfoDlg(UINT templateId, HWND parent) : CBaseDialog(tem
 }
 
 CAuctionInfoDlg::~CAuctionInfoDlg() {
+  std::vector<CAuctionInfoDlg*>& open = OpenInfoWindows();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
   if (m_detailBrush != nullptr) ::DeleteObject(m_detailBrush);
   if (m_lowerBrush != nullptr) ::DeleteObject(m_lowerBrush);
 }
@@ -92,8 +102,24 @@ CImageButton& CAuctionInfoDlg::Button(int id) {
   return m_buttons[0];
 }
 
+bool CAuctionInfoDlg::LetGoOfLeftAuctions() {
+  bool all = true;
+  // A copy: a window may close while it is told.
+  const std::vector<CAuctionInfoDlg*> windows = OpenInfoWindows();
+  for (CAuctionInfoDlg* window : windows) {
+    std::vector<CAuctionInfoDlg*>& open = OpenInfoWindows();
+    if (std::find(open.begin(), open.end(), window) == open.end()) continue;
+    const std::string shown = window->m_shownNumber;
+    const int answer = window->RecheckSelection();
+    if (answer == kAuctionLockFailed) all = false;
+    if (answer == kAuctionGone && !shown.empty()) window->OnShownAuctionGone(shown);
+  }
+  return all;
+}
+
 bool CAuctionInfoDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
+  OpenInfoWindows().push_back(this);
   m_detailBrush = ::CreateSolidBrush(kDetailBack);
   m_lowerBrush = ::CreateSolidBrush(LowerColour());
   m_picture.SubclassWindow(GetDlgItem(IDC_INFO_PICTURE));
@@ -148,6 +174,8 @@ bool CAuctionInfoDlg::OnTimer(UINT_PTR id) {
 }
 
 void CAuctionInfoDlg::OnDestroy() {
+  std::vector<CAuctionInfoDlg*>& open = OpenInfoWindows();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
   KillTimer(kTimeLeftTimer);
   CBaseDialog::OnDestroy();
 }
@@ -353,7 +381,27 @@ void CAuctionInfoDlg::EditNotes() {
   if (m_selection.empty()) return;
   CNotesDlg dialog(m_selection, m_hWnd);
   if (dialog.DoModal() != IDOK) return;
-  Label(IDC_INFO_NOTES)->SetHtmlText(EscapeMarkup(m_selection.front()->Notes).c_str());
+  // The selection is what is still listed after the dialog.
+  if (!m_selection.empty())
+    Label(IDC_INFO_NOTES)->SetHtmlText(EscapeMarkup(m_selection.front()->Notes).c_str());
+}
+
+void CAuctionInfoDlg::EditCustomAlert() {
+  if (GetAuctionInfoHooks().CustomAlert == nullptr || m_shown == nullptr) return;
+  // The set-up window is modal: the auction may leave meanwhile. Its icon
+  // comes from the record found again by number.
+  const std::string number = m_shownNumber;
+  GetAuctionInfoHooks().CustomAlert(*this, m_shown);
+  bool own = false;
+  const int answer = WithAuction(number.c_str(), kLookupWithDeleted,
+                                 [&](CAuctionItem& found) { own = found.AlertSettings.Own; });
+  if (answer == kAuctionGone) {
+    LogAuctionGone(number.c_str());
+    RecheckSelection();
+    return;
+  }
+  if (answer == kAuctionFound)
+    Button(IDC_INFO_CUSTOM_ALERT).SetIcon(own ? IDI_INFO_ALERT_OWN : IDI_INFO_ALERT);
 }
 
 void CAuctionInfoDlg::SetGroupOfSelection() {
@@ -375,13 +423,7 @@ bool CAuctionInfoDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
       UpdateFlagButton();
       return true;
     case IDC_INFO_EDIT_NOTES: EditNotes(); return true;
-    case IDC_INFO_CUSTOM_ALERT:
-      if (GetAuctionInfoHooks().CustomAlert != nullptr && m_shown != nullptr) {
-        GetAuctionInfoHooks().CustomAlert(*this, m_shown);
-        Button(IDC_INFO_CUSTOM_ALERT)
-            .SetIcon(m_shown->AlertSettings.Own ? IDI_INFO_ALERT_OWN : IDI_INFO_ALERT);
-      }
-      return true;
+    case IDC_INFO_CUSTOM_ALERT: EditCustomAlert(); return true;
     case IDC_INFO_GROUP_PROPERTIES: {
       HWND group = GetDlgItem(IDC_INFO_GROUP);
       const LRESULT at = ::SendMessageA(group, CB_GETCURSEL, 0, 0);

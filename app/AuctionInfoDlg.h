@@ -4,6 +4,13 @@
 // selection, the "( customize )" shipping link, the condition line and the
 // buttons for refresh, notes, flag, custom alert and bid group. UI thread;
 // the records are read there and written under the data lock.
+//
+// The selection is kept as record pointers for drawing, with the item
+// numbers beside them: every open window of this kind lets go of auctions
+// that left the collection when the grid handles the collection's leaving
+// notice (LetGoOfLeftAuctions), before any of them can be freed. A command
+// that keeps the shown auction across a modal wait keeps its number and
+// finds it again afterwards.
 #pragma once
 #include <array>
 #include <string>
@@ -71,6 +78,11 @@ public:
   CImageButton& Button(int id);
   // Rebuilds the price block (the display-currency switch changed).
   void ShowPriceBlock();
+  // Every open window of this kind finds its selection again and drops
+  // what is gone (the grid calls it on the collection's leaving notice).
+  // False when one of them could not look (lock #1 not had): it still holds
+  // what it held, and the notice must not be acknowledged yet.
+  static bool LetGoOfLeftAuctions();
   // Shows the shown auction's time left again (the once-a-second tick).
   void UpdateTimeLeft();
   // The timer that keeps "Time left" counting while the window lives.
@@ -97,12 +109,17 @@ protected:
   // True for a control drawn on the detail area.
   virtual bool IsDetailControl(int id) const;
 
+  // The shown auction (its number: number) is no longer in the list: the
+  // window says so. The panel shows nothing of it any more.
+  virtual void OnShownAuctionGone(const std::string& number) { (void)number; }
+
   void ShowConditionText();
   void UpdateFlagButton();
   void UpdateGroupSummary();
   void ClearLabels();
   void ShowPicture();
   void EditNotes();
+  void EditCustomAlert();
   void SetGroupOfSelection();
 
   std::vector<CAuctionItem*> m_selection;

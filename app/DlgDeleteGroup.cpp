@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/BidGroupList.h"
 #include "auctions/GroupSummary.h"
+#include "base/SyncObjects.h"
 #include "resources/groups_ids.h"
 #include "system/StringResource.h"
 
@@ -24,8 +26,14 @@ bool CDlgDeleteGroup::OnInitDialog() {
   CheckDlgButton(IDC_DELETE_GROUP_ONLY, BST_CHECKED);
   GroupSummary summary;
   text[0] = '\0';
-  m_auctions.RemoveAll();
-  CountGroupStates(m_groupId, text, sizeof(text), 0, &m_auctions, &summary);
+  // Counted under lock #1 (the housekeeping thread may take auctions out);
+  // kept by number for OK.
+  if (AcquireLock(kLockData)) {
+    CObjectList auctions(false);
+    CountGroupStates(m_groupId, text, sizeof(text), 0, &auctions, &summary);
+    m_numbers = AuctionNumbers(auctions);
+    ReleaseLock(kLockData);
+  }
   SetDlgItemText(IDC_GROUP_STATISTICS, text);
   m_auctionCount = summary.Auctions;
   m_pendingCount = summary.Pending;
@@ -49,18 +57,25 @@ void CDlgDeleteGroup::OnOK() {
   const bool deleteAuctions = both || IsDlgButtonChecked(IDC_DELETE_AUCTIONS_ONLY) == BST_CHECKED;
   const bool deleteGroup = both || IsDlgButtonChecked(IDC_DELETE_GROUP_ONLY) == BST_CHECKED;
   CAuctionList& list = GetAuctionList();
-  if (deleteAuctions && !m_auctions.IsEmpty()) {
+  // The group's auctions that are still listed now; the question below
+  // lets the UI thread's messages run, so they are held until the end.
+  CAuctionHold hold(list);
+  CObjectList auctions(false);
+  std::vector<std::string> gone;
+  FindListedAuctions(m_numbers, kLookupCollection, auctions, &gone);
+  for (const std::string& number : gone) LogAuctionGone(number.c_str());
+  if (deleteAuctions && !auctions.IsEmpty()) {
     int asked = 0;
     // Refused: nothing changes, not the auctions and not the group.
-    if (!list.ConfirmConditionalBidCancel(m_auctions, m_hWnd, &asked)) {
+    if (!list.ConfirmConditionalBidCancel(auctions, m_hWnd, &asked)) {
       ::SetCursor(before);
       return;
     }
-    list.CancelPendingBids(0, m_auctions, 1, 0, 1, 0, nullptr);
-    list.DeleteAuctions(0, m_hWnd, m_auctions, 0, 0, 0, 1);
+    list.CancelPendingBids(0, auctions, 1, 0, 1, 0, nullptr);
+    list.DeleteAuctions(0, m_hWnd, auctions, 0, 0, 0, 1);
     if (asked) list.EvaluateConditionalBids(0);
   } else if (!deleteAuctions) {
-    for (CObject* object : m_auctions) static_cast<CAuctionItem*>(object)->SetGroupId(0, 1);
+    for (CObject* object : auctions) static_cast<CAuctionItem*>(object)->SetGroupId(0, 1);
   }
   if (deleteGroup) {
     if (CBidGroup* group = GetBidGroupList().FindGroup(m_groupId)) GetBidGroupList().Remove(group);

@@ -1,8 +1,12 @@
 // CDlgDeleteGroup: "Delete Group ?": deletes a bid group (its auctions stay,
 // without a group), the group's auctions (the group stays), or both. A
 // refusal to cancel conditional bids that depend on the auctions changes
-// nothing and keeps the dialog open. Run modally on the UI thread.
+// nothing and keeps the dialog open. Run modally on the UI thread. It keeps
+// the group's auctions by item number: OK acts on those still listed.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "base/ObjectList.h"
 #include "base/ReceiverDialog.h"
 
@@ -22,7 +26,7 @@ protected:
 
 private:
   int m_groupId;
-  CObjectList m_auctions{false};
+  std::vector<std::string> m_numbers;
   int m_auctionCount = 0;
   int m_pendingCount = 0;
   bool m_deleteAuctions = false;

@@ -36,10 +36,9 @@ bool CDlgGroupPageMain::OnInitDialog() {
 
 void CDlgGroupPageMain::LoadGroup(int groupId) {
   m_groupId = groupId;
-  m_auctions.RemoveAll();
   GroupSummary summary;
   char text[1024] = "";
-  const CBidGroup* group = CountGroupStates(groupId, text, sizeof(text), 0, &m_auctions, &summary);
+  const CBidGroup* group = CountGroupStates(groupId, text, sizeof(text), 0, nullptr, &summary);
   m_openItems = summary.Open;
   m_pendingBids = summary.Pending;
   if (group != nullptr) {
@@ -103,17 +102,36 @@ void CDlgGroupPageMain::SetColour(COLORREF colour) {
   if (m_picker.IsWindow()) m_picker.SetColour(colour);
 }
 
+namespace {
+// The group's auctions as they are now, read under lock #1; false without it.
+bool GroupAuctionsNow(int groupId, CObjectList& out) {
+  CAuctionList& list = GetAuctionList();
+  if (!list.Lock(kLockData)) return false;
+  CountGroupStates(groupId, nullptr, 0, 0, &out, nullptr);
+  list.Unlock(kLockData);
+  return true;
+}
+}  // namespace
+
 void CDlgGroupPageMain::OnGroupBid() {
   const GroupWindowServices& services = GetGroupWindowServices();
-  if (services.RunMultipleBidDialog == nullptr || m_auctions.IsEmpty()) return;
-  if (services.RunMultipleBidDialog(m_hWnd, m_auctions) == IDOK) SendToGrid(kNotifyResortRows, &m_auctions);
+  if (services.RunMultipleBidDialog == nullptr) return;
+  // The bid dialog keeps the auctions by number; the records are held until
+  // their rows are drawn again after it.
+  CAuctionHold hold(GetAuctionList());
+  CObjectList auctions(false);
+  if (!GroupAuctionsNow(m_groupId, auctions) || auctions.IsEmpty()) return;
+  if (services.RunMultipleBidDialog(m_hWnd, auctions) == IDOK) SendToGrid(kNotifyResortRows, &auctions);
 }
 
 void CDlgGroupPageMain::OnCancelBids() {
   if (AskAuctionListUser(m_hWnd, LoadStringResource(IDS_CANCEL_GROUP_BIDS), "Tarnwick",
                          MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  GetAuctionList().CancelPendingBids(0, m_auctions, 1, 0, 1, 0, nullptr);
+  // The group's auctions after the question, not before it.
+  CObjectList auctions(false);
+  if (GroupAuctionsNow(m_groupId, auctions) && !auctions.IsEmpty())
+    GetAuctionList().CancelPendingBids(0, auctions, 1, 0, 1, 0, nullptr);
   LoadGroup(m_groupId);
 }
 

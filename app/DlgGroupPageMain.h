@@ -1,7 +1,8 @@
 // CDlgGroupPageMain: the "Main" page of the bid group dialog: the group's own
 // refresh period, its grid colour and win limit, its statistics, and the
 // group bid and cancel-bids buttons. The dialog asks it to load the group
-// and to save what the user set into its fields. UI thread only.
+// and to save what the user set into its fields. UI thread only. The
+// buttons act on the group's auctions as they are when pressed.
 #pragma once
 #include "base/ObjectList.h"
 #include "controls/ColourPicker.h"
@@ -26,7 +27,6 @@ public:
   int m_colourToStore = -1;  // -1 none
   int m_refreshSeconds = 0;  // 0 the global period, -1 never
   int m_winLimit = 0;        // the list index: 0 all, else that many items
-  CObjectList m_auctions{false};
   int m_openItems = 0;
   int m_pendingBids = 0;
 

@@ -4,6 +4,7 @@
 
 #include "app/GridImages.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "base/SafeText.h"
 #include "controls/ListUtils.h"
 #include "base/SyncObjects.h"
@@ -17,13 +18,16 @@ constexpr int kCtrlRows = 10;
 }
 
 CFlagDlg::CFlagDlg(std::vector<CAuctionItem*> auctions, int flagId, HWND parent)
-    : CDialog(IDD_FLAG, parent), m_auctions(std::move(auctions)), m_flagId(flagId) {}
+    : CDialog(IDD_FLAG, parent),
+      m_numbers(AuctionNumbers(auctions)),
+      m_flagId(flagId),
+      m_currentFlag(auctions.size() == 1 ? auctions.front()->FlagId : -1) {}
 
 CFlagDlg::~CFlagDlg() = default;
 
 INT_PTR CFlagDlg::DoModal() {
   if (m_flagId != -1) {
-    ApplyFlag(m_auctions, m_flagId);
+    ApplyFlag(m_numbers, m_flagId, m_parent);
     return IDOK;
   }
   return CDialog::DoModal();
@@ -36,7 +40,9 @@ void CFlagDlg::FormatHotKey(int row, int flagId, char* text, size_t size) {
     SafeFormat(text, size, "Shift + %d", flagId - 9);
 }
 
-bool CFlagDlg::ApplyFlag(const std::vector<CAuctionItem*>& auctions, int flagId) {
+bool CFlagDlg::ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner) {
+  std::vector<CAuctionItem*> auctions;
+  if (!RefindAuctionsOrTell(numbers, &auctions, owner, "Tarnwick")) return false;
   if (!AcquireLock(kLockData)) return false;
   for (CAuctionItem* auction : auctions) auction->SetFlagId(flagId, 0);
   ReleaseLock(kLockData);
@@ -46,7 +52,7 @@ bool CFlagDlg::ApplyFlag(const std::vector<CAuctionItem*>& auctions, int flagId)
 bool CFlagDlg::OnInitDialog() {
   if (m_flagId != -1) {
     // Created without DoModal: the hot-key path all the same.
-    ApplyFlag(m_auctions, m_flagId);
+    ApplyFlag(m_numbers, m_flagId, m_hWnd);
     EndDialog(IDOK);
     return true;
   }
@@ -63,7 +69,7 @@ bool CFlagDlg::OnInitDialog() {
   column.pszText = const_cast<char*>("Hot key");
   ::SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
 
-  const int current = m_auctions.size() == 1 ? m_auctions.front()->FlagId : -1;
+  const int current = m_currentFlag;
   const CObjectList& flags = GetAppSettings().ItemFlags;
   for (int row = 0; row < flags.GetSize(); ++row) {
     const auto* flag = static_cast<const CItemFlag*>(flags.GetAt(row));
@@ -115,6 +121,10 @@ void CFlagDlg::OnOK() {
     if (::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
       flagId = static_cast<int>(item.lParam);
   }
-  ApplyFlag(m_auctions, flagId);
-  EndDialog(IDOK);
+  m_chosen = flagId;
+  if (m_chooseOnly) {
+    EndDialog(IDOK);
+    return;
+  }
+  EndDialog(ApplyFlag(m_numbers, flagId, m_hWnd) ? IDOK : IDCANCEL);
 }

@@ -1,9 +1,11 @@
 // CFlagDlg: "Flag": sets the user flag of a selection of auctions, chosen
 // from the list of flags with their hot keys, or given at once by a flag hot
-// key (then no window is shown). Modal, UI thread; the records are written
-// under the data lock.
+// key (then no window is shown). Modal, UI thread. It keeps the auctions'
+// item numbers: OK finds them again and writes under the data lock, or,
+// when one is gone, says so and writes nothing.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "framework/Dialog.h"
@@ -17,11 +19,21 @@ public:
   ~CFlagDlg() override;
 
   INT_PTR DoModal() override;
+  // The list alone, for a choice that belongs to no auction (an import
+  // row's flag): current is preselected and OK only keeps the choice.
+  void ChooseOnly(int current) {
+    m_chooseOnly = true;
+    m_currentFlag = current;
+  }
+  // The flag OK chose.
+  int ChosenFlag() const { return m_chosen; }
   // The hot-key text of a list row: "Ctrl  + %d" for the first ten rows,
   // "Shift + %d" (the id less 9) for the others.
   static void FormatHotKey(int row, int flagId, char* text, size_t size);
-  // Sets the flag on every auction under the data lock; false without it.
-  static bool ApplyFlag(const std::vector<CAuctionItem*>& auctions, int flagId);
+  // Sets the flag on every auction of the numbers under the data lock;
+  // false when one is gone (the user is told, nothing is written) or the
+  // lock was not had.
+  static bool ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner);
 
 protected:
   bool OnInitDialog() override;
@@ -29,6 +41,9 @@ protected:
   void OnOK() override;
 
 private:
-  std::vector<CAuctionItem*> m_auctions;
+  std::vector<std::string> m_numbers;
   int m_flagId;
+  int m_currentFlag = -1;  // the single auction's flag when opened
+  bool m_chooseOnly = false;
+  int m_chosen = 0;
 };

@@ -133,10 +133,7 @@ void CItemCostDlg::OnOK() {
   }
   // The auctions may have gone while the dialog was open (a file switch, a
   // delete from another window): they are found again by number.
-  std::vector<std::string> gone;
-  const int found = RefindAuctions(m_numbers, &m_auctions, &gone);
-  if (found != kAuctionFound) {
-    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, found).c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+  if (!RefindAuctionsOrTell(m_numbers, &m_auctions, m_hWnd, "Tarnwick")) {
     EndDialog(IDCANCEL);
     return;
   }

@@ -306,12 +306,39 @@ int CItemDlg::ValidateInputs() {
   return v.code;
 }
 
+void CItemDlg::TellNotStored(const std::string& number, int answer) {
+  Ask(m_hWnd, GoneAuctionsText({number}, answer), "Place Bid", MB_OK | MB_ICONWARNING);
+}
+
+void CItemDlg::OnShownAuctionGone(const std::string& number) {
+  if (m_hWnd == nullptr) return;
+  m_errorText = Red(("This auction is no longer in the list: " + number).c_str());
+  m_message.SetHtmlText(m_errorText.c_str());
+  ::ShowWindow(m_message.m_hWnd, SW_SHOW);
+  ::EnableWindow(GetDlgItem(IDOK), FALSE);
+  for (int id : {IDC_ITEM_BUY_IT_NOW, IDC_ITEM_BEST_OFFER}) ::ShowWindow(GetDlgItem(id), SW_HIDE);
+  ::EnableWindow(GetDlgItem(IDC_ITEM_CANCEL_BID), FALSE);
+}
+
 int CItemDlg::PlaceBidAction(int mode) {
-  CAuctionItem* auction = m_shown;
-  if (auction == nullptr) return kStayOpen;
+  // The bid goes to the auction of the number the dialog shows, found again
+  // now. The checks and questions below let the UI thread's messages run
+  // (and with them the notice of an auction that leaves): the record is
+  // held for the call, and stored into only if the number still names it.
+  const std::string number = m_shownNumber;
+  if (number.empty()) return kStayOpen;
+  CAuctionList& list = GetAuctionList();
+  CAuctionHold hold(list);
+  CAuctionItem* auction = nullptr;
+  const int found = WithAuction(number.c_str(), kLookupCollection, [&](CAuctionItem& a) { auction = &a; });
+  if (found != kAuctionFound) {
+    TellNotStored(number, found);
+    return kStayOpen;
+  }
   const std::string user = GetDlgItemString(IDC_ITEM_ACCOUNT, 255);
   const std::string password = GetDlgItemString(IDC_ITEM_PASSWORD, 127);
-  const int kind = GetBidKind(mode);
+  const int kind = BidKindOf(mode, IsDlgButtonChecked(IDC_ITEM_SNIPE) == BST_CHECKED,
+                             IsDlgButtonChecked(IDC_ITEM_INSTANT) == BST_CHECKED, auction);
   const int minutes = GetDlgItemInt(IDC_ITEM_MINUTES);
   const int seconds = GetDlgItemInt(IDC_ITEM_SECONDS);
   const int webSnipe = IsDlgButtonChecked(IDC_ITEM_WEB_SNIPE) == BST_CHECKED ? 1 : 0;
@@ -324,7 +351,6 @@ int CItemDlg::PlaceBidAction(int mode) {
     return kStayOpen;
   }
   const int lead = seconds + 60 * minutes;
-  CAuctionList& list = GetAuctionList();
   const std::string symbol = ShortSymbol(auction);
 
   char text[2048];
@@ -333,8 +359,11 @@ int CItemDlg::PlaceBidAction(int mode) {
     case kBidCheckGroupLimit:
       if (Ask(m_hWnd, LoadResourceText(IDS_ITEM_GROUP_LIMIT_NOTE), "Place Bid", MB_YESNO | MB_ICONQUESTION) !=
           IDYES) {
-        CObjectList one(auction, false);
-        list.ClearSnipes(one, 1);
+        WithAuction(number.c_str(), kLookupCollection, [&](CAuctionItem& still) {
+          if (&still != auction) return;
+          CObjectList one(auction, false);
+          list.ClearSnipes(one, 1);
+        });
         return kStayOpen;
       }
       break;
@@ -391,9 +420,21 @@ int CItemDlg::PlaceBidAction(int mode) {
     if (TestSignIn(m_hWnd, auction, user.c_str(), password.c_str()) != 0) return kStayOpen;
   }
 
-  const int stored =
-      list.PlacePendingBid(auction, kind, mode, kItemDialogSource, amount, quantity, lead, user.c_str(),
-                           password.c_str(), nullptr, 1, 0, mode == kModeBid ? webSnipe : 0);
+  // Stored under lock #1 into the record the number still names, if it is
+  // the one checked and asked about.
+  int stored = CAuctionList::kPlaceBidLockFailed;
+  bool same = false;
+  const int still = WithAuction(number.c_str(), kLookupCollection, [&](CAuctionItem& named) {
+    same = &named == auction;
+    if (!same) return;
+    stored =
+        list.PlacePendingBid(auction, kind, mode, kItemDialogSource, amount, quantity, lead, user.c_str(),
+                             password.c_str(), nullptr, 1, 0, mode == kModeBid ? webSnipe : 0);
+  });
+  if (still == kAuctionGone || (still == kAuctionFound && !same)) {
+    TellNotStored(number, kAuctionGone);
+    return kStayOpen;
+  }
   if (stored == CAuctionList::kPlaceBidLockFailed) {
     // A bid that was not stored is never reported as placed.
     SafeFormat(text, sizeof(text),
@@ -418,23 +459,25 @@ void CItemDlg::OnOK() {
 }
 
 void CItemDlg::OnAccountSelected() {
+  // The account is copied by the name of the chosen entry (it may have been
+  // deleted meanwhile), and written into the auction the number names.
   HWND combo = GetDlgItem(IDC_ITEM_ACCOUNT);
-  const LRESULT at = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  const CEbayAccount* account = nullptr;
-  if (at >= 0) {
-    const LRESULT data = ::SendMessageA(combo, CB_GETITEMDATA, at, 0);
-    if (data != CB_ERR) account = reinterpret_cast<const CEbayAccount*>(data);
-  }
-  const char* user = account != nullptr ? account->UserName : "";
-  const char* password = account != nullptr ? account->Password : "";
+  CEbayAccount account;
+  const bool copied = CopySelectedAccount(combo, &account) == CAppSettings::kAccountFound;
+  const char* user = copied ? account.UserName : "";
+  const char* password = copied ? account.Password : "";
   ::SetWindowTextA(combo, user);
   SetDlgItemText(IDC_ITEM_PASSWORD, password);
   SetDlgItemText(IDC_ITEM_REENTER, password);
-  if (m_shown != nullptr) {
-    CLockSwitch guard(m_shown, 1);
-    if (guard.Held()) {
-      m_shown->SetBidUserId(user, 1);
-      CopyItemText(m_shown->BidPassword, password);
+  if (!m_shownNumber.empty()) {
+    const int answer = WithAuctionOrLog(m_shownNumber.c_str(), kLookupCollection, "set its account",
+                                        [&](CAuctionItem& auction) {
+                                          auction.SetBidUserId(user, 0);
+                                          CopyItemText(auction.BidPassword, password);
+                                        });
+    if (answer == kAuctionGone) {
+      OnShownAuctionGone(m_shownNumber);
+      return;
     }
   }
   ValidateInputs();

@@ -4,7 +4,9 @@
 // snipe. It validates as the user types, checks the bid with the model,
 // asks for confirmation, tests the sign-in and stores the bid. Modal; made
 // once by the grid (its parent), which hands it a selection to show. UI
-// thread.
+// thread. What it stores goes to the auction of the number it shows, found
+// again when the user acts; an auction that left meanwhile gets nothing and
+// the dialog says it is gone.
 #pragma once
 #include <array>
 #include <string>
@@ -67,6 +69,7 @@ protected:
   bool OnInitDialog() override;
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
   void OnOK() override;
+  void OnShownAuctionGone(const std::string& number) override;
 
 private:
   // True (and the open dialog brought forward) while the dialog is open.
@@ -78,6 +81,8 @@ private:
   void CancelShownBid();
   void DeleteShownAuction();
   void ShowBidTime(const CTime& time);
+  // Says that the auction of number is gone (answer: gone or busy).
+  void TellNotStored(const std::string& number, int answer);
 
   std::vector<CAuctionItem*> m_pending;
   CXrMaskedEdit m_amount;

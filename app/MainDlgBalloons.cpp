@@ -43,8 +43,7 @@ int CMainDlg::ShowItemNearGrid(const char* itemNumber) {
   // auction may have been deleted since, and the popup would offer to show
   // what no view holds.
   const int answer = WithAuctionOrLog(itemNumber, kLookupCollection, "show it", nullptr);
-  if (answer == kAuctionGone)
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Auction %s is no longer in the list", itemNumber);
+  if (answer == kAuctionGone) LogAuctionGone(itemNumber);
   if (answer != kAuctionFound) return answer;
   RECT grid = {};
   ::GetWindowRect(m_grid, &grid);

@@ -23,13 +23,12 @@ int AddGroupFromCombo(HWND parent, HWND combo) {
   return group ? group->GroupId : 0;
 }
 
-// The flag dialog works on auctions: a stand-in record carries the flag.
+// The flag dialog's list alone: the row is no auction.
 int ChooseFlagForRow(HWND parent, int* flag) {
-  CAuctionItem stand(0);
-  stand.FlagId = *flag;
-  CFlagDlg dialog({&stand}, -1, parent);
+  CFlagDlg dialog({}, -1, parent);
+  dialog.ChooseOnly(*flag);
   if (dialog.DoModal() != IDOK) return 0;
-  *flag = stand.FlagId;
+  *flag = dialog.ChosenFlag();
   return 1;
 }
 

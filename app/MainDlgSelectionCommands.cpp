@@ -4,11 +4,13 @@
 #include "framework/Win.h"
 
 #include <string>
+#include <vector>
 
 #include "app/MainDlg.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
@@ -32,11 +34,19 @@ int CMainDlg::GetGridSelection(CObjectList& selected) const {
 void CMainDlg::MoveSelectionToFile() {
   CObjectList selected(false);
   if (GetGridSelection(selected) == 0) return;
-  const int result = Seams.MoveAuctionsToFile ? Seams.MoveAuctionsToFile(selected, m_hWnd)
-                                              : GetAuctionFile().MoveAuctionsToFile(selected, m_hWnd);
-  // Only a finished move may take them out of this file.
+  // Kept by number across the file dialog, whose wait lets the UI thread's
+  // messages run: an auction may leave meanwhile.
+  const std::vector<std::string> numbers = AuctionNumbers(selected);
+  const int result = Seams.MoveAuctionsToFile ? Seams.MoveAuctionsToFile(numbers, m_hWnd)
+                                              : GetAuctionFile().MoveAuctionsToFile(numbers, m_hWnd);
+  // Only a finished move may take them out of this file, and only what is
+  // still there: one that left meanwhile is gone already.
   if (result != kMoveDone) return;
-  GetAuctionList().DeleteAuctions(kMoveDeleteMode, m_hWnd, selected, 0, 0, 1, 1);
+  CObjectList moved(false);
+  std::vector<std::string> gone;
+  if (FindListedAuctions(numbers, kLookupWithDeleted, moved, &gone) != kAuctionFound) return;
+  for (const std::string& number : gone) LogAuctionGone(number.c_str());
+  GetAuctionList().DeleteAuctions(kMoveDeleteMode, m_hWnd, moved, 0, 0, 1, 1);
   SendGrid(kGridReload, 0);
 }
 

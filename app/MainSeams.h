@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/Time.h"
 #include "framework/Win.h"
@@ -45,7 +46,7 @@ struct MainWindowSeams {
   // The file import dialog for a file kind and bid group; unset: the
   // program's own dialog.
   std::function<void(HWND owner, int kind, int groupId)> RunFileImport;
-  // Moves auctions into another auction file chosen by the user (a
-  // kMove... answer); unset: the auction file's own dialog.
-  std::function<int(const CObjectList& auctions, HWND owner)> MoveAuctionsToFile;
+  // Moves the auctions of the item numbers into another auction file chosen
+  // by the user (a kMove... answer); unset: the auction file's own dialog.
+  std::function<int(const std::vector<std::string>& numbers, HWND owner)> MoveAuctionsToFile;
 };

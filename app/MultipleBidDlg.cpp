@@ -173,7 +173,10 @@ bool CMultipleBidDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
       break;
     case IDC_MULTI_WITHOUT_BID_ONLY:
       if (code == BN_CLICKED) {
-        m_range = WorkOutRange(m_auctions, IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED);
+        // The auctions as they are now: the dialog's wait let them change or go.
+        std::vector<std::string> gone;
+        if (RefindAuctions(m_numbers, &m_auctions, &gone) == kAuctionFound)
+          m_range = WorkOutRange(m_auctions, IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED);
         ShowRange();
         return true;
       }
@@ -196,11 +199,8 @@ std::string CMultipleBidDlg::CheckTypedAmount(const char* text, int* cents) {
 }
 
 void CMultipleBidDlg::OnOK() {
-  std::vector<std::string> gone;
-  const int found = RefindAuctions(m_numbers, &m_auctions, &gone);
-  if (found != kAuctionFound) {
-    // Gone while the dialog was open: no bid is stored on any of them.
-    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, found).c_str(), "Multiple bid", MB_OK | MB_ICONWARNING);
+  // Gone while the dialog was open: no bid is stored on any of them.
+  if (!RefindAuctionsOrTell(m_numbers, &m_auctions, m_hWnd, "Multiple bid")) {
     EndDialog(IDCANCEL);
     return;
   }

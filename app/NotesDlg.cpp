@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "base/MarkupText.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
@@ -13,7 +14,21 @@ const char kDialogProperty[] = "TwNotesDialog";
 }
 
 CNotesDlg::CNotesDlg(std::vector<CAuctionItem*> auctions, HWND parent)
-    : CDialog(IDD_NOTES, parent), m_auctions(std::move(auctions)) {}
+    : CDialog(IDD_NOTES, parent), m_numbers(AuctionNumbers(auctions)), m_single(auctions.size() == 1) {
+  // What it shows is read now, while the caller holds the records.
+  if (m_single) {
+    const CAuctionItem* auction = auctions.front();
+    // The title comes from eBay's page: it must not make markup of its own.
+    m_caption1 = "<font color=\"blue\">" + EscapeMarkup(auction->ItemNumber) + " " +
+                 EscapeMarkup(auction->Title) + "</font>";
+    m_note = auction->Notes;
+  } else {
+    bool same = !auctions.empty();
+    for (const CAuctionItem* auction : auctions)
+      same = same && std::strcmp(auction->Notes, auctions.front()->Notes) == 0;
+    if (same) m_note = auctions.front()->Notes;
+  }
+}
 
 CNotesDlg::~CNotesDlg() = default;
 
@@ -26,21 +41,9 @@ std::string CNotesDlg::StoredNote(const std::string& text) {
 
 bool CNotesDlg::OnInitDialog() {
   m_caption.SubclassDlgItem(m_hWnd, IDC_NOTES_CAPTION);
-  std::string note;
-  if (m_auctions.size() == 1) {
-    const CAuctionItem* auction = m_auctions.front();
-    // The title comes from eBay's page: it must not make markup of its own.
-    const std::string caption = "<font color=\"blue\">" + EscapeMarkup(auction->ItemNumber) + " " +
-                                EscapeMarkup(auction->Title) + "</font>";
-    m_caption.SetHtmlText(caption.c_str());
-    note = auction->Notes;
-  } else {
-    m_caption.SetHtmlText("<font color=\"blue\"><b>Multiple auctions</b></font>");
-    bool same = !m_auctions.empty();
-    for (const CAuctionItem* auction : m_auctions)
-      same = same && std::strcmp(auction->Notes, m_auctions.front()->Notes) == 0;
-    if (same) note = m_auctions.front()->Notes;
-  }
+  std::string note = m_note;
+  m_caption.SetHtmlText(m_single ? m_caption1.c_str()
+                                 : "<font color=\"blue\"><b>Multiple auctions</b></font>");
   HWND edit = GetDlgItem(IDC_NOTES_EDIT);
   ::SendMessageA(edit, EM_LIMITTEXT, kMaxNoteLength, 0);
   if (note.size() > static_cast<size_t>(kMaxNoteLength)) note.resize(kMaxNoteLength);
@@ -99,8 +102,15 @@ void CNotesDlg::OnOK() {
   char text[kMaxNoteLength + 1] = "";
   ::GetWindowTextA(GetDlgItem(IDC_NOTES_EDIT), text, sizeof(text));
   const std::string note = StoredNote(text);
+  // The auctions may have gone while the dialog was open: found again by
+  // number, and written only when every one is still there.
+  std::vector<CAuctionItem*> auctions;
+  if (!RefindAuctionsOrTell(m_numbers, &auctions, m_hWnd, "Tarnwick")) {
+    EndDialog(IDCANCEL);
+    return;
+  }
   if (AcquireLock(kLockData)) {
-    for (CAuctionItem* auction : m_auctions) auction->SetNotes(note.c_str());
+    for (CAuctionItem* auction : auctions) auction->SetNotes(note.c_str());
     ReleaseLock(kLockData);
   }
   EndDialog(IDOK);

@@ -1,6 +1,8 @@
 // CNotesDlg: edits the user's note of one auction, or one note for a
 // selection (shown when they all share it). Ctrl+Enter acts as OK. Modal,
-// UI thread; the records are written under the data lock.
+// UI thread. It keeps the auctions' item numbers: OK finds them again and
+// writes under the data lock, or, when one is gone, says so and writes
+// nothing.
 #pragma once
 #include <string>
 #include <vector>
@@ -30,7 +32,10 @@ private:
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void UpdateCounter();
 
-  std::vector<CAuctionItem*> m_auctions;
+  std::vector<std::string> m_numbers;
+  // What the dialog opened with (read in OnInitDialog only).
+  std::string m_caption1, m_note;
+  bool m_single = false;
   CHtmlStatic m_caption;
   WNDPROC m_editProc = nullptr;
 };

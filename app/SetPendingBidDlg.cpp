@@ -116,21 +116,20 @@ void CSetPendingBidDlg::FinishRefresh() {
     Refuse(IDC_PENDING_ITEM, text.c_str());
     return;
   }
-  CAuctionItem* auction = AddRefreshed(record, refresh->entry.itemNumber);
-  if (auction != nullptr) StoreBid(auction, refresh->entry);
+  AddRefreshed(record);
+  StoreBid(refresh->entry);
 }
 
-CAuctionItem* CSetPendingBidDlg::AddRefreshed(CAuctionItem* record, const std::string& itemNumber) {
+void CSetPendingBidDlg::AddRefreshed(CAuctionItem* record) {
   CObjectList items(false);
   items.Add(record);
   CObjectList added(false);
   GetAuctionList().AddAuctions(kPendingBidSource, m_hWnd, items, &added, kAddFlags);
   if (added.IndexOf(record) < 0) {
     delete record;  // the list took another record of that number meanwhile
-    return GetAuctionList().FindAuction(itemNumber.c_str());
+    return;
   }
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridAdded, 0);
-  return record;
 }
 
 bool CSetPendingBidDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
@@ -167,34 +166,38 @@ void CSetPendingBidDlg::OnOK() {
   if (entry.amount <= 0) return (void)Refuse(IDC_PENDING_AMOUNT);
   if (entry.seconds <= 0) return (void)Refuse(IDC_PENDING_SECONDS);
 
-  CAuctionItem* auction = nullptr;
-  WithAuction(entry.itemNumber.c_str(), kLookupCollection, [&](CAuctionItem& found) { auction = &found; });
   // A new item is refreshed off the UI thread; the bid is stored when the
   // refresh has come back.
-  if (auction == nullptr) return StartRefresh(entry);
-  StoreBid(auction, entry);
+  if (WithAuction(entry.itemNumber.c_str(), kLookupCollection, nullptr) == kAuctionGone)
+    return StartRefresh(entry);
+  StoreBid(entry);
 }
 
-void CSetPendingBidDlg::StoreBid(CAuctionItem* auction, const Entry& entry) {
-  {
-    CLockSwitch guard(auction, 1);
-    if (!guard.Held()) {
-      // A bid that was not stored is never reported as stored.
-      char text[768];
-      SafeFormat(text, sizeof(text),
-                 "The bid on %s %s could not be stored: the auction is in use. Please try again.",
-                 auction->ItemNumber, auction->Title);
-      AskAuctionListUser(m_hWnd, text, "Set Pending Bid", MB_OK | MB_ICONWARNING);
-      return;
-    }
-    auction->SetBidUserId(entry.user.c_str(), 1);
-    CopyItemText(auction->BidPassword, entry.password.c_str());
-    auction->LeadSeconds = entry.seconds;
-    auction->MaxBid = entry.amount;
+void CSetPendingBidDlg::StoreBid(const Entry& entry) {
+  // The bid goes into the auction the number names now, under lock #1.
+  std::string title;
+  const int answer = WithAuction(entry.itemNumber.c_str(), kLookupCollection, [&](CAuctionItem& auction) {
+    auction.SetBidUserId(entry.user.c_str(), 0);
+    CopyItemText(auction.BidPassword, entry.password.c_str());
+    auction.LeadSeconds = entry.seconds;
+    auction.MaxBid = entry.amount;
+  });
+  if (answer != kAuctionFound) {
+    // A bid that was not stored is never reported as stored.
+    if (answer == kAuctionGone) LogAuctionGone(entry.itemNumber.c_str());
+    char text[768];
+    SafeFormat(text, sizeof(text),
+               answer == kAuctionGone
+                   ? "The bid on %s could not be stored: the auction is no longer in the list."
+                   : "The bid on %s could not be stored: the auction is in use. Please try again.",
+               entry.itemNumber.c_str());
+    AskAuctionListUser(m_hWnd, text, "Set Pending Bid", MB_OK | MB_ICONWARNING);
+    return;
   }
-  m_stored = auction;
+  m_stored = entry.itemNumber;
   EndDialog(IDCANCEL);
-  ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridSelect, reinterpret_cast<LPARAM>(auction));
-  const std::string number = auction->ItemNumber;
+  // The grid takes both by the item number.
+  const std::string number = entry.itemNumber;
+  ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridSelect, reinterpret_cast<LPARAM>(number.c_str()));
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridBid, reinterpret_cast<LPARAM>(number.c_str()));
 }

@@ -2,7 +2,7 @@
 // number, a maximum bid and a lead time for an auction that may not be in
 // the list yet; a new item is refreshed from eBay (off the UI thread) and
 // added, then the bid values are stored and the grid selects the auction
-// and opens its bid. Modal, UI thread.
+// and opens its bid (both by its item number). Modal, UI thread.
 #pragma once
 #include <memory>
 #include <string>
@@ -24,8 +24,9 @@ public:
   using Refresher = int (*)(HWND window, CAuctionItem* auction);
   static void SetRefresher(Refresher refresher);
 
-  // The auction the last OK stored the bid in (null when none).
-  CAuctionItem* StoredAuction() const { return m_stored; }
+  // The item number of the auction the last OK stored the bid in (empty
+  // when none).
+  const std::string& StoredNumber() const { return m_stored; }
   CXrMaskedEdit& AmountEdit() { return m_amount; }
   // Whether a new item's refresh runs (on a thread of its own: the dialog
   // keeps answering, shows the wait cursor and takes no second OK).
@@ -51,8 +52,11 @@ private:
   bool Refuse(int id, const char* text = "Please enter");
   void StartRefresh(const Entry& entry);
   void FinishRefresh();
-  CAuctionItem* AddRefreshed(CAuctionItem* record, const std::string& itemNumber);
-  void StoreBid(CAuctionItem* auction, const Entry& entry);
+  // Hands the refreshed record to the collection (or frees it when the
+  // list has that number already).
+  void AddRefreshed(CAuctionItem* record);
+  // Stores the bid into the auction the entry's number names.
+  void StoreBid(const Entry& entry);
   void EnableEntry(BOOL on);
 
   CXrMaskedEdit m_amount;
@@ -60,7 +64,7 @@ private:
   CFilterEdit m_user;
   CFilterEdit m_password;
   CFilterEdit m_item;
-  CAuctionItem* m_stored = nullptr;
+  std::string m_stored;
   CBackgroundTask m_task;
   std::shared_ptr<Refresh> m_refresh;
 };

@@ -1,5 +1,7 @@
 #include "app/TraceDlg.h"
 
+#include "auctions/AuctionKey.h"
+
 #include "app/TraceRows.h"
 #include "auctions/AuctionItem.h"
 #include "base/DiagnosticFlags.h"
@@ -124,11 +126,17 @@ void CTraceDlg::RefillList() {
   }
 }
 
+void CTraceDlg::SetAuctions(const CObjectList& auctions) {
+  m_numbers = AuctionNumbers(auctions);
+}
+
 bool CTraceDlg::SetMarkers() {
   const bool uk = m_markers.GetCheck(kMarkerSetUk);
   const bool dump = m_markers.GetCheck(kMarkerSetDumpFile);
   if (!AcquireLock(kLockData)) return false;
-  for (CObject* object : m_auctions) {
+  CObjectList auctions(false);
+  FindListedAuctions(m_numbers, kLookupWithDeleted, auctions, nullptr);
+  for (CObject* object : auctions) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (uk) auction->SetPageVariant(1, 0);
     if (dump) auction->ModifyStatusFlags(kDumpFileStatusFlag, 0, 0);

@@ -17,15 +17,16 @@ public:
 
   explicit CTraceDlg(HWND parent);
 
-  // The auctions "Set flag" works on (not owned).
-  CObjectList& Auctions() { return m_auctions; }
+  // The auctions "Set flag" works on, kept by item number (found again
+  // under lock #1 when the markers are set).
+  void SetAuctions(const CObjectList& auctions);
   // The server base addresses the combo offers, the production one last.
   static std::vector<std::string> ServerEntries();
 
   void RefillList();
   void ShowTab(int tab);
-  // Applies the checked markers to the auctions under the data lock; false
-  // when the lock was not obtained (nothing changed).
+  // Applies the checked markers to the auctions still listed, under the
+  // data lock; false when the lock was not obtained (nothing changed).
   bool SetMarkers();
 
 protected:
@@ -40,7 +41,7 @@ private:
   void ApplyFlagChecks();
   void ApplyServerChoice();
 
-  CObjectList m_auctions{false};
+  std::vector<std::string> m_numbers;
   CCheckListBox m_flags;
   CCheckListBox m_markers;
 };

@@ -139,12 +139,15 @@ public:
   // (CAppCore::RestoreAuctionBackup).
   int RestoreBackup(const CBackupEntry& entry);
 
-  // Asks for the target and moves the auctions there (messages shown on
-  // owner). MoveAuctionsToPath is the same without the dialogs. Only
-  // kMoveDone means the auctions are in the target: callers delete them from
-  // this file on that answer alone.
-  int MoveAuctionsToFile(const CObjectList& auctions, HWND owner);
-  int MoveAuctionsToPath(const char* target, const CObjectList& auctions);
+  // Asks for the target and moves the auctions of the item numbers there
+  // (messages shown on owner). The file dialog lets the UI thread's messages
+  // run, so the auctions are found by number only when the lines are written
+  // (under lock #1, in the file's lists); one that is gone by then is left
+  // out and logged. MoveAuctionsToPath is the same without the dialogs.
+  // Only kMoveDone means the auctions found are in the target: callers
+  // delete them from this file on that answer alone.
+  int MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner);
+  int MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers);
 
   // The lines Load could not read (auction section, then group section).
   int GetUnreadLineCount() const {

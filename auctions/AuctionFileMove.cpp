@@ -2,11 +2,14 @@
 #include "framework/Win.h"
 #include <commdlg.h>
 
+#include <map>
 #include <set>
 
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 
 namespace {
 std::string FirstField(std::string_view line) {
@@ -41,10 +44,10 @@ int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
   return 1;
 }
 
-int CAuctionFile::MoveAuctionsToFile(const CObjectList& auctions, HWND owner) {
+int CAuctionFile::MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner) {
   std::string target;
   if (!AskFileName(target, 1, owner)) return kMoveCancelled;
-  int result = MoveAuctionsToPath(target.c_str(), auctions);
+  int result = MoveAuctionsToPath(target.c_str(), numbers);
   if (result == kMoveSameFile)
     ::MessageBoxA(owner, "Cannot move auctions in the same file", "Tarnwick", MB_OK | MB_ICONWARNING);
   else if (result == kMoveFileError || result == kMoveTargetOlder)
@@ -52,7 +55,7 @@ int CAuctionFile::MoveAuctionsToFile(const CObjectList& auctions, HWND owner) {
   return result;
 }
 
-int CAuctionFile::MoveAuctionsToPath(const char* target, const CObjectList& auctions) {
+int CAuctionFile::MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers) {
   if (lstrcmpiA(target, FileName.c_str()) == 0) return kMoveSameFile;
   std::string existing;
   if (!ReadFileWhole(target, existing)) return kMoveFileError;
@@ -75,15 +78,32 @@ int CAuctionFile::MoveAuctionsToPath(const char* target, const CObjectList& auct
   std::string content(kAuctionFileHeader);
   content.append(kAuctionLineEnd);
   int moving = 0;
+  std::vector<std::string> gone;
   if (!AcquireLock(kLockData)) return kMoveFileError;
-  for (CObject* object : auctions) {
-    auto* auction = static_cast<CAuctionItem*>(object);
-    if (auction == nullptr || present.count(auction->ItemNumber) != 0) continue;
+  // The file's auctions by number, as they are now.
+  std::map<std::string, const CAuctionItem*> listed;
+  for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions})
+    if (list != nullptr)
+      for (const CObject* object : *list) {
+        const auto* auction = static_cast<const CAuctionItem*>(object);
+        listed.emplace(auction->ItemNumber, auction);
+      }
+  for (const std::string& number : numbers) {
+    if (present.count(number) != 0) continue;
+    const auto found = listed.find(number);
+    const CAuctionItem* auction = found != listed.end() ? found->second : nullptr;
+    if (auction == nullptr) {
+      gone.push_back(number);
+      continue;
+    }
     AppendAuctionLine(content, *auction, 1);
     content.append(kAuctionLineEnd);
     ++moving;
   }
   ReleaseLock(kLockData);
+  for (const std::string& number : gone)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Auction %s is no longer in the list: it was not moved",
+             number.c_str());
   if (moving == 0) return kMoveDone;
   content.append(existing, restAt, std::string::npos);
   return WriteFileReplacing(target, content, &ChunkWriter) == 0 ? kMoveDone : kMoveFileError;

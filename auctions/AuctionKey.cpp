@@ -2,13 +2,18 @@
 
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
 #include "base/SyncObjects.h"
 
 int WithAuction(const char* itemNumber, int scope, const std::function<void(CAuctionItem&)>& action) {
+  return WithAuctionIn(GetAuctionList(), itemNumber, scope, action);
+}
+
+int WithAuctionIn(CAuctionList& list, const char* itemNumber, int scope,
+                  const std::function<void(CAuctionItem&)>& action) {
   if (itemNumber == nullptr || itemNumber[0] == '\0') return kAuctionGone;
-  CAuctionList& list = GetAuctionList();
   if (!list.Lock(kLockData)) return kAuctionLockFailed;
   CAuctionItem* auction = list.FindAuction(itemNumber);
   if (auction == nullptr && scope == kLookupWithDeleted)
@@ -53,6 +58,35 @@ std::vector<std::string> AuctionNumbers(const std::vector<CAuctionItem*>& record
   return numbers;
 }
 
+std::vector<std::string> AuctionNumbers(const CObjectList& records) {
+  std::vector<std::string> numbers;
+  for (const CObject* object : records)
+    numbers.push_back(static_cast<const CAuctionItem*>(object)->ItemNumber);
+  return numbers;
+}
+
+int FindListedAuctions(const std::vector<std::string>& numbers, int scope, CObjectList& out,
+                       std::vector<std::string>* gone) {
+  CAuctionList& list = GetAuctionList();
+  if (!list.Lock(kLockData)) return kAuctionLockFailed;
+  for (const std::string& number : numbers) {
+    CAuctionItem* auction = number.empty() ? nullptr : list.FindAuction(number.c_str());
+    if (auction == nullptr && !number.empty() && scope == kLookupWithDeleted)
+      auction = list.FindAuction(number.c_str(), &list.DeletedItems);
+    if (auction != nullptr)
+      out.Add(auction);
+    else if (gone != nullptr)
+      gone->push_back(number);
+  }
+  list.Unlock(kLockData);
+  return kAuctionFound;
+}
+
+void LogAuctionGone(const char* itemNumber) {
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Auction %s is no longer in the list",
+           itemNumber != nullptr ? itemNumber : "");
+}
+
 std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer) {
   if (answer == kAuctionLockFailed) return "The auctions are in use. Nothing was changed; please try again.";
   std::string text = gone.size() == 1 ? "This auction is no longer in the list:"
@@ -68,4 +102,13 @@ const char* AuctionLookupText(int answer) {
     case kAuctionGone: return "gone";
     default: return "busy";
   }
+}
+
+bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                          HWND owner, const char* caption) {
+  std::vector<std::string> gone;
+  const int found = RefindAuctions(numbers, records, &gone);
+  if (found == kAuctionFound) return true;
+  AskAuctionListUser(owner, GoneAuctionsText(gone, found).c_str(), caption, MB_OK | MB_ICONWARNING);
+  return false;
 }

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/Win.h"
+
 class CAuctionItem;
+class CAuctionList;
+class CObjectList;
 
 enum AuctionLookup : int {
   kAuctionLockFailed = -1,  // lock #1 not had: nothing was done
@@ -26,6 +30,9 @@ enum AuctionLookupScope : int {
 // Finds itemNumber under lock #1 and runs action with the record while the
 // lock is held (the action must not wait for another thread that wants it).
 int WithAuction(const char* itemNumber, int scope, const std::function<void(CAuctionItem&)>& action);
+// The same in a collection other than the program's (a window given one).
+int WithAuctionIn(CAuctionList& list, const char* itemNumber, int scope,
+                  const std::function<void(CAuctionItem&)>& action);
 
 // The same, but logs a line when the lock was not had, naming what was not
 // done (what: "cancel the bid", ...), so the user sees why nothing happened.
@@ -44,6 +51,21 @@ int RefindAuctions(const std::vector<std::string>& numbers, std::vector<CAuction
                    std::vector<std::string>* gone);
 // The item numbers of records (that the caller holds now).
 std::vector<std::string> AuctionNumbers(const std::vector<CAuctionItem*>& records);
+std::vector<std::string> AuctionNumbers(const CObjectList& records);
+// For a window that acts on what is still there of several auctions: the
+// records the numbers still name are appended to out in the numbers' order
+// (found under lock #1, where scope says), and gone gets the numbers that
+// name none. kAuctionFound when the look-up ran (whether or not some are
+// gone), kAuctionLockFailed when lock #1 was not had (nothing found).
+int FindListedAuctions(const std::vector<std::string>& numbers, int scope, CObjectList& out,
+                       std::vector<std::string>* gone);
+// The log line that says an auction a window named is gone.
+void LogAuctionGone(const char* itemNumber);
 // What such a window tells the user when it could not act: which auctions
 // are gone (or that they were busy), and that nothing was changed.
 std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer);
+// RefindAuctions, telling the user on owner (a message with caption) when
+// one is gone or the lock was not had; true when every one was found. UI
+// thread.
+bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                          HWND owner, const char* caption);

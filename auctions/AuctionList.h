@@ -1,13 +1,13 @@
 // CAuctionList: the one global collection of auctions (GetAuctionList).
 // Every window, the workers, the bid pass and the auction file find, add,
 // select and delete auctions through it. It also keeps the auctions the user
-// deleted (kept for undo and the file until purged), the auctions being
-// removed for good (deleted five minutes later, once no request can still
-// name them), the web-snipe actions waiting for the main window, the refresh
-// scheduling and the clean-ups. Once a second the housekeeping thread runs
-// the bid pass (CheckAuctionsTick) over it, which queues the pre-bids, bids
-// and refreshes of the snipes, and the rules that cancel a snipe before it
-// is placed live here too: bid-group win limits and conditional bids.
+// deleted (kept for undo and the file until purged), the auctions removed for
+// good (freed once nothing can reach them), the web-snipe actions waiting for
+// the main window, the refresh scheduling and the clean-ups. Once a second
+// the housekeeping thread runs the bid pass (CheckAuctionsTick) over it,
+// which queues the pre-bids, bids and refreshes of the snipes, and the rules
+// that cancel a snipe before it is placed live here too: bid-group win
+// limits and conditional bids.
 //
 // Lock #1 (the data lock) guards the list, DeletedItems, RemovedItems and
 // PendingActions; single auctions are read and written through their own
@@ -18,9 +18,28 @@
 // PlacePendingBid when the caller asks for the auction's lock.
 // The UI thread adds and deletes; the housekeeping thread runs the pass and
 // the clean-ups; workers look auctions up.
+//
+// Record lifetime: an auction leaves the main list in one way only
+// (LeaveLocked, under lock #1): into DeletedItems (deleted, kept for undo and
+// the file) or for good into RemovedItems. Every leaving is announced, after
+// lock #1 is let go, by WM_AUCTIONS_LEFT posted to NoticeWindow (the grid),
+// whose handler makes every window drop what it holds of the auctions that
+// left and then calls AcknowledgeLeave. SweepRemovedItems frees a record
+// removed for good only when all of these hold:
+//   - the notice that announced its leaving was handled (acknowledged);
+//   - no request names it (pending, held back, running, or a follow-up);
+//   - no CAuctionHold made before it left is still alive.
+// So a record found on the UI thread stays valid memory until that thread
+// next runs a message loop (a modal dialog, a message box): whatever keeps
+// an auction across one keeps its item number (AuctionKey.h) and finds the
+// record again, or holds a CAuctionHold for the length of the call.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Time.h"
@@ -28,6 +47,7 @@
 #include "base/LockableList.h"
 
 class CAuctionItem;
+class CAuctionList;
 class CBidGroup;
 class CCyclePass;
 class CEbayAccount;
@@ -75,8 +95,8 @@ public:
   // Seconds before the bid time at which the pre-bid goes in when the
   // settings do not say.
   static constexpr int kPreBidLead = 45;
-  // A deleted or removed auction is kept at least this long, so that no
-  // request still names it when it goes.
+  // The daily purge takes only deleted auctions whose deletion is more than
+  // this long ago (an undo may still come for a fresh one).
   static constexpr int64_t kKeepDeletedSeconds = 300;
 
   CAuctionList();
@@ -113,6 +133,7 @@ public:
     return CollectAuctions(out, code, groupId, listingKind, nullptr, nullptr, nullptr);
   }
   // Auctions whose seller equals name, ignoring case; returns the count.
+  // Lock #1 held by the caller.
   int FindItemsBySeller(const char* name, CObjectList& out) const;
   // Fills out (which takes ownership) with one CBlockedSeller record per
   // exact seller name of the auctions: Value1 the feedback score, Value2 the
@@ -208,26 +229,45 @@ public:
     return QueueBidRequests(source, window, items, param, tag, 1);
   }
 
-  // ---- Deleting and clean-ups ----
+  // ---- Deleting and clean-ups: every one goes the one way out ----
   // Empties the collection and DeletedItems, and deletes every bid group.
-  // With deleteObjects the auctions are retired as if deleted for good: they
-  // join RemovedItems (freed by the sweep five minutes later, so that a bid
-  // pass, request or window that still names one finds it whole) and their
-  // queued requests are dropped. Without it they are only let go. Takes lock
-  // #1, then lock #2 for the requests.
+  // With deleteObjects the auctions leave for good (RemovedItems) and their
+  // queued requests are dropped; without it they are only let go (the
+  // caller owns them). Takes lock #1, then lock #2 for the requests.
   void ClearAll(int deleteObjects);
+  // Takes the auction out for good (as RemoveForGood); returns 0.
   int RemoveAuction(CAuctionItem* auction);
-  // Returns the number of delete requests queued.
+  // Deletes items (into DeletedItems, or forGood into RemovedItems), each
+  // with a delete request queued. Auctions that are no longer in the list or
+  // in DeletedItems are left alone. notifyGrid: the grid drops the rows at
+  // once (sent; the caller is the UI thread). Returns the number of delete
+  // requests queued.
   int DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param, uint32_t tag,
                      int forGood, int notifyGrid);
   void DeleteAllDeletedItems();
+  // Takes items out for good without a delete request (a refresh that found
+  // the auction gone from eBay, or its seller blocked); dropRequests drops
+  // their queued requests too. Auctions already out are left alone. The
+  // number taken out; 0 without lock #1.
+  int RemoveForGood(const CObjectList& items, int dropRequests);
   // Puts auctions of DeletedItems back into the collection with their
   // deleted bits cleared (others are left alone); the number restored, 0
   // without lock #1.
   int RestoreDeleted(uint32_t mode, const CObjectList& items);
   int AutoDeleteClosed(int checkInterval);
+  // Deleted auctions whose end is "DeletedItemsDays" days ago leave for good.
   int PurgeDeletedItems();
+  // Frees the records removed for good that nothing can reach any more (see
+  // the top of this header); the number freed. Must not be called with lock
+  // #1 held (it takes lock #2 first). Any thread.
   int SweepRemovedItems();
+  // The UI thread handled the notice of serial (WM_AUCTIONS_LEFT): every
+  // window dropped what it held of the auctions that left up to it.
+  void AcknowledgeLeave(uint64_t serial);
+  // The serial of the last leaving announced, and of the last one
+  // acknowledged (tests and diagnostics).
+  uint64_t GetLeaveSerial() const { return m_leaveSerial.load(); }
+  uint64_t GetAcknowledgedLeave() const { return m_acknowledged.load(); }
   // Auctions of array (the collection when null) whose group is gone get
   // group 0. Takes lock #1; returns 1, 0 without the lock.
   int ValidateGroupIds(const CObjectList* array);
@@ -256,7 +296,8 @@ public:
 
   // Not owning: auctions the user deleted (state bit 512).
   CObjectList DeletedItems{false};
-  // Owning: auctions taken out for good, deleted five minutes later.
+  // Owning: auctions taken out for good, freed by SweepRemovedItems once
+  // nothing can reach them.
   CObjectList RemovedItems{true};
   // Owning: CPendingAction records.
   CObjectList PendingActions{true};
@@ -278,12 +319,29 @@ protected:
   virtual CTime Now() const;
 
 private:
+  friend class CAuctionHold;
+
   // A copy of the collection's pointers taken under lock #1, so that a walk
   // does not hold the lock and is not upset by the UI thread adding or
-  // deleting (deleted auctions live on for minutes). False without the lock.
+  // deleting. The caller made a CAuctionHold first and keeps it for the walk.
+  // False without the lock.
   bool SnapshotAuctions(CObjectList& out);
   // The same with the fields the bid pass reads of each auction.
   bool SnapshotViews(std::vector<CAuctionItem*>& auctions, std::vector<SnipeView>& views);
+
+  // The one way out. Lock #1 held. The auction leaves the main list: into
+  // DeletedItems (forGood 0: state bit 512) or out of DeletedItems too into
+  // RemovedItems (state bit 2048), stamped with serial. False, changing
+  // nothing, when it was in neither list (it left before, or never came).
+  bool LeaveLocked(CAuctionItem* auction, int forGood, const CTime& now, uint64_t serial);
+  // The serial of a new leaving; lock #1 held.
+  uint64_t NextLeaveSerial() { return m_leaveSerial.fetch_add(1) + 1; }
+  // Lock #1 not held: posts WM_AUCTIONS_LEFT with serial to NoticeWindow, or
+  // acknowledges it at once when there is no window to tell.
+  void AnnounceLeave(uint64_t serial);
+  // Leaving serials up to this one may be freed: the acknowledged one, or
+  // less while an older hold lives.
+  uint64_t FreeableUpTo();
   HWND GridWindow(HWND fallback) const { return NoticeWindow != nullptr ? NoticeWindow : fallback; }
   void SendToGrid(int code, const CObjectList& items) const;
   void ApplyStamps(CCyclePass& pass);
@@ -294,6 +352,34 @@ private:
   // their alerts raised and the grid told.
   void SettleUnreadEnds(CCyclePass& pass);
   void LogCancel(uint32_t source, CAuctionItem* auction, int reason, CAuctionItem* conditionAuction);
+
+  // The serial each record of RemovedItems left with (lock #1); a record
+  // without one (put there by other code) is free to go.
+  std::unordered_map<const CObject*, uint64_t> m_leftWith;
+  std::atomic<uint64_t> m_leaveSerial{0};
+  std::atomic<uint64_t> m_acknowledged{0};
+  // The leaving serial each live CAuctionHold was made at.
+  std::mutex m_holdMutex;
+  std::multiset<uint64_t> m_holds;
+};
+
+// While it lives, no record that leaves the collection after it was made is
+// freed. For a walk over a copy of the collection's pointers made without
+// lock #1 (the bid pass, the conditional bids, the group limits), and for a
+// call that keeps records across a modal wait (a dialog's questions before
+// it stores a bid): the records stay valid memory, though they may have
+// left; whoever acts on one checks that it is still listed. Any thread; made
+// before the records are looked up, never kept beyond the call.
+class CAuctionHold {
+public:
+  explicit CAuctionHold(CAuctionList& list);
+  ~CAuctionHold();
+  CAuctionHold(const CAuctionHold&) = delete;
+  CAuctionHold& operator=(const CAuctionHold&) = delete;
+
+private:
+  CAuctionList& m_list;
+  std::multiset<uint64_t>::iterator m_at;
 };
 
 // The program's collection; built on first use, lives until exit.

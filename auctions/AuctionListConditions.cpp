@@ -87,6 +87,7 @@ int CAuctionList::CheckConditionAtBid(const CObjectList& items, CAuctionItem* au
 }
 
 void CAuctionList::EvaluateConditionalBids(uint32_t source) {
+  CAuctionHold hold(*this);
   CObjectList auctions(false);
   if (!SnapshotAuctions(auctions)) return;
   for (CObject* object : auctions) {
@@ -97,6 +98,7 @@ void CAuctionList::EvaluateConditionalBids(uint32_t source) {
 }
 
 void CAuctionList::TriggerConditionalBids(const CObjectList& items, int stopAtOpen, uint32_t source) {
+  CAuctionHold hold(*this);
   CObjectList auctions(false);
   if (!SnapshotAuctions(auctions)) return;
   for (CObject* walkedObject : items) {

@@ -1,6 +1,8 @@
-// Deleting auctions from the collection and the periodic clean-ups. A deleted
-// auction stays in memory (DeletedItems, then RemovedItems) for at least five
-// minutes, because a queued delete request or a worker may still name it.
+// Deleting auctions, the periodic clean-ups and the freeing of removed
+// records: every way an auction leaves the collection goes through
+// LeaveLocked and AnnounceLeave, and only SweepRemovedItems frees (see
+// "Record lifetime" in AuctionList.h).
+#include <algorithm>
 #include <unordered_set>
 
 #include "settings/AppSettings.h"
@@ -20,47 +22,134 @@ constexpr int kDeletePriority = 20;
 constexpr int kCleanupIcon = 65;
 constexpr uint32_t kCleanupSource = 32;
 
-bool KeptLongEnough(const CAuctionItem* auction, const CTime& now) {
+bool DeletedLongEnough(const CAuctionItem* auction, const CTime& now) {
   return (now - auction->DeletedTime).GetTotalSeconds() > CAuctionList::kKeepDeletedSeconds;
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The one way out.
+
+bool CAuctionList::LeaveLocked(CAuctionItem* auction, int forGood, const CTime& now, uint64_t serial) {
+  const int index = IndexOf(auction);
+  const int deletedIndex = DeletedItems.IndexOf(auction);
+  if (index < 0 && deletedIndex < 0) return false;
+  if (index >= 0) DetachAt(index);
+  if (!forGood) {
+    if (deletedIndex < 0) DeletedItems.Add(auction);
+    auction->State |= kStateDeleted;
+  } else {
+    if (deletedIndex >= 0) DeletedItems.DetachAt(deletedIndex);
+    RemovedItems.Add(auction);
+    auction->State = (auction->State & ~kStateDeleted) | kStateRemoved;
+    m_leftWith[auction] = serial;
+  }
+  auction->DeletedTime = now;
+  return true;
+}
+
+void CAuctionList::AnnounceLeave(uint64_t serial) {
+  // Posted, never sent: the windows let go of the records when their thread
+  // gets to it, which also keeps every record that the current call of that
+  // thread found alive until the call is over.
+  const HWND window = NoticeWindow;
+  if (window != nullptr && ::IsWindow(window) &&
+      ::PostMessageA(window, WM_AUCTIONS_LEFT, static_cast<WPARAM>(serial), 0))
+    return;
+  // No window shows or holds an auction.
+  AcknowledgeLeave(serial);
+}
+
+void CAuctionList::AcknowledgeLeave(uint64_t serial) {
+  uint64_t seen = m_acknowledged.load();
+  while (seen < serial && !m_acknowledged.compare_exchange_weak(seen, serial)) {}
+}
+
+uint64_t CAuctionList::FreeableUpTo() {
+  uint64_t limit = m_acknowledged.load();
+  std::lock_guard<std::mutex> guard(m_holdMutex);
+  if (!m_holds.empty()) limit = std::min(limit, *m_holds.begin());
+  return limit;
+}
+
+CAuctionHold::CAuctionHold(CAuctionList& list) : m_list(list) {
+  std::lock_guard<std::mutex> guard(m_list.m_holdMutex);
+  m_at = m_list.m_holds.insert(m_list.m_leaveSerial.load());
+}
+
+CAuctionHold::~CAuctionHold() {
+  std::lock_guard<std::mutex> guard(m_list.m_holdMutex);
+  m_list.m_holds.erase(m_at);
+}
+
+int CAuctionList::SweepRemovedItems() {
+  LastRemovedSweep = Now();
+  // What the queue holds, read before lock #1 (the queue takes lock #2 and
+  // then reads records under lock #1). A request that names a removed record
+  // can only come from one that holds it already: none appears meanwhile.
+  std::vector<const CObject*> named;
+  if (PortCollectHeldItems(named) < 0) return 0;
+  const std::unordered_set<const CObject*> held(named.begin(), named.end());
+  if (!Lock(kLockData)) return 0;
+  const uint64_t limit = FreeableUpTo();
+  int count = 0;
+  for (int i = RemovedItems.GetSize() - 1; i >= 0; --i) {
+    CObject* record = RemovedItems.GetAt(i);
+    const auto left = m_leftWith.find(record);
+    const uint64_t serial = left != m_leftWith.end() ? left->second : 0;
+    if (serial > limit || held.count(record) != 0) continue;
+    if (left != m_leftWith.end()) m_leftWith.erase(left);
+    RemovedItems.DetachAt(i);
+    delete record;
+    ++count;
+  }
+  Unlock(kLockData);
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// The ways out.
+
 void CAuctionList::ClearAll(int deleteObjects) {
   if (!Lock(kLockData)) return;
+  const uint64_t serial = NextLeaveSerial();
   CObjectList gone(false);
   if (deleteObjects) {
-    // Not deleted here: a bid pass may be walking its copy of the pointers,
-    // and requests and windows may still name them. They wait with the
-    // auctions removed for good until the sweep frees them.
+    // Not freed here: a bid pass may be walking its copy of the pointers,
+    // and requests and windows may still name them.
     const CTime now = Now();
-    std::unordered_set<const CObject*> held(RemovedItems.begin(), RemovedItems.end());
-    auto retire = [&](CObject* object) {
-      if (!held.insert(object).second) return;
-      auto* auction = static_cast<CAuctionItem*>(object);
-      auction->State = (auction->State & ~kStateDeleted) | kStateRemoved;
-      auction->DeletedTime = now;
-      gone.Add(auction);
-    };
-    for (CObject* object : *this) retire(object);
-    for (CObject* object : DeletedItems) retire(object);
-    for (CObject* object : gone) RemovedItems.Add(object);
+    std::vector<CObject*> all(begin(), end());
+    all.insert(all.end(), DeletedItems.begin(), DeletedItems.end());
+    for (CObject* object : all)
+      if (LeaveLocked(static_cast<CAuctionItem*>(object), 1, now, serial)) gone.Add(object);
   }
   DeletedItems.RemoveAll();
   while (!IsEmpty()) DetachAt(GetSize() - 1);
   GetBidGroupList().RemoveAll();
   Unlock(kLockData);
-  // Their queued work goes too, once lock #1 is let go (the queue takes
-  // lock #2 and then reads records under lock #1).
+  // Their queued work goes too, once lock #1 is let go.
   PortDropRequestsOf(gone);
+  AnnounceLeave(serial);
 }
 
 int CAuctionList::RemoveAuction(CAuctionItem* auction) {
-  if (!Lock(kLockData)) return 0;
-  const int removed = Remove(auction);
-  Unlock(kLockData);
-  if (removed) NotifyCollectionChanged();
+  if (RemoveForGood(CObjectList(auction, false), 1) > 0) NotifyCollectionChanged();
   return 0;
+}
+
+int CAuctionList::RemoveForGood(const CObjectList& items, int dropRequests) {
+  if (items.IsEmpty() || !Lock(kLockData)) return 0;
+  const uint64_t serial = NextLeaveSerial();
+  const CTime now = Now();
+  CObjectList gone(false);
+  for (CObject* object : items)
+    if (LeaveLocked(static_cast<CAuctionItem*>(object), 1, now, serial)) gone.Add(object);
+  Unlock(kLockData);
+  if (gone.IsEmpty()) return 0;
+  if (dropRequests) PortDropRequestsOf(gone);
+  AnnounceLeave(serial);
+  return gone.GetSize();
 }
 
 int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
@@ -71,31 +160,29 @@ int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList
     CleanupAllowed = 1;
     return 0;
   }
+  const uint64_t serial = NextLeaveSerial();
   const CTime now = Now();
+  CObjectList gone(false);
   for (CObject* object : items) {
     auto* auction = static_cast<CAuctionItem*>(object);
-    const int index = IndexOf(auction);
-    if (index >= 0) DetachAt(index);
-    if (!forGood) {
-      if (DeletedItems.IndexOf(auction) < 0) DeletedItems.Add(auction);
-      auction->State |= kStateDeleted;
-    } else {
-      DeletedItems.Remove(auction);
-      if (RemovedItems.IndexOf(auction) < 0) RemovedItems.Add(auction);
-      auction->State = (auction->State & ~kStateDeleted) | kStateRemoved;
-    }
+    if (!LeaveLocked(auction, forGood, now, serial)) continue;
     QueuePendingAction(kActionDelete, auction, 0);
-    auction->DeletedTime = now;
+    gone.Add(auction);
   }
   Unlock(kLockData);
 
+  // Each delete request drops the auction's other requests and then holds
+  // the record itself until it has run.
   int queued = 0;
-  for (CObject* object : items)
+  for (CObject* object : gone)
     if (PortAddRequest(source, kRequestDelete, object, window, kDeletePriority, -1, nullptr, 0, param, tag,
                        1) != nullptr)
       ++queued;
-  NotifyCollectionChanged();
-  if (notifyGrid) SendToGrid(kNotifyRemoveRows, items);
+  if (!gone.IsEmpty()) {
+    NotifyCollectionChanged();
+    if (notifyGrid) SendToGrid(kNotifyRemoveRows, gone);
+    AnnounceLeave(serial);
+  }
   CleanupAllowed = 1;
   return queued;
 }
@@ -103,33 +190,16 @@ int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList
 void CAuctionList::DeleteAllDeletedItems() {
   LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", "Delete all deleted items");
   if (!Lock(kLockData)) return;
-  // Into RemovedItems rather than deleted now: the sweep deletes them once
-  // no request can still name them.
-  for (CObject* object : DeletedItems) {
-    auto* auction = static_cast<CAuctionItem*>(object);
-    const int index = IndexOf(auction);
-    if (index >= 0) DetachAt(index);
-    auction->State = (auction->State & ~kStateDeleted) | kStateRemoved;
-    if (RemovedItems.IndexOf(auction) < 0) RemovedItems.Add(auction);
-  }
-  DeletedItems.RemoveAll();
-  Unlock(kLockData);
-  NotifyCollectionChanged();
-}
-
-int CAuctionList::SweepRemovedItems() {
+  const uint64_t serial = NextLeaveSerial();
   const CTime now = Now();
-  LastRemovedSweep = now;
-  if (!Lock(kLockData)) return 0;
-  int count = 0;
-  for (int i = RemovedItems.GetSize() - 1; i >= 0; --i) {
-    auto* auction = static_cast<CAuctionItem*>(RemovedItems.GetAt(i));
-    if (!KeptLongEnough(auction, now)) continue;
-    RemovedItems.Remove(auction);
-    ++count;
-  }
+  CObjectList gone(false);
+  const std::vector<CObject*> deleted(DeletedItems.begin(), DeletedItems.end());
+  for (CObject* object : deleted)
+    if (LeaveLocked(static_cast<CAuctionItem*>(object), 1, now, serial)) gone.Add(object);
   Unlock(kLockData);
-  return count;
+  PortDropRequestsOf(gone);
+  NotifyCollectionChanged();
+  AnnounceLeave(serial);
 }
 
 int CAuctionList::PurgeDeletedItems() {
@@ -139,18 +209,19 @@ int CAuctionList::PurgeDeletedItems() {
   LogEvent(kLogSystem, 0, nullptr, -1, kCleanupIcon, kCleanupSource,
            "Deleted items : Automatically delete auctions after %d days", days);
   if (!Lock(kLockData)) return 0;
-  int count = 0;
-  for (int i = DeletedItems.GetSize() - 1; i >= 0; --i) {
-    auto* auction = static_cast<CAuctionItem*>(DeletedItems.GetAt(i));
-    if (TotalDays(now - auction->EndTime) < days || !KeptLongEnough(auction, now)) continue;
-    DeletedItems.DetachAt(i);
-    const int index = IndexOf(auction);
-    if (index >= 0) DetachAt(index);
-    if (RemovedItems.IndexOf(auction) < 0) delete auction;
-    ++count;
+  const uint64_t serial = NextLeaveSerial();
+  CObjectList gone(false);
+  const std::vector<CObject*> deleted(DeletedItems.begin(), DeletedItems.end());
+  for (CObject* object : deleted) {
+    auto* auction = static_cast<CAuctionItem*>(object);
+    if (TotalDays(now - auction->EndTime) < days || !DeletedLongEnough(auction, now)) continue;
+    if (LeaveLocked(auction, 1, now, serial)) gone.Add(auction);
   }
   Unlock(kLockData);
-  return count;
+  if (gone.IsEmpty()) return 0;
+  PortDropRequestsOf(gone);
+  AnnounceLeave(serial);
+  return gone.GetSize();
 }
 
 int CAuctionList::AutoDeleteClosed(int checkInterval) {
@@ -160,6 +231,9 @@ int CAuctionList::AutoDeleteClosed(int checkInterval) {
   const CAppSettings& settings = GetAppSettings();
   LogEvent(kLogSystem, 0, nullptr, -1, kCleanupIcon, kCleanupSource,
            "Automatically delete closed auctions after %d days", settings.AutoDeleteDays);
+  // The collected records stay valid until they are deleted below: none
+  // that leaves meanwhile is freed while the hold lives.
+  CAuctionHold hold(*this);
   CObjectList collected(false);
   if (!Lock(kLockData)) return 0;
   for (CObject* object : *this) {

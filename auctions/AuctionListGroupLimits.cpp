@@ -76,6 +76,7 @@ int CAuctionList::EnforceGroupLimit(int groupId, uint32_t source) {
   int counted = 0;
   CObjectList snipes(false);
   std::string last;
+  CAuctionHold hold(*this);
   CObjectList auctions(false);
   if (!SnapshotAuctions(auctions)) return 1;
   for (CObject* object : auctions) {

@@ -8,6 +8,13 @@
 
 constexpr UINT WM_AUCTION_NOTIFY = WM_APP + 4;
 
+// Posted by the collection to its notice window (the grid) whenever auctions
+// left the main list or the collection (CAuctionList, "Record lifetime"):
+// wParam the leaving's serial, lParam 0. The window drops what it holds of
+// auctions that are no longer listed, has the other windows do the same and
+// then acknowledges the serial; until then no record that left is freed.
+constexpr UINT WM_AUCTIONS_LEFT = WM_APP + 0x31;
+
 enum AuctionNotifyCode : int {
   kNotifyRedrawRows = 3,   // redraw the listed rows
   kNotifyRemoveRows = 9,   // the listed auctions were deleted

@@ -135,6 +135,8 @@ int CAuctionList::CheckAuctionsTick(CCyclePass& pass) {
   int refreshBeforeBid = settings.RefreshBeforeBid;
   if (refreshBeforeBid < 15 || refreshBeforeBid > 60) refreshBeforeBid = kDefaultRefreshBeforeBid;
 
+  // The pass walks and queues the records of its copy without lock #1.
+  CAuctionHold hold(*this);
   // The pass's own buffers: their memory is reused from pass to pass.
   std::vector<CAuctionItem*>& auctions = pass.WalkedAuctions;
   std::vector<SnipeView>& views = pass.WalkedViews;

@@ -50,3 +50,8 @@ int PortDropRequestsOf(const CObjectList& items) {
   const RequestQueuePort& port = GetRequestQueuePort();
   return port.DropRequestsOf != nullptr ? port.DropRequestsOf(items) : 0;
 }
+
+int PortCollectHeldItems(std::vector<const CObject*>& out) {
+  const RequestQueuePort& port = GetRequestQueuePort();
+  return port.CollectHeldItems != nullptr ? port.CollectHeldItems(out) : 0;
+}

@@ -7,8 +7,8 @@
 // AddRequest answers null and no follow-up is made.
 //
 // The model never looks inside a CRequest; it only hands the pointers back.
-// AddRequest, IsBidAlreadyQueued, CountBidRequests and DropRequestsOf take
-// lock #2 themselves.
+// AddRequest, IsBidAlreadyQueued, CountBidRequests, DropRequestsOf and
+// CollectHeldItems take lock #2 themselves.
 // GetNext and AppendFollowUp do not: they read or change a request that is
 // in the queue, so their caller must hold lock #2 (a queued request may be
 // taken and finished by a worker as soon as the lock is let go).
@@ -16,6 +16,7 @@
 // and need no lock. Any thread.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "framework/Object.h"
 #include "framework/Win.h"
@@ -46,6 +47,10 @@ struct RequestQueuePort {
   // Drops the queued requests (and the follow-ups of running ones) that name
   // any of items; the number dropped, negative without lock #2.
   int (*DropRequestsOf)(const CObjectList& items) = nullptr;
+  // Appends to out the subject of every request the queue holds: pending,
+  // held back, running, and the follow-ups of each. The number appended,
+  // negative without lock #2 (then nothing can be known to be free).
+  int (*CollectHeldItems)(std::vector<const CObject*>& out) = nullptr;
 };
 
 RequestQueuePort& GetRequestQueuePort();
@@ -62,3 +67,4 @@ void PortAppendFollowUp(CRequest* request, CRequest* next);
 int PortIsBidAlreadyQueued(CObject* item, int type);
 int PortCountBidRequests(int groupId, const CObject* excludeItem);
 int PortDropRequestsOf(const CObjectList& items);
+int PortCollectHeldItems(std::vector<const CObject*>& out);

@@ -1,5 +1,6 @@
 #include "features/ImportPageBlocked.h"
 
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "controls/ListUtils.h"
 #include "features/BlockSellers.h"
@@ -95,11 +96,25 @@ int CDlgImportPageBlockSeller::DeleteSelected() {
 int CDlgImportPageBlockSeller::DeleteSellerAuctions() {
   std::string name = CAppSettings::NormalizeSellerName(GetDlgItemString(IDC_IMP_SELLER).c_str());
   CAuctionList& list = GetAuctionList();
-  CObjectList auctions(false);
-  if (name.empty() || list.FindItemsBySeller(name.c_str(), auctions) == 0) return 0;
+  if (name.empty()) return 0;
+  // The seller's auctions by number: the question lets the UI thread's
+  // messages run, and an auction may leave meanwhile.
+  std::vector<std::string> numbers;
+  {
+    CObjectList auctions(false);
+    if (!list.Lock(kLockData)) return 0;
+    list.FindItemsBySeller(name.c_str(), auctions);
+    numbers = AuctionNumbers(auctions);
+    list.Unlock(kLockData);
+  }
+  if (numbers.empty()) return 0;
   if (AskAboutName(m_hWnd, IDS_DELETE_SELLER_AUCTIONS_ASK, name) != IDYES) return 0;
-  int count = auctions.GetSize();
-  list.DeleteAuctions(kDeleteSource, m_hWnd, auctions, 0, 0, 0, 1);
+  CObjectList listed(false);
+  std::vector<std::string> gone;
+  if (FindListedAuctions(numbers, kLookupCollection, listed, &gone) != kAuctionFound) return 0;
+  for (const std::string& number : gone) LogAuctionGone(number.c_str());
+  const int count = listed.GetSize();
+  list.DeleteAuctions(kDeleteSource, m_hWnd, listed, 0, 0, 0, 1);
   return count;
 }
 

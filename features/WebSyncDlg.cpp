@@ -8,6 +8,7 @@
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "base/AppEvent.h"
 #include "base/LockSwitch.h"
@@ -178,8 +179,8 @@ void CWebSyncDlg::SetGroupOfRow(int row) {
 void CWebSyncDlg::ApplyGroup(int group, bool applyToAll, int row) {
   auto give = [&](SyncRow& r) {
     r.GroupId = group;
-    if (CAuctionItem* auction = m_auctions->FindAuction(r.ItemNumber); auction != nullptr)
-      auction->SetGroupId(group, 1);
+    WithAuctionIn(*m_auctions, r.ItemNumber, kLookupCollection,
+                  [group](CAuctionItem& auction) { auction.SetGroupId(group, 0); });
   };
   if (row >= 0) give(m_rows[static_cast<size_t>(row)]);
   if (applyToAll)
@@ -321,18 +322,19 @@ bool CWebSyncDlg::Synchronize() {
     snipe.MaxBid = row.LocalMaxBid;
     snipe.LeadSeconds = row.LocalLead;
     snipe.Time = CTime::GetCurrentTime();
-    // The server bids for the account that holds the snipe.
-    if (CAuctionItem* auction = m_auctions->FindAuction(row.ItemNumber); auction != nullptr) {
-      std::string user;
-      {
-        CLockSwitch guard(auction, 1);
-        user = auction->BidUserId;
-      }
-      if (const CEbayAccount* account = m_settings->FindAccount(user.c_str(), 1, nullptr);
-          account != nullptr) {
-        snipe.EbayUser = account->UserName;
-        snipe.EbayPassword = account->Password;
-      }
+    // The server bids for the account that holds the snipe: the auction's
+    // account name read under lock #1; a row whose auction is busy or gone
+    // is not sent.
+    std::string user;
+    const int found = WithAuctionIn(*m_auctions, row.ItemNumber, kLookupCollection,
+                                    [&](CAuctionItem& auction) { user = auction.BidUserId; });
+    if (found != kAuctionFound) {
+      if (found == kAuctionGone) LogAuctionGone(row.ItemNumber);
+      continue;
+    }
+    if (const CEbayAccount* account = m_settings->FindAccount(user.c_str(), 1, nullptr); account != nullptr) {
+      snipe.EbayUser = account->UserName;
+      snipe.EbayPassword = account->Password;
     }
     record.Snipes.push_back(snipe);
     exchange->sent.push_back(row.ItemNumber);
@@ -389,20 +391,23 @@ void CWebSyncDlg::FinishSynchronize() {
     row->Action = kSyncNoChange;
     row->Changed1 = row->Changed2 = 0;
     row->SecondText = "Stored on the web";
-    if (CAuctionItem* auction = m_auctions->FindAuction(row->ItemNumber); auction != nullptr)
-      auction->ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 1);
+    WithAuctionIn(*m_auctions, row->ItemNumber, kLookupCollection, [](CAuctionItem& auction) {
+      auction.ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 0);
+    });
   }
   int taken = 0;
   for (SyncRow& row : m_rows) {
     if (row.Action != kSyncFromWeb || !row.OnWeb) continue;
-    CAuctionItem* auction = m_auctions->FindAuction(row.ItemNumber);
-    if (auction == nullptr && m_auctions->AddAuctionByText(row.ItemNumber) > 0)
-      auction = m_auctions->FindAuction(row.ItemNumber);
-    if (auction == nullptr) continue;
-    if (m_auctions->PlacePendingBid(auction, 1, 1, 0, row.WebMaxBid, row.WebQuantity, row.WebLead,
-                                    row.WebUser.c_str(), nullptr, m_hWnd, 1, 1, 1) != 0)
-      continue;
-    auction->ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 1);
+    if (WithAuctionIn(*m_auctions, row.ItemNumber, kLookupCollection, nullptr) == kAuctionGone)
+      m_auctions->AddAuctionByText(row.ItemNumber);
+    // The snipe is stored under lock #1 into the auction the number names.
+    int placed = -1;
+    WithAuctionIn(*m_auctions, row.ItemNumber, kLookupCollection, [&](CAuctionItem& auction) {
+      placed = m_auctions->PlacePendingBid(&auction, 1, 1, 0, row.WebMaxBid, row.WebQuantity, row.WebLead,
+                                           row.WebUser.c_str(), nullptr, m_hWnd, 1, 1, 1);
+      if (placed == 0) auction.ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 0);
+    });
+    if (placed != 0) continue;
     ++taken;
     row.Action = kSyncNoChange;
     row.Changed1 = row.Changed2 = 0;

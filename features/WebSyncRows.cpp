@@ -43,6 +43,10 @@ const char* SyncActionText(int action) {
 
 std::vector<SyncRow> BuildSyncRows(const CObjectList& webAuctions, CAuctionList& list) {
   std::vector<SyncRow> rows;
+  // The collection is read under lock #1 for the whole comparison: the
+  // housekeeping thread may take auctions out meanwhile. Without the lock
+  // no row is built.
+  if (!list.Lock(kLockData)) return rows;
   CObjectList all(false);
   list.CollectAuctions(all, 65535, 0, 0, nullptr, nullptr, nullptr);
   for (CObject* object : all) {
@@ -91,6 +95,7 @@ std::vector<SyncRow> BuildSyncRows(const CObjectList& webAuctions, CAuctionList&
     row->WebLead = web->LeadSeconds;
     row->WebUser = web->BidUserId;
   }
+  list.Unlock(kLockData);
   for (SyncRow& row : rows) {
     const bool same = row.InProgram && row.OnWeb && row.LocalMaxBid == row.WebMaxBid &&
                       row.LocalQuantity == row.WebQuantity && row.LocalLead == row.WebLead;

@@ -37,6 +37,7 @@ const char* SyncActionText(int action);
 // Compares the server's snipes (CAuctionItem records of a get reply) with
 // the program's web snipes (auctions flagged as waiting on the server or as
 // changed for it) and builds one row per item number, program's order first.
+// Reads the collection under lock #1 (no rows without it).
 std::vector<SyncRow> BuildSyncRows(const CObjectList& webAuctions, CAuctionList& list);
 
 // The menu commands "TW -> Web", "Web -> TW", "No change" as actions (0 for

@@ -68,6 +68,10 @@ int DropRequests(const CObjectList& items) {
   return GetRequestQueue().DropRequestsOf(items);
 }
 
+int CollectHeld(std::vector<const CObject*>& out) {
+  return GetRequestQueue().CollectHeldItems(out);
+}
+
 }  // namespace
 
 void LinkAuctionsWithRequestQueue() {
@@ -89,4 +93,5 @@ void LinkAuctionsWithRequestQueue() {
   port.IsBidAlreadyQueued = BidAlreadyQueued;
   port.CountBidRequests = CountBids;
   port.DropRequestsOf = DropRequests;
+  port.CollectHeldItems = CollectHeld;
 }

@@ -392,6 +392,18 @@ int CRequestQueue::DropRequestsOf(const CObjectList& items) {
   return dropped;
 }
 
+int CRequestQueue::CollectHeldItems(std::vector<const CObject*>& out) {
+  if (!Lock(kLockRequestQueue)) return -1;
+  const size_t before = out.size();
+  const CObjectList* lists[] = {this, &m_deferred, &m_running};
+  for (const CObjectList* list : lists)
+    for (CObject* object : *list)
+      for (const CRequest* request = AsRequest(object); request != nullptr; request = request->Next)
+        if (request->Item != nullptr) out.push_back(request->Item);
+  Unlock(kLockRequestQueue);
+  return static_cast<int>(out.size() - before);
+}
+
 void CRequestQueue::FormatRequestTrace(const CRequest* request, char* text, size_t size, int withItem) {
   if (text == nullptr || size == 0) return;
   text[0] = '\0';

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/requests/QueuedAuctionAccess.h"
 #include "engine/requests/Request.h"
@@ -102,6 +103,10 @@ public:
   // in one walk of each list however many auctions go). Returns the number
   // dropped, or -1 without the lock.
   int DropRequestsOf(const CObjectList& items);
+  // Appends the subject (Item) of every pending, held-back and running
+  // request and of each one's follow-ups to out: what the collection may not
+  // free yet. The number appended, or -1 without the lock.
+  int CollectHeldItems(std::vector<const CObject*>& out);
 
   // Sets the bidding engine mode and stamps the change; lock 1 takes lock #2
   // here, 0 means the caller holds it. Returns 0 without the lock.

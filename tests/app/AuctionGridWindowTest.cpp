@@ -194,10 +194,10 @@ TEST_F(AuctionGridWindowTest, EveryUiMessageGoesBackToThePool) {
 }
 
 TEST_F(AuctionGridWindowTest, AddedListSelectByNumberAndSelectionNotice) {
-  AuctionSet more;
+  // Added to the list the grid shows, as the collection does first.
   CObjectList added(false);
-  added.Add(more.Add(MakeAuction("777777", "new one")));
-  added.Add(more.Add(MakeAuction("888888", "newer one")));
+  added.Add(set.Add(MakeAuction("777777", "new one")));
+  added.Add(set.Add(MakeAuction("888888", "newer one")));
   CUiMessage message;
   SendUiMessage(&message, grid.m_hWnd, kUiAuctionsAdded, &added, 0);
   EXPECT_EQ(grid.GetItemCount(), 202);

@@ -12,6 +12,7 @@
 
 #include "app/AuctionGridCtrl.h"
 #include "app/ItemDlg.h"
+#include "auctions/AuctionList.h"
 #include "app/ItemDlgCommand.h"
 #include "controls/BalloonTip.h"
 #include "auctions/AuctionListServices.h"
@@ -144,6 +145,8 @@ protected:
       char number[32];
       std::snprintf(number, sizeof(number), "%d", 300000 + i);
       CAuctionItem* a = set.Add(MakeAuction(number, "Leica lens"));
+      // The collection lists them, as it does every auction the grid shows.
+      GetAuctionList().Add(a);
       a->ShippingCost = 100 + i;  // the default sort (Shipping) keeps this order
       a->CurrentPrice = 1000;
       a->BidCount = 0;
@@ -170,7 +173,7 @@ protected:
     RECT rc = {0, 0, 900, 500};
     ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | GS_ONDEMAND, rc, host.m_hWnd, 1));
     SetAuctionGrid(&grid);
-    grid.InitAuctionGrid(host.m_hWnd, nullptr, &set.list, &columns);
+    grid.InitAuctionGrid(host.m_hWnd, nullptr, &GetAuctionList(), &columns);
     ViewRecord all;
     all.Mask = ViewRecord::kViewValid;
     all.ViewId = kViewAll;
@@ -180,6 +183,11 @@ protected:
     SetAuctionGrid(nullptr);
     grid.DestroyWindow();
     host.DestroyWindow();
+    // The test's set owns the records.
+    for (CObject* a : set.list) {
+      const int at = GetAuctionList().IndexOf(a);
+      if (at >= 0) GetAuctionList().DetachAt(at);
+    }
     GetAuctionGridHooks() = savedHooks;
     GetAuctionListServices() = savedServices;
     GetAppSettings().Accounts.Remove(account);  // the list deletes it

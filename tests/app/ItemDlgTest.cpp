@@ -87,10 +87,17 @@ protected:
     SetInfoBrowserOpener(nullptr);
     SetSignInTester(nullptr);
     // The collection owns what it holds; the test's set owns these.
-    for (CAuctionItem* a : listed) GetAuctionList().DetachAt(GetAuctionList().IndexOf(a));
+    for (CAuctionItem* a : listed) {
+      const int at = GetAuctionList().IndexOf(a);
+      if (at >= 0) GetAuctionList().DetachAt(at);
+    }
   }
+  // Listed in the collection, as every auction the dialog shows is (it
+  // finds the shown one again by its number when it stores a bid).
   CAuctionItem* Make(const char* number, int price) {
     CAuctionItem* a = set.Add(MakeAuction(number, "Leica lens"));
+    GetAuctionList().Add(a);
+    listed.push_back(a);
     a->CurrentPrice = price;
     a->ActionFlags = kActionBidForm;
     a->BidQuantity = 1;
@@ -270,9 +277,6 @@ TEST_F(ItemDlgTest, EachAnswerOfTheBidCheckStopsOrGoesOn) {
   CAuctionItem* won = Make("200000009", 100);
   won->State = kStateWon;
   won->GroupId = a->GroupId = group->GroupId;
-  GetAuctionList().Add(won);
-  GetAuctionList().Add(a);
-  listed = {won, a};
   a->SnipeKind = kSnipeAtBidTime;
   a->MaxBid = 1000;
   g_asked.clear();

@@ -492,9 +492,9 @@ TEST_F(MainWindowTest, DiagnosticCommandsActOnTheGridsSelection) {
   std::vector<int> moveAnswers;
   int moves = 0;
   int movedCount = 0;
-  dlg->Seams.MoveAuctionsToFile = [&](const CObjectList& auctions, HWND) {
+  dlg->Seams.MoveAuctionsToFile = [&](const std::vector<std::string>& numbers, HWND) {
     ++moves;
-    movedCount = auctions.GetSize();
+    movedCount = static_cast<int>(numbers.size());
     const int answer = moveAnswers.front();
     moveAnswers.erase(moveAnswers.begin());
     return answer;

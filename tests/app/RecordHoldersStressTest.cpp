@@ -5,17 +5,27 @@
 // set-up dialogs, a web-snipe action waiting to be sent, another window's
 // "Bid" and the grid's rows name the records it removes. The notices posted
 // to the grid about one auction, the main window's last tray balloon and
-// the web snipe list's double-click hold item numbers the same way.
-// Freed records are overwritten with the pool's poison pattern, so a holder
-// that kept a pointer reads garbage. Every holder must answer "gone" for
-// what went, "found" for what came back, and nothing may fault.
+// the web snipe list's double-click hold item numbers the same way. So do
+// the item, notes and flag dialogs left open while a refresh removes their
+// auction, Move to another file across its file dialog, and the grid over
+// the daily purge and the auto-delete, whichever view it shows. A refresh
+// that runs long over many slow transfers keeps its deleted auction whole
+// however much time passes, until it ends.
+// The grid is the collection's notice window, as in the program. Freed
+// records are overwritten with the pool's poison pattern, so a holder that
+// kept a pointer reads garbage. Every holder must answer "gone" for what
+// went, "found" for what came back, and nothing may fault.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/AuctionGridCtrl.h"
+#include "app/BidSignInTest.h"
+#include "app/FlagDlg.h"
+#include "app/NotesDlg.h"
 #include "app/ConditionalBidDlg.h"
 #include "app/GridColumns.h"
 #include "app/ItemCostDlg.h"
@@ -36,6 +46,9 @@
 #include "core/SignInQueue.h"
 #include "engine/executor/EbayWorker.h"
 #include "engine/executor/SignInRecord.h"
+#include "engine/http/HttpStream.h"
+#include "engine/requests/AuctionQueueLink.h"
+#include "engine/workers/RequestThreadPool.h"
 #include "engine/requests/Request.h"
 #include "engine/requests/RequestQueue.h"
 #include "features/AlertMessagesDlg.h"
@@ -47,8 +60,16 @@
 #include "resources/itemdialogs_ids.h"
 #include "resources/resource.h"
 #include "settings/EbayAccount.h"
+#include "site/EbayClock.h"
+#include "auctions/AuctionFile.h"
+#include "resources/mainwindow_ids.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeSiteFlows.h"
+#include "tests/support/SiteRouting.h"
+#include "tests/support/TestPaths.h"
 #include "tests/app/GridFixture.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/app/RecordLifetimeFixture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
 
@@ -85,17 +106,6 @@ constexpr int kRounds = 12;
 constexpr DWORD kTimeLimitMs = 120000;
 constexpr int kAuctionsPerRound = 4;
 
-class Host : public CWnd {
-public:
-  bool Make() {
-    CreateArgs a;
-    a.style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
-    a.cx = 800;
-    a.cy = 400;
-    return Create(a);
-  }
-};
-
 // The numbers repeat from round to round: a record made again under an old
 // number must be found again, a freed one never.
 std::string NumberOf(int round, int i) {
@@ -104,15 +114,11 @@ std::string NumberOf(int round, int i) {
   return text;
 }
 
-// Ages the removed records past their keeping time and sweeps: they are
-// freed (and poisoned) now.
+// Lets the UI thread handle what was posted to it (the grid lets go of what
+// left), ages the removed records past any keeping time and sweeps: what
+// nothing holds is freed (and poisoned) now.
 int FreeRemovedRecords() {
-  CAuctionList& list = GetAuctionList();
-  if (!list.Lock(kLockData)) return 0;
-  const CTime old = CurrentTime() - CTimeSpan(CAuctionList::kKeepDeletedSeconds + 60);
-  for (CObject* object : list.RemovedItems) static_cast<CAuctionItem*>(object)->DeletedTime = old;
-  list.Unlock(kLockData);
-  return list.SweepRemovedItems();
+  return lifetime_test::Sweep();
 }
 
 // The sign-in records this round queued, taken out of the queue.
@@ -141,6 +147,7 @@ protected:
     RECT rc = {0, 0, 800, 300};
     ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | GS_ONDEMAND, rc, host.m_hWnd, 1));
     grid.InitAuctionGrid(host.m_hWnd, nullptr, &GetAuctionList(), &columns);
+    GetAuctionList().NoticeWindow = grid.m_hWnd;
     ASSERT_TRUE(alerts.CreateHidden(nullptr));
     alerts.SetGridWindow(grid.m_hWnd);
     savedServices = GetAuctionListServices();
@@ -152,6 +159,7 @@ protected:
     if (item != nullptr && item->m_hWnd != nullptr) item->DestroyWindow();
     delete item;
     alerts.DestroyWindow();
+    GetAuctionList().NoticeWindow = nullptr;
     grid.DestroyWindow();
     host.DestroyWindow();
     GetAuctionList().ClearAll(1);
@@ -167,20 +175,14 @@ protected:
     }
   }
 
-  void ShowAll() {
-    ViewRecord all;
-    all.Mask = ViewRecord::kViewValid;
-    all.ViewId = kViewAll;
-    grid.ApplyView(all);
+  void ShowAll() { Show(kViewAll); }
+  void Show(int viewId) {
+    ViewRecord view;
+    view.Mask = ViewRecord::kViewValid;
+    view.ViewId = viewId;
+    grid.ApplyView(view);
   }
-  // Every row the grid shows is a record of the list.
-  bool RowsAreLive() {
-    for (int row = 0; row < grid.GetItemCount(); ++row) {
-      CAuctionItem* shown = grid.GetRowAuction(row);
-      if (shown == nullptr || GetAuctionList().IndexOf(shown) < 0) return false;
-    }
-    return true;
-  }
+  bool RowsAreLive() { return lifetime_test::RowsAreListed(grid); }
   int AddAlertLine(CAuctionItem* auction) {
     CLogEntry entry;
     entry.Fill(1, 0, auction, -1, 47, 0, "Alert - outbid");
@@ -194,7 +196,7 @@ protected:
   AuctionListServices savedServices;
   AuctionGridHooks savedHooks;
   CGridColumnSet columns;
-  Host host;
+  lifetime_test::RecordingHost host;
   CAuctionGridCtrl grid;
   CAlertMessagesDlg alerts;
   CItemDlg* item = nullptr;
@@ -367,6 +369,242 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
 }
 
 namespace {
+// An auction that ended long ago, closed; the auto-delete and the purge
+// take it.
+CAuctionItem* EndedLongAgo(const std::string& number) {
+  CAuctionItem* auction = MakeAuction(number.c_str(), "Barometer", kStateLost);
+  auction->EndTime = CurrentTime() - CTimeSpan(40 * 86400);
+  return auction;
+}
+}  // namespace
+
+// The daily purge and the auto-delete while the grid shows the All view or
+// the Deleted view: the grid lets go of what they take before it is freed,
+// and "Delete item(s)" on every row afterwards deletes what is shown and
+// reads nothing freed.
+TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
+  CAuctionList& list = GetAuctionList();
+  const lifetime_test::CleanupDays days(30, 30);
+  GetAuctionListServices().AskUser = [](HWND, const char*, const char*, UINT) { return IDYES; };
+  int round = 0;
+  for (int viewId : {kViewAll, kViewDeleted, kViewAll, kViewDeleted}) {
+    SCOPED_TRACE(round);
+    // Open auctions stay; ended ones go by the auto-delete, then by the purge.
+    std::vector<std::string> ended;
+    for (int i = 0; i < kAuctionsPerRound; ++i) {
+      list.Add(MakeAuction(NumberOf(round, i).c_str(), "Pocket watch"));
+      ended.push_back("88" + NumberOf(round, i).substr(2));
+      list.Add(EndedLongAgo(ended.back()));
+    }
+    Show(viewId);
+    ASSERT_TRUE(RowsAreLive());
+    const size_t blocks = AuctionItemPool::BlocksInUse();
+    EXPECT_EQ(list.AutoDeleteClosed(0), 0);  // no request port: nothing queued
+    PumpUntil([] { return false; }, 20);
+    EXPECT_TRUE(RowsAreLive());
+    Show(viewId);
+    if (list.Lock(kLockData)) {
+      for (CObject* object : list.DeletedItems)
+        static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
+      list.Unlock(kLockData);
+    }
+    EXPECT_EQ(list.PurgeDeletedItems(), kAuctionsPerRound);
+    EXPECT_EQ(FreeRemovedRecords(), kAuctionsPerRound);
+    EXPECT_EQ(AuctionItemPool::BlocksInUse(), blocks - kAuctionsPerRound);
+    EXPECT_TRUE(RowsAreLive());
+    // Every row shown is deleted: nothing freed is read.
+    grid.RedrawAll();
+    ::UpdateWindow(grid.m_hWnd);
+    grid.DeleteSelectedAuctions(-1, 1);
+    FreeRemovedRecords();
+    EXPECT_TRUE(RowsAreLive());
+    for (const std::string& number : ended) {
+      EXPECT_EQ(list.FindAuction(number.c_str()), nullptr);
+      EXPECT_EQ(list.FindAuction(number.c_str(), &list.DeletedItems), nullptr);
+    }
+    list.ClearAll(1);
+    FreeRemovedRecords();
+    ++round;
+  }
+}
+
+// The item, notes and flag dialogs stay open on an auction that a refresh
+// finds gone; the sweep frees it and a new auction takes its memory. Each
+// dialog's OK says the shown auction is gone and writes nothing into the
+// new one.
+TEST_F(RecordHoldersStressTest, DialogsLeftOpenWhileARefreshRemovesTheirAuction) {
+  CAuctionList& list = GetAuctionList();
+  const lifetime_test::QuietBidding quiet;
+  const DWORD start = ::GetTickCount();
+  int rounds = 0;
+  for (int round = 0; round < kRounds && ::GetTickCount() - start < kTimeLimitMs; ++round, ++rounds) {
+    SCOPED_TRACE(round);
+    CAuctionItem* shown = MakeAuction(NumberOf(round, 0).c_str(), "Pocket watch");
+    shown->ActionFlags = kActionBidForm;
+    shown->CurrentPrice = 500;
+    shown->BidQuantity = shown->Quantity = 1;
+    list.Add(shown);
+    ShowAll();
+    const std::string number = shown->ItemNumber;
+    item = new CItemDlg(grid.m_hWnd);
+    item->SetGridWindow(grid.m_hWnd);
+    ASSERT_TRUE(item->CreateModeless({shown}, host.m_hWnd));
+    item->AmountEdit().SetValueText("7.25", 0, 0);
+    CNotesDlg notes({shown}, host.m_hWnd);
+    ASSERT_TRUE(notes.Create(IDD_NOTES, host.m_hWnd));
+    CFlagDlg flag({shown}, -1, host.m_hWnd);
+    ASSERT_TRUE(flag.Create(IDD_FLAG, host.m_hWnd));
+
+    lifetime_test::RefreshFindsGone(grid.m_hWnd, shown);
+    EXPECT_EQ(FreeRemovedRecords(), 1);
+    CAuctionItem* other = MakeAuction(NumberOf(round, 1).c_str(), "Compass");
+    other->ActionFlags = kActionBidForm;
+    other->CurrentPrice = 500;
+    other->BidQuantity = other->Quantity = 1;
+    list.Add(other);
+    EXPECT_TRUE(RowsAreLive());
+    EXPECT_EQ(item->RecheckSelection(), kAuctionGone);
+
+    g_told.clear();
+    item->SendMessage(WM_COMMAND, IDOK, 0);
+    item->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ITEM_BUY_IT_NOW, BN_CLICKED), 0);
+    ::SetDlgItemTextA(notes.m_hWnd, IDC_NOTES_EDIT, "left on the doorstep");
+    notes.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(ToldGone(number)) << "notes";
+    g_told.clear();
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageA(flag.GetDlgItem(IDC_FLAG_LIST), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    flag.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(ToldGone(number)) << "flag";
+    EXPECT_EQ(other->SnipeKind, kSnipeNone);
+    EXPECT_EQ(other->MaxBid, 0);
+    EXPECT_STREQ(other->Notes, "");
+    EXPECT_EQ(other->FlagId, 0);
+    EXPECT_NE(item->ErrorText().find("no longer in the list"), std::string::npos);
+
+    item->DestroyWindow();
+    delete item;
+    item = nullptr;
+    if (notes.m_hWnd != nullptr) notes.DestroyWindow();
+    if (flag.m_hWnd != nullptr) flag.DestroyWindow();
+    list.ClearAll(1);
+    FreeRemovedRecords();
+  }
+  EXPECT_GE(rounds, 2);
+}
+
+namespace {
+// A refresh of a new auction whose seller is one of the user's accounts:
+// item page, bid history, the seller's account page with a sign-in (page
+// and post) and the shipping cost, each slow.
+constexpr char kSlowNumber[] = "110000000001";
+constexpr int kSlowTransferMs = 300;
+constexpr int kSlowTransfers = 6;
+}  // namespace
+
+// A refresh that makes many slow transfers in one run keeps the record of
+// its auction, deleted for good meanwhile, whole for as long as it runs,
+// however long ago the deletion was on the sweep's clock; the record is
+// freed at the first sweep after the refresh ended.
+TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
+  FakeAuctionSite site;
+  ASSERT_EQ(InitCurlGlobal(), 0);
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlows(site);
+  CAppSettings& settings = GetAppSettings();
+  UseSiteRouting(settings, site);
+  const int savedThreads = settings.WorkingThreads;
+  const int savedHistory = settings.RefreshBidHistory;
+  settings.WorkingThreads = 1;
+  settings.RefreshBidHistory = 1;
+  auto* account = new CEbayAccount;
+  account->SetUserName("lampseller");
+  account->SetPassword("pw");
+  ASSERT_EQ(settings.AddAccount(account), 1);
+  site.WithState([](FakeSiteState& s) {
+    FakeItem& item = s.AddItem(kSlowNumber, "Brass Lamp", 2350, s.Now() + 86400);
+    item.seller = "lampseller";
+    item.bidCount = 7;
+    item.highBidder = "top_bidder";
+    item.fields["fees"] = "US $1.20";
+    s.AddAccount("lampseller", "pw");
+    return 0;
+  });
+  site.SetFault(FakeFault::Slow, kSlowTransferMs);
+  const std::string savedCaFile = settings.CaFile, savedConnectTo = settings.ConnectTo;
+  const int savedProxy = settings.UseProxy;
+  // The real queue and one worker.
+  const RequestQueuePort savedPort = GetRequestQueuePort();
+  LinkAuctionsWithRequestQueue();
+  CRequestQueue& queue = GetRequestQueue();
+  queue.ReleaseDeferredRequests();
+  ClearProgramExit();
+  CRequestThreadPool pool;
+
+  CAuctionList& list = GetAuctionList();
+  CAuctionItem* auction = MakeAuction(kSlowNumber, "");
+  auction->Quantity = 1;
+  list.Add(auction);
+  ShowAll();
+  ASSERT_NE(
+      queue.AddRequest(0, kRequestRefreshNew, auction, grid.m_hWnd, 60, -1, nullptr, kUiRequestDone, 0, 0, 1),
+      nullptr);
+  ASSERT_EQ(pool.StartThreads(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !site.Requests().empty(); }, 30000));
+
+  // Deleted for good while the refresh runs.
+  CObjectList one(auction, false);
+  list.DeleteAuctions(0, grid.m_hWnd, one, 0, 0, 1, 1);
+  auto kept = [&] {
+    if (!list.Lock(kLockData)) return false;
+    const bool there = list.RemovedItems.IndexOf(auction) >= 0;
+    list.Unlock(kLockData);
+    return there;
+  };
+  auto running = [&] {
+    if (!LockRequestQueue()) return true;
+    const bool busy = queue.GetPendingCount() + queue.Running().GetSize() > 0;
+    UnlockRequestQueue();
+    return busy;
+  };
+  int sweeps = 0;
+  while (running() && sweeps < 200) {
+    // Each sweep comes more than the old five minutes after the last.
+    if (list.Lock(kLockData)) {
+      auction->DeletedTime = auction->DeletedTime - CTimeSpan(301);
+      list.Unlock(kLockData);
+    }
+    EXPECT_EQ(FreeRemovedRecords(), 0) << "freed under a running refresh";
+    ASSERT_TRUE(kept());
+    ASSERT_EQ(std::memcmp(auction->ItemNumber, kSlowNumber, sizeof(kSlowNumber)), 0);
+    PumpUntil([] { return false; }, 100);
+    ++sweeps;
+  }
+  EXPECT_FALSE(running());
+  EXPECT_GE(static_cast<int>(site.Requests().size()), kSlowTransfers);
+  EXPECT_GE(sweeps, 5);
+  EXPECT_EQ(FreeRemovedRecords(), 1);
+  EXPECT_FALSE(kept());
+  EXPECT_TRUE(RowsAreLive());
+
+  SignalProgramExit();
+  pool.StopThreads();
+  ClearProgramExit();
+  queue.ClearRequestQueue(1);
+  GetRequestQueuePort() = savedPort;
+  settings.RemoveAccount(account);
+  settings.WorkingThreads = savedThreads;
+  settings.RefreshBidHistory = savedHistory;
+  CopyItemText(settings.CaFile, savedCaFile.c_str());
+  CopyItemText(settings.ConnectTo, savedConnectTo.c_str());
+  settings.UseProxy = savedProxy;
+  site.Stop();
+  CleanupCurlGlobal();
+}
+
+namespace {
 struct GridNoticeCase {
   const char* name;
   UINT message;  // WM_UI_MESSAGE or WM_GRID_COMMAND
@@ -515,4 +753,65 @@ TEST_F(RecordHoldersMainWindowTest, BalloonAndWebSnipeRowOfARemovedAuctionSelect
   DoubleClickRow(sync, 1);
   EXPECT_TRUE(PumpUntil([&] { return Selected() == "170000000501"; }, 5000));
   sync.DestroyWindow();
+}
+
+// Move to another file: while its file dialog is open, one of the chosen
+// auctions goes for good, its record is freed and a new auction takes the
+// memory. The target gets what is still listed when the lines are written,
+// and the finished move takes out of this file only that.
+TEST_F(RecordHoldersMainWindowTest, MoveToAnotherFileWithItsDialogOpen) {
+  realGrid = true;
+  Open();
+  TempFolder folder;
+  const std::string target = folder.File("Target.tw3");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(WriteWholeFile(target, "<!TarnwickHeader!>\r\n"));
+    std::vector<CAuctionItem*> chosen;
+    for (int i = 0; i < 3; ++i)
+      chosen.push_back(
+          AddAuction(("1700000009" + std::to_string(round) + std::to_string(i)).c_str(), kStateOpen));
+    ::SendMessageA(dlg->GetGridWindow(), WM_GRID_COMMAND, kGridReload, 0);
+    dlg->Grid().SelectRange(0, 2, true, false, false, true);
+    const std::string goneNumber = chosen[1]->ItemNumber;
+    const std::string movedNumbers[] = {chosen[0]->ItemNumber, chosen[2]->ItemNumber};
+    CAuctionItem* reused = nullptr;
+    int moved = -1;
+    dlg->Seams.MoveAuctionsToFile = [&](const std::vector<std::string>& numbers, HWND) {
+      // The file dialog's wait: the auction goes and the grid handles it
+      // (what earlier rounds left is freed first). Its delete request runs
+      // as a worker runs it: it does nothing on eBay.
+      CRequestQueue& queue = GetRequestQueue();
+      auto runRequests = [&queue] {
+        while (CRequest* request = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, request, 0, 0);
+      };
+      runRequests();
+      FreeRemovedRecords();
+      CObjectList one(chosen[1], false);
+      GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+      runRequests();
+      Pump();
+      EXPECT_EQ(FreeRemovedRecords(), 1);
+      reused = MakeAuction(("1700000008" + std::to_string(round)).c_str(), "Sextant");
+      GetAuctionList().Add(reused);
+      // Then the lines are written.
+      moved = GetAuctionFile().MoveAuctionsToPath(target.c_str(), numbers);
+      return moved;
+    };
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);
+    Pump();
+    EXPECT_EQ(moved, kMoveDone);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(static_cast<void*>(reused), static_cast<void*>(chosen[1]));
+    const std::string written = ReadWholeFile(target);
+    EXPECT_EQ(written.find(goneNumber), std::string::npos) << "the auction that went was written";
+    for (const std::string& number : movedNumbers) {
+      EXPECT_NE(written.find(number), std::string::npos);
+      EXPECT_EQ(GetAuctionList().FindAuction(number.c_str()), nullptr) << "still in this file";
+    }
+    EXPECT_EQ(written.find(reused->ItemNumber), std::string::npos);
+    EXPECT_GE(GetAuctionList().IndexOf(reused), 0) << "another auction was taken out";
+    EXPECT_FALSE(IsDeletedState(reused->State));
+    dlg->Seams.MoveAuctionsToFile = nullptr;
+  }
 }

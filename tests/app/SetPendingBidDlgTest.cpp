@@ -164,7 +164,7 @@ TEST_F(SetPendingBidDlgTest, EachEmptyFieldIsAskedForInOrder) {
     EXPECT_TRUE(::IsWindow(dialog.m_hWnd));
   }
   EXPECT_EQ(g_refreshes, 0);
-  EXPECT_EQ(dialog.StoredAuction(), nullptr);
+  EXPECT_EQ(dialog.StoredNumber(), "");
 }
 
 class SetPendingBidOverFakeSiteTest : public SetPendingBidDlgTest {
@@ -203,7 +203,7 @@ TEST_F(SetPendingBidOverFakeSiteTest, ANewItemIsRefreshedAddedSelectedAndBidOn) 
   EXPECT_EQ(added->MaxBid, 3000);
   EXPECT_EQ(added->LeadSeconds, 12);
   EXPECT_STREQ(added->BidUserId, "sniper");
-  EXPECT_EQ(dialog.StoredAuction(), added);
+  EXPECT_EQ(dialog.StoredNumber(), kNumber);
   EXPECT_EQ(grid.GetRowAuction(-1), added);  // selected in the grid
   EXPECT_EQ(g_bids, std::vector<CAuctionItem*>{added});
   EXPECT_GE(site.Requests().size(), 1u);
@@ -220,7 +220,7 @@ TEST_F(SetPendingBidOverFakeSiteTest, AFailedRefreshFreesTheRecordAndStaysOpen) 
   EXPECT_EQ(GetAuctionList().GetCount(), before);
   EXPECT_EQ(GetAuctionList().FindAuction(kNumber), nullptr);
   EXPECT_EQ(AuctionItemPool::BlocksInUse(), blocks);
-  EXPECT_EQ(dialog.StoredAuction(), nullptr);
+  EXPECT_EQ(dialog.StoredNumber(), "");
   EXPECT_TRUE(g_bids.empty());
   EXPECT_GE(site.Requests().size(), 1u);
 }
@@ -255,6 +255,6 @@ TEST_F(SetPendingBidOverFakeSiteTest, AHangingRefreshLeavesTheDialogAnsweringAnd
   EXPECT_TRUE(PumpUntil([&] { return AuctionItemPool::BlocksInUse() == blocks; }, 30000));
   EXPECT_EQ(GetAuctionList().GetCount(), before);
   EXPECT_EQ(GetAuctionList().FindAuction(kNumber), nullptr);
-  EXPECT_EQ(dialog.StoredAuction(), nullptr);
+  EXPECT_EQ(dialog.StoredNumber(), "");
   EXPECT_TRUE(g_bids.empty());
 }

@@ -134,9 +134,16 @@ TEST_F(TraceDlgTest, RowsInOrderOverTheClockWorkersAndQueue) {
 
 TEST_F(TraceDlgTest, TabsOutputSwitchesMarkersAndServer) {
   CTraceDlg dialog(nullptr);
+  // Listed, as the auctions the dialog is given are (the teardown lets them go).
   CAuctionItem a, b;
-  dialog.Auctions().Add(&a);
-  dialog.Auctions().Add(&b);
+  CopyItemText(a.ItemNumber, "700000000001");
+  CopyItemText(b.ItemNumber, "700000000002");
+  GetAuctionList().Add(&a);
+  GetAuctionList().Add(&b);
+  CObjectList chosen(false);
+  chosen.Add(&a);
+  chosen.Add(&b);
+  dialog.SetAuctions(chosen);
   ASSERT_TRUE(dialog.Create(IDD_TRACE, nullptr));
   dialog.ShowWindow(SW_SHOW);
   HWND list = dialog.GetDlgItem(IDC_TRACE_LIST);

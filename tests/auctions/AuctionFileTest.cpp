@@ -410,19 +410,22 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
 
   auto doc = MakeDoc();
   Populate(*doc);
-  CObjectList chosen;
-  chosen.Add(doc->main.GetAt(0));
-  chosen.Add(doc->main.GetAt(1));
+  auto* first = static_cast<CAuctionItem*>(doc->main.GetAt(0));
+  auto* second = static_cast<CAuctionItem*>(doc->main.GetAt(1));
+  const std::vector<std::string> chosen = {first->ItemNumber, second->ItemNumber};
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("TARNWICK.TW3").c_str(), chosen), kMoveSameFile);
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Missing.tw3").c_str(), chosen), kMoveFileError);
 
-  CObjectList present(chosen.GetAt(1), false);
+  const std::vector<std::string> present = {second->ItemNumber};
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), present), kMoveDone);
+  EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
+  // A number that names no auction of this file any more moves nothing.
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), {"9999999999"}), kMoveDone);
   EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
 
   EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), chosen), kMoveDone);
   std::string line;
-  WriteAuctionLine(line, *static_cast<CAuctionItem*>(chosen.GetAt(0)), 1);
+  WriteAuctionLine(line, *first, 1);
   std::string header = "<!TarnwickHeader!>\r\r\n";
   EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")),
             header + line + "\r\r\n" + before.substr(header.size()));

@@ -1,8 +1,12 @@
 // The auction collection: known and deleted numbers, adding, deleting and
 // the clean-ups, the view filters, refresh scheduling and the countdown,
 // setting a snipe.
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "auctions/AuctionItemPool.h"
 #include "auctions/ItemEntry.h"
 #include "settings/AppSettings.h"
 #include "settings/BlockedSeller.h"
@@ -120,7 +124,7 @@ TEST_F(AuctionListTest, DeletingMovesToDeletedItemsOrRemovesForGood) {
   EXPECT_EQ(m_list->GetAuction(0), second);
 }
 
-TEST_F(AuctionListTest, CleanUpsKeepWhatWasDeletedLessThanFiveMinutesAgo) {
+TEST_F(AuctionListTest, PurgeTakesWhatWasDeletedMoreThanFiveMinutesAgoOutForGood) {
   GetAppSettings().DeletedItemsDays = 30;
   CAuctionItem* recent = AddAuction("240000000001");
   CAuctionItem* old = AddAuction("240000000002");
@@ -133,17 +137,93 @@ TEST_F(AuctionListTest, CleanUpsKeepWhatWasDeletedLessThanFiveMinutesAgo) {
   recent->EndTime = old->EndTime = now - CTimeSpan(40, 0, 0, 0);
   recent->DeletedTime = now - CTimeSpan(240);
   old->DeletedTime = now - CTimeSpan(400);
+  const uint64_t before = m_list->GetLeaveSerial();
   EXPECT_EQ(m_list->PurgeDeletedItems(), 1);
   ASSERT_EQ(m_list->DeletedItems.GetSize(), 1);
   EXPECT_EQ(m_list->DeletedItems.GetAt(0), recent);
+  // Not freed at once: it left the one way out, announced.
+  EXPECT_EQ(m_list->RemovedItems.IndexOf(old), 0);
+  EXPECT_EQ(old->State & kStateDeletedBits, kStateRemoved);
+  EXPECT_GT(m_list->GetLeaveSerial(), before);
+}
 
-  m_list->DeleteAuctions(0, nullptr, CObjectList(recent, false), 0, 0, 1, 0);
-  TakeQueued();
-  recent->DeletedTime = now - CTimeSpan(240);
-  EXPECT_EQ(m_list->SweepRemovedItems(), 0);
-  recent->DeletedTime = now - CTimeSpan(301);
+namespace {
+// A window that takes the collection's leaving notices and never handles
+// them (a UI thread that has not got to them yet).
+HWND MakeNoticeWindow() {
+  return ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+struct SweepCase {
+  const char* name;
+  // Sets up what may still reach the record that left; returns what lets it go.
+  std::function<std::function<void()>(CAuctionList&, CAuctionItem*)> reach;
+};
+}  // namespace
+
+// A record removed for good is freed only once the UI thread handled the
+// notice of its leaving, no request names it and no hold older than its
+// leaving lives; how long ago it left does not matter.
+TEST_F(AuctionListTest, SweepFreesOnlyWhatNothingCanReach) {
+  CRequestQueue& queue = GetRequestQueue();
+  const SweepCase cases[] = {
+      {"nothing reaches it", [](CAuctionList&, CAuctionItem*) { return std::function<void()>(); }},
+      {"the notice is not handled yet",
+       [](CAuctionList& list, CAuctionItem*) {
+         const uint64_t serial = list.GetLeaveSerial();
+         return std::function<void()>([&list, serial] { list.AcknowledgeLeave(serial); });
+       }},
+      {"a pending request names it",
+       [&](CAuctionList&, CAuctionItem* a) {
+         EXPECT_NE(queue.AddRequest(0, 702, a, nullptr, 60, -1, nullptr, 5, 0, 0, 1), nullptr);
+         return std::function<void()>([&] { TakeQueued(); });
+       }},
+      {"a running request names it",
+       [&](CAuctionList&, CAuctionItem* a) {
+         EXPECT_NE(queue.AddRequest(0, 702, a, nullptr, 60, -1, nullptr, 5, 0, 0, 1), nullptr);
+         CRequest* running = queue.GetNextRequest(0, 0, 0);
+         EXPECT_NE(running, nullptr);
+         return std::function<void()>([&queue, running] { queue.RequestDone(0, running, 0, 0); });
+       }},
+      {"a hold older than its leaving",
+       [](CAuctionList& list, CAuctionItem*) {
+         auto hold = std::make_shared<std::unique_ptr<CAuctionHold>>(std::make_unique<CAuctionHold>(list));
+         return std::function<void()>([hold] { hold->reset(); });
+       }},
+  };
+  HWND notices = MakeNoticeWindow();
+  ASSERT_NE(notices, nullptr);
+  int n = 0;
+  for (const SweepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = "24100000000" + std::to_string(n++);
+    CAuctionItem* auction = AddAuction(number.c_str());
+    const bool unhandled = std::string(c.name) == "the notice is not handled yet";
+    // The hold and the request come before the leaving; the notice with it.
+    std::function<void()> letGo;
+    if (!unhandled) letGo = c.reach(*m_list, auction);
+    m_list->NoticeWindow = unhandled ? notices : nullptr;
+    const size_t blocks = AuctionItemPool::BlocksInUse();
+    EXPECT_EQ(m_list->RemoveForGood(CObjectList(auction, false), 0), 1);
+    if (unhandled) letGo = c.reach(*m_list, auction);
+    // A record that left long ago is no freer for it.
+    auction->DeletedTime = CurrentTime() - CTimeSpan(10, 0, 0, 0);
+    if (letGo) {
+      EXPECT_EQ(m_list->SweepRemovedItems(), 0);
+      EXPECT_EQ(m_list->RemovedItems.IndexOf(auction), 0);
+      EXPECT_EQ(std::memcmp(auction->ItemNumber, number.c_str(), number.size() + 1), 0);
+      letGo();
+    }
+    EXPECT_EQ(m_list->SweepRemovedItems(), 1);
+    EXPECT_TRUE(m_list->RemovedItems.IsEmpty());
+    EXPECT_EQ(AuctionItemPool::BlocksInUse(), blocks - 1);
+  }
+  // A hold made after a leaving keeps nothing of it.
+  CAuctionItem* auction = AddAuction("241000000099");
+  m_list->NoticeWindow = nullptr;
+  m_list->RemoveForGood(CObjectList(auction, false), 0);
+  CAuctionHold later(*m_list);
   EXPECT_EQ(m_list->SweepRemovedItems(), 1);
-  EXPECT_TRUE(m_list->RemovedItems.IsEmpty());
+  ::DestroyWindow(notices);
 }
 
 TEST_F(AuctionListTest, FiltersByCode) {

@@ -294,10 +294,22 @@ TEST_F(SettingsTextsTest, AccountComboSelectsTheGivenOrTheDefaultAccount) {
   EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, 0, 0), 0);
   EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+  CEbayAccount copy;
+  EXPECT_EQ(CopySelectedAccount(combo, &copy), CAppSettings::kAccountFound);
+  EXPECT_STREQ(copy.UserName, "second");
+  ::SendMessageA(combo, CB_SETCURSEL, 0, 0);  // the empty entry names no account
+  EXPECT_EQ(CopySelectedAccount(combo, &copy), CAppSettings::kAccountGone);
   FillAccountCombo(combo, first, 0);
   EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
   EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
-  EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(first));
+  // The entries carry names, never the records: an account deleted while
+  // the combo is open is found gone by its name.
+  EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, 0, 0), 0);
+  EXPECT_EQ(CopySelectedAccount(combo, &copy), CAppSettings::kAccountFound);
+  EXPECT_STREQ(copy.UserName, "first");
+  ASSERT_EQ(GetAppSettings().RemoveAccount(first), 1);
+  EXPECT_EQ(CopySelectedAccount(combo, &copy), CAppSettings::kAccountGone);
+  GetAppSettings().RemoveAccount(second);
   ::DestroyWindow(combo);
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionNotifyCodes.h"
 #include "auctions/CyclePass.h"
 #include "tests/auctions/AuctionListFixture.h"
 #include "tests/support/TestPaths.h"
@@ -57,6 +58,10 @@ protected:
 }  // namespace
 
 TEST_F(ClearUnderBidPassTest, ClearedAuctionsWaitForTheSweepAndTheirRequestsGo) {
+  // A notice window whose thread has not got to the notice yet.
+  HWND notices = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(notices, nullptr);
+  m_list->NoticeWindow = notices;
   CAuctionItem* watched = AddAuction("250000000001");
   CAuctionItem* deleted = AddAuction("250000000002");
   m_list->DeleteAuctions(0, nullptr, CObjectList(deleted, false), 0, 0, 0, 0);
@@ -75,11 +80,17 @@ TEST_F(ClearUnderBidPassTest, ClearedAuctionsWaitForTheSweepAndTheirRequestsGo) 
   }
   EXPECT_EQ(PendingRequestCount(), 0);
 
-  // Freed by the sweep once they were kept long enough, not before.
+  // Freed by the sweep once the windows were told, not before.
   EXPECT_EQ(m_list->SweepRemovedItems(), 0);
-  for (CObject* object : m_list->RemovedItems)
-    static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(301);
+  MSG msg;
+  uint64_t last = 0;
+  while (::PeekMessageA(&msg, notices, WM_AUCTIONS_LEFT, WM_AUCTIONS_LEFT, PM_REMOVE))
+    last = static_cast<uint64_t>(msg.wParam);
+  EXPECT_EQ(last, m_list->GetLeaveSerial());
+  m_list->AcknowledgeLeave(last);
   EXPECT_EQ(m_list->SweepRemovedItems(), 2);
+  m_list->NoticeWindow = nullptr;
+  ::DestroyWindow(notices);
 }
 
 TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {

@@ -2,7 +2,13 @@
 // the My eBay Import rule, the saved-search limit, the seller and blocked
 // seller pages, the search page's folder captions and the limits kept per
 // page.
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionItemPool.h"
+#include "auctions/AuctionList.h"
+#include "base/PlaceholderTimes.h"
 #include "core/ChangedFlags.h"
+#include "engine/requests/Request.h"
+#include "engine/requests/RequestQueue.h"
 #include "engine/imports/ImportRun.h"
 #include "features/BlockSellers.h"
 #include "features/ImportSheetDlg.h"
@@ -275,4 +281,70 @@ TEST_F(ImportSheetTest, WatchingListImportFromThePageIntoABidGroup) {
   EXPECT_TRUE(watch.Seen("Select auctions to import"));
   for (const std::string& number : n) EXPECT_EQ(GroupOf(number), groupId) << number;
   GetBidGroupList().RemoveAll();
+}
+
+namespace {
+// What happens while the blocked sellers' question is open.
+std::function<void()> g_whileAsked;
+int AskWhileRemoving(HWND owner, const char* text, const char* caption, UINT type) {
+  if (g_whileAsked) g_whileAsked();
+  return import_test::RecordBox(owner, text, caption, type);
+}
+CAuctionItem* ListedBy(const char* number, const char* seller) {
+  auto* auction = new CAuctionItem(0);
+  CopyItemText(auction->ItemNumber, number);
+  CopyItemText(auction->Seller, seller);
+  auction->State = kStateOpen;
+  GetAuctionList().Add(auction);
+  return auction;
+}
+}  // namespace
+
+// "Delete auctions" of a seller asks first. While the question is open one
+// of the seller's auctions goes for good and a new auction of another
+// seller takes its memory: Yes deletes the seller's auctions that are still
+// listed and nothing else.
+TEST_F(ImportSheetTest, BlockedSellersDeleteOnlyWhatIsStillListedAfterTheQuestion) {
+  AuctionItemPool::SetPoisonFreedRecords(true);
+  CAuctionItem* gone = ListedBy("120000000901", "spammer");
+  CAuctionItem* stays = ListedBy("120000000902", "spammer");
+  CAuctionItem* reused = nullptr;
+  // Frees what nothing holds any more: the window's notices handled, the
+  // queued requests run as a worker runs them, the removed records aged.
+  auto sweep = [] {
+    CRequestQueue& queue = GetRequestQueue();
+    while (CRequest* request = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, request, 0, 0);
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    CAuctionList& list = GetAuctionList();
+    if (list.Lock(kLockData)) {
+      for (CObject* object : list.RemovedItems)
+        static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
+      list.Unlock(kLockData);
+    }
+    return list.SweepRemovedItems();
+  };
+  sweep();
+  g_whileAsked = [&] {
+    CObjectList one(gone, false);
+    GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+    EXPECT_EQ(sweep(), 1);
+    reused = ListedBy("120000000903", "collector");
+  };
+  GetImportWindowServices().ShowMessage = &AskWhileRemoving;
+  WithSheet(6, [&](CImportSheetDlg& sheet) {
+    HWND page = sheet.m_blocked.m_hWnd;
+    ASSERT_NE(page, nullptr);
+    TypeInCombo(page, IDC_IMP_SELLER, "spammer");
+    Click(page, IDC_IMP_DELETE_AUCTIONS);
+  });
+  g_whileAsked = nullptr;
+  ASSERT_EQ(import_test::Boxes().size(), 1u);
+  ASSERT_NE(reused, nullptr);
+  EXPECT_EQ(static_cast<void*>(reused), static_cast<void*>(gone));
+  EXPECT_GE(GetAuctionList().IndexOf(reused), 0) << "another seller's auction was deleted";
+  EXPECT_FALSE(IsDeletedState(reused->State));
+  EXPECT_GE(GetAuctionList().DeletedItems.IndexOf(stays), 0);
+  GetAuctionList().ClearAll(1);
+  AuctionItemPool::SetPoisonFreedRecords(false);
 }
