@@ -217,7 +217,10 @@ LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
       break;
     }
     case kMainShowBrowser:
-      if (m_secondSel != 1351) ShowSecondPane(1351, 0);
+      if (m_secondSel == 1351) break;
+      ShowSecondPane(1351, 0);
+      // The page handed over is where the user goes next.
+      if (m_browserPage != nullptr && m_browserPage->Browser() != nullptr) m_browserPage->Browser()->Focus();
       break;
     case kMainGroupsReloaded:
     case kMainViewsReset: ResetViewsAfterReload(); break;

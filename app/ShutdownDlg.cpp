@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/SyncObjects.h"
 #include "resources/grid_ids.h"
 
 namespace {
-
-constexpr int kLogSystemCategory = 1;
 
 bool SetShutdownPrivilege(bool enable) {
   HANDLE token = nullptr;
@@ -32,7 +31,7 @@ ShutdownSeam MakeSystemSeam() {
     return ::ExitWindowsEx(EWX_POWEROFF, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED) != 0;
   };
   seam.SignalExit = [] { SignalProgramExit(); };
-  seam.Log = [](const char* text) { LogEvent(kLogSystemCategory, 0, nullptr, -1, 0, 0, "%s", text); };
+  seam.Log = [](const char* text) { LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text); };
   return seam;
 }
 

@@ -38,7 +38,7 @@ void CEbayClock::Reset() {
   PacificDaylight = 0;
   LastDifference = 0;
   ClockWasSet = 0;
-  Reserved2 = 0;
+  RoundTripMs = 0;
   SyncLocalMs = 0;
   SyncEbayMs = 0;
 }

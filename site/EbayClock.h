@@ -77,7 +77,7 @@ public:
   int PacificDaylight = 0;  // non-zero while Pacific time keeps daylight saving
   int LastDifference = 0;
   int ClockWasSet = 0;  // the computer's clock was set at the last synchronisation
-  int Reserved2 = 0;
+  int RoundTripMs = 0;  // the last synchronisation's exchange, sent to answered, in ms
   int SyncLocalMs = 0;  // milliseconds past SyncLocalTime's second (0-999)
   int SyncEbayMs = 0;   // milliseconds past SyncEbayTime's second (0-999)
 

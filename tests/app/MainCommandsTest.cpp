@@ -284,6 +284,24 @@ TEST_F(MainWindowTest, ManualSyncWithOneSecondReportsNoNumber) {
   EXPECT_STREQ(last->Text, "Synchronizing with eBay time : -7s difference.");
 }
 
+TEST_F(MainWindowTest, ManualSyncLogsTheLastRoundTrip) {
+  Open();
+  SyncClock(localNow, 0);
+  struct Case {
+    int roundTripMs;
+    const char* result;
+  } cases[] = {{350, "res=1 (0.35 sec.)"}, {1250, "res=1 (1.25 sec.)"}, {0, "res=1 (0.00 sec.)"}};
+  CEventLog& log = GetEventLog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    GetEbayClock().RoundTripMs = c.roundTripMs;
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SYNC_CLOCK, 0);
+    ASSERT_GT(log.GetSize(), 0);
+    const auto* last = static_cast<const CLogEntry*>(log.GetAt(log.GetSize() - 1));
+    EXPECT_EQ(std::string(last->ResultText).rfind(c.result, 0), 0u) << last->ResultText;
+  }
+}
+
 namespace {
 struct WakeCase {
   const char* name;
