@@ -195,6 +195,8 @@ int DrawMarkupText(HDC dc, const char* text, int length, RECT* rc, UINT format) 
   format &= ~static_cast<UINT>(DT_CENTER | DT_RIGHT | DT_TABSTOP);
   format |= DT_NOPREFIX;
   const int saved = ::SaveDC(dc);
+  // The runs are placed by their top-left corner.
+  ::SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   HFONT baseFont = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
   SIZE lineSize = {};
   ::GetTextExtentPoint32A(dc, "\xC5y", 2, &lineSize);
