@@ -264,12 +264,15 @@ void CMainDlg::RunStartupSequence() {
   CWinApp* app = GetApp();
   if (app != nullptr && app->GetProfileInt("Options\\General", "FirstRun", 0) == 0) {
     if (Seams.RunWizard) Seams.RunWizard(m_hWnd);
+    // The program was closed while the guide was up: nothing more opens.
+    if (m_closing) return;
     if (CMainApp::GetRegistryProfileInt("Options", "UID", 0) != 0) {
       if (Seams.RunImportOldSettings) Seams.RunImportOldSettings(m_hWnd);
     } else if (Seams.RunOptions) {
       Seams.RunOptions(m_hWnd, 2);
       GetAuctionList().CheckRefreshSettings();
     }
+    if (m_closing) return;
     if (GetAuctionList().GetCount() == 0) {
       const std::string last = CMainApp::GetRegistryProfileString("Options\\General", "LastFileName", "");
       if (!last.empty() && last.size() < MAX_PATH) {
