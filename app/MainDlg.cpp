@@ -14,6 +14,8 @@
 #include "app/MainApp.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
+#include "auctions/BidGroup.h"
+#include "auctions/BidGroupList.h"
 #include "core/AppCore.h"
 #include "controls/WindowHelpers.h"
 #include "controls/WarningDlg.h"
@@ -218,6 +220,8 @@ bool CMainDlg::OnInitDialog() {
   ::ShowWindow(GetDlgItem(IDC_MAIN_MORE), SW_HIDE);
   ::EnableWindow(GetDlgItem(IDC_MAIN_MORE), FALSE);
   m_initialised = 1;
+  // The group the pane kept from the last run is the grid's group too.
+  if (m_groupTree.m_hWnd != nullptr) m_currentGroup = m_groupTree.GetSelectedGroup();
   if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.SendViewSelection(m_currentGroup, 0, 0);
   UpdateViewCounts(nullptr, 1);
   // The log pane starts as the splitter's bottom pane; it is shown when it is
@@ -375,12 +379,17 @@ void CMainDlg::LayoutSplitArea() {
 }
 
 void CMainDlg::UpdateViewCounts(const void* record, int groupTree) {
-  (void)groupTree;
   if (!m_initialised) return;
   const int group = record != nullptr ? static_cast<const ViewRecord*>(record)->GroupId : m_currentGroup;
   CObjectList auctions(false);
   GetAuctionList().CollectAuctions(auctions, 65535, group, 0, nullptr, nullptr, nullptr);
   m_lastCountGroup = group;
+  if (groupTree && group > 0 && m_groupTree.m_hWnd != nullptr && m_groupTree.GetSelectedGroup() == group) {
+    // The group button's count follows the adds and deletes.
+    CBidGroupList& groups = GetBidGroupList();
+    groups.UpdateAuctionCounts();
+    if (const CBidGroup* selected = groups.FindGroup(group)) m_groupTree.UpdateCount(selected->AuctionCount);
+  }
   if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.UpdateViewCounts(auctions);
 }
 

@@ -271,7 +271,12 @@ void CMainDlg::OnViewChanged(const void* data) {
     return;
   }
   // The group a view names becomes the group of auctions added from here.
-  if ((view->Mask & ViewRecord::kGroupValid) != 0) m_currentGroup = view->GroupId > 0 ? view->GroupId : 0;
+  if ((view->Mask & ViewRecord::kGroupValid) != 0) {
+    m_currentGroup = view->GroupId > 0 ? view->GroupId : 0;
+    // The group button names the group the grid now shows.
+    if (m_groupTree.m_hWnd != nullptr && m_groupTree.GetSelectedGroup() != m_currentGroup)
+      m_groupTree.SelectGroup(m_currentGroup, 0);
+  }
   if (view->Mask & 1) {
     m_deletedView = view->ViewId == kViewDeleted ? 1 : 0;
     m_bars.ShowBar(kBarMain, m_deletedView == 0);

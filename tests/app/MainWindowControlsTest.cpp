@@ -14,8 +14,10 @@
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
 #include "base/UiMessage.h"
+#include "base/SyncObjects.h"
 #include "base/UiMessageCodes.h"
 #include "engine/workers/RequestThreadPool.h"
+#include "settings/ProfileStore.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
@@ -229,4 +231,52 @@ TEST_F(MainWindowTest, SearchClearButtonShowsOnlyWhileThereIsASearchText) {
   Pump();
   EXPECT_FALSE(::IsWindowVisible(clear)) << "cleared by its button";
   EXPECT_EQ(dlg->SearchBox().GetText(), "");
+}
+
+namespace {
+// The group the grid shows (0 for every group) and the one the group
+// button names, which must be the same at every moment.
+int GridGroup(CMainDlg& dlg) {
+  const ViewRecord& view = dlg.Grid().CurrentView();
+  return view.GroupId > 0 ? view.GroupId : 0;
+}
+}  // namespace
+
+TEST_F(MainWindowTest, TheGroupButtonNamesTheGroupTheGridShowsAndItsCount) {
+  realGrid = true;
+  // The last run chose group five, and ended.
+  Open();
+  GetBidGroupList().Add(new CBidGroup(5, "five", -1));
+  for (int i = 0; i < 3; ++i)
+    AddAuction(("11000000050" + std::to_string(i)).c_str(), 1)->GroupId = i < 2 ? 5 : 0;
+  dlg->GroupTree().SelectGroup(5, 1);
+  Pump();
+  ASSERT_EQ(GridGroup(*dlg), 5);
+  dlg->CloseProgram();
+  Pump();
+  ASSERT_TRUE(IsGone());
+  dlg.reset();
+  ClearProgramExit();
+
+  // The next start shows that group in the grid too.
+  Open();
+  ASSERT_NE(GetBidGroupList().FindGroup(5), nullptr) << "the file kept the group";
+  EXPECT_EQ(dlg->GroupTree().GetSelectedGroup(), 5);
+  EXPECT_EQ(GridGroup(*dlg), 5) << "the grid shows the group the button names";
+  EXPECT_EQ(dlg->GetCurrentGroup(), 5);
+  EXPECT_EQ(dlg->GroupTree().FaceText(), "five (2)");
+  // An added auction of the group counts at once.
+  AddAuction("110000000509", 1)->GroupId = 5;
+  ::SendMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventCollectionChanged, 0);
+  EXPECT_EQ(dlg->GroupTree().FaceText(), "five (3)");
+
+  // A not-in-view click shows every group: the button says so.
+  CUiMessage message;
+  SendUiMessageTo(&message, dlg->m_hWnd, kMainViewsReset, nullptr, 0);
+  Pump();
+  EXPECT_EQ(GridGroup(*dlg), 0);
+  EXPECT_EQ(dlg->GetCurrentGroup(), 0);
+  EXPECT_EQ(dlg->GroupTree().GetSelectedGroup(), 0);
+  EXPECT_EQ(dlg->GroupTree().FaceText(), "Bid groups");
+  GetBidGroupList().RemoveAll();
 }
