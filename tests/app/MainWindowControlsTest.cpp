@@ -16,11 +16,15 @@
 #include "base/UiMessage.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessageCodes.h"
+#include "core/SettingsTransfer.h"
+#include "core/SettingsTransferDlg.h"
 #include "engine/workers/RequestThreadPool.h"
+#include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/TestDataRoot.h"
 #include "tests/support/WindowCapture.h"
 
 namespace {
@@ -279,4 +283,58 @@ TEST_F(MainWindowTest, TheGroupButtonNamesTheGroupTheGridShowsAndItsCount) {
   EXPECT_EQ(dlg->GroupTree().GetSelectedGroup(), 0);
   EXPECT_EQ(dlg->GroupTree().FaceText(), "Bid groups");
   GetBidGroupList().RemoveAll();
+}
+
+namespace {
+// Presses OK in the settings import dialog once it is up.
+void CALLBACK ConfirmSettingsImport(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = ::FindWindowA(nullptr, "Tarnwick 3 - Import");
+  if (dialog != nullptr && ::IsWindowVisible(dialog)) ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+std::string g_importFile;
+bool ChooseImportFile(HWND, bool, std::string& path) {
+  path = g_importFile;
+  return true;
+}
+}  // namespace
+
+TEST_F(MainWindowTest, ANewGridColourShowsAtOnceAfterTheOptionsOrASettingsImport) {
+  realGrid = true;
+  Open();
+  CAppSettings& settings = GetAppSettings();
+  const COLORREF before = settings.GridBgColor;
+  HWND gridWindow = dlg->GetGridWindow();
+  auto background = [&] {
+    CWindowCapture capture;
+    EXPECT_TRUE(capture.Render(gridWindow));
+    // Below the header, where no row is.
+    return capture.Pixel(capture.Width() / 2, capture.Height() - 5);
+  };
+  ASSERT_EQ(background(), before);
+
+  // The options change it.
+  const COLORREF fromOptions = RGB(200, 30, 60);
+  dlg->Seams.RunOptions = [&](HWND, int) {
+    GetAppSettings().GridBgColor = fromOptions;
+    return 0;
+  };
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_OPTIONS, 0);
+  EXPECT_EQ(background(), fromOptions);
+
+  // A settings file brings another.
+  const COLORREF fromFile = RGB(30, 160, 90);
+  settings.GridBgColor = fromFile;
+  g_importFile = UseTestDataRoot() + "\\colours.txt";
+  ASSERT_EQ(ExportSettings(settings, GroupBit(kGroupColors), g_importFile.c_str()), kTransferOk);
+  settings.GridBgColor = fromOptions;
+  const SettingsTransferDialogHooks savedHooks = GetSettingsTransferDialogHooks();
+  GetSettingsTransferDialogHooks().ChooseFile = &ChooseImportFile;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ConfirmSettingsImport);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_IMPORT_SETTINGS, 0);
+  ::KillTimer(nullptr, timer);
+  GetSettingsTransferDialogHooks() = savedHooks;
+  EXPECT_EQ(settings.GridBgColor, fromFile);
+  EXPECT_EQ(background(), fromFile);
+  settings.GridBgColor = before;
 }
