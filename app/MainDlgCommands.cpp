@@ -426,7 +426,7 @@ bool CMainDlg::RunCommand(UINT id) {
                                             : BST_UNCHECKED);
       return true;
     }
-    case ID_CMD_FIND: m_searchEdit.OnTick(); return true;
+    case ID_CMD_FIND: m_searchEdit.FindNow(); return true;
     case ID_CMD_FIND_CURRENT_VIEW:
       GetAppSettings().FindCurrentView = GetAppSettings().FindCurrentView ? 0 : 1;
       if (m_searchEdit.m_hWnd != nullptr) m_searchEdit.FilterAgain();

@@ -193,6 +193,29 @@ TEST_F(MainWindowTest, SearchOnlyCurrentViewTogglesTheOptionAndSearchesAgain) {
   GetAppSettings().FindCurrentView = before;
 }
 
+TEST_F(MainWindowTest, FindRunsTheSearchAtOnceForAChangeJustTyped) {
+  // Enter or the Find button right after typing: the text just typed is
+  // searched now, not 600 ms later and not never.
+  realGrid = true;
+  Open();
+  std::vector<std::string> searched;
+  dlg->SearchBox().Filter = [&](const char* text) {
+    searched.push_back(text);
+    return 1;
+  };
+  HWND box = ::GetDlgItem(dlg->m_hWnd, IDC_MAIN_SEARCH);
+  ::SetFocus(box);
+  ::SetWindowTextA(box, "bell");
+  ASSERT_TRUE(dlg->SearchBox().HasPendingChange());
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_FIND, 0);
+  EXPECT_EQ(searched, std::vector<std::string>{"bell"});
+  EXPECT_FALSE(dlg->SearchBox().HasPendingChange());
+  EXPECT_TRUE(dlg->SearchBox().IsFilterActive());
+  // Nothing is left for the timer to search again.
+  dlg->SearchBox().OnTick();
+  EXPECT_EQ(searched.size(), 1u);
+}
+
 TEST(MainMenus, SelectOnlyAndRefreshOnlyFromTheViewTable) {
   HMENU select = ::CreatePopupMenu();
   HMENU refresh = ::CreatePopupMenu();
