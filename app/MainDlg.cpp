@@ -191,7 +191,9 @@ bool CMainDlg::OnInitDialog() {
   AddAnchor(IDC_MAIN_MORE, AnchorTopRight);
   AddAnchor(IDC_MAIN_MENU_BAR, AnchorTopLeft, AnchorTopLeft);
   AddAnchor(IDC_MAIN_TOOLBAR, AnchorTopLeft, AnchorTopLeft);
-  AddAnchor(IDC_MAIN_PANE_BAR_TOP, AnchorTopLeft);
+  // The picture button, the top pane bar and the compare picture stand at
+  // the right end of the views row: they keep to the right edge.
+  for (int id : {IDC_MAIN_PICTURES, IDC_MAIN_PANE_BAR_TOP, IDC_MAIN_COMPARE}) AddAnchor(id, AnchorTopRight);
   AddAnchor(IDC_MAIN_PANE_BAR_BOTTOM, AnchorBottomLeft);
   AddAnchor(IDC_MAIN_CLOCK, AnchorBottomRight);
   AddAnchor(IDC_MAIN_STATUS, AnchorBottomLeft, AnchorBottomRight);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GridColumns.h"
 #include "app/ViewTable.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
@@ -337,4 +338,74 @@ TEST_F(MainWindowTest, ANewGridColourShowsAtOnceAfterTheOptionsOrASettingsImport
   EXPECT_EQ(settings.GridBgColor, fromFile);
   EXPECT_EQ(background(), fromFile);
   settings.GridBgColor = before;
+}
+
+TEST_F(MainWindowTest, TheDefaultWindowShowsTheColumnsUpToTimeToBid) {
+  // The first start has no saved placement: the template's size. The
+  // grid's default columns from "Item #" to "Time to Bid" (the rest lie
+  // beyond a scroll) fit in it, even once the list is long enough for a
+  // vertical scroll bar. The column set is read as on a first start.
+  CGridColumnSet& set = GetGridColumnSet();
+  const GridColumnStore saved = set.Store;
+  set.Store.ReadProfile = [](const char*, const char*, int value) { return value; };
+  set.Store.ReadIni = [](const char*, const char*, int value) { return value; };
+  set.Store.WriteProfile = [](const char*, const char*, int) { return true; };
+  set.BuildDefaults();
+  realGrid = true;
+  Open();
+  CAuctionGridCtrl& gridCtrl = dlg->Grid();
+  const int position = gridCtrl.ColumnToPosition(kColTimeToBid);
+  ASSERT_GE(position, 0);
+  int right = 0;
+  for (int i = 0; i <= position; ++i) right += gridCtrl.GetColumnWidth(gridCtrl.PositionToColumn(i));
+  RECT client = {};
+  ::GetClientRect(gridCtrl.m_hWnd, &client);
+  int room = client.right;
+  if (!(::GetWindowLongA(gridCtrl.m_hWnd, GWL_STYLE) & WS_VSCROLL)) room -= ::GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_LE(right, room) << "\"Time to Bid\" is cut off";
+  dlg->CloseProgram();
+  Pump();
+  set.Store = saved;
+}
+
+TEST_F(MainWindowTest, MaximisingKeepsTheRightHandButtonsAtTheRightEdge) {
+  Open();
+  // The buttons at the right end of the views row: the picture button, the
+  // pane bar and the compare picture.
+  const int ids[] = {IDC_MAIN_PICTURES, IDC_MAIN_PANE_BAR_TOP, IDC_MAIN_COMPARE, IDC_MAIN_ITEM_BOX};
+  auto rightGaps = [&] {
+    RECT client = {};
+    ::GetClientRect(dlg->m_hWnd, &client);
+    std::vector<int> gaps;
+    for (int id : ids) {
+      RECT rc = {};
+      ::GetWindowRect(::GetDlgItem(dlg->m_hWnd, id), &rc);
+      ::MapWindowPoints(nullptr, dlg->m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+      gaps.push_back(client.right - rc.right);
+    }
+    return gaps;
+  };
+  const std::vector<int> normal = rightGaps();
+  auto buttonGap = [&] {
+    HWND pane = dlg->Bars().ButtonWindow(kBarPaneTop, ID_CMD_PANE_LOG);
+    RECT button = {}, client = {};
+    ::GetWindowRect(pane, &button);
+    ::MapWindowPoints(nullptr, dlg->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    ::GetClientRect(dlg->m_hWnd, &client);
+    return pane != nullptr ? client.right - button.right : -1;
+  };
+  const int normalButtonGap = buttonGap();
+  ASSERT_GE(normalButtonGap, 0);
+  RECT before = {};
+  ::GetWindowRect(dlg->m_hWnd, &before);
+  ::ShowWindow(dlg->m_hWnd, SW_MAXIMIZE);
+  Pump();
+  RECT after = {};
+  ::GetWindowRect(dlg->m_hWnd, &after);
+  ASSERT_GT(after.right - after.left, before.right - before.left + 100) << "the window did not grow";
+  EXPECT_EQ(rightGaps(), normal);
+  // The pane bar's buttons went with their placeholder.
+  EXPECT_EQ(buttonGap(), normalButtonGap) << "the pane buttons stayed in mid-window";
+  ::ShowWindow(dlg->m_hWnd, SW_RESTORE);
+  Pump();
 }
