@@ -1,5 +1,6 @@
 #include "app/ShutdownDlg.h"
 
+#include "base/HookCensus.h"
 #include <cstdio>
 
 #include "base/EventLog.h"
@@ -98,3 +99,15 @@ void CShutdownDlg::OnDestroy() {
   m_timer = 0;
   CBaseDialog::OnDestroy();
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("ShutdownSeam", [](CHookCensus& census) {
+  static constexpr char kWhy[] = "a test seam; the system's own calls unless a test replaces them";
+  const ShutdownSeam& seam = GetShutdownSeam();
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, SetPrivilege, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, PowerOff, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, SignalExit, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, Log, LinkSource::kDefault, kWhy);
+});
+}  // namespace

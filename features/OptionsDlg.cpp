@@ -1,5 +1,6 @@
 #include "features/OptionsDlg.h"
 
+#include "base/HookCensus.h"
 #include <algorithm>
 
 #include "resources/resource.h"
@@ -114,3 +115,10 @@ void COptionsDlg::OnPressOK() {
   ::SetCursor(old);
   EndDialog(IDOK);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("COptionsDlg", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "COptionsDlg", "factories", RegisteredOptionsPages(), LinkSource::kRoot, nullptr);
+});
+}  // namespace

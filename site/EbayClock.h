@@ -32,6 +32,8 @@ public:
   // The same to the millisecond (milliseconds since 1970); it takes the
   // place of a whole-second source.
   void SetNowSourceMs(std::function<int64_t()> nowMs);
+  bool HasNowSource() const { return static_cast<bool>(m_now); }
+  bool HasNowSourceMs() const { return static_cast<bool>(m_nowMs); }
   CTime Now() const;
   int64_t NowMs() const;
 
