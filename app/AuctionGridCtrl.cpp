@@ -2,6 +2,7 @@
 // control's cell, tip and click slots.
 #include "app/AuctionGridCtrl.h"
 
+#include "base/HookCensus.h"
 #include <cstring>
 #include <unordered_set>
 
@@ -574,3 +575,20 @@ LRESULT CAuctionGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   }
   return CReportCtrlEx::WindowProc(msg, wp, lp);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("AuctionGridHooks", [](CHookCensus& census) {
+  const AuctionGridHooks& grid = GetAuctionGridHooks();
+  TW_HOOK_ROW(census, "AuctionGridHooks", grid, RunCommand, LinkSource::kDefault,
+              "a test seam; empty means the grid's own handling");
+  TW_HOOK_ROW(census, "AuctionGridHooks", grid, RaisePendingAlert, LinkSource::kDefault,
+              "a test seam; empty means the alert engine's RaisePendingAlert");
+  TW_HOOK_ROW(census, "AuctionGridHooks", grid, GetAlertWindow, LinkSource::kDefault,
+              "a test seam; empty means the grid's own alert messages window");
+  TW_HOOK_ROW(census, "AuctionGridHooks", grid, OpenPage, LinkSource::kDefault,
+              "a test seam; empty means OpenAuctionPage");
+  TW_HOOK_ROW(census, "AuctionGridHooks", grid, BlockSeller, LinkSource::kDefault,
+              "a test seam; empty means the blocked-seller list's BlockSellers");
+});
+}  // namespace

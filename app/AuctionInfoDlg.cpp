@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/HookCensus.h"
 #include "app/AuctionDetailText.h"
 #include "app/AuctionGridCtrl.h"
 #include "app/ItemCostDlg.h"
@@ -546,3 +547,16 @@ bool CAuctionInfoDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
   }
   return CBaseDialog::OnMessage(msg, wp, lp, result);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("AuctionInfoHooks", [](CHookCensus& census) {
+  const AuctionInfoHooks& details = GetAuctionInfoHooks();
+  TW_HOOK_ROW(census, "AuctionInfoHooks", details, CustomAlert, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "AuctionInfoHooks", details, GroupProperties, LinkSource::kRoot, nullptr);
+});
+const HookRecordRegistration kOpenerCensus("AuctionInfoDlg", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "AuctionInfoDlg", g_opener, LinkSource::kDefault,
+              "a test seam; OpenInBrowser unless a test replaces it");
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "app/BidSignInTest.h"
 
+#include "base/HookCensus.h"
 #include <cstring>
 
 #include "auctions/AuctionItem.h"
@@ -35,3 +36,11 @@ int TestSignIn(HWND dialog, CAuctionItem* auction, const char* userId, const cha
       "Place Bid", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   return answer == IDYES ? 0 : kSignInTestStop;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("BidSignInTest", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "BidSignInTest", g_tester, LinkSource::kDefault,
+              "a test seam; TestEbayLogin unless a test replaces it");
+});
+}  // namespace

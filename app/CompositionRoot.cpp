@@ -112,166 +112,38 @@ void ComposeMainWindow(MainWindowSeams& seams) {
 }
 
 // ---------------------------------------------------------------------------
-// The census.
+// The census: every record registered where it is defined, and the main
+// window's own seams.
 
-namespace {
-template <typename F>
-bool IsSet(F* function) {
-  return function != nullptr;
-}
-template <typename F>
-bool IsSet(const std::function<F>& function) {
-  return static_cast<bool>(function);
-}
-bool IsSet(HWND window) {
-  return window != nullptr;
-}
-bool IsSet(bool on) {
-  return on;
-}
-
-constexpr char kMessageBoxSeam[] = "a test seam; empty means MessageBoxA";
-constexpr char kGridSeam[] = "a test seam; empty means the grid's own handling";
-constexpr char kModelHooks[] = "the auction collection at its Init, taken back when it is destroyed";
-constexpr char kCoreImport[] = "the core at its start, for the core's life (adds go through that core)";
-constexpr char kCoreSettings[] = "the core at its start, before the settings are loaded";
-}  // namespace
-
-#define TW_CENSUS_ROW(record, instance, member, source, why)                           \
-  rows.push_back(HookCensusRow{record, #member, IsSet((instance).member), source, why, \
-                               sizeof((instance).member), sizeof(instance)})
+#define TW_SEAM_ROW(member, source, why) TW_HOOK_ROW(census, "MainWindowSeams", *seams, member, source, why)
 
 std::vector<HookCensusRow> TakeHookCensus(const MainWindowSeams* seams) {
+  std::vector<HookCensusRow> rows = TakeRegisteredHookCensus();
+  if (seams == nullptr) return rows;
   using S = LinkSource;
-  std::vector<HookCensusRow> rows;
-
-  const AuctionListServices& model = GetAuctionListServices();
-  TW_CENSUS_ROW("AuctionListServices", model, AskUser, S::kDefault, kMessageBoxSeam);
-  TW_CENSUS_ROW("AuctionListServices", model, RunGroupPropertiesDialog, S::kRoot, nullptr);
-  TW_CENSUS_ROW("AuctionListServices", model, HasWebSnipeCredentials, S::kRoot, nullptr);
-  TW_CENSUS_ROW("AuctionListServices", model, GetAlertSetting, S::kRoot, nullptr);
-  TW_CENSUS_ROW("AuctionListServices", model, GetAlertMinutes, S::kRoot, nullptr);
-  TW_CENSUS_ROW("AuctionListServices", model, FormatAlertText, S::kRoot, nullptr);
-
-  const AuctionModelHooks& hooks = GetAuctionModelHooks();
-  TW_CENSUS_ROW("AuctionModelHooks", hooks, GetAuctions, S::kOwner, kModelHooks);
-  TW_CENSUS_ROW("AuctionModelHooks", hooks, GetRefreshInterval, S::kOwner, kModelHooks);
-  TW_CENSUS_ROW("AuctionModelHooks", hooks, IsConditionTarget, S::kOwner, kModelHooks);
-  TW_CENSUS_ROW("AuctionModelHooks", hooks, CheckGroupWinLimit, S::kOwner, kModelHooks);
-  TW_CENSUS_ROW("AuctionModelHooks", hooks, TriggerConditionalBids, S::kOwner, kModelHooks);
-
-  const CAppSettings::Hooks& settings = GetAppSettings().Collaborators;
-  TW_CENSUS_ROW("CAppSettings::Hooks", settings, SaveAlertOptions, S::kRoot, nullptr);
-  TW_CENSUS_ROW("CAppSettings::Hooks", settings, ClearColumnsChanged, S::kOwner, kCoreSettings);
-  TW_CENSUS_ROW("CAppSettings::Hooks", settings, ClearImportsChanged, S::kOwner, kCoreSettings);
-
-  const CoreServices& core = GetCoreServices();
-  TW_CENSUS_ROW("CoreServices", core, InitializeAlerts, S::kRoot, nullptr);
-  TW_CENSUS_ROW("CoreServices", core, StartAlertThread, S::kRoot, nullptr);
-  TW_CENSUS_ROW("CoreServices", core, StopAlertThread, S::kRoot, nullptr);
-  TW_CENSUS_ROW("CoreServices", core, FindAlertKind, S::kRoot, nullptr);
-  TW_CENSUS_ROW("CoreServices", core, ShowNotInViewPopup, S::kRoot, nullptr);
-
-  const SettingsTransferServices& transfer = GetSettingsTransferServices();
-  TW_CENSUS_ROW("SettingsTransferServices", transfer, SaveAlertSettings, S::kRoot, nullptr);
-  TW_CENSUS_ROW("SettingsTransferServices", transfer, LoadAlertSettings, S::kRoot, nullptr);
-
-  const SettingsTransferDialogHooks& transferDialog = GetSettingsTransferDialogHooks();
-  TW_CENSUS_ROW("SettingsTransferDialogHooks", transferDialog, ChooseFile, S::kDefault,
-                "a test seam; empty means the open or save file dialog");
-  TW_CENSUS_ROW("SettingsTransferDialogHooks", transferDialog, ShowMessage, S::kDefault, kMessageBoxSeam);
-  TW_CENSUS_ROW("SettingsTransferDialogHooks", transferDialog, AddEntries, S::kDefault,
-                "a test seam; empty means the custom import's own adding");
-
-  const ImportServices& imports = GetImportServices();
-  TW_CENSUS_ROW("ImportServices", imports, RunProgress, S::kRoot, nullptr);
-  TW_CENSUS_ROW("ImportServices", imports, ShowProgressText, S::kRoot, nullptr);
-  TW_CENSUS_ROW("ImportServices", imports, ShowMessage, S::kRoot, nullptr);
-  TW_CENSUS_ROW("ImportServices", imports, RunSelectDialog, S::kRoot, nullptr);
-  TW_CENSUS_ROW("ImportServices", imports, AddAuctionEntries, S::kOwner, kCoreImport);
-  TW_CENSUS_ROW("ImportServices", imports, SaveSettingsAndAuctions, S::kOwner, kCoreImport);
-
-  const ImportWindowServices& importWindows = GetImportWindowServices();
-  TW_CENSUS_ROW("ImportWindowServices", importWindows, ShowMessage, S::kDefault, kMessageBoxSeam);
-  TW_CENSUS_ROW("ImportWindowServices", importWindows, AddBidGroup, S::kRoot, nullptr);
-  TW_CENSUS_ROW("ImportWindowServices", importWindows, ChooseFlag, S::kRoot, nullptr);
-  TW_CENSUS_ROW("ImportWindowServices", importWindows, OpenAddress, S::kDefault,
-                "a test seam; empty means OpenInBrowser with the internal-browser option");
-
-  const OptionsServices& options = GetOptionsServices();
-  TW_CENSUS_ROW("OptionsServices", options, ShowMessage, S::kDefault, kMessageBoxSeam);
-  TW_CENSUS_ROW("OptionsServices", options, AuctionGridWindow, S::kRoot, nullptr);
-  TW_CENSUS_ROW("OptionsServices", options, RunGridColumnDialog, S::kRoot, nullptr);
-  TW_CENSUS_ROW("OptionsServices", options, ChooseFont, S::kDefault, "a test seam; empty means ChooseFontA");
-
-  const AlertServices& alerts = GetAlertServices();
-  TW_CENSUS_ROW("AlertServices", alerts, PlaySoundFile, S::kDefault,
-                "a test seam; empty means PlaySound (silent without a sound device, as under a bare Wine)");
-  TW_CENSUS_ROW("AlertServices", alerts, ShowBalloon, S::kDefault,
-                "a test seam; empty means the main window's notice 710 on the UI thread");
-
-  const BugReportServices& bugReport = GetBugReportServices();
-  TW_CENSUS_ROW("BugReportServices", bugReport, SendMail, S::kDefault,
-                "a test seam; empty means Simple MAPI loaded at run time (Wine has no mail client)");
-  TW_CENSUS_ROW("BugReportServices", bugReport, MessageBox, S::kDefault, kMessageBoxSeam);
-  TW_CENSUS_ROW("BugReportServices", bugReport, OpenFolder, S::kDefault,
-                "a test seam; empty means the shell's explore verb");
-  TW_CENSUS_ROW("BugReportServices", bugReport, Sources, S::kDefault,
-                "a test seam; empty means the program's own data folder and logs");
-  TW_CENSUS_ROW("BugReportServices", bugReport, ReadUid, S::kRoot, nullptr);
-
-  const AuctionInfoHooks& details = GetAuctionInfoHooks();
-  TW_CENSUS_ROW("AuctionInfoHooks", details, CustomAlert, S::kRoot, nullptr);
-  TW_CENSUS_ROW("AuctionInfoHooks", details, GroupProperties, S::kRoot, nullptr);
-
-  const GroupWindowServices& groups = GetGroupWindowServices();
-  TW_CENSUS_ROW("GroupWindowServices", groups, GridWindow, S::kOwner,
-                "the main window once it has made its grid, cleared when the grid goes");
-  TW_CENSUS_ROW("GroupWindowServices", groups, RunMultipleBidDialog, S::kRoot, nullptr);
-
-  const LogWindowServices& log = GetLogWindowServices();
-  TW_CENSUS_ROW("LogWindowServices", log, ShowNotInViewPopup, S::kDefault,
-                "a test seam; empty means ShowNotInViewPopup of the main window");
-  TW_CENSUS_ROW("LogWindowServices", log, ShellOpen, S::kDefault,
-                "a test seam; empty means ShellExecuteA open");
-  TW_CENSUS_ROW("LogWindowServices", log, ShowMessage, S::kDefault, kMessageBoxSeam);
-
-  const AuctionGridHooks& grid = GetAuctionGridHooks();
-  TW_CENSUS_ROW("AuctionGridHooks", grid, RunCommand, S::kDefault, kGridSeam);
-  TW_CENSUS_ROW("AuctionGridHooks", grid, RaisePendingAlert, S::kDefault,
-                "a test seam; empty means the alert engine's RaisePendingAlert");
-  TW_CENSUS_ROW("AuctionGridHooks", grid, GetAlertWindow, S::kDefault,
-                "a test seam; empty means the grid's own alert messages window");
-  TW_CENSUS_ROW("AuctionGridHooks", grid, OpenPage, S::kDefault, "a test seam; empty means OpenAuctionPage");
-  TW_CENSUS_ROW("AuctionGridHooks", grid, BlockSeller, S::kDefault,
-                "a test seam; empty means the blocked-seller list's BlockSellers");
-
-  if (seams != nullptr) {
-    static constexpr char kReal[] = "a test seam; empty means the real call";
-    TW_CENSUS_ROW("MainWindowSeams", *seams, MessageBox, S::kDefault, kMessageBoxSeam);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, StartEngineThreads, S::kDefault,
-                  "a switch, not a link: on in the program, off in window tests");
-    TW_CENSUS_ROW("MainWindowSeams", *seams, RunElevated, S::kDefault, kReal);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, SetKeepAwake, S::kDefault, kReal);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, ArmWakeTimer, S::kDefault, kReal);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, CancelWakeTimer, S::kDefault, kReal);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, LocalNow, S::kDefault, kReal);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, Suspend, S::kDefault, kReal);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, ShowBalloon, S::kDefault,
-                  "a test seam; empty means the tray icon's");
-    TW_CENSUS_ROW("MainWindowSeams", *seams, OpenAddress, S::kDefault, kReal);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, RunWizard, S::kRoot, nullptr);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, RunOptions, S::kRoot, nullptr);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, RunImportOldSettings, S::kRoot, nullptr);
-    TW_CENSUS_ROW("MainWindowSeams", *seams, RunFileImport, S::kDefault,
-                  "a test seam; empty means the program's own file import dialog");
-    TW_CENSUS_ROW("MainWindowSeams", *seams, MoveAuctionsToFile, S::kDefault,
-                  "a test seam; empty means the auction file's own dialog");
-  }
+  static constexpr char kReal[] = "a test seam; empty means the real call";
+  CHookCensus census;
+  TW_SEAM_ROW(MessageBox, S::kDefault, kMessageBoxSeamReason);
+  TW_SEAM_ROW(StartEngineThreads, S::kDefault,
+              "a switch, not a link: on in the program, off in window tests");
+  TW_SEAM_ROW(RunElevated, S::kDefault, kReal);
+  TW_SEAM_ROW(SetKeepAwake, S::kDefault, kReal);
+  TW_SEAM_ROW(ArmWakeTimer, S::kDefault, kReal);
+  TW_SEAM_ROW(CancelWakeTimer, S::kDefault, kReal);
+  TW_SEAM_ROW(LocalNow, S::kDefault, kReal);
+  TW_SEAM_ROW(Suspend, S::kDefault, kReal);
+  TW_SEAM_ROW(ShowBalloon, S::kDefault, "a test seam; empty means the tray icon's");
+  TW_SEAM_ROW(OpenAddress, S::kDefault, kReal);
+  TW_SEAM_ROW(RunWizard, S::kRoot, nullptr);
+  TW_SEAM_ROW(RunOptions, S::kRoot, nullptr);
+  TW_SEAM_ROW(RunImportOldSettings, S::kRoot, nullptr);
+  TW_SEAM_ROW(RunFileImport, S::kDefault, "a test seam; empty means the program's own file import dialog");
+  TW_SEAM_ROW(MoveAuctionsToFile, S::kDefault, "a test seam; empty means the auction file's own dialog");
+  rows.insert(rows.end(), census.Rows().begin(), census.Rows().end());
   return rows;
 }
 
-#undef TW_CENSUS_ROW
+#undef TW_SEAM_ROW
 
 std::string FormatHookCensus(const std::vector<HookCensusRow>& rows) {
   std::string text;

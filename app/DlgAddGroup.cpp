@@ -1,5 +1,6 @@
 #include "app/DlgAddGroup.h"
 
+#include "base/HookCensus.h"
 #include "auctions/AuctionList.h"
 #include "auctions/BidGroupList.h"
 #include "resources/groups_ids.h"
@@ -91,3 +92,10 @@ void CDlgAddGroup::OnOK() {
   if (m_main.m_refreshSeconds != m_loadedRefresh) GetAuctionList().RescheduleRefresh(m_group);
   EndDialog(IDOK);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CDlgAddGroup", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CDlgAddGroup", g_alertPageFactory, LinkSource::kRoot, nullptr);
+});
+}  // namespace

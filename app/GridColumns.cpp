@@ -1,5 +1,6 @@
 #include "app/GridColumns.h"
 
+#include "base/HookCensus.h"
 #include <cstdio>
 #include <iterator>
 #include <unordered_set>
@@ -271,3 +272,14 @@ CGridColumnSet& GetGridColumnSet() {
   }();
   return *set;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("GridColumnStore", [](CHookCensus& census) {
+  static constexpr char kWhy[] = "the registry profile and the INI store unless a test puts maps behind them";
+  const GridColumnStore& store = GetGridColumnSet().Store;
+  TW_HOOK_ROW(census, "GridColumnStore", store, ReadProfile, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "GridColumnStore", store, WriteProfile, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "GridColumnStore", store, ReadIni, LinkSource::kDefault, kWhy);
+});
+}  // namespace

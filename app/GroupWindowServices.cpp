@@ -1,5 +1,6 @@
 #include "app/GroupWindowServices.h"
 
+#include "base/HookCensus.h"
 #include "auctions/AuctionNotifyCodes.h"
 
 GroupWindowServices& GetGroupWindowServices() {
@@ -13,3 +14,13 @@ LRESULT SendToGrid(int code, CObjectList* auctions) {
   return ::SendMessageA(grid, WM_AUCTION_NOTIFY, static_cast<WPARAM>(code),
                         reinterpret_cast<LPARAM>(auctions));
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("GroupWindowServices", [](CHookCensus& census) {
+  const GroupWindowServices& groups = GetGroupWindowServices();
+  TW_HOOK_ROW(census, "GroupWindowServices", groups, GridWindow, LinkSource::kOwner,
+              "the main window once it has made its grid, cleared when the grid goes");
+  TW_HOOK_ROW(census, "GroupWindowServices", groups, RunMultipleBidDialog, LinkSource::kRoot, nullptr);
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "app/LogWindowServices.h"
 
+#include "base/HookCensus.h"
 #include <cstdio>
 #include <shellapi.h>
 
@@ -66,3 +67,15 @@ int ViewFullLog(HWND owner, const std::string& logPath) {
   ShowLogMessage(owner, text, MB_OK | MB_ICONERROR);
   return 2;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("LogWindowServices", [](CHookCensus& census) {
+  const LogWindowServices& log = GetLogWindowServices();
+  TW_HOOK_ROW(census, "LogWindowServices", log, ShowNotInViewPopup, LinkSource::kDefault,
+              "a test seam; empty means ShowNotInViewPopup of the main window");
+  TW_HOOK_ROW(census, "LogWindowServices", log, ShellOpen, LinkSource::kDefault,
+              "a test seam; empty means ShellExecuteA open");
+  TW_HOOK_ROW(census, "LogWindowServices", log, ShowMessage, LinkSource::kDefault, kMessageBoxSeamReason);
+});
+}  // namespace

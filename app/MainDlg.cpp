@@ -14,6 +14,8 @@
 #include "app/MainApp.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
+#include "auctions/BidGroup.h"
+#include "auctions/BidGroupList.h"
 #include "core/AppCore.h"
 #include "controls/WindowHelpers.h"
 #include "controls/WarningDlg.h"
@@ -189,7 +191,9 @@ bool CMainDlg::OnInitDialog() {
   AddAnchor(IDC_MAIN_MORE, AnchorTopRight);
   AddAnchor(IDC_MAIN_MENU_BAR, AnchorTopLeft, AnchorTopLeft);
   AddAnchor(IDC_MAIN_TOOLBAR, AnchorTopLeft, AnchorTopLeft);
-  AddAnchor(IDC_MAIN_PANE_BAR_TOP, AnchorTopLeft);
+  // The picture button, the top pane bar and the compare picture stand at
+  // the right end of the views row: they keep to the right edge.
+  for (int id : {IDC_MAIN_PICTURES, IDC_MAIN_PANE_BAR_TOP, IDC_MAIN_COMPARE}) AddAnchor(id, AnchorTopRight);
   AddAnchor(IDC_MAIN_PANE_BAR_BOTTOM, AnchorBottomLeft);
   AddAnchor(IDC_MAIN_CLOCK, AnchorBottomRight);
   AddAnchor(IDC_MAIN_STATUS, AnchorBottomLeft, AnchorBottomRight);
@@ -218,6 +222,8 @@ bool CMainDlg::OnInitDialog() {
   ::ShowWindow(GetDlgItem(IDC_MAIN_MORE), SW_HIDE);
   ::EnableWindow(GetDlgItem(IDC_MAIN_MORE), FALSE);
   m_initialised = 1;
+  // The group the pane kept from the last run is the grid's group too.
+  if (m_groupTree.m_hWnd != nullptr) m_currentGroup = m_groupTree.GetSelectedGroup();
   if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.SendViewSelection(m_currentGroup, 0, 0);
   UpdateViewCounts(nullptr, 1);
   // The log pane starts as the splitter's bottom pane; it is shown when it is
@@ -264,12 +270,15 @@ void CMainDlg::RunStartupSequence() {
   CWinApp* app = GetApp();
   if (app != nullptr && app->GetProfileInt("Options\\General", "FirstRun", 0) == 0) {
     if (Seams.RunWizard) Seams.RunWizard(m_hWnd);
+    // The program was closed while the guide was up: nothing more opens.
+    if (m_closing) return;
     if (CMainApp::GetRegistryProfileInt("Options", "UID", 0) != 0) {
       if (Seams.RunImportOldSettings) Seams.RunImportOldSettings(m_hWnd);
     } else if (Seams.RunOptions) {
       Seams.RunOptions(m_hWnd, 2);
       GetAuctionList().CheckRefreshSettings();
     }
+    if (m_closing) return;
     if (GetAuctionList().GetCount() == 0) {
       const std::string last = CMainApp::GetRegistryProfileString("Options\\General", "LastFileName", "");
       if (!last.empty() && last.size() < MAX_PATH) {
@@ -373,12 +382,17 @@ void CMainDlg::LayoutSplitArea() {
 }
 
 void CMainDlg::UpdateViewCounts(const void* record, int groupTree) {
-  (void)groupTree;
   if (!m_initialised) return;
   const int group = record != nullptr ? static_cast<const ViewRecord*>(record)->GroupId : m_currentGroup;
   CObjectList auctions(false);
   GetAuctionList().CollectAuctions(auctions, 65535, group, 0, nullptr, nullptr, nullptr);
   m_lastCountGroup = group;
+  if (groupTree && group > 0 && m_groupTree.m_hWnd != nullptr && m_groupTree.GetSelectedGroup() == group) {
+    // The group button's count follows the adds and deletes.
+    CBidGroupList& groups = GetBidGroupList();
+    groups.UpdateAuctionCounts();
+    if (const CBidGroup* selected = groups.FindGroup(group)) m_groupTree.UpdateCount(selected->AuctionCount);
+  }
   if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.UpdateViewCounts(auctions);
 }
 

@@ -188,6 +188,9 @@ public:
   static MainUiCodeUse UiCodeUseOf(int code, const char** why);
   void UpdateMenuItemStates(HMENU menu, UINT menuId);
   void ShowOptions(int startPage);
+  // The grid takes the font and colours of the settings as they are now
+  // (after the options or a settings import).
+  void ApplyGridLooks();
   // The drop-down of a menu resource at a screen point (the menu bar and the
   // image buttons call it).
   UINT TrackMenu(UINT menuId, int x, int y);

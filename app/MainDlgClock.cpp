@@ -69,8 +69,8 @@ void CMainDlg::OnSyncClock(int source) {
   SetDlgItemText(IDC_MAIN_CLOCK, "Synchronizing clock ...");
   HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   ::KillTimer(m_hWnd, 0);
-  int difference = 0;
-  const int valid = QueueClockSyncRequest(m_hWnd, 0, &difference);
+  int difference = 0, roundTripMs = 0;
+  const int valid = QueueClockSyncRequest(m_hWnd, 0, &difference, &roundTripMs);
   char report[128];
   if (difference > -2 && difference < 2)
     SafeFormat(report, sizeof(report), "%s", "Synchronizing with eBay time ");
@@ -82,7 +82,7 @@ void CMainDlg::OnSyncClock(int source) {
     CLogEntry entry;
     entry.Fill(kLogSystem, 701, nullptr, -1, 27, kSourceCommand, report);
     if (CLogEntry* stored = AddLogEntry(entry, 1); stored != nullptr)
-      GetEventLog().AppendLogResult(stored, valid, "res=%d (%.2f sec.)", valid, 0.0);
+      GetEventLog().AppendLogResult(stored, valid, "res=%d (%.2f sec.)", valid, roundTripMs / 1000.0);
   }
   ::SetCursor(previous);
 }

@@ -325,13 +325,19 @@ void CMainDlg::RunBackupCenter() {
   CBaseDialog::OnCancel();
 }
 
+void CMainDlg::ApplyGridLooks() {
+  // The grid's font and colours may have changed: shown at once.
+  if (m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd) {
+    m_gridCtrl.SetGridFont(GetAppSettings().GetGridFont(m_grid), 0, true);
+    m_gridCtrl.ApplyGridColours();
+  }
+  if (m_grid != nullptr) ::InvalidateRect(m_grid, nullptr, TRUE);
+}
+
 void CMainDlg::ShowOptions(int startPage) {
   if (!Seams.RunOptions) return;
   const int restart = Seams.RunOptions(m_hWnd, startPage);
-  // The grid's font and colours may have changed: shown at once.
-  if (m_gridCtrl.m_hWnd != nullptr && m_grid == m_gridCtrl.m_hWnd)
-    m_gridCtrl.SetGridFont(GetAppSettings().GetGridFont(m_grid), 0, true);
-  if (m_grid != nullptr) ::InvalidateRect(m_grid, nullptr, TRUE);
+  ApplyGridLooks();
   ApplyBrowserAvailability();
   if (restart) {
     const std::string question = LoadText(IDS_RESTART_QUESTION);
@@ -420,7 +426,7 @@ bool CMainDlg::RunCommand(UINT id) {
                                             : BST_UNCHECKED);
       return true;
     }
-    case ID_CMD_FIND: m_searchEdit.OnTick(); return true;
+    case ID_CMD_FIND: m_searchEdit.FindNow(); return true;
     case ID_CMD_FIND_CURRENT_VIEW:
       GetAppSettings().FindCurrentView = GetAppSettings().FindCurrentView ? 0 : 1;
       if (m_searchEdit.m_hWnd != nullptr) m_searchEdit.FilterAgain();
@@ -444,6 +450,7 @@ bool CMainDlg::RunCommand(UINT id) {
         CImportOldSettingsDlg dialog(m_hWnd);
         dialog.DoModal();
       }
+      ApplyGridLooks();
       return true;
     }
     case ID_CMD_EXPORT_SETTINGS: {
@@ -453,7 +460,7 @@ bool CMainDlg::RunCommand(UINT id) {
     }
     case ID_CMD_IMPORT_SETTINGS: {
       CSettingsTransferDlg dialog(CSettingsTransferDlg::kImport, m_currentGroup, m_hWnd);
-      if (dialog.DoModal() == IDOK && m_grid != nullptr) ::InvalidateRect(m_grid, nullptr, TRUE);
+      if (dialog.DoModal() == IDOK) ApplyGridLooks();
       return true;
     }
     case ID_CMD_CUSTOM_IMPORT: {

@@ -222,7 +222,10 @@ LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
       break;
     }
     case kMainShowBrowser:
-      if (m_secondSel != 1351) ShowSecondPane(1351, 0);
+      if (m_secondSel == 1351) break;
+      ShowSecondPane(1351, 0);
+      // The page handed over is where the user goes next.
+      if (m_browserPage != nullptr && m_browserPage->Browser() != nullptr) m_browserPage->Browser()->Focus();
       break;
     case kMainGroupsReloaded:
     case kMainViewsReset: ResetViewsAfterReload(); break;
@@ -273,7 +276,12 @@ void CMainDlg::OnViewChanged(const void* data) {
     return;
   }
   // The group a view names becomes the group of auctions added from here.
-  if ((view->Mask & ViewRecord::kGroupValid) != 0) m_currentGroup = view->GroupId > 0 ? view->GroupId : 0;
+  if ((view->Mask & ViewRecord::kGroupValid) != 0) {
+    m_currentGroup = view->GroupId > 0 ? view->GroupId : 0;
+    // The group button names the group the grid now shows.
+    if (m_groupTree.m_hWnd != nullptr && m_groupTree.GetSelectedGroup() != m_currentGroup)
+      m_groupTree.SelectGroup(m_currentGroup, 0);
+  }
   if (view->Mask & 1) {
     m_deletedView = view->ViewId == kViewDeleted ? 1 : 0;
     m_bars.ShowBar(kBarMain, m_deletedView == 0);

@@ -43,6 +43,19 @@ void CSearchEdit::OnTick() {
   if (Filter && Filter(text.c_str()) > 0) m_filterActive = 1;
 }
 
+void CSearchEdit::FindNow() {
+  // Asked for (Enter, the Find button): the text as it stands is searched
+  // now, a change typed a moment ago included.
+  m_lastChange = 0;
+  const std::string text = GetText();
+  if (text.empty()) {
+    if (Filter) Filter("");
+    m_filterActive = 0;
+    return;
+  }
+  m_filterActive = Filter && Filter(text.c_str()) > 0 ? 1 : 0;
+}
+
 void CSearchEdit::FilterAgain() {
   const std::string text = GetText();
   if (text.empty()) return;

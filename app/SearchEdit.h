@@ -32,6 +32,8 @@ public:
 
   // One timer tick: applies a change that has been quiet for over 600 ms.
   void OnTick();
+  // The find the user asks for: searches the text now, pending or not.
+  void FindNow();
   // Empties the box and the grid's filter.
   void Clear();
   // Filters by the box's text again at once (the search options changed).

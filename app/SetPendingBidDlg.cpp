@@ -1,5 +1,6 @@
 #include "app/SetPendingBidDlg.h"
 
+#include "base/HookCensus.h"
 #include "app/AuctionGridCtrl.h"
 #include "app/ItemCostDlg.h"
 #include "auctions/AuctionItem.h"
@@ -201,3 +202,11 @@ void CSetPendingBidDlg::StoreBid(const Entry& entry) {
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridSelect, reinterpret_cast<LPARAM>(number.c_str()));
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridBid, reinterpret_cast<LPARAM>(number.c_str()));
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CSetPendingBidDlg", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CSetPendingBidDlg", g_refresher, LinkSource::kDefault,
+              "a test seam; a refresh by a worker of its own unless a test replaces it");
+});
+}  // namespace

@@ -1,14 +1,14 @@
 #include "app/ShutdownDlg.h"
 
+#include "base/HookCensus.h"
 #include <cstdio>
 
 #include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/SyncObjects.h"
 #include "resources/grid_ids.h"
 
 namespace {
-
-constexpr int kLogSystemCategory = 1;
 
 bool SetShutdownPrivilege(bool enable) {
   HANDLE token = nullptr;
@@ -32,7 +32,7 @@ ShutdownSeam MakeSystemSeam() {
     return ::ExitWindowsEx(EWX_POWEROFF, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED) != 0;
   };
   seam.SignalExit = [] { SignalProgramExit(); };
-  seam.Log = [](const char* text) { LogEvent(kLogSystemCategory, 0, nullptr, -1, 0, 0, "%s", text); };
+  seam.Log = [](const char* text) { LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text); };
   return seam;
 }
 
@@ -99,3 +99,15 @@ void CShutdownDlg::OnDestroy() {
   m_timer = 0;
   CBaseDialog::OnDestroy();
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("ShutdownSeam", [](CHookCensus& census) {
+  static constexpr char kWhy[] = "a test seam; the system's own calls unless a test replaces them";
+  const ShutdownSeam& seam = GetShutdownSeam();
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, SetPrivilege, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, PowerOff, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, SignalExit, LinkSource::kDefault, kWhy);
+  TW_HOOK_ROW(census, "ShutdownSeam", seam, Log, LinkSource::kDefault, kWhy);
+});
+}  // namespace

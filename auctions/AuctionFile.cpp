@@ -1,5 +1,6 @@
 #include "auctions/AuctionFile.h"
 
+#include "base/HookCensus.h"
 #include <cstring>
 
 #include "settings/AppSettings.h"
@@ -408,3 +409,16 @@ CAuctionFile& GetAuctionFile() {
   static CAuctionFile file;
   return file;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CAuctionFile", [](CHookCensus& census) {
+  static constexpr char kStore[] = "the program's auction file as it is made: the auction collection's own";
+  const CAuctionFile& file = GetAuctionFile();
+  TW_HOOK_NAMED(census, "CAuctionFile", "ChunkWriter", file.GetChunkWriter(), LinkSource::kDefault,
+                "a test seam; empty means the process's file writer");
+  TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), ClearAll, LinkSource::kOwner, kStore);
+  TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), AfterLoad, LinkSource::kOwner, kStore);
+  TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), TellWindow, LinkSource::kOwner, kStore);
+});
+}  // namespace

@@ -155,6 +155,9 @@ public:
   }
   // Tests hand in a writer that fails part way.
   void SetChunkWriter(const FileChunkWriter& writer) { ChunkWriter = writer; }
+  // For the census of links.
+  const FileChunkWriter& GetChunkWriter() const { return ChunkWriter; }
+  const AuctionFileStore& GetStore() const { return Store; }
 
   std::string FileName;
   std::string Folder;

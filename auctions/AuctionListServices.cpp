@@ -1,5 +1,7 @@
 #include "auctions/AuctionListServices.h"
 
+#include "base/HookCensus.h"
+
 AuctionListServices& GetAuctionListServices() {
   static AuctionListServices services;
   return services;
@@ -10,3 +12,16 @@ int AskAuctionListUser(HWND parent, const char* text, const char* caption, UINT 
   if (services.AskUser != nullptr) return services.AskUser(parent, text, caption, type);
   return ::MessageBoxA(parent, text, caption, type);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("AuctionListServices", [](CHookCensus& census) {
+  const AuctionListServices& model = GetAuctionListServices();
+  TW_HOOK_ROW(census, "AuctionListServices", model, AskUser, LinkSource::kDefault, kMessageBoxSeamReason);
+  TW_HOOK_ROW(census, "AuctionListServices", model, RunGroupPropertiesDialog, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "AuctionListServices", model, HasWebSnipeCredentials, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "AuctionListServices", model, GetAlertSetting, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "AuctionListServices", model, GetAlertMinutes, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "AuctionListServices", model, FormatAlertText, LinkSource::kRoot, nullptr);
+});
+}  // namespace

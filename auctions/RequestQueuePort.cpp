@@ -1,5 +1,7 @@
 #include "auctions/RequestQueuePort.h"
 
+#include "base/HookCensus.h"
+
 RequestQueuePort& GetRequestQueuePort() {
   static RequestQueuePort port;
   return port;
@@ -55,3 +57,20 @@ int PortCollectHeldItems(std::vector<const CObject*>& out) {
   const RequestQueuePort& port = GetRequestQueuePort();
   return port.CollectHeldItems != nullptr ? port.CollectHeldItems(out) : 0;
 }
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("RequestQueuePort", [](CHookCensus& census) {
+  static constexpr char kWhy[] =
+      "the engine's LinkAuctionsWithRequestQueue, which the core's start calls before any other thread runs";
+  const RequestQueuePort& port = GetRequestQueuePort();
+  TW_HOOK_ROW(census, "RequestQueuePort", port, AddRequest, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, MakeFollowUp, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, DeleteFollowUp, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, GetNext, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, AppendFollowUp, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, IsBidAlreadyQueued, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, CountBidRequests, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, DropRequestsOf, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "RequestQueuePort", port, CollectHeldItems, LinkSource::kOwner, kWhy);
+});
+}  // namespace

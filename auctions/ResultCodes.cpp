@@ -1,5 +1,6 @@
 #include "auctions/ResultCodes.h"
 
+#include "base/HookCensus.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/BidGroupList.h"
 #include "base/Money.h"
@@ -201,3 +202,11 @@ const char* FormatResultMessage(CAuctionItem* auction, int* severity, int code) 
   auction->ResultText = text;
   return auction->ResultText.c_str();
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("ResultCodes", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "ResultCodes", g_transportFormatter, LinkSource::kOwner,
+              "the HTTP transport as libcurl is set up: the texts of its codes from 7000 up");
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "base/EventLog.h"
 
+#include "base/HookCensus.h"
 #include <atomic>
 #include <cstdarg>
 
@@ -219,3 +220,13 @@ CLogEntry* LogEvent(int category, int kind, CAuctionItem* auction, int thread, i
   va_end(args);
   return LogEventText(category, kind, auction, thread, icon, source, text);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CEventLog", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CEventLog", g_ebayTimeSource, LinkSource::kOwner,
+              "the core at its start: the eBay clock's site time for each entry");
+  TW_HOOK_VAR(census, "CEventLog", g_itemNumberReader, LinkSource::kOwner,
+              "the auction record, as the program starts: an entry's item number");
+});
+}  // namespace

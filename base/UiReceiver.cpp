@@ -12,7 +12,9 @@ void* CUiReceiver::TakeMessage(int code, CUiMessage* message, int flags) {
 LRESULT CUiReceiver::HandleUiMessage(WPARAM wp, LPARAM lp) {
   const int code = static_cast<int>(wp);
   CUiMessage* message = reinterpret_cast<CUiMessage*>(lp);
-  if (message == nullptr) return 0;
+  // A code sent without a message (a label's "APP:" link sends only its
+  // stored code) is a notice of its own: the handler gets it with no data.
+  if (message == nullptr) return OnUiMessage(code, nullptr, nullptr);
   void* data = TakeMessage(code, message, 0);
   // Kept locally: a handler that pumps messages may take another one.
   const int pooled = LastPooled;

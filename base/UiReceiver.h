@@ -24,7 +24,8 @@ public:
 
   // The whole hand-over for a window procedure: takes the message, calls
   // OnUiMessage and gives a pooled message back afterwards. Returns the
-  // handler's answer (the sender's result).
+  // handler's answer (the sender's result). A null message reaches
+  // OnUiMessage too, with null data and message.
   LRESULT HandleUiMessage(WPARAM wp, LPARAM lp);
 
   int DefaultFlags = 0;

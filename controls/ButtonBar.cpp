@@ -1,5 +1,6 @@
 #include "controls/ButtonBar.h"
 
+#include "base/HookCensus.h"
 #include <cstring>
 
 namespace {
@@ -200,3 +201,12 @@ LRESULT CButtonBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   }
   return CWnd::WindowProc(msg, wp, lp);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CButtonBar", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CButtonBar", g_prepareHook, LinkSource::kDefault,
+              "empty on purpose: a bar's buttons are image buttons, whose menus the image buttons' own "
+              "menu-state hook prepares each time they open");
+});
+}  // namespace

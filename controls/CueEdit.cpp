@@ -10,7 +10,11 @@ bool CCueEdit::Subclass(HWND hwnd) {
   return true;
 }
 
-void CCueEdit::Paint(HDC dc) {
+bool CCueEdit::ShowsCue() const {
+  return !m_focused && ::GetWindowTextLengthA(m_hWnd) == 0;
+}
+
+void CCueEdit::PaintCue(HDC dc) {
   RECT client = {};
   GetClientRect(&client);
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
@@ -20,15 +24,8 @@ void CCueEdit::Paint(HDC dc) {
   CSelectObject selectFont(dc, font);
   ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
   ::SetBkMode(dc, OPAQUE);
-  char text[256] = {};
-  ::GetWindowTextA(m_hWnd, text, sizeof(text));
-  if (text[0] == '\0' && !m_focused) {
-    ::SetTextColor(dc, kCueColour);
-    ::TextOutA(dc, 1, 1, CueText(), lstrlenA(CueText()));
-  } else {
-    ::SetTextColor(dc, RGB(0, 0, 0));
-    ::TextOutA(dc, 1, 1, text, lstrlenA(text));
-  }
+  ::SetTextColor(dc, kCueColour);
+  ::TextOutA(dc, 1, 1, CueText(), lstrlenA(CueText()));
 }
 
 void CCueEdit::Redraw() {
@@ -37,14 +34,20 @@ void CCueEdit::Redraw() {
 
 LRESULT CCueEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    // Only the cue is the box's own drawing: a text, its scrolling to the
+    // caret and its selection are the edit's.
     case WM_PAINT: {
+      if (!ShowsCue()) break;
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
+      PaintCue(dc);
       ::EndPaint(m_hWnd, &ps);
       return 0;
     }
-    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wp)); return 0;
+    case WM_PRINTCLIENT:
+      if (!ShowsCue()) break;
+      PaintCue(reinterpret_cast<HDC>(wp));
+      return 0;
     case WM_SETFOCUS: {
       LRESULT r = CFilterEdit::WindowProc(msg, wp, lp);
       m_focused = 1;

@@ -1,5 +1,6 @@
 // CCueEdit: the main window's "Auction # or URL" box: a filter edit that
-// shows a grey cue text while it is empty and has no focus.
+// shows a grey cue text while it is empty and has no focus; any text, with
+// its scrolling and selection, the edit draws itself.
 #pragma once
 #include "controls/FilterEdit.h"
 
@@ -16,7 +17,8 @@ protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-  void Paint(HDC dc);
+  bool ShowsCue() const;
+  void PaintCue(HDC dc);
   void Redraw();
 
   int m_focused = 0;

@@ -1,5 +1,6 @@
 #include "controls/ImageButton.h"
 
+#include "base/HookCensus.h"
 #include <mmsystem.h>
 
 #include "controls/ImageVariants.h"
@@ -494,3 +495,11 @@ LRESULT CImageButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   }
   return CWnd::WindowProc(msg, wp, lp);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CImageButton", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CImageButton", g_menuStateHook, LinkSource::kOwner,
+              "the main window as it makes its image buttons (its menu states)");
+});
+}  // namespace

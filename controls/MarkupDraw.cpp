@@ -195,6 +195,8 @@ int DrawMarkupText(HDC dc, const char* text, int length, RECT* rc, UINT format) 
   format &= ~static_cast<UINT>(DT_CENTER | DT_RIGHT | DT_TABSTOP);
   format |= DT_NOPREFIX;
   const int saved = ::SaveDC(dc);
+  // The runs are placed by their top-left corner.
+  ::SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   HFONT baseFont = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
   SIZE lineSize = {};
   ::GetTextExtentPoint32A(dc, "\xC5y", 2, &lineSize);
@@ -203,6 +205,32 @@ int DrawMarkupText(HDC dc, const char* text, int length, RECT* rc, UINT format) 
   CFont fonts[32];  // made on first use for each style, deleted at the end
   int x = 0, y = 0, widest = 0, pending = 0, style = 0, fontStyle = -1, spaceWidth = 0;
   bool first = true;
+  // Words of one style and colour on one line are drawn together, as one
+  // string: the font then spaces them as it spaces any line of text. Drawn
+  // one by one, each at its measured place, a word whose first letter
+  // reaches left of its start ate most of the space before it ("Ship's
+  // wheelclock").
+  struct Run {
+    std::string text;
+    int from = 0, line = 0, style = 0, end = 0;
+  } run;
+  const bool drawing = !(format & DT_CALCRECT);
+  auto flush = [&] {
+    if (run.text.empty()) return;
+    if (drawing) {
+      RECT box = {left, top + run.line, left + width, top + run.line + lineHeight};
+      int baseline = box.top;
+      if (run.style & kStyleSub) {
+        // A subscript sits on the line's bottom.
+        TEXTMETRICA metrics = {};
+        ::GetTextMetricsA(dc, &metrics);
+        baseline = box.bottom - metrics.tmHeight;
+      }
+      ::ExtTextOutA(dc, run.from, baseline, ETO_CLIPPED, &box, run.text.data(),
+                    static_cast<UINT>(run.text.size()), nullptr);
+    }
+    run.text.clear();
+  };
   ResetTextColorStack();
   const char* p = text;
   int remaining = length;
@@ -235,6 +263,8 @@ int DrawMarkupText(HDC dc, const char* text, int length, RECT* rc, UINT format) 
         }
         continue;
       case kMarkupFont:
+        // The words so far keep the colour they were written in.
+        flush();
         if (closing) {
           PopTextColor(dc);
         } else if (tokenLength > 12 && SameNoCase(token + 6, "color=", 6)) {
@@ -251,6 +281,7 @@ int DrawMarkupText(HDC dc, const char* text, int length, RECT* rc, UINT format) 
     if (closing) continue;  // an unknown closing tag disappears
 
     if (style != fontStyle) {
+      flush();
       if (style == 0) {
         ::SelectObject(dc, baseFont);
       } else {
@@ -263,6 +294,7 @@ int DrawMarkupText(HDC dc, const char* text, int length, RECT* rc, UINT format) 
     const std::string word = DecodeWord(token, tokenLength);
     const int wordWidth = TextWidth(dc, word.data(), static_cast<int>(word.size()));
     if (wordWidth > width) width = wordWidth;
+    const int before = x;
     if (pending) x += spaceWidth;
     if (x + wordWidth > width && pending) {
       if (format & DT_WORDBREAK) {
@@ -272,22 +304,30 @@ int DrawMarkupText(HDC dc, const char* text, int length, RECT* rc, UINT format) 
         width = x + wordWidth;
       }
     }
-    if (!(format & DT_CALCRECT)) {
-      UINT drawFormat = format;
-      if (style & kStyleSub) drawFormat |= DT_SINGLELINE | DT_BOTTOM;
-      std::string shown = word;
-      int from = left + x;
-      if ((style & kStyleUnderline) && pending && x >= spaceWidth) {
-        shown.insert(shown.begin(), ' ');
-        from -= spaceWidth;
+    if (drawing) {
+      // The word joins the run when it follows it on the same line.
+      const bool joins = !run.text.empty() && run.line == y && run.end == before && x != 0;
+      if (!joins) {
+        flush();
+        run.from = left + x;
+        run.line = y;
+        run.style = style;
+        if ((style & kStyleUnderline) && pending && x >= spaceWidth) {
+          // An underlined word after a space underlines that space too.
+          run.text.assign(1, ' ');
+          run.from -= spaceWidth;
+        }
+      } else if (pending) {
+        run.text += ' ';
       }
-      RECT box = {from, top + y, left + width, top + y + lineHeight};
-      ::DrawTextA(dc, shown.data(), static_cast<int>(shown.size()), &box, drawFormat);
+      run.text += word;
+      run.end = x + wordWidth;
     }
     x += wordWidth;
     if (x > widest) widest = x;
     pending = 0;
   }
+  flush();
   ::RestoreDC(dc, saved);
   // fonts[] are deleted here, after the DC let go of them.
   if ((format & DT_CALCRECT) && rc != nullptr) {

@@ -130,6 +130,9 @@ int CMessageListCtrl::AddItem(const char* text, int image, int kind, int height)
   m_items.push_back(std::move(item));
   ++m_count;
   UpdateScrollRange();
+  // The new item is drawn at the next paint; a list that is open and does
+  // not scroll to it would otherwise never show it.
+  if (IsWindow()) Invalidate(FALSE);
   return m_count - 1;
 }
 

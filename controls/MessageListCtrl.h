@@ -37,7 +37,8 @@ public:
   ~CMessageListCtrl() override;
 
   bool Create(HWND parent, int left, int top, int right, int bottom, int id, DWORD style);
-  // Appends an item; height 0 measures it. Returns its id.
+  // Appends an item and has the list repainted; height 0 measures it.
+  // Returns its id.
   int AddItem(const char* text, int image, int kind, int height);
   void DeleteAllItems();
   DWORD GetItemData(int id) const;

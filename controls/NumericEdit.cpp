@@ -28,9 +28,38 @@ bool CNumericEdit::Create(DWORD style, const RECT& rc, HWND parent, int id) {
   return Subclass(hwnd);
 }
 
+namespace {
+// An edit takes its alignment only when it is made (a style changed later
+// is kept but not followed): a left-aligned edit is made again, with
+// ES_RIGHT, in its place: the same id, styles, size, font, text and tab
+// position. Answers the edit to use (the old one when no new one could be
+// made).
+HWND RemakeRightAligned(HWND edit) {
+  HWND parent = ::GetParent(edit);
+  const DWORD style = static_cast<DWORD>(::GetWindowLongA(edit, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(edit, GWL_EXSTYLE));
+  RECT rc = {};
+  ::GetWindowRect(edit, &rc);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+  char text[256] = {};
+  ::GetWindowTextA(edit, text, sizeof(text));
+  HWND made = ::CreateWindowExA(exStyle, "EDIT", text, (style & ~static_cast<DWORD>(ES_CENTER)) | ES_RIGHT,
+                                rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(::GetDlgCtrlID(edit))),
+                                GetResourceInstance(), nullptr);
+  if (made == nullptr) return edit;
+  ::SendMessageA(made, WM_SETFONT, ::SendMessageA(edit, WM_GETFONT, 0, 0), FALSE);
+  ::SetWindowPos(made, edit, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const bool focused = ::GetFocus() == edit;
+  ::DestroyWindow(edit);
+  if (focused) ::SetFocus(made);
+  return made;
+}
+}  // namespace
+
 bool CNumericEdit::Subclass(HWND hwnd) {
+  if (hwnd != nullptr && !(::GetWindowLongA(hwnd, GWL_STYLE) & ES_RIGHT)) hwnd = RemakeRightAligned(hwnd);
   if (!SubclassWindow(hwnd)) return false;
-  ::SetWindowLongA(hwnd, GWL_STYLE, ::GetWindowLongA(hwnd, GWL_STYLE) | ES_RIGHT);
   ShowText();
   return true;
 }

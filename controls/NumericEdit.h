@@ -19,6 +19,9 @@ public:
   CNumericEdit();
 
   // Creates the window (ES_RIGHT is added) or takes over a dialog's edit.
+  // An edit made without ES_RIGHT cannot take it any more: Subclass then
+  // makes it again, right-aligned, in its place (the old window is gone;
+  // m_hWnd, or the dialog item of the same id, is the new one).
   bool Create(DWORD style, const RECT& rc, HWND parent, int id);
   bool Subclass(HWND hwnd);
 

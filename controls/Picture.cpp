@@ -1,5 +1,6 @@
 #include "controls/Picture.h"
 
+#include "base/HookCensus.h"
 #include <ole2.h>
 #include <olectl.h>
 #include <algorithm>
@@ -161,3 +162,11 @@ void CPicture::DrawFit(HDC dc, int left, int top, int right, int bottom) const {
   int x = left + (boxW - w) / 2, y = top + (boxH - h) / 2;
   m_picture->Render(dc, x, y, w, h, 0, hmh, hmw, -hmh, nullptr);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CPicture", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CPicture", g_reporter, LinkSource::kDefault,
+              "a test seam; the message box \"CPicture Error\" unless a test replaces it");
+});
+}  // namespace

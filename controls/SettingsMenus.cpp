@@ -1,5 +1,6 @@
 #include "controls/SettingsMenus.h"
 
+#include "base/HookCensus.h"
 #include "controls/TWMenu.h"
 #include "settings/AppSettings.h"
 #include "auctions/AuctionSelection.h"
@@ -87,3 +88,14 @@ int BuildFavoritesMenu(HMENU menu, CAppSettings& settings, int type) {
   ReleaseLock(kLockSettings);
   return 1;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("SettingsMenus", [](CHookCensus& census) {
+  static constexpr char kWhy[] =
+      "empty on purpose: the auction grid counts its selection and lists the bid groups itself, and hands "
+      "both to BuildAuctionMenu";
+  TW_HOOK_VAR(census, "SettingsMenus", g_counter, LinkSource::kDefault, kWhy);
+  TW_HOOK_VAR(census, "SettingsMenus", g_lister, LinkSource::kDefault, kWhy);
+});
+}  // namespace

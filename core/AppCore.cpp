@@ -1,5 +1,6 @@
 #include "core/AppCore.h"
 
+#include "base/HookCensus.h"
 #include <algorithm>
 
 #include "framework/App.h"
@@ -475,3 +476,11 @@ void CAppCore::CheckForUpdate(CycleState& state, CTime now) {
   state.LastUpdateHour = now.GetHour();
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppUpdateCheckDue, 0);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CAppCore", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "CAppCore", "m_sleep", GetAppCore().HasSleep(), LinkSource::kOwner,
+                "the core itself: a wait on the program's exit event unless a test steps its time");
+});
+}  // namespace

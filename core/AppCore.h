@@ -169,6 +169,7 @@ public:
   // How the thread waits: true when the exit event came instead. Tests
   // replace it to step a simulated clock.
   void SetSleep(std::function<bool(DWORD)> sleep) { m_sleep = std::move(sleep); }
+  bool HasSleep() const { return static_cast<bool>(m_sleep); }
 
   // Text appended to the names of the synchronisation objects (tests run
   // side by side); empty for the program.

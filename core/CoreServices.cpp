@@ -1,5 +1,7 @@
 #include "core/CoreServices.h"
 
+#include "base/HookCensus.h"
+
 CoreServices& GetCoreServices() {
   static CoreServices services;
   return services;
@@ -26,3 +28,15 @@ int CoreShowNotInViewPopup(int x, int y, HWND mainWindow, const char* itemNumber
   if (GetCoreServices().ShowNotInViewPopup == nullptr) return 0;
   return GetCoreServices().ShowNotInViewPopup(x, y, mainWindow, itemNumber, source, secondForm);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CoreServices", [](CHookCensus& census) {
+  const CoreServices& core = GetCoreServices();
+  TW_HOOK_ROW(census, "CoreServices", core, InitializeAlerts, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "CoreServices", core, StartAlertThread, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "CoreServices", core, StopAlertThread, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "CoreServices", core, FindAlertKind, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "CoreServices", core, ShowNotInViewPopup, LinkSource::kRoot, nullptr);
+});
+}  // namespace

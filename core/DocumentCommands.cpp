@@ -31,13 +31,14 @@ std::string DescribeAuctionSaveFailure(int result, const char* path) {
   return text;
 }
 
-int QueueClockSyncRequest(HWND window, int message, int* difference) {
+int QueueClockSyncRequest(HWND window, int message, int* difference, int* roundTripMs) {
   CEbayClock& clock = GetEbayClock();
   GetRequestQueue().AddRequest(0, kRequestClockSync, &clock, window, kPriorityClockSync, -1, nullptr, message,
                                0, 0, 1);
   int synced = 0;
   if (clock.Lock()) {
     if (difference != nullptr) *difference = clock.LastDifference;
+    if (roundTripMs != nullptr) *roundTripMs = clock.RoundTripMs;
     synced = clock.IsSynchronised() ? 1 : 0;
     clock.Unlock();
   }

@@ -18,8 +18,9 @@ std::string DescribeAuctionSaveFailure(int result, const char* path);
 // 0. Any thread (the workers call it after an import).
 int SaveImportsIfChanged();
 // Queues a clock sync (701) for window with message; difference gets the
-// clock's last difference. Whether the clock was ever synchronised.
-int QueueClockSyncRequest(HWND window, int message, int* difference);
+// clock's last difference and roundTripMs (when given) the last
+// synchronisation's round trip. Whether the clock was ever synchronised.
+int QueueClockSyncRequest(HWND window, int message, int* difference, int* roundTripMs = nullptr);
 // The status bar's clock text: the last sync time, or "Unable to
 // synchronize clock ".
 char* FormatClockStatus(char* buffer, size_t size);

@@ -1,5 +1,6 @@
 #include "core/SettingsTransfer.h"
 
+#include "base/HookCensus.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -712,3 +713,12 @@ int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profi
   settings.SaveSettings(1, 1);
   return taken;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("SettingsTransferServices", [](CHookCensus& census) {
+  const SettingsTransferServices& transfer = GetSettingsTransferServices();
+  TW_HOOK_ROW(census, "SettingsTransferServices", transfer, SaveAlertSettings, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "SettingsTransferServices", transfer, LoadAlertSettings, LinkSource::kRoot, nullptr);
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "core/SettingsTransferDlg.h"
 
+#include "base/HookCensus.h"
 #include <commdlg.h>
 
 #include <string>
@@ -252,3 +253,16 @@ bool CImportOldSettingsDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r
   (void)wp;
   return HandleListMessage(m_hWnd, m_groups, msg, lp, result);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("SettingsTransferDialogHooks", [](CHookCensus& census) {
+  const SettingsTransferDialogHooks& transferDialog = GetSettingsTransferDialogHooks();
+  TW_HOOK_ROW(census, "SettingsTransferDialogHooks", transferDialog, ChooseFile, LinkSource::kDefault,
+              "a test seam; empty means the open or save file dialog");
+  TW_HOOK_ROW(census, "SettingsTransferDialogHooks", transferDialog, ShowMessage, LinkSource::kDefault,
+              kMessageBoxSeamReason);
+  TW_HOOK_ROW(census, "SettingsTransferDialogHooks", transferDialog, AddEntries, LinkSource::kDefault,
+              "a test seam; empty means the custom import's own adding");
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "features/AlertManager.h"
 
+#include "base/HookCensus.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -537,3 +538,12 @@ int LoadAlertSettingsFromSection(const char* section) {
   LoadAlertSettings(section);
   return 1;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CMessageWindow", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "CMessageWindow", "m_handler",
+                g_noticeWindow != nullptr && g_noticeWindow->HasHandler(), LinkSource::kOwner,
+                "the alert engine as it starts: its window for balloons posted by other threads");
+});
+}  // namespace

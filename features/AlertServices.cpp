@@ -1,5 +1,6 @@
 #include "features/AlertServices.h"
 
+#include "base/HookCensus.h"
 #include "framework/Win.h"
 
 #include <mmsystem.h>
@@ -19,3 +20,14 @@ void PlayAlertSound(const char* path) {
   // still an alert.
   ::PlaySoundA(path, nullptr, SND_FILENAME | SND_SYNC | SND_NODEFAULT);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("AlertServices", [](CHookCensus& census) {
+  const AlertServices& alerts = GetAlertServices();
+  TW_HOOK_ROW(census, "AlertServices", alerts, PlaySoundFile, LinkSource::kDefault,
+              "a test seam; empty means PlaySound (silent without a sound device, as under a bare Wine)");
+  TW_HOOK_ROW(census, "AlertServices", alerts, ShowBalloon, LinkSource::kDefault,
+              "a test seam; empty means the main window's notice 710 on the UI thread");
+});
+}  // namespace

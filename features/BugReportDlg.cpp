@@ -1,5 +1,6 @@
 #include "features/BugReportDlg.h"
 
+#include "base/HookCensus.h"
 #include <mapi.h>
 #include <shellapi.h>
 
@@ -306,3 +307,19 @@ bool CBugReportDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   }
   return CBaseDialog::OnMessage(msg, wp, lp, result);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("BugReportServices", [](CHookCensus& census) {
+  const BugReportServices& bugReport = GetBugReportServices();
+  TW_HOOK_ROW(census, "BugReportServices", bugReport, SendMail, LinkSource::kDefault,
+              "a test seam; empty means Simple MAPI loaded at run time (Wine has no mail client)");
+  TW_HOOK_ROW(census, "BugReportServices", bugReport, MessageBox, LinkSource::kDefault,
+              kMessageBoxSeamReason);
+  TW_HOOK_ROW(census, "BugReportServices", bugReport, OpenFolder, LinkSource::kDefault,
+              "a test seam; empty means the shell's open verb on the folder");
+  TW_HOOK_ROW(census, "BugReportServices", bugReport, Sources, LinkSource::kDefault,
+              "a test seam; empty means the program's own data folder and logs");
+  TW_HOOK_ROW(census, "BugReportServices", bugReport, ReadUid, LinkSource::kRoot, nullptr);
+});
+}  // namespace

@@ -1,6 +1,7 @@
 // The export's save dialog and the writing of the file.
 #include "features/GridExport.h"
 
+#include "base/HookCensus.h"
 #include <commdlg.h>
 
 #include <cstring>
@@ -119,3 +120,17 @@ int ExportGridToFile(CReportCtrl& grid, const char* fileName, int filterIndex, c
   }
   return result;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("ExportSeams", [](CHookCensus& census) {
+  const ExportSeams& seams = GetExportSeams();
+  TW_HOOK_ROW(census, "ExportSeams", seams, AskPath, LinkSource::kDefault,
+              "a test seam; empty means the save file dialog");
+  TW_HOOK_ROW(census, "ExportSeams", seams, MessageBox, LinkSource::kDefault, kMessageBoxSeamReason);
+  TW_HOOK_ROW(census, "ExportSeams", seams, Writer, LinkSource::kDefault,
+              "a test seam; empty means WriteFile");
+  TW_HOOK_ROW(census, "ExportSeams", seams, ListSeparator, LinkSource::kDefault,
+              "a test seam; empty means the user default locale's list separator");
+});
+}  // namespace

@@ -7,6 +7,7 @@
 #include "settings/ImportTask.h"
 
 std::atomic<CImportProgressDlg*> CImportProgressDlg::s_current{nullptr};
+std::atomic<bool> CImportProgressDlg::s_running{false};
 
 namespace {
 // The texts come printf-style ("%%" for a percent sign).
@@ -24,7 +25,11 @@ std::string Shown(const char* text) {
 void WaitServingWindows(HANDLE thread) {
   int quitCode = 0;
   bool quit = false;
-  while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+  // Messages already waiting are served first, and the wait wakes for any
+  // input still queued: a plain wait wakes only for input that arrives
+  // after it began, and the windows would stand still until the thread
+  // ends.
+  do {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -35,7 +40,8 @@ void WaitServingWindows(HANDLE thread) {
       ::TranslateMessage(&msg);
       ::DispatchMessageA(&msg);
     }
-  }
+  } while (::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+           WAIT_OBJECT_0 + 1);
   if (quit) ::PostQuitMessage(quitCode);
 }
 }  // namespace
@@ -59,8 +65,18 @@ int CImportProgressDlg::Run(ImportWorkFunction work, CImportTask* job, int showD
   m_work = work;
   m_job = job;
   if (!showDialog) return work(*job);
+  // One run with a dialog at a time. A cancelled run may still be stopping
+  // after its dialog has closed (its work has not yet seen the exit event),
+  // and that event would end a new run at once: the user is told instead.
+  if (s_running.exchange(true)) {
+    ShowMessage(kStillStopping);
+    return 1;
+  }
   m_worker = ::CreateThread(nullptr, 0, &CImportProgressDlg::WorkerProc, this, CREATE_SUSPENDED, nullptr);
-  if (!m_worker) return 1;
+  if (!m_worker) {
+    s_running.store(false);
+    return 1;
+  }
   m_workRunning = true;
   s_current.store(this);
   INT_PTR shown = DoModal();
@@ -72,6 +88,7 @@ int CImportProgressDlg::Run(ImportWorkFunction work, CImportTask* job, int showD
   WaitServingWindows(m_worker);
   if (m_canceller) WaitServingWindows(m_canceller);
   s_current.store(nullptr);
+  s_running.store(false);
   return 1;
 }
 

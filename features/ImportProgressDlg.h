@@ -24,6 +24,9 @@ public:
   // After Cancel the dialog closes when the worker has stopped, or after this
   // long at the latest.
   static constexpr DWORD kCancelWaitMs = 10000;
+  // What a run asked for while another one is still stopping shows.
+  static constexpr const char* kStillStopping =
+      "The import you cancelled is still stopping. Please start the import again in a moment.";
 
   CImportProgressDlg(HWND parent, long limit);
   ~CImportProgressDlg() override;
@@ -31,6 +34,8 @@ public:
   // Without the dialog: the work's result on the calling thread. With it:
   // the worker runs the work while the dialog is shown; 1 (also when the
   // thread could not be made: then nothing ran and no dialog was shown).
+  // While another run with a dialog has not yet returned (a cancelled one
+  // still stopping), nothing runs: kStillStopping is shown instead.
   int Run(ImportWorkFunction work, CImportTask* job, int showDialog);
   // The dialog as a message box: the text, and the Cancel button captioned
   // "OK".
@@ -60,6 +65,8 @@ private:
   void DropPendingTexts();
 
   static std::atomic<CImportProgressDlg*> s_current;
+  // A run with a dialog has started and not yet returned.
+  static std::atomic<bool> s_running;
 
   std::string m_caption;
   std::string m_message;

@@ -1,5 +1,6 @@
 #include "features/ImportWindowServices.h"
 
+#include "base/HookCensus.h"
 #include <cstring>
 
 #include "engine/imports/ImportServices.h"
@@ -85,3 +86,16 @@ int ImportOpenAddress(const char* address) {
   OpenInBrowser(address, SW_SHOWNORMAL, 0, 0, GetAppSettings().UseIntBrowser);
   return 1;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("ImportWindowServices", [](CHookCensus& census) {
+  const ImportWindowServices& importWindows = GetImportWindowServices();
+  TW_HOOK_ROW(census, "ImportWindowServices", importWindows, ShowMessage, LinkSource::kDefault,
+              kMessageBoxSeamReason);
+  TW_HOOK_ROW(census, "ImportWindowServices", importWindows, AddBidGroup, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "ImportWindowServices", importWindows, ChooseFlag, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "ImportWindowServices", importWindows, OpenAddress, LinkSource::kDefault,
+              "a test seam; empty means OpenInBrowser with the internal-browser option");
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "features/OptionsDlg.h"
 
+#include "base/HookCensus.h"
 #include <algorithm>
 #include <string>
 
@@ -126,3 +127,9 @@ void COptionsDlg::TellSettingsNotSaved() {
                      "them again.";
   OptionsMessage(m_hWnd, text.c_str(), MB_OK | MB_ICONWARNING);
 }
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("COptionsDlg", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "COptionsDlg", "factories", RegisteredOptionsPages(), LinkSource::kRoot, nullptr);
+});
+}  // namespace

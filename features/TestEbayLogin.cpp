@@ -1,5 +1,6 @@
 #include "features/TestEbayLogin.h"
 
+#include "base/HookCensus.h"
 #include "engine/executor/EbayWorker.h"
 #include "engine/http/HttpStream.h"
 #include "engine/pages/SignInPages.h"
@@ -73,3 +74,10 @@ int TestEbayLogin(HWND window, CEbayAccount* account, int allowSaveAnyway, int s
   if (messageOut) *messageOut = message;
   return succeeded;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("TestEbayLogin", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "TestEbayLogin", g_showResult, LinkSource::kRoot, nullptr);
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "features/WebBrowser2.h"
 
+#include "base/HookCensus.h"
 #include <ole2.h>
 #include <ocidl.h>
 #include <oleauto.h>
@@ -304,3 +305,11 @@ void CWebBrowser2::Move(const RECT& rect) {
 void CWebBrowser2::Focus() {
   if (m_window != nullptr) ::SetFocus(m_window);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CWebBrowser2", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "CWebBrowser2", "factory", Factory(), LinkSource::kDefault,
+                "a test seam; empty means the system's WebBrowser control");
+});
+}  // namespace

@@ -15,6 +15,15 @@ constexpr WORD kDocuments[CWizardSheet::kPageCount] = {IDR_TXT_QUICK_START, IDR_
 constexpr UINT kShowPositionMessage = WM_APP + 0x51;
 }  // namespace
 
+LRESULT CGuideText::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  const LRESULT answer = CWnd::WindowProc(msg, wp, lp);
+  // A rich edit asks for every key: in a text that cannot be changed the
+  // keyboard would stay caught there.
+  if (msg == WM_GETDLGCODE)
+    return answer & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+  return answer;
+}
+
 CDlgInfoPageWizard::CDlgInfoPageWizard() : CSettingPage(IDD_WIZARD_INFO) {}
 
 void CDlgInfoPageWizard::ShowPosition() {
@@ -41,6 +50,7 @@ bool CDlgInfoPageWizard::OnInitDialog() {
   ShowPosition();
   if (CWinApp* app = GetApp()) app->WriteProfileInt("Options\\General", "FirstRun", 1);
   m_richEdit = GetDlgItem(IDC_RICHTEXT);
+  m_text.SubclassWindow(m_richEdit);
   m_streamed = StreamRtfResource(m_richEdit, m_document);
   return true;
 }

@@ -7,6 +7,14 @@
 #pragma once
 #include "features/SettingPage.h"
 
+// A page's read-only text: it keeps the arrow keys for reading and leaves
+// Tab, Enter and Escape to the guide (next control, the default button,
+// Cancel), as a dialog's controls do.
+class CGuideText : public CWnd {
+protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+};
+
 class CDlgInfoPageWizard : public CSettingPage {
 public:
   CDlgInfoPageWizard();
@@ -26,6 +34,7 @@ private:
   void ShowPosition();
 
   HWND m_richEdit = nullptr;
+  CGuideText m_text;
   WORD m_document = 0;
   size_t m_streamed = 0;
 };

@@ -1,5 +1,7 @@
 #include "framework/Dialog.h"
 
+#include "framework/GreyedCaption.h"
+
 INT_PTR CDialog::DoModal() {
   m_modal = true;
   INT_PTR r = m_templatePtr != nullptr
@@ -70,7 +72,10 @@ INT_PTR CDialog::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
     return TRUE;
   }
   switch (msg) {
-    case WM_INITDIALOG: return OnInitDialog() ? TRUE : FALSE;
+    case WM_INITDIALOG:
+      // Before the dialog's own set-up, which may subclass buttons itself.
+      KeepGreyedCaptionsWhole(m_hWnd);
+      return OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND: return OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
     case WM_NOTIFY:
       if (OnNotify(wp, reinterpret_cast<NMHDR*>(lp), &result)) {

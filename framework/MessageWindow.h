@@ -12,6 +12,7 @@ public:
   CMessageWindow() = default;
   explicit CMessageWindow(Handler handler) : m_handler(std::move(handler)) {}
   void SetHandler(Handler handler) { m_handler = std::move(handler); }
+  bool HasHandler() const { return static_cast<bool>(m_handler); }
 
   // Creates the window on the calling thread.
   bool Create(const char* title = "");

@@ -1,5 +1,6 @@
 #include "settings/AppSettings.h"
 
+#include "base/HookCensus.h"
 #include <shlobj.h>
 
 #include <cstdio>
@@ -275,3 +276,16 @@ void GetAppDataRoot(char* buffer) {
   if (!buffer) return;
   SafeFormat(buffer, 260, "%.259s", GetAppSettings().GetDataRoot().c_str());
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CAppSettings::Hooks", [](CHookCensus& census) {
+  static constexpr char kCoreSettings[] = "the core at its start, before the settings are loaded";
+  const CAppSettings::Hooks& settings = GetAppSettings().Collaborators;
+  TW_HOOK_ROW(census, "CAppSettings::Hooks", settings, SaveAlertOptions, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "CAppSettings::Hooks", settings, ClearColumnsChanged, LinkSource::kOwner,
+              kCoreSettings);
+  TW_HOOK_ROW(census, "CAppSettings::Hooks", settings, ClearImportsChanged, LinkSource::kOwner,
+              kCoreSettings);
+});
+}  // namespace

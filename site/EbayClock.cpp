@@ -1,5 +1,6 @@
 #include "site/EbayClock.h"
 
+#include "base/HookCensus.h"
 #include "site/EbaySite.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
@@ -38,7 +39,7 @@ void CEbayClock::Reset() {
   PacificDaylight = 0;
   LastDifference = 0;
   ClockWasSet = 0;
-  Reserved2 = 0;
+  RoundTripMs = 0;
   SyncLocalMs = 0;
   SyncEbayMs = 0;
 }
@@ -201,3 +202,12 @@ CEbayClock& GetEbayClock() {
   static CEbayClock clock;
   return clock;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CEbayClock", [](CHookCensus& census) {
+  static constexpr char kWhy[] = "a test seam; empty means the computer's clock";
+  TW_HOOK_NAMED(census, "CEbayClock", "m_now", GetEbayClock().HasNowSource(), LinkSource::kDefault, kWhy);
+  TW_HOOK_NAMED(census, "CEbayClock", "m_nowMs", GetEbayClock().HasNowSourceMs(), LinkSource::kDefault, kWhy);
+});
+}  // namespace

@@ -32,6 +32,8 @@ public:
   // The same to the millisecond (milliseconds since 1970); it takes the
   // place of a whole-second source.
   void SetNowSourceMs(std::function<int64_t()> nowMs);
+  bool HasNowSource() const { return static_cast<bool>(m_now); }
+  bool HasNowSourceMs() const { return static_cast<bool>(m_nowMs); }
   CTime Now() const;
   int64_t NowMs() const;
 
@@ -77,7 +79,7 @@ public:
   int PacificDaylight = 0;  // non-zero while Pacific time keeps daylight saving
   int LastDifference = 0;
   int ClockWasSet = 0;  // the computer's clock was set at the last synchronisation
-  int Reserved2 = 0;
+  int RoundTripMs = 0;  // the last synchronisation's exchange, sent to answered, in ms
   int SyncLocalMs = 0;  // milliseconds past SyncLocalTime's second (0-999)
   int SyncEbayMs = 0;   // milliseconds past SyncEbayTime's second (0-999)
 

@@ -1,5 +1,6 @@
 #include "system/AtomicFileWriter.h"
 
+#include "base/HookCensus.h"
 #include <algorithm>
 #include <mutex>
 
@@ -80,3 +81,11 @@ bool ReadFileWhole(const std::string& path, std::string& data) {
   if (!ok) data.clear();
   return ok;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("AtomicFileWriter", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "AtomicFileWriter", "writer", CurrentProcessWriter(), LinkSource::kDefault,
+                "a test seam; empty means WriteFile");
+});
+}  // namespace

@@ -56,15 +56,20 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
   // of when it was made: counting them would set eBay's clock ahead, by
   // half of whatever a busy disk made them cost.
   long roundTrip = static_cast<long>(after - before) - m_stream.beforeSendMs;
+  // What the exchange itself took, sent to answered: the log line of a
+  // manual synchronisation shows it.
+  long exchangeMs = roundTrip;
   if (m_stream.firstByteMs > m_stream.beforeSendMs) {
     const DWORD sent = m_stream.transferStartMs + static_cast<DWORD>(m_stream.beforeSendMs);
     const DWORD firstByte = m_stream.transferStartMs + static_cast<DWORD>(m_stream.firstByteMs);
+    exchangeMs = static_cast<long>(firstByte - sent);
     // ParseTimePage adds half of what it is given to the page's time and
     // pairs the sum with its own reading of the local clock: half the round
     // trip, and all that has passed since the first byte came in.
     roundTrip = static_cast<long>(firstByte - sent) + 2 * static_cast<long>(NowMs() - firstByte);
   }
   if (roundTrip < 0) roundTrip = 0;
+  if (exchangeMs < 0) exchangeMs = 0;
   result = ParseTimePage(m_stream.response, &sync, isEbayPage, roundTrip);
   const DWORD parsedMs = NowMs();
   AddStageLine("ParseTimePage", result);
@@ -78,6 +83,7 @@ int CEbayWorker::SyncClock(CEbayClock* clock) {
     clock->TimeDifference = sync.DifferenceChange;
     clock->PacificDaylight = sync.PacificDaylight;
     clock->ClockWasSet = 0;
+    clock->RoundTripMs = static_cast<int>(exchangeMs);
   }
   if (!m_settings->SynchronizeClock || !verified) return result;
 

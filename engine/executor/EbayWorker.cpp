@@ -1,5 +1,6 @@
 #include "engine/executor/EbayWorker.h"
 
+#include "base/HookCensus.h"
 #include "engine/executor/BidOperations.h"
 #include "engine/executor/OtherOperations.h"
 #include "engine/executor/SignInRecord.h"
@@ -37,6 +38,17 @@ bool FollowsPageVariant(int type) {
     default: return false;
   }
 }
+
+// A worker's transport options: the settings' values, and the request
+// queue's engine mode for the cookie-save decision.
+CTransportOptions WorkerTransportOptions(const CAppSettings& settings, CTransportOptions options) {
+  options.tempFolder = settings.GetTempFolder();
+  options.httpTimeOut = settings.HTTPTimeOut;
+  options.extraCaFile = settings.CaFile;
+  options.connectTo = SplitConnectTo(settings.ConnectTo);
+  options.engineMode = [] { return GetEngineMode(); };
+  return options;
+}
 }  // namespace
 
 CEbayWorker::CEbayWorker(int index, CPageDump* dump, CAppSettings* settings)
@@ -57,13 +69,7 @@ void CEbayWorker::ApplyConnectionSettings() {
   SetAcceptLanguage(site ? site->Language : "");
   SetCookieUser("Default", settings.GetCommFolder().c_str());
   SetProxy(settings.UseProxy == 1 ? 1 : 0, settings.ProxyName, settings.ProxyPort, settings.ProxyType);
-  CTransportOptions options = Options();
-  options.tempFolder = settings.GetTempFolder();
-  options.httpTimeOut = settings.HTTPTimeOut;
-  options.extraCaFile = settings.CaFile;
-  options.connectTo = SplitConnectTo(settings.ConnectTo);
-  options.engineMode = [] { return GetEngineMode(); };
-  SetOptions(options);
+  SetOptions(WorkerTransportOptions(settings, Options()));
 }
 
 void CEbayWorker::ApplySiteToUrl(CStreamRequest& request) {
@@ -257,3 +263,14 @@ int RunRequestNow(HWND window, int type, CObject* item, unsigned source, unsigne
   if (elapsedOut) *elapsedOut = worker.ElapsedMilliseconds();
   return result;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CTransportOptions", [](CHookCensus& census) {
+  // Each worker's stream has its own options, made from the settings as
+  // below; the record also holds values, and only its link is listed.
+  const CTransportOptions options = WorkerTransportOptions(GetAppSettings(), CTransportOptions());
+  TW_HOOK_ROW_MIXED(census, "CTransportOptions", options, engineMode, LinkSource::kOwner,
+                    "each worker for its own stream: the request queue's engine mode");
+});
+}  // namespace

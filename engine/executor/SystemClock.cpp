@@ -1,5 +1,6 @@
 #include "engine/executor/SystemClock.h"
 
+#include "base/HookCensus.h"
 #include <shellapi.h>
 
 #include "auctions/InstanceMessage.h"
@@ -138,3 +139,11 @@ int ShellExecuteRunAs(HWND window, const char* file, const char* parameters, con
   info.nShow = SW_SHOWNORMAL;
   return ::ShellExecuteExA(&info) ? 1 : 0;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("SystemClock", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "SystemClock", g_setter, LinkSource::kDefault,
+              "empty means SetLocalTime; a start on a test data folder sets a refusal instead");
+});
+}  // namespace

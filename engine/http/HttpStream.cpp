@@ -1,5 +1,6 @@
 #include "engine/http/HttpStream.h"
 
+#include "base/HookCensus.h"
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <io.h>
@@ -578,3 +579,11 @@ int CHttpStream::PutAsideClosedConnections(const std::string& url) {
   if (host.empty() || (scheme != "https" && scheme != "http")) return 0;
   return KeptSockets::RetireClosed(host, PortOf(url, scheme), m_shareOwner);
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CHttpStream", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CHttpStream", g_timingObserver, LinkSource::kDefault,
+              "a benchmark's seam; empty in the program");
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "engine/imports/ImportServices.h"
 
+#include "base/HookCensus.h"
 #include <string>
 
 #include "auctions/AuctionList.h"
@@ -64,3 +65,18 @@ int AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries
 void SaveImportSettingsAndAuctions() {
   if (GetImportServices().SaveSettingsAndAuctions) GetImportServices().SaveSettingsAndAuctions();
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("ImportServices", [](CHookCensus& census) {
+  static constexpr char kCoreImport[] =
+      "the core at its start, for the core's life (adds go through that core)";
+  const ImportServices& imports = GetImportServices();
+  TW_HOOK_ROW(census, "ImportServices", imports, RunProgress, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "ImportServices", imports, ShowProgressText, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "ImportServices", imports, ShowMessage, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "ImportServices", imports, RunSelectDialog, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "ImportServices", imports, AddAuctionEntries, LinkSource::kOwner, kCoreImport);
+  TW_HOOK_ROW(census, "ImportServices", imports, SaveSettingsAndAuctions, LinkSource::kOwner, kCoreImport);
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "engine/pages/TimePage.h"
 
+#include "base/HookCensus.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -138,3 +139,13 @@ int ParseTimePage(const std::string& source, ClockSyncResult* out, int32_t passT
   ReleaseLock(kLockData);
   return 0;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("TimePage", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "TimePage", g_now, LinkSource::kDefault,
+              "a test seam; empty means the computer's clock");
+  TW_HOOK_VAR(census, "TimePage", g_nowMs, LinkSource::kDefault,
+              "a test seam; empty means the computer's clock");
+});
+}  // namespace

@@ -80,8 +80,9 @@ void LinkAuctionsWithRequestQueue() {
   access.BidTime = AuctionBidTime;
   access.GroupId = AuctionGroupId;
   access.SetActivity = AuctionSetActivity;
-  // The sign-in record names its auction itself; its reader is installed
-  // with the sign-in operation.
+  // No sign-in record the program queues names an auction (the account
+  // sign-ins and the browser sign-in carry an account name only): the
+  // sign-in reader stays empty and a sign-in request has no item number.
   GetRequestQueue().SetAuctionAccess(access);
 
   RequestQueuePort& port = GetRequestQueuePort();

@@ -1,5 +1,6 @@
 #include "engine/requests/RequestQueue.h"
 
+#include "base/HookCensus.h"
 #include <cstring>
 #include <unordered_set>
 
@@ -426,3 +427,19 @@ int SetEngineModeBidding(int lock) {
 int GetEngineMode() {
   return GetRequestQueue().GetEngineMode();
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CQueuedAuctionAccess", [](CHookCensus& census) {
+  static constexpr char kWhy[] =
+      "LinkAuctionsWithRequestQueue at the core's start: the auction record's locked readers";
+  const CQueuedAuctionAccess& access = GetRequestQueue().GetAuctionAccess();
+  TW_HOOK_ROW(census, "CQueuedAuctionAccess", access, ItemNumber, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "CQueuedAuctionAccess", access, BidTime, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "CQueuedAuctionAccess", access, GroupId, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "CQueuedAuctionAccess", access, SetActivity, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "CQueuedAuctionAccess", access, SignInItemNumber, LinkSource::kDefault,
+              "no sign-in the program queues names an auction: the account sign-ins and the browser "
+              "sign-in carry an account name only, so a sign-in request has no item number");
+});
+}  // namespace

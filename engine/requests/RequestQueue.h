@@ -50,6 +50,7 @@ public:
 
   // Installed once at start-up, before any thread but the UI thread runs.
   void SetAuctionAccess(const CQueuedAuctionAccess& access) { m_access = access; }
+  const CQueuedAuctionAccess& GetAuctionAccess() const { return m_access; }
 
   // Queues a request, or raises the priority value of a queued duplicate
   // (same type, item and ID) to the larger of the two. Returns the request

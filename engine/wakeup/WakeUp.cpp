@@ -1,5 +1,6 @@
 #include "engine/wakeup/WakeUp.h"
 
+#include "base/HookCensus.h"
 #include <string>
 #include <vector>
 
@@ -302,3 +303,15 @@ int CWakeUp::SetKeepAwake(int on) {
   m_keepAwake = on;
   return 1;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("WakeUpOptions", [](CHookCensus& census) {
+  // The record also holds a diagnostics switch; only its links are listed.
+  const WakeUpOptions& options = GetWakeUpOptions();
+  TW_HOOK_ROW_MIXED(census, "WakeUpOptions", options, RunTool, LinkSource::kDefault,
+                    "a test seam; empty means RunHidden on the tool's full path");
+  TW_HOOK_ROW_MIXED(census, "WakeUpOptions", options, MonitorOn, LinkSource::kDefault,
+                    "a test seam; empty means TurnMonitorOn");
+});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "engine/workers/RequestThreadPool.h"
 
+#include "base/HookCensus.h"
 #include <string>
 #include <vector>
 
@@ -125,3 +126,11 @@ DWORD WINAPI CRequestThreadPool::RequestThreadProc(void* param) {
   info->Running.store(0);
   return 0;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CRequestThreadPool", [](CHookCensus& census) {
+  TW_HOOK_ROW_MIXED(census, "CRequestThreadPool", GetRequestThreadPool(), SaveImportLists, LinkSource::kOwner,
+                    "the core at its start: it holds the import lists' changed flag");
+});
+}  // namespace

@@ -223,6 +223,36 @@ TEST_F(AuctionInfoDlgTest, PanelShowsTheSelectionSummaryAndEscapedTitle) {
   panel.DestroyWindow();
 }
 
+namespace {
+// Ends the custom shipping dialog once it is up, noting that it was.
+int g_shippingSeen = 0;
+void CALLBACK EndShippingDialog(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = ::FindWindowA(nullptr, "Custom shipping");
+  if (dialog == nullptr || !::IsWindowVisible(dialog)) return;
+  ++g_shippingSeen;
+  ::EndDialog(dialog, IDCANCEL);
+}
+}  // namespace
+
+TEST_F(AuctionInfoDlgTest, TheShippingLinkOpensTheCustomShippingDialog) {
+  // The link sends its code with no message record; the panel must still
+  // act on it.
+  CAuctionItem* a = Make("100000001", 500);
+  a->ShippingCost = 100;
+  RecordingPort port;
+  CountingPanel panel;
+  ASSERT_TRUE(panel.CreatePanel(host.m_hWnd));
+  ::ShowWindow(panel.m_hWnd, SW_SHOWNA);
+  ASSERT_EQ(panel.SetSelection({a}), 1);
+  g_shippingSeen = 0;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &EndShippingDialog);
+  panel.Label(IDC_INFO_SHIPPING)->FollowLink("app:MESSAGE_NOTIFY", SW_SHOW);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(g_shippingSeen, 1);
+  EXPECT_EQ(::FindWindowA(nullptr, "Custom shipping"), nullptr);
+  panel.DestroyWindow();
+}
+
 TEST_F(AuctionInfoDlgTest, PictureIsRequestedOnceAndLookedForThreeTimes) {
   CAuctionItem* a = Make("100000001", 500);
   CopyItemText(a->PictureUrl, "http://i.ebayimg.com/a.jpg");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "features/BrowserPage.h"
 #include "features/WebBrowser2.h"
@@ -145,6 +146,29 @@ TEST_F(BrowserPaneTest, TheSystemsControlWithoutItsHtmlEngineMakesNoPane) {
   EXPECT_EQ(dlg->GetBrowserPage(), nullptr);
   EXPECT_FALSE(dlg->Bars().IsEnabled(kBarPaneTop, 1351));
   EXPECT_EQ(g_systemBrowser.size(), 1u);
+}
+
+// Code 33 (a page was handed to the pane) brings the pane forward and puts
+// the keyboard in its browser control; once the pane is shown it does
+// nothing more.
+TEST_F(BrowserPaneTest, CodeThirtyThreeShowsThePaneAndFocusesItsBrowser) {
+  UseStandInBrowser();
+  OpenWithOwnBrowser();
+  ASSERT_NE(dlg->EnsureBrowserPane(), nullptr);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, 1350, 0);
+  ASSERT_NE(dlg->GetSecondSel(), 1351);
+  ::SetFocus(dlg->GetGridWindow());
+  GetStandInBrowserState().focused = 0;
+  CUiMessage message;
+  SendUiMessageTo(&message, dlg->m_hWnd, kBrowserShown, nullptr, 0);
+  EXPECT_EQ(dlg->GetSecondSel(), 1351);
+  EXPECT_EQ(GetStandInBrowserState().focused, 1);
+  EXPECT_EQ(::GetFocus(), dlg->GetBrowserPage()->Browser()->Window());
+  // Already the second pane: nothing.
+  ::SetFocus(dlg->GetGridWindow());
+  SendUiMessageTo(&message, dlg->m_hWnd, kBrowserShown, nullptr, 0);
+  EXPECT_EQ(GetStandInBrowserState().focused, 1);
+  EXPECT_EQ(::GetFocus(), dlg->GetGridWindow());
 }
 
 namespace {

@@ -99,6 +99,17 @@ TEST(DialogLayoutCheckTest, FindsAControlPastTheEdgeAnOverlapAndAClippedCaption)
   make("Button", "OK", BS_PUSHBUTTON, 13, 260, 170, 80, 24);                        // past the edge
   make("Button", "Frame", BS_GROUPBOX, 14, 100, 60, 150, 90);
   make("Button", "Inside", BS_AUTOCHECKBOX, 15, 110, 80, 100, 20);  // inside its frame: fine
+  // A push button 8 pixels wider than its caption's advance: its edges and
+  // margins take more, so the button cuts the caption.
+  {
+    HDC dc = ::GetDC(host.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE caption = {};
+    ::GetTextExtentPoint32A(dc, "Import auctions", 15, &caption);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(host.m_hWnd, dc);
+    make("Button", "Import auctions", BS_PUSHBUTTON, 16, 10, 160, caption.cx + 8, 24);
+  }
 
   std::vector<std::string> inside, overlap, texts;
   CDialogLayoutCheck check(host.m_hWnd, "made up");
@@ -110,8 +121,9 @@ TEST(DialogLayoutCheckTest, FindsAControlPastTheEdgeAnOverlapAndAClippedCaption)
   ASSERT_EQ(overlap.size(), 1u) << JoinFaults(overlap);
   EXPECT_NE(overlap[0].find("control 11"), std::string::npos) << overlap[0];
   EXPECT_NE(overlap[0].find("control 12"), std::string::npos) << overlap[0];
-  ASSERT_EQ(texts.size(), 1u) << JoinFaults(texts);
+  ASSERT_EQ(texts.size(), 2u) << JoinFaults(texts);
   EXPECT_NE(texts[0].find("Synchronize with eBay time every"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("control 16 \"Import auctions\""), std::string::npos) << texts[1];
 
   // An allowance with its reason takes the control out of the checks.
   const std::vector<LayoutAllowance> allow = {{0, 13, "made up"}};

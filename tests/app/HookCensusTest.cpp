@@ -4,6 +4,7 @@
 // or is listed in the composition root with the reason it stays empty. A
 // member added to a record without a row shows as a size that does not add
 // up.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -20,7 +21,9 @@
 #include "features/ImportWindowServices.h"
 #include "features/OptionsServices.h"
 #include "settings/AppSettings.h"
+#include "tests/app/HookSourceScan.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 // The records ComposeProgram fills, put back as they were when the test
@@ -68,6 +71,15 @@ private:
 size_t Padded(size_t size) {
   return (size + 7) / 8 * 8;
 }
+
+// The source tree: two folders above the tests' data.
+std::string SourceRoot() {
+  return WinPathOf(std::string(TW_TEST_DATA_DIR) + "/../..");
+}
+
+const std::vector<std::string> kSourceFolders = {"framework", "base",     "system", "site",
+                                                 "settings",  "auctions", "engine", "core",
+                                                 "controls",  "features", "app"};
 }  // namespace
 
 TEST_F(MainWindowTest, EveryUpwardLinkIsFilledOrListedAfterTheRealStartUp) {
@@ -94,29 +106,62 @@ TEST_F(MainWindowTest, EveryUpwardLinkIsFilledOrListedAfterTheRealStartUp) {
       EXPECT_NE(row.Why, nullptr) << name << " does not say who sets it";
     }
   }
-  // Every member of each record has its row.
-  for (const auto& [record, size] : sizes)
-    EXPECT_EQ(listed[record], size) << record << " has a member without a row";
+  // Every member of each record that holds links only has its row.
+  for (const auto& [record, size] : sizes) {
+    if (size != 0) {
+      EXPECT_EQ(listed[record], size) << record << " has a member without a row";
+    }
+  }
 
-  // Every record the lower folders call upward through is in the census.
-  const std::set<std::string> records = {
-      "AuctionListServices", "AuctionModelHooks",        "CAppSettings::Hooks",
-      "CoreServices",        "SettingsTransferServices", "SettingsTransferDialogHooks",
-      "ImportServices",      "ImportWindowServices",     "OptionsServices",
-      "AlertServices",       "BugReportServices",        "AuctionInfoHooks",
-      "GroupWindowServices", "LogWindowServices",        "AuctionGridHooks",
-      "MainWindowSeams"};
-  std::set<std::string> seen;
-  for (const auto& entry : sizes) seen.insert(entry.first);
-  EXPECT_EQ(seen, records);
-  EXPECT_GT(rows.size(), 60u);
+  // Every link the sources hold is in the census: the members of the
+  // records with a process-wide instance, and the variables kept outside a
+  // record, each under its own name.
+  const HookSourceScan scan = ScanHookLinks(SourceRoot(), kSourceFolders);
+  EXPECT_GT(scan.FilesRead, 500);
+  EXPECT_GT(scan.RecordMembers.size(), 80u);
+  std::set<std::string> censusMembers, censusNames;
+  for (const HookCensusRow& row : rows) {
+    std::string record = row.Record;
+    const size_t colon = record.rfind("::");
+    if (colon != std::string::npos) record = record.substr(colon + 2);
+    censusMembers.insert(record + "." + row.Member);
+    censusNames.insert(row.Member);
+  }
+  for (const FoundHookLink& link : scan.RecordMembers) {
+    // The census's own table of describers is what reads the links.
+    if (link.File == "base/HookCensus.cpp") continue;
+    EXPECT_TRUE(censusMembers.count(link.Record + "." + link.Member))
+        << link.File << ":" << link.Line << ": " << link.Record << "." << link.Member
+        << " is not in the census";
+  }
+  for (const FoundHookLink& link : scan.LooseVariables)
+    EXPECT_TRUE(censusNames.count(link.Member))
+        << link.File << ":" << link.Line << ": the variable " << link.Member << " is not in the census";
+  // The records the issue named, found from the code.
+  for (const char* record : {"RequestQueuePort", "CQueuedAuctionAccess", "ServiceOptions", "WakeUpOptions"})
+    EXPECT_TRUE(std::any_of(scan.RecordMembers.begin(), scan.RecordMembers.end(),
+                            [&](const FoundHookLink& link) { return link.Record == record; }))
+        << record;
+  EXPECT_GT(rows.size(), 100u);
 
   // Spot checks: what the start-up itself and the root set.
   const std::string text = FormatHookCensus(rows);
   for (const char* line :
        {"AuctionInfoHooks.CustomAlert\tfilled\troot\t",
         "MainWindowSeams.RunImportOldSettings\tfilled\troot\t",
-        "AuctionModelHooks.GetAuctions\tfilled\towner\t", "GroupWindowServices.GridWindow\tfilled\towner\t"})
+        "AuctionModelHooks.GetAuctions\tfilled\towner\t", "GroupWindowServices.GridWindow\tfilled\towner\t",
+        "RequestQueuePort.AddRequest\tfilled\towner\t", "CQueuedAuctionAccess.BidTime\tfilled\towner\t",
+        "CTransportOptions.engineMode\tfilled\towner\t", "ServiceOptions.ShowInOwnBrowser\tfilled\towner\t",
+        "TestEbayLogin.g_showResult\tfilled\troot\t", "CDlgAddGroup.g_alertPageFactory\tfilled\troot\t",
+        "COptionsDlg.factories\tfilled\troot\t", "CImageButton.g_menuStateHook\tfilled\towner\t",
+        // Empty, with reasons that hold: the folder opens with the shell's
+        // "open" verb; no queued sign-in names an auction; the grid counts its
+        // selection itself; a bar's image buttons prepare their own menus.
+        "BugReportServices.OpenFolder\tempty\tdefault\ta test seam; empty means the shell's open verb",
+        "CQueuedAuctionAccess.SignInItemNumber\tempty\tdefault\tno sign-in the program queues names an "
+        "auction",
+        "SettingsMenus.g_counter\tempty\tdefault\t", "CButtonBar.g_prepareHook\tempty\tdefault\t",
+        "WakeUpOptions.RunTool\tempty\tdefault\t"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

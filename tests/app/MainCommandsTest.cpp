@@ -193,6 +193,29 @@ TEST_F(MainWindowTest, SearchOnlyCurrentViewTogglesTheOptionAndSearchesAgain) {
   GetAppSettings().FindCurrentView = before;
 }
 
+TEST_F(MainWindowTest, FindRunsTheSearchAtOnceForAChangeJustTyped) {
+  // Enter or the Find button right after typing: the text just typed is
+  // searched now, not 600 ms later and not never.
+  realGrid = true;
+  Open();
+  std::vector<std::string> searched;
+  dlg->SearchBox().Filter = [&](const char* text) {
+    searched.push_back(text);
+    return 1;
+  };
+  HWND box = ::GetDlgItem(dlg->m_hWnd, IDC_MAIN_SEARCH);
+  ::SetFocus(box);
+  ::SetWindowTextA(box, "bell");
+  ASSERT_TRUE(dlg->SearchBox().HasPendingChange());
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_FIND, 0);
+  EXPECT_EQ(searched, std::vector<std::string>{"bell"});
+  EXPECT_FALSE(dlg->SearchBox().HasPendingChange());
+  EXPECT_TRUE(dlg->SearchBox().IsFilterActive());
+  // Nothing is left for the timer to search again.
+  dlg->SearchBox().OnTick();
+  EXPECT_EQ(searched.size(), 1u);
+}
+
 TEST(MainMenus, SelectOnlyAndRefreshOnlyFromTheViewTable) {
   HMENU select = ::CreatePopupMenu();
   HMENU refresh = ::CreatePopupMenu();
@@ -282,6 +305,24 @@ TEST_F(MainWindowTest, ManualSyncWithOneSecondReportsNoNumber) {
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SYNC_CLOCK, 0);
   last = static_cast<const CLogEntry*>(log.GetAt(log.GetSize() - 1));
   EXPECT_STREQ(last->Text, "Synchronizing with eBay time : -7s difference.");
+}
+
+TEST_F(MainWindowTest, ManualSyncLogsTheLastRoundTrip) {
+  Open();
+  SyncClock(localNow, 0);
+  struct Case {
+    int roundTripMs;
+    const char* result;
+  } cases[] = {{350, "res=1 (0.35 sec.)"}, {1250, "res=1 (1.25 sec.)"}, {0, "res=1 (0.00 sec.)"}};
+  CEventLog& log = GetEventLog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    GetEbayClock().RoundTripMs = c.roundTripMs;
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SYNC_CLOCK, 0);
+    ASSERT_GT(log.GetSize(), 0);
+    const auto* last = static_cast<const CLogEntry*>(log.GetAt(log.GetSize() - 1));
+    EXPECT_EQ(std::string(last->ResultText).rfind(c.result, 0), 0u) << last->ResultText;
+  }
 }
 
 namespace {

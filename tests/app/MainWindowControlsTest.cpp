@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GridColumns.h"
 #include "app/ViewTable.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
@@ -14,11 +15,17 @@
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
 #include "base/UiMessage.h"
+#include "base/SyncObjects.h"
 #include "base/UiMessageCodes.h"
+#include "core/SettingsTransfer.h"
+#include "core/SettingsTransferDlg.h"
 #include "engine/workers/RequestThreadPool.h"
+#include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/TestDataRoot.h"
 #include "tests/support/WindowCapture.h"
 
 namespace {
@@ -229,4 +236,176 @@ TEST_F(MainWindowTest, SearchClearButtonShowsOnlyWhileThereIsASearchText) {
   Pump();
   EXPECT_FALSE(::IsWindowVisible(clear)) << "cleared by its button";
   EXPECT_EQ(dlg->SearchBox().GetText(), "");
+}
+
+namespace {
+// The group the grid shows (0 for every group) and the one the group
+// button names, which must be the same at every moment.
+int GridGroup(CMainDlg& dlg) {
+  const ViewRecord& view = dlg.Grid().CurrentView();
+  return view.GroupId > 0 ? view.GroupId : 0;
+}
+}  // namespace
+
+TEST_F(MainWindowTest, TheGroupButtonNamesTheGroupTheGridShowsAndItsCount) {
+  realGrid = true;
+  // The last run chose group five, and ended.
+  Open();
+  GetBidGroupList().Add(new CBidGroup(5, "five", -1));
+  for (int i = 0; i < 3; ++i)
+    AddAuction(("11000000050" + std::to_string(i)).c_str(), 1)->GroupId = i < 2 ? 5 : 0;
+  dlg->GroupTree().SelectGroup(5, 1);
+  Pump();
+  ASSERT_EQ(GridGroup(*dlg), 5);
+  dlg->CloseProgram();
+  Pump();
+  ASSERT_TRUE(IsGone());
+  dlg.reset();
+  ClearProgramExit();
+
+  // The next start shows that group in the grid too.
+  Open();
+  ASSERT_NE(GetBidGroupList().FindGroup(5), nullptr) << "the file kept the group";
+  EXPECT_EQ(dlg->GroupTree().GetSelectedGroup(), 5);
+  EXPECT_EQ(GridGroup(*dlg), 5) << "the grid shows the group the button names";
+  EXPECT_EQ(dlg->GetCurrentGroup(), 5);
+  EXPECT_EQ(dlg->GroupTree().FaceText(), "five (2)");
+  // An added auction of the group counts at once.
+  AddAuction("110000000509", 1)->GroupId = 5;
+  ::SendMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventCollectionChanged, 0);
+  EXPECT_EQ(dlg->GroupTree().FaceText(), "five (3)");
+
+  // A not-in-view click shows every group: the button says so.
+  CUiMessage message;
+  SendUiMessageTo(&message, dlg->m_hWnd, kMainViewsReset, nullptr, 0);
+  Pump();
+  EXPECT_EQ(GridGroup(*dlg), 0);
+  EXPECT_EQ(dlg->GetCurrentGroup(), 0);
+  EXPECT_EQ(dlg->GroupTree().GetSelectedGroup(), 0);
+  EXPECT_EQ(dlg->GroupTree().FaceText(), "Bid groups");
+  GetBidGroupList().RemoveAll();
+}
+
+namespace {
+// Presses OK in the settings import dialog once it is up.
+void CALLBACK ConfirmSettingsImport(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = ::FindWindowA(nullptr, "Tarnwick 3 - Import");
+  if (dialog != nullptr && ::IsWindowVisible(dialog)) ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+std::string g_importFile;
+bool ChooseImportFile(HWND, bool, std::string& path) {
+  path = g_importFile;
+  return true;
+}
+}  // namespace
+
+TEST_F(MainWindowTest, ANewGridColourShowsAtOnceAfterTheOptionsOrASettingsImport) {
+  realGrid = true;
+  Open();
+  CAppSettings& settings = GetAppSettings();
+  const COLORREF before = settings.GridBgColor;
+  HWND gridWindow = dlg->GetGridWindow();
+  auto background = [&] {
+    CWindowCapture capture;
+    EXPECT_TRUE(capture.Render(gridWindow));
+    // Below the header, where no row is.
+    return capture.Pixel(capture.Width() / 2, capture.Height() - 5);
+  };
+  ASSERT_EQ(background(), before);
+
+  // The options change it.
+  const COLORREF fromOptions = RGB(200, 30, 60);
+  dlg->Seams.RunOptions = [&](HWND, int) {
+    GetAppSettings().GridBgColor = fromOptions;
+    return 0;
+  };
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_OPTIONS, 0);
+  EXPECT_EQ(background(), fromOptions);
+
+  // A settings file brings another.
+  const COLORREF fromFile = RGB(30, 160, 90);
+  settings.GridBgColor = fromFile;
+  g_importFile = UseTestDataRoot() + "\\colours.txt";
+  ASSERT_EQ(ExportSettings(settings, GroupBit(kGroupColors), g_importFile.c_str()), kTransferOk);
+  settings.GridBgColor = fromOptions;
+  const SettingsTransferDialogHooks savedHooks = GetSettingsTransferDialogHooks();
+  GetSettingsTransferDialogHooks().ChooseFile = &ChooseImportFile;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ConfirmSettingsImport);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_IMPORT_SETTINGS, 0);
+  ::KillTimer(nullptr, timer);
+  GetSettingsTransferDialogHooks() = savedHooks;
+  EXPECT_EQ(settings.GridBgColor, fromFile);
+  EXPECT_EQ(background(), fromFile);
+  settings.GridBgColor = before;
+}
+
+TEST_F(MainWindowTest, TheDefaultWindowShowsTheColumnsUpToTimeToBid) {
+  // The first start has no saved placement: the template's size. The
+  // grid's default columns from "Item #" to "Time to Bid" (the rest lie
+  // beyond a scroll) fit in it, even once the list is long enough for a
+  // vertical scroll bar. The column set is read as on a first start.
+  CGridColumnSet& set = GetGridColumnSet();
+  const GridColumnStore saved = set.Store;
+  set.Store.ReadProfile = [](const char*, const char*, int value) { return value; };
+  set.Store.ReadIni = [](const char*, const char*, int value) { return value; };
+  set.Store.WriteProfile = [](const char*, const char*, int) { return true; };
+  set.BuildDefaults();
+  realGrid = true;
+  Open();
+  CAuctionGridCtrl& gridCtrl = dlg->Grid();
+  const int position = gridCtrl.ColumnToPosition(kColTimeToBid);
+  ASSERT_GE(position, 0);
+  int right = 0;
+  for (int i = 0; i <= position; ++i) right += gridCtrl.GetColumnWidth(gridCtrl.PositionToColumn(i));
+  RECT client = {};
+  ::GetClientRect(gridCtrl.m_hWnd, &client);
+  int room = client.right;
+  if (!(::GetWindowLongA(gridCtrl.m_hWnd, GWL_STYLE) & WS_VSCROLL)) room -= ::GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_LE(right, room) << "\"Time to Bid\" is cut off";
+  dlg->CloseProgram();
+  Pump();
+  set.Store = saved;
+}
+
+TEST_F(MainWindowTest, MaximisingKeepsTheRightHandButtonsAtTheRightEdge) {
+  Open();
+  // The buttons at the right end of the views row: the picture button, the
+  // pane bar and the compare picture.
+  const int ids[] = {IDC_MAIN_PICTURES, IDC_MAIN_PANE_BAR_TOP, IDC_MAIN_COMPARE, IDC_MAIN_ITEM_BOX};
+  auto rightGaps = [&] {
+    RECT client = {};
+    ::GetClientRect(dlg->m_hWnd, &client);
+    std::vector<int> gaps;
+    for (int id : ids) {
+      RECT rc = {};
+      ::GetWindowRect(::GetDlgItem(dlg->m_hWnd, id), &rc);
+      ::MapWindowPoints(nullptr, dlg->m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+      gaps.push_back(client.right - rc.right);
+    }
+    return gaps;
+  };
+  const std::vector<int> normal = rightGaps();
+  auto buttonGap = [&] {
+    HWND pane = dlg->Bars().ButtonWindow(kBarPaneTop, ID_CMD_PANE_LOG);
+    RECT button = {}, client = {};
+    ::GetWindowRect(pane, &button);
+    ::MapWindowPoints(nullptr, dlg->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    ::GetClientRect(dlg->m_hWnd, &client);
+    return pane != nullptr ? client.right - button.right : -1;
+  };
+  const int normalButtonGap = buttonGap();
+  ASSERT_GE(normalButtonGap, 0);
+  RECT before = {};
+  ::GetWindowRect(dlg->m_hWnd, &before);
+  ::ShowWindow(dlg->m_hWnd, SW_MAXIMIZE);
+  Pump();
+  RECT after = {};
+  ::GetWindowRect(dlg->m_hWnd, &after);
+  ASSERT_GT(after.right - after.left, before.right - before.left + 100) << "the window did not grow";
+  EXPECT_EQ(rightGaps(), normal);
+  // The pane bar's buttons went with their placeholder.
+  EXPECT_EQ(buttonGap(), normalButtonGap) << "the pane buttons stayed in mid-window";
+  ::ShowWindow(dlg->m_hWnd, SW_RESTORE);
+  Pump();
 }

@@ -131,7 +131,8 @@ void MainWindowTest::Open() {
   dlg->SetStartupRecord(startRecord);
   ASSERT_TRUE(dlg->Create(IDD_MAIN, nullptr));
   ::ShowWindow(dlg->m_hWnd, SW_SHOWNORMAL);
-  ASSERT_TRUE(PumpUntil([&] { return dlg->GetTimerId() != 0; }, 10000)) << "start-up sequence did not run";
+  ASSERT_TRUE(PumpUntil([&] { return dlg->GetTimerId() != 0 || (mayEndDuringStart && IsGone()); }, 10000))
+      << "start-up sequence did not run";
   Pump();
 }
 

@@ -56,6 +56,7 @@ protected:
   CTime localNow;
   bool useSeamsForDialogs = false;
   const COPYDATASTRUCT* startRecord = nullptr;
-  bool realGrid = false;     // the window makes its own auction grid
-  bool realDialogs = false;  // the program's options and wizard (ComposeMainWindow)
+  bool realGrid = false;           // the window makes its own auction grid
+  bool realDialogs = false;        // the program's options and wizard (ComposeMainWindow)
+  bool mayEndDuringStart = false;  // Open accepts a window closed by its own start-up
 };

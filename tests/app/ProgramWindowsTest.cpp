@@ -208,6 +208,31 @@ TEST_F(MainWindowTest, FirstRunShowsTheWizardThenTheUsersPage) {
   EXPECT_EQ(app.GetProfileInt("Options\\General", "FirstRun", 0), 1) << "offered once";
 }
 
+TEST_F(MainWindowTest, ClosingTheProgramDuringTheFirstRunGuideEndsIt) {
+  // The user closes the main window while the guide is up: the program
+  // ends, and neither the options nor anything else of the first run opens.
+  LinkProgramWindows();
+  realDialogs = true;
+  app.WriteProfileInt("Options\\General", "FirstRun", 0);
+  std::vector<std::string> shown;
+  StepDriver driver({{"Quick Start Guide",
+                      [&](HWND) {
+                        shown.push_back("wizard");
+                        // The start loaded the settings: closing ends the program.
+                        GetAppSettings().MinimizeOnClose = 0;
+                        ::PostMessageA(dlg->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+                      }},
+                     {"Options", [&](HWND window) {
+                        shown.push_back("options");
+                        Cancel(window);
+                      }}});
+  mayEndDuringStart = true;
+  Open();
+  ASSERT_TRUE(PumpUntil([&] { return IsGone(); }, 10000)) << "the program did not end";
+  EXPECT_EQ(shown, (std::vector<std::string>{"wizard"}));
+  EXPECT_EQ(FindShownDialog("Options"), nullptr);
+}
+
 namespace {
 // The previous version's registry profile, as it left it: its user id and
 // one option to take over. Removed again when the scope ends.

@@ -11,6 +11,8 @@
 #include "app/ShutdownDlg.h"
 #include "app/SmallDialogs.h"
 #include "app/StatisticsDlg.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "resources/grid_ids.h"
 #include "settings/Statistics.h"
 #include "tests/app/GridFixture.h"
@@ -103,6 +105,30 @@ TEST(ShutdownWindows, ARefusedPrivilegeOrPowerOffLeavesTheExitEventUnset) {
     EXPECT_EQ(dialog.GetSecondsLeft(), 0);
     EXPECT_EQ(std::count(seam.calls.begin(), seam.calls.end(), "exit"), 0);
     EXPECT_EQ(std::count(seam.calls.begin(), seam.calls.end(), "privilege on"), 1);
+  }
+}
+
+TEST(ShutdownWindows, AFailureIsLoggedAsASystemEvent) {
+  // The program's own log line, not a recorder: a refused shut-down is a
+  // system event, not a change of a bid.
+  EnsureGridTestLocks();
+  struct Case {
+    bool privilegeOk, powerOk;
+    const char* text;
+  } cases[] = {{false, true, "Shut down: the shutdown privilege was refused"},
+               {true, false, "Shut down: Windows refused to power off"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SeamRecorder seam;
+    seam.privilegeOk = c.privilegeOk;
+    seam.powerOk = c.powerOk;
+    GetShutdownSeam().Log = seam.saved.Log;
+    EXPECT_EQ(ShutdownWindows(), 0);
+    CEventLog& log = GetEventLog();
+    ASSERT_GT(log.GetSize(), 0);
+    const auto* last = static_cast<const CLogEntry*>(log.GetAt(log.GetSize() - 1));
+    EXPECT_STREQ(last->Text, c.text);
+    EXPECT_EQ(last->Category, kLogSystem);
   }
 }
 

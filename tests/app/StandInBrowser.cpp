@@ -22,7 +22,10 @@ public:
   void Stop() override {}
   std::string GetLocationUrl() override { return GetStandInBrowserState().location; }
   void Move(const RECT&) override {}
-  void Focus() override {}
+  void Focus() override {
+    ++GetStandInBrowserState().focused;
+    if (m_window != nullptr) ::SetFocus(m_window);
+  }
   void Destroy() override {
     if (m_window != nullptr) ::DestroyWindow(m_window);
     m_window = nullptr;

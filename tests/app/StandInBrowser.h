@@ -13,6 +13,7 @@ struct StandInBrowserState {
   int creations = 0;                   // every Create, made or failed
   std::string location;                // what GetLocationUrl answers
   std::vector<std::string> navigated;  // every Navigate, in order
+  int focused = 0;                     // every Focus (which also focuses its window)
 };
 
 // The one state all stand-ins share (a test starts it afresh with = {}).

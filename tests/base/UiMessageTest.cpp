@@ -165,6 +165,43 @@ TEST(UiMessage, TakeMessage) {
   EXPECT_EQ(receiver.LastPooled, 0);
 }
 
+namespace {
+// Records what reaches the handler without touching the message.
+class CodeRecorder : public CUiReceiver {
+public:
+  int calls = 0;
+  int code = 0;
+  void* data = reinterpret_cast<void*>(1);
+  CUiMessage* message = reinterpret_cast<CUiMessage*>(1);
+
+protected:
+  LRESULT OnUiMessage(int c, void* d, CUiMessage* m) override {
+    ++calls;
+    code = c;
+    data = d;
+    message = m;
+    return 7;
+  }
+};
+}  // namespace
+
+TEST(UiMessage, ACodeWithoutAMessageStillReachesTheHandler) {
+  // A label's "APP:" link sends its stored code with no CUiMessage at all
+  // (the detail panel's shipping link sends 35 so): the code itself is the
+  // notice, so it reaches the handler with no data, and nothing is taken or
+  // given back.
+  CodeRecorder receiver;
+  receiver.LastPooled = 0;
+  const int poolBefore = GetUiMessagePoolSize();
+  EXPECT_EQ(receiver.HandleUiMessage(35, 0), 7);
+  EXPECT_EQ(receiver.calls, 1);
+  EXPECT_EQ(receiver.code, 35);
+  EXPECT_EQ(receiver.data, nullptr);
+  EXPECT_EQ(receiver.message, nullptr);
+  EXPECT_EQ(receiver.LastPooled, 0);
+  EXPECT_EQ(GetUiMessagePoolSize(), poolBefore);
+}
+
 TEST(AppEvent, NotifyMainWindowFromAWorkerCarriesTheText) {
   std::string seenText;
   int seenCode = 0;

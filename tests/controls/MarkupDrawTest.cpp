@@ -259,3 +259,76 @@ TEST_F(MarkupDc, StyledRunsUseVariantFontsAndDeleteThem) {
   ::DeleteObject(bold);
   ::SelectObject(dc, font);
 }
+
+namespace {
+// Ink columns of a line of text drawn into a white 32-bit bitmap: '#' where
+// some pixel of the column is darker than mid-grey.
+class InkLine {
+public:
+  InkLine(int width, int height) : m_width(width), m_height(height) {
+    HDC screen = ::GetDC(nullptr);
+    m_dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    m_bitmap = ::CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+    m_old = ::SelectObject(m_dc, m_bitmap);
+    RECT all = {0, 0, width, height};
+    ::FillRect(m_dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  }
+  ~InkLine() {
+    ::SelectObject(m_dc, m_old);
+    ::DeleteObject(m_bitmap);
+    ::DeleteDC(m_dc);
+  }
+  HDC Dc() const { return m_dc; }
+  std::string Columns() const {
+    ::GdiFlush();
+    std::string ink(static_cast<size_t>(m_width), '.');
+    for (int y = 0; y < m_height; ++y)
+      for (int x = 0; x < m_width; ++x) {
+        const unsigned v = m_bits[y * m_width + x];
+        if (((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 128) ink[static_cast<size_t>(x)] = '#';
+      }
+    return ink;
+  }
+
+private:
+  int m_width, m_height;
+  HDC m_dc = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_old = nullptr;
+  unsigned* m_bits = nullptr;
+};
+}  // namespace
+
+TEST(MarkupDrawing, PlainWordsDrawAsTheFontLaysOutTheLine) {
+  // Each word is drawn on its own; the words and the spaces between them
+  // must still stand where the font puts them in one line of text. A word
+  // whose first letter reaches left of its start ("wheel") once lost most
+  // of the space before the next word: "Ship's wheelclock".
+  LOGFONTA lf = {};
+  lf.lfHeight = -11;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyA(lf.lfFaceName, "Ms Sans Serif");
+  CFont font;
+  ASSERT_TRUE(font.CreateFontIndirect(lf));
+  for (const char* text :
+       {"Ship's wheel clock", "one two three four five", "x wheel clock", "(22 Ship's wheel)"}) {
+    SCOPED_TRACE(text);
+    InkLine markup(300, 20), line(300, 20);
+    for (HDC dc : {markup.Dc(), line.Dc()}) {
+      ::SelectObject(dc, font);
+      ::SetBkMode(dc, TRANSPARENT);
+    }
+    RECT rc = {10, 2, 300, 20};
+    DrawMarkupText(markup.Dc(), text, -1, &rc, DT_WORDBREAK);
+    ::TextOutA(line.Dc(), 10, 2, text, lstrlenA(text));
+    EXPECT_EQ(markup.Columns(), line.Columns());
+  }
+}

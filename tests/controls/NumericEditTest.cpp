@@ -11,6 +11,7 @@
 #include "controls/NumericEdit.h"
 #include "tests/controls/EditTestSupport.h"
 #include "tests/controls/WidgetTestHost.h"
+#include "tests/support/WindowCapture.h"
 
 using namespace edit_test;
 
@@ -35,6 +36,34 @@ protected:
   CNumericEdit edit;
 };
 }  // namespace
+
+TEST_F(NumericEditTest, AnEditMadeLeftAlignedIsMadeAgainRightAligned) {
+  // An edit takes its alignment when it is made: the box taken over from a
+  // left-aligned template edit stands in its place, right-aligned, with the
+  // id, font and tab position it had.
+  HWND left = host.GetDlgItem(kEditId + 1);
+  HWND before = ::GetWindow(left, GW_HWNDPREV);
+  const HFONT font = reinterpret_cast<HFONT>(::SendMessageA(left, WM_GETFONT, 0, 0));
+  RECT was = {};
+  ::GetWindowRect(left, &was);
+  CNumericEdit other;
+  ASSERT_TRUE(other.Subclass(left));
+  HWND now = host.GetDlgItem(kEditId + 1);
+  EXPECT_EQ(now, other.m_hWnd);
+  EXPECT_FALSE(::IsWindow(left));
+  EXPECT_TRUE(::GetWindowLongA(now, GWL_STYLE) & ES_RIGHT);
+  EXPECT_EQ(::GetWindow(now, GW_HWNDPREV), before);
+  EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageA(now, WM_GETFONT, 0, 0)), font);
+  RECT is = {};
+  ::GetWindowRect(now, &is);
+  EXPECT_TRUE(::EqualRect(&was, &is));
+  other.SetDoubleValue(7, 0);
+  CWindowCapture capture;
+  ASSERT_TRUE(capture.Render(now));
+  const RECT ink = capture.FindColor(RECT{0, 0, capture.Width(), capture.Height()}, RGB(0, 0, 0));
+  ASSERT_FALSE(::IsRectEmpty(&ink));
+  EXPECT_GT(ink.left, capture.Width() / 2) << "the figure stands at the right edge";
+}
 
 TEST_F(NumericEditTest, NewControlShowsZeroAndTypingAFigureKeepsTheCaretBeforeThePoint) {
   EXPECT_EQ(Text(edit.m_hWnd), " 0.00");

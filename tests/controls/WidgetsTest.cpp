@@ -189,6 +189,35 @@ TEST_F(CueEditTest, CueIsGreyWhenEmptyAndUnfocusedAndNeverWhileFocused) {
   EXPECT_GT(Pixels(CCueEdit::kCueColour), 10);
 }
 
+TEST_F(CueEditTest, ATextIsDrawnByTheEditItselfWithItsScrollAndSelection) {
+  // A long address: the edit scrolls to its caret and highlights a
+  // selection, as any edit; the box never paints the text over it.
+  const char kAddress[] = "https://www.ebay.com/itm/Ships-wheel-clock-brass-and-oak-nautical/220000000777";
+  real_input::FocusWindow(cue.m_hWnd);
+  cue.SetText(kAddress);
+  const int end = lstrlenA(kAddress);
+  CWindowCapture atStart, atEnd;
+  ::SendMessageA(cue.m_hWnd, EM_SETSEL, 0, 0);
+  ::SendMessageA(cue.m_hWnd, EM_SCROLLCARET, 0, 0);
+  ASSERT_TRUE(atStart.Render(cue.m_hWnd));
+  ::SendMessageA(cue.m_hWnd, EM_SETSEL, end, end);
+  ::SendMessageA(cue.m_hWnd, EM_SCROLLCARET, 0, 0);
+  ASSERT_TRUE(atEnd.Render(cue.m_hWnd));
+  int differing = 0;
+  for (int y = 0; y < atStart.Height(); ++y)
+    for (int x = 0; x < atStart.Width(); ++x)
+      if (atStart.Pixel(x, y) != atEnd.Pixel(x, y)) ++differing;
+  EXPECT_GT(differing, 20) << "the caret at the end shows the address's end";
+  const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_EQ(Pixels(highlight), 0);
+  ::SendMessageA(cue.m_hWnd, EM_SETSEL, 0, -1);
+  EXPECT_GT(Pixels(highlight), 50) << "the selection is highlighted";
+  // Without the focus, a text is still the edit's own.
+  real_input::FocusWindow(host.GetDlgItem(kOtherEditId));
+  EXPECT_EQ(Pixels(CCueEdit::kCueColour), 0);
+  EXPECT_GT(Pixels(RGB(0, 0, 0)), 5);
+}
+
 TEST(WindowHelpers, EnableChildControlsMakesEditsReadOnlyAndLeavesStaticsAndListsAlone) {
   CWidgetTestHost host;
   CDialogTemplate tmpl("Page", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100);

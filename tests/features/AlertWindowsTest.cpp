@@ -27,7 +27,9 @@
 #include "tests/features/OptionsTestHelpers.h"
 #include "tests/support/FakeSmtpServer.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 
@@ -131,6 +133,33 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
   EXPECT_EQ(GetAppSettings().ShowAlertWindow, 1);
   SendAlertLine(dlg.m_hWnd, entry);
   EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+  dlg.DestroyWindow();
+}
+
+TEST_F(AlertWindowsTest, ALineAddedWhileTheWindowIsOpenIsDrawnOnTheScreen) {
+  // What the screen shows, not what the list would paint when asked: each
+  // new line's red date must reach the screen while the window stays open.
+  GetAppSettings().ShowAlertWindow = 1;
+  CAlertMessagesDlg dlg;
+  ASSERT_TRUE(dlg.CreateHidden(nullptr));
+  CAuctionItem a;
+  FillAuction(a);
+  GetAuctionList().Add(&a);
+  dlg.ShowTopMost();
+  real_input::PumpFor(200);
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    CLogEntry entry;
+    entry.Fill(1, 0, &a, -1, 47, 0, "Alert - outbid ( $5.00 )  ");
+    SendAlertLine(dlg.m_hWnd, entry);
+    real_input::PumpFor(200);
+    const RECT item = dlg.List().GetItemRect(dlg.List().GetItemIdAt(line));
+    ASSERT_FALSE(::IsRectEmpty(&item)) << "the line was never painted";
+    CWindowCapture screen;
+    ASSERT_TRUE(screen.CaptureScreen(dlg.List().m_hWnd));
+    EXPECT_GT(screen.CountColor(item, RGB(255, 0, 0)), 0);
+  }
+  GetAuctionList().DetachAt(GetAuctionList().IndexOf(&a));
   dlg.DestroyWindow();
 }
 

@@ -599,3 +599,20 @@ TEST_F(OptionsPagesTest, NumberFieldsAreNeverStoredWrappedAndEmptyIsZero) {
   EXPECT_EQ(fresh->AutoRefresh, settings->AutoRefresh);
   EXPECT_EQ(fresh->SpineTime, INT_MAX);
 }
+
+TEST_F(OptionsPagesTest, TheRecentAuctionsPeriodIsARightAlignedNumber) {
+  // The one number box of the pages: its figure stands at its right edge.
+  settings->RecentAuctionDays = 7;
+  auto dialog = Open(kOptionsAdvanced);
+  HWND box = ::GetDlgItem(ShowPage(*dialog, kOptionsAdvanced), IDC_OPT_RECENT_DAYS);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), " 7");
+  EXPECT_TRUE(::GetWindowLongA(box, GWL_STYLE) & ES_RIGHT);
+  CWindowCapture capture;
+  ASSERT_TRUE(capture.Render(box));
+  const RECT whole = {0, 0, capture.Width(), capture.Height()};
+  const RECT ink = capture.FindColor(whole, RGB(0, 0, 0));
+  ASSERT_FALSE(::IsRectEmpty(&ink)) << "the figure is drawn";
+  EXPECT_GT(ink.left, capture.Width() / 2);
+  PressCancel(*dialog);
+}

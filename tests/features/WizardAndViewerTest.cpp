@@ -11,6 +11,7 @@
 #include "base/SafeText.h"
 #include "framework/App.h"
 #include "tests/features/OptionsFixture.h"
+#include "tests/support/RealInput.h"
 
 using namespace options_test;
 
@@ -102,6 +103,117 @@ TEST_F(WizardAndViewerTest, TheGuideMarksTheFirstRunAndWalksItsFivePages) {
     EXPECT_NE(text.find("Tarnwick"), std::string::npos);
   }
   ::DestroyWindow(sheet);
+}
+
+namespace {
+// Keys as a user presses them in the running guide, one step a timer tick:
+// Enter in the text goes to the next page, Tab leaves the text for the
+// buttons, Escape ends the guide. A key that does nothing is noted, and the
+// step goes on by itself, so that the guide always ends.
+struct GuideByKeys {
+  int step = 0, ticks = 0;
+  bool busy = false;
+  std::string firstFocus, focusAfterTab;
+  std::vector<std::string> stuck;
+};
+GuideByKeys g_guide;
+
+std::string FocusClass() {
+  char name[64] = {};
+  ::GetClassNameA(::GetFocus(), name, sizeof(name));
+  return name;
+}
+
+// The guide's sheet and its caption ("Quick Start Guide - Page n of 5").
+HWND FindGuide(std::string* caption) {
+  struct Search {
+    HWND found = nullptr;
+    std::string caption;
+  } search;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM lp) -> BOOL {
+        char text[128] = {};
+        ::GetWindowTextA(window, text, sizeof(text));
+        if (!::IsWindowVisible(window) || std::string(text).rfind("Quick Start Guide", 0) != 0) return TRUE;
+        auto* s = reinterpret_cast<Search*>(lp);
+        s->found = window;
+        s->caption = text;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  *caption = search.caption;
+  return search.found;
+}
+
+HWND GuideText(HWND sheet) {
+  return ::GetDlgItem(reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)),
+                      IDC_RICHTEXT);
+}
+
+void DriveGuideStep(HWND sheet, const std::string& shown);
+
+void CALLBACK DriveGuideByKeys(HWND, UINT, UINT_PTR, DWORD) {
+  std::string shown;
+  HWND sheet = FindGuide(&shown);
+  // Giving the focus pumps messages, and this tick with them: one at a time.
+  if (sheet == nullptr || g_guide.busy) return;
+  ++g_guide.ticks;
+  g_guide.busy = true;
+  DriveGuideStep(sheet, shown);
+  g_guide.busy = false;
+}
+
+// A key pressed without pumping here: the guide's own loop takes it, as it
+// takes a user's.
+void Press(WORD vk) {
+  real_input::KeyDown(vk);
+  real_input::KeyUp(vk);
+}
+
+void DriveGuideStep(HWND sheet, const std::string& shown) {
+  switch (g_guide.step) {
+    case 0:
+      if (shown != "Quick Start Guide - Page 1 of 5") return;
+      real_input::FocusWindow(::GetFocus() != nullptr ? ::GetFocus() : sheet);
+      g_guide.firstFocus = FocusClass();
+      Press(VK_RETURN);
+      break;
+    case 1:
+      if (shown != "Quick Start Guide - Page 2 of 5") {
+        if (g_guide.ticks < 25) return;
+        g_guide.stuck.push_back("Enter");
+        ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+      }
+      ::SetFocus(GuideText(sheet));
+      Press(VK_TAB);
+      break;
+    case 2:
+      if (g_guide.ticks < 3) return;
+      g_guide.focusAfterTab = FocusClass();
+      ::SetFocus(GuideText(sheet));
+      Press(VK_ESCAPE);
+      break;
+    default:
+      if (g_guide.ticks < 25) return;
+      g_guide.stuck.push_back("Escape");
+      ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      return;
+  }
+  ++g_guide.step;
+  g_guide.ticks = 0;
+}
+}  // namespace
+
+TEST_F(WizardAndViewerTest, TheKeyboardMovesOnFromTheGuidesText) {
+  g_guide = GuideByKeys();
+  CWizardSheet wizard(settings.get());
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 80, &DriveGuideByKeys);
+  wizard.DoModal();
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(g_guide.firstFocus, "RichEdit20A") << "the guide starts in its text";
+  EXPECT_EQ(g_guide.focusAfterTab, "Button");
+  EXPECT_TRUE(g_guide.stuck.empty()) << "keys that did nothing: " << ::testing::PrintToString(g_guide.stuck);
 }
 
 TEST_F(WizardAndViewerTest, CancelOnTheFirstPageStillMarksTheFirstRun) {

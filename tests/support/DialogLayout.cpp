@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "controls/HtmlStatic.h"
+#include "framework/GreyedCaption.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 
@@ -73,6 +75,58 @@ SIZE MeasureText(HWND control, const std::string& text, bool wrap, int width, bo
   ::SelectObject(dc, old);
   ::ReleaseDC(control, dc);
   return size;
+}
+
+// The columns a push button's caption covers as the button draws it, in
+// one state (greyed or not): a twin of the button (same parent, style, font
+// and caption, hidden, at the given width, drawing a greyed caption as the
+// program's dialogs have it drawn) is rendered, and the columns inside its
+// frame holding a pixel clearly darker than the button's face are counted.
+// The state is the twin's, so the control itself is not touched.
+int CaptionColumns(HWND button, int width, int height, bool greyed) {
+  const DWORD style = static_cast<DWORD>(::GetWindowLongA(button, GWL_STYLE));
+  DWORD twinStyle =
+      (style & ~static_cast<DWORD>(WS_VISIBLE | WS_DISABLED | WS_TABSTOP | WS_GROUP)) | WS_CHILD;
+  if (greyed) twinStyle |= WS_DISABLED;
+  HWND twin = ::CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Button", TextOf(button).c_str(), twinStyle, 0, 0,
+                                width, height, ::GetParent(button), nullptr, nullptr, nullptr);
+  if (twin == nullptr) return 0;
+  ::SendMessageA(twin, WM_SETFONT, ::SendMessageA(button, WM_GETFONT, 0, 0), FALSE);
+  // As the program's dialogs have their buttons draw a greyed caption.
+  KeepGreyedCaptionWhole(twin);
+  CWindowCapture capture;
+  int columns = 0;
+  if (capture.Render(twin)) {
+    const COLORREF face = capture.Pixel(4, capture.Height() / 2);
+    const int faceSum = GetRValue(face) + GetGValue(face) + GetBValue(face);
+    constexpr int kFrame = 3;  // the 3-D edges, and the default button's extra line
+    for (int x = kFrame; x < capture.Width() - kFrame; ++x)
+      for (int y = kFrame; y < capture.Height() - kFrame; ++y) {
+        const COLORREF c = capture.Pixel(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) + 60 < faceSum) {
+          ++columns;
+          break;
+        }
+      }
+  }
+  ::DestroyWindow(twin);
+  return columns;
+}
+
+// The narrowest width at which the button draws its caption, enabled and
+// greyed, over as many columns as the enabled caption covers with room to
+// spare.
+int PushButtonNeeds(HWND button, int width, int height) {
+  constexpr int kSpare = 400;
+  const int whole = CaptionColumns(button, width + kSpare, height, false);
+  if (whole == 0) return width;
+  int needed = width;
+  for (bool greyed : {false, true}) {
+    int w = width;
+    while (w < width + kSpare && CaptionColumns(button, w, height, greyed) < whole) ++w;
+    if (w > needed) needed = w;
+  }
+  return needed;
 }
 
 }  // namespace
@@ -144,9 +198,10 @@ bool CDialogLayoutCheck::MeasureCaption(HWND control, SIZE* needed, SIZE* room) 
     case BS_OWNERDRAW: return false;  // measured by the control's own test
     default: break;
   }
-  // A push button: the caption inside the button's edges.
-  *needed = MeasureText(control, text, multiline, client.right - 8, true);
-  needed->cx += 8;
+  // A push button: measured as it draws its caption, greyed or not, inside
+  // its own edges and margins.
+  *needed = MeasureText(control, text, multiline, client.right, true);
+  needed->cx = PushButtonNeeds(control, client.right, client.bottom);
   needed->cy += 4;
   return true;
 }

@@ -91,6 +91,24 @@ TEST_F(ExecutorTest, ClockSyncReadsTheSiteClock) {
   EXPECT_GE(oursAsUtcMs, siteAsUtcMs - 1250);
 }
 
+TEST_F(ExecutorTest, ClockSyncKeepsItsRoundTrip) {
+  // The site holds the time page back 300 ms before it answers: the clock
+  // keeps at least that as the exchange's round trip, for the manual sync's
+  // log line.
+  FakeFaultRule rule;
+  rule.fault = FakeFault::Slow;
+  rule.parameter = 300;
+  rule.pathPrefix = "/ws/eBayISAPI.dll";
+  rule.times = 1;
+  site.AddFault(rule);
+  CEbayClock clock;
+  CEbayWorker worker(0);
+  ASSERT_EQ(worker.ExecuteRequest(nullptr, 701, &clock, 0, 0, 0), 0);
+  EXPECT_GE(clock.RoundTripMs, 300);
+  clock.Reset();
+  EXPECT_EQ(clock.RoundTripMs, 0);
+}
+
 TEST_F(ExecutorTest, ComputerClockSetOnlyWhenAskedAndOnlyFromHttps) {
   struct Case {
     const char* name;
