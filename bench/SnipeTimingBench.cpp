@@ -154,7 +154,7 @@ void PrintBreakdown() {
                     steps[3].ms.back(), steps[4].ms.back(), t.nameLookupUs / 1000.0, t.connectUs / 1000.0,
                     t.appConnectUs / 1000.0, t.preTransferUs / 1000.0, t.shareWaitUs / 1000.0,
                     t.newConnections > 0 ? ", new connection" : "",
-                    t.restarted ? ", kept one found closed" : "");
+                    t.restarted ? ", a kept one refused first" : "");
       worst.emplace_back(total, line);
     }
   }
@@ -163,32 +163,27 @@ void PrintBreakdown() {
   for (const Step& step : steps)
     std::printf("  %-48s %7.1f %7.1f %7.1f\n", step.name, Percentile(step.ms, 0.5), Percentile(step.ms, 0.9),
                 Percentile(step.ms, 1));
-  std::printf("  %d of %d bids opened a connection; %d met a kept one the site had closed\n", fresh, counted,
-              restarted);
+  std::printf(
+      "  %d of %d bids opened a connection; %d met a kept one they could not take (closed, or idle too "
+      "long)\n",
+      fresh, counted, restarted);
   std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("slowest bids (total = steps as above):\n");
   for (size_t i = 0; i < worst.size() && i < 5; ++i) std::printf("  %s\n", worst[i].second.c_str());
 }
 
-// Every thread's waits for the shared caches' locks over the whole run, in
-// the workers' share and in the bids'.
+// Every thread's waits for the shared caches' locks over the whole run.
 void PrintLockWaits() {
   const struct {
     int data;
     const char* name;
-  } kinds[] = {{1, "share"}, {3, "DNS"}, {4, "TLS sessions"}, {5, "connections"}};
-  const struct {
-    TransferShare::Owner owner;
-    const char* name;
-  } shares[] = {{TransferShare::Owner::Workers, "workers'"}, {TransferShare::Owner::Bids, "bids'"}};
-  for (const auto& share : shares) {
-    std::printf("waits for the %s shared caches' locks, all threads (count, total ms, max ms):", share.name);
-    for (const auto& kind : kinds) {
-      const TransferShare::LockWaits w = TransferShare::Waits(share.owner, kind.data);
-      std::printf(" %s %lld/%.1f/%.1f;", kind.name, w.count, w.totalUs / 1000.0, w.maxUs / 1000.0);
-    }
-    std::printf("\n");
+  } kinds[] = {{1, "share"}, {3, "DNS"}, {4, "TLS sessions"}};
+  std::printf("waits for the shared caches' locks, all threads (count, total ms, max ms):");
+  for (const auto& kind : kinds) {
+    const TransferShare::LockWaits w = TransferShare::Waits(kind.data);
+    std::printf(" %s %lld/%.1f/%.1f;", kind.name, w.count, w.totalUs / 1000.0, w.maxUs / 1000.0);
   }
+  std::printf("\n");
 }
 
 // The program's clock offset (its eBay time less the computer's), sampled

@@ -3,7 +3,7 @@
 // its item number), the address the confirmation will go to and the
 // moment: a few seconds before the bid time, before the bid pass queues the
 // bid. The bid thread waits for work no longer than until the next such
-// moment and then puts aside the kept connections to that server which the
+// moment and then puts aside its own kept connections to that server which the
 // server closed since the pre-bid (CHttpStream::PutAsideClosedConnections),
 // so that the bid's transfer does not first pick one of them and start
 // over. Nothing is sent ahead, and the bid itself is queued and sent

@@ -93,8 +93,6 @@ DWORD WINAPI CRequestThreadPool::RequestThreadProc(void* param) {
   CPageDump dump;
   dump.SetTarget(GetAppSettings().GetTempFolder(), TW_VERSION_TEXT);
   CEbayWorker worker(info->Index, &dump);
-  // The bid thread looks ahead at the bids' connections.
-  if (info->IsBidThread) worker.SetConnectionShare(TransferShare::Owner::Bids);
   {
     std::lock_guard<std::mutex> guard(info->WorkerMutex);
     info->Worker = &worker;

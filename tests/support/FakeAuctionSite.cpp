@@ -322,12 +322,15 @@ void FakeAuctionSite::Serve(Connection& c) {
   for (int served = 0; !m_stopping; ++served) {
     FakeRequest request;
     if (served > 0) {
-      const int idleSeconds = m_idleDropSeconds.load();
+      const int dropMs = m_idleDropMs.load() > 0 ? m_idleDropMs.load() : static_cast<int>(kDefaultIdleMs);
+      const int lateMs = m_idleLateMs.load();
       c.idle = true;
-      const bool more =
-          c.WaitForData(idleSeconds > 0 ? idleSeconds * 1000 : static_cast<int>(kDefaultIdleMs), m_stopping);
+      const DWORD idleFrom = ::GetTickCount();
+      const bool more = c.WaitForData(dropMs, m_stopping);
       // Dropped while idle, or a request that came as the drop began.
       if (!c.idle.exchange(false) || !more) break;
+      // A request that crossed the close on the line finds it closed.
+      if (lateMs > 0 && static_cast<int>(::GetTickCount() - idleFrom) >= dropMs - lateMs) break;
     }
     if (!ReadRequest(c, request)) break;
     // As an HTTP proxy: a CONNECT opens a tunnel, answered here over TLS.

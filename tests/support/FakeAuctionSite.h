@@ -123,7 +123,16 @@ public:
   // and close a kept connection that has been idle this many seconds (0: the
   // default 15 s).
   void SetCloseAfterEachAnswer(bool close) { m_closeAfterEach = close; }
-  void SetIdleDropSeconds(int seconds) { m_idleDropSeconds = seconds; }
+  void SetIdleDropSeconds(int seconds) { SetIdleDropMilliseconds(seconds * 1000); }
+  // The same in milliseconds. With lateMs, a request that comes on a
+  // connection idle for more than ms - lateMs is taken as one that crossed
+  // the server's close on the line (as a real server's close reaches the
+  // client only after its one-way delay): the connection is closed and the
+  // request neither handled nor recorded.
+  void SetIdleDropMilliseconds(int ms, int lateMs = 0) {
+    m_idleDropMs = ms;
+    m_idleLateMs = lateMs;
+  }
   // Closes every kept connection that waits for its next request, now; the
   // number closed.
   int DropIdleConnections();
@@ -162,7 +171,8 @@ private:
   int m_httpsPort = 0;
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_closeAfterEach{false};
-  std::atomic<int> m_idleDropSeconds{0};
+  std::atomic<int> m_idleDropMs{0};
+  std::atomic<int> m_idleLateMs{0};
   std::atomic<int> m_connectionCount{0};
   std::atomic<int> m_fullHandshakes{0};
   std::vector<std::thread> m_acceptThreads;
