@@ -328,12 +328,13 @@ int CAppCore::RunPass(CycleState& state) {
   }
   if (!state.IeSignInDone) {
     state.IeSignInDone = 1;
-    CEbayAccount* account = settings.GetDefaultAccount(1);
-    if (account != nullptr && account->UserName[0] != '\0' && account->Password[0] != '\0') {
+    CEbayAccount account;
+    if (settings.CopyDefaultAccount(1, &account) == CAppSettings::kAccountFound &&
+        account.UserName[0] != '\0' && account.Password[0] != '\0') {
       // The request names the account by its user name (it may be deleted
       // while the request waits); the pool frees the record.
       auto* record = new CSignInRecord(nullptr, nullptr, 1);
-      record->AccountName = account->UserName;
+      record->AccountName = account.UserName;
       if (GetRequestQueue().AddRequest(1, kRequestBrowserSignIn, record, nullptr, kPriorityBrowserSignIn, -1,
                                        nullptr, kUiRequestDone, 0, 0, 1) == nullptr)
         delete record;
