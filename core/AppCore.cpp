@@ -15,6 +15,7 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
+#include "base/BackgroundTask.h"
 #include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
@@ -83,6 +84,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   CWinApp* app = GetApp();
   CAppSettings& settings = GetAppSettings();
   InitCurlGlobal();
+  CBackgroundTask::AllowNewWork();
   DeleteCookieJars();
   DeleteOldDumps();
   StartupMark("core: libcurl, cookies and dumps");
@@ -158,16 +160,34 @@ int CAppCore::Shutdown() {
   GetAppSettings().SaveSettings(1, 1);
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
+  const bool backgroundEnded = StopBackgroundWork();
   // After a terminated thread a lock may be held for ever and libcurl may be
   // in the middle of a transfer: the second save and the clean-up are left.
   const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
                       (m_workers != nullptr && m_workers->GetTerminatedCount() != 0);
   if (!forced) {
     file.SaveFile(1);
-    CleanupCurlGlobal();
+    // Never while a background work may still be inside the library.
+    if (backgroundEnded) CleanupCurlGlobal();
   }
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStopped, 0);
   return 0;
+}
+
+bool CAppCore::StopBackgroundWork() {
+  // The exit event is set: every transfer of a background work ends at its
+  // next piece of data or progress call.
+  const int running = CBackgroundTask::RunningCount();
+  const int left = CBackgroundTask::StopAll(kBackgroundWorkWaitMs);
+  if (left > 0) {
+    LogEvent(
+        kLogSystem, 0, nullptr, -1, 0, 0,
+        "Shut-down: %d background task(s) still running after %lu ms; the transfer library is left as it is",
+        left, static_cast<unsigned long>(kBackgroundWorkWaitMs));
+  } else if (running > 0) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Shut-down: %d background task(s) ended", running);
+  }
+  return left == 0;
 }
 
 // ---- Pausing ----

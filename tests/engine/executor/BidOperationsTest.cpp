@@ -317,6 +317,10 @@ TEST_F(BidOperationsTest, AConfirmationSentAroundTheSitesIdleCloseIsTakenOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case starts from no kept connection: the pre-bid is not what
+    // is tried here.
+    site.DropIdleConnections();
+    ::Sleep(100);
     const int acceptedBefore = std::atoi(GetField("acceptedBids").c_str());
     site.ClearRequests();
     ASSERT_EQ(PreBid(worker(), auction.get()), 400);
