@@ -316,12 +316,16 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   m_guard.port = PortOf(request.url, scheme);
   m_guard.bodyActive = !request.postBody.empty();
   m_guard.commits = request.commits != 0;
-  // A confirmation connects anew unless a connection to the server ended
-  // its last request a moment ago (the pre-request check makes sure it is
-  // that one libcurl picks).
-  if (m_guard.commits &&
-      !m_sockets.HasRecentlyUsed(host, m_guard.port, kConfirmReuseMs * 1000, TransferMarks::NowUs()))
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  // A confirmation connects anew unless the stream has a connection to the
+  // server it may go out on; then the others to that server are put aside,
+  // so that libcurl takes that one (the pre-request check makes sure).
+  if (m_guard.commits) {
+    const long long now = TransferMarks::NowUs();
+    if (m_sockets.HasConfirmable(host, m_guard.port, now, kConfirmReuseMs * 1000))
+      m_sockets.PutAsideUnconfirmable(host, m_guard.port, now, kConfirmReuseMs * 1000);
+    else
+      curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  }
   curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &CHttpStream::CheckBeforeSend);
   curl_easy_setopt(c, CURLOPT_PREREQDATA, this);
   m_errorText[0] = '\0';
@@ -372,15 +376,19 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
   curl_easy_getinfo(stream->m_curl, CURLINFO_REDIRECT_COUNT, &redirects);
   curl_easy_getinfo(stream->m_curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(stream->m_curl, CURLINFO_NUM_CONNECTS, &connects);
+  if (guard.resolvesOnly) {
+    // Never reached (that transfer is given no socket); nothing is sent in
+    // any case.
+    guard.refusal = kRefusedResolveOnly;
+    return CURL_PREREQFUNC_ABORT;
+  }
   if (guard.requestsSent == 0 && connects == 0) {
     // A kept connection the server has closed meanwhile, or one a
     // confirmation may not take: nothing is sent on it; the transfer starts
     // again on a new connection.
-    bool stale = stream->m_sockets.ServerIsClosing(localPort);
-    if (!stale && guard.commits) {
-      const long long idleUs = stream->m_sockets.IdleUs(localPort, TransferMarks::NowUs());
-      stale = idleUs < 0 || idleUs >= kConfirmReuseMs * 1000;
-    }
+    const bool stale = guard.commits ? !stream->m_sockets.CanConfirmOn(localPort, TransferMarks::NowUs(),
+                                                                       kConfirmReuseMs * 1000)
+                                     : stream->m_sockets.ServerIsClosing(localPort);
     if (stale) {
       guard.refusal = kRefusedStaleConnection;
       return CURL_PREREQFUNC_ABORT;
@@ -601,6 +609,23 @@ int CHttpStream::Perform(CStreamRequest& request) {
     observer(timing);
   }
   return code == CURLE_OK ? 0 : kCommErrorBase + code;
+}
+
+void CHttpStream::ResolveAhead(const std::string& url) {
+  std::string scheme, host;
+  SplitAddress(url, &scheme, &host);
+  if (host.empty() || (scheme != "https" && scheme != "http")) return;
+  CStreamRequest ahead;
+  ahead.PrepareStream(nullptr, "", kCookieSaveNever, nullptr);
+  ahead.url = url;
+  if (SetupCurlHandle(ahead) != 0) return;
+  m_guard.resolvesOnly = true;
+  curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+  // libcurl looks the address up (through the routing and proxy settings)
+  // and asks for a socket, which it is refused: it ends there.
+  m_sockets.RefuseSockets(true);
+  curl_easy_perform(m_curl);
+  m_sockets.RefuseSockets(false);
 }
 
 int CHttpStream::PutAsideClosedConnections(const std::string& url) {

@@ -135,8 +135,11 @@ public:
   // picking one, finding it closed and starting over. Sends nothing; the
   // number shut.
   int PutAsideClosedConnections(const std::string& url);
-  // Connections the stream's handle holds open (tests).
-  size_t KeptConnections() const { return m_sockets.Count(); }
+  // Ahead of a confirmation to the address's server (the bid thread, a
+  // moment before the bid): looks the server's address up into the shared
+  // DNS cache, connecting nothing, so that the confirmation's new
+  // connection does not wait for the look-up.
+  void ResolveAhead(const std::string& url);
 
   // The jar file the last set-up chose.
   std::string CookieJarPath() const;
@@ -155,9 +158,9 @@ public:
     long long readyUs = 0;        // start until the first request could go out
     long long readyAt = 0;        // that moment (TransferMarks::NowUs)
     int localPort = 0;            // of the connection the request went out on
-    std::vector<int> ports;       // of every connection a request went out on
     long port = 0;                // of the first address
     bool commits = false;         // a confirmation: a kept connection only when just used
+    bool resolvesOnly = false;    // only looks the address up: no request is sent
     long long waitUsAtStart = 0;  // this thread's share lock waits so far
     long long waitUsAtReady = 0;  // and when the request could go out
   };
@@ -165,6 +168,8 @@ public:
   // found closed (or, for a confirmation, idle too long) before anything
   // was sent.
   static constexpr int kRefusedStaleConnection = -1;
+  // The refusal of a transfer that only looks an address up.
+  static constexpr int kRefusedResolveOnly = -2;
 
 private:
   static int CheckBeforeSend(void* stream, char*, char*, int, int);

@@ -15,9 +15,8 @@ bool Readable(curl_socket_t s) {
 }
 
 curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
-  curl_socket_t s = ::socket(address->family, address->socktype, address->protocol);
-  if (s != CURL_SOCKET_BAD) static_cast<CKeptSockets*>(self)->Opened(s);
-  return s;
+  return static_cast<curl_socket_t>(
+      static_cast<CKeptSockets*>(self)->Open(address->family, address->socktype, address->protocol));
 }
 
 int CloseSocket(void* self, curl_socket_t s) {
@@ -31,6 +30,13 @@ void CKeptSockets::Track(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
   curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
   curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
+}
+
+CKeptSockets::Socket CKeptSockets::Open(int family, int type, int protocol) {
+  if (m_refuse) return CURL_SOCKET_BAD;
+  const curl_socket_t s = ::socket(family, type, protocol);
+  if (s != CURL_SOCKET_BAD) m_sockets[s] = Known();
+  return s;
 }
 
 int CKeptSockets::LocalPort(Socket s, Known& known) {
@@ -64,6 +70,7 @@ void CKeptSockets::MarkBusy(int localPort, const std::string& host, long port) {
   it->second.busy = true;
   it->second.host = host;
   it->second.port = port;
+  ++it->second.requests;
 }
 
 void CKeptSockets::MarkIdle(int localPort, long long nowUs) {
@@ -74,19 +81,40 @@ void CKeptSockets::MarkIdle(int localPort, long long nowUs) {
   it->second.idleSinceUs = nowUs;
 }
 
-long long CKeptSockets::IdleUs(int localPort, long long nowUs) {
-  if (localPort <= 0) return -1;
-  auto it = FindByPort(localPort);
-  if (it == m_sockets.end() || it->second.busy) return -1;
-  return nowUs - it->second.idleSinceUs;
+bool CKeptSockets::Confirmable(Socket s, const Known& known, long long nowUs, long long recentUs) const {
+  return !known.busy && known.requests > 0 && nowUs - known.idleSinceUs < recentUs &&
+         !Readable(static_cast<curl_socket_t>(s));
 }
 
-bool CKeptSockets::HasRecentlyUsed(const std::string& host, long port, long long maxIdleUs,
-                                   long long nowUs) const {
+bool CKeptSockets::CanConfirmOn(int localPort, long long nowUs, long long recentUs) {
+  if (localPort <= 0) return false;
+  auto it = FindByPort(localPort);
+  return it != m_sockets.end() && Confirmable(it->first, it->second, nowUs, recentUs);
+}
+
+bool CKeptSockets::HasConfirmable(const std::string& host, long port, long long nowUs, long long recentUs) {
   for (const auto& [s, known] : m_sockets)
-    if (!known.busy && known.host == host && known.port == port && nowUs - known.idleSinceUs < maxIdleUs)
-      return true;
+    if (known.host == host && known.port == port && Confirmable(s, known, nowUs, recentUs)) return true;
   return false;
+}
+
+void CKeptSockets::ShutDown(Socket s, Known& known) {
+  // Both ways: libcurl's own look at it then finds it closed and drops it,
+  // and nothing could be sent on it by mistake.
+  ::shutdown(static_cast<SOCKET>(s), SD_BOTH);
+  known.busy = true;
+}
+
+int CKeptSockets::PutAsideUnconfirmable(const std::string& host, long port, long long nowUs,
+                                        long long recentUs) {
+  int shut = 0;
+  for (auto& [s, known] : m_sockets) {
+    if (known.busy || known.host != host || known.port != port || Confirmable(s, known, nowUs, recentUs))
+      continue;
+    ShutDown(s, known);
+    ++shut;
+  }
+  return shut;
 }
 
 int CKeptSockets::RetireClosed(const std::string& host, long port) {
@@ -94,10 +122,7 @@ int CKeptSockets::RetireClosed(const std::string& host, long port) {
   for (auto& [s, known] : m_sockets) {
     if (known.busy || known.host != host || known.port != port || !Readable(static_cast<curl_socket_t>(s)))
       continue;
-    // Both ways: libcurl's own look at it then finds it closed and drops
-    // it, and nothing could be sent on it by mistake.
-    ::shutdown(static_cast<SOCKET>(s), SD_BOTH);
-    known.busy = true;
+    ShutDown(s, known);
     ++retired;
   }
   return retired;

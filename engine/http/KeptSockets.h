@@ -9,6 +9,9 @@
 // socket also keeps when its last request ended, so that a bid's
 // confirmation goes out only on a connection used a moment ago.
 //
+// The record can also refuse libcurl every socket for a while, so that a
+// transfer only looks its server's address up (into the shared DNS cache).
+//
 // The connections are the handle's own (never shared between threads), and
 // so is this record: only the stream's thread uses it, from its transfers
 // and between them. It must outlive the handle, which closes its sockets
@@ -16,12 +19,13 @@
 #pragma once
 #include <map>
 #include <string>
-#include <vector>
 
 typedef void CURL;
 
 class CKeptSockets {
 public:
+  using Socket = unsigned long long;
+
   CKeptSockets() = default;
   CKeptSockets(const CKeptSockets&) = delete;
   CKeptSockets& operator=(const CKeptSockets&) = delete;
@@ -39,22 +43,27 @@ public:
   // ... and has ended at nowUs (TransferMarks::NowUs): the socket, if
   // libcurl keeps it, is idle again.
   void MarkIdle(int localPort, long long nowUs);
-  // Microseconds the socket with that local port has been idle at nowUs;
-  // -1 when it is not known or a request is out on it.
-  long long IdleUs(int localPort, long long nowUs);
-  // Whether an idle socket last used for host and port ended its last
-  // request less than maxIdleUs before nowUs.
-  bool HasRecentlyUsed(const std::string& host, long port, long long maxIdleUs, long long nowUs) const;
 
+  // What a confirmation may go out on when libcurl offers a kept
+  // connection: an idle socket the server is not closing whose last request
+  // ended less than recentUs before nowUs.
+  bool CanConfirmOn(int localPort, long long nowUs, long long recentUs);
+  bool HasConfirmable(const std::string& host, long port, long long nowUs, long long recentUs);
+  // Shuts the idle sockets to host and port that a confirmation may not go
+  // out on, so that libcurl drops them and takes one that it may; the
+  // number shut.
+  int PutAsideUnconfirmable(const std::string& host, long port, long long nowUs, long long recentUs);
   // Shuts every idle socket last used for host and port that the server is
   // closing; the number shut.
   int RetireClosed(const std::string& host, long port);
-  // Open sockets (tests).
-  size_t Count() const { return m_sockets.size(); }
 
-  // A socket libcurl opened or closed (from the callbacks Track sets).
-  using Socket = unsigned long long;
-  void Opened(Socket s) { m_sockets[s] = Known(); }
+  // While this is on libcurl gets no socket: its transfer ends once it has
+  // the address, having sent nothing.
+  void RefuseSockets(bool on) { m_refuse = on; }
+
+  // From the callbacks Track sets: a socket is wanted; and one libcurl
+  // closes.
+  Socket Open(int family, int type, int protocol);
   void Closed(Socket s) { m_sockets.erase(s); }
 
 private:
@@ -68,9 +77,15 @@ private:
     std::string host;  // of its last request
     long port = 0;
     long long idleSinceUs = 0;  // when its last request ended
+    int requests = 0;           // requests sent on it
   };
   int LocalPort(Socket s, Known& known);
   std::map<Socket, Known>::iterator FindByPort(int localPort);
+  bool Confirmable(Socket s, const Known& known, long long nowUs, long long recentUs) const;
+  // Shuts the socket both ways (the server sees the end; libcurl finds it
+  // closed).
+  static void ShutDown(Socket s, Known& known);
 
   std::map<Socket, Known> m_sockets;
+  bool m_refuse = false;
 };

@@ -82,8 +82,10 @@ int CRequestThreadPool::StopThreads() {
 
 namespace {
 void CheckBidConnections(CEbayWorker& worker) {
-  for (const BidConnectionCheck::Entry& entry : BidConnectionCheck::TakeDue())
+  for (const BidConnectionCheck::Entry& entry : BidConnectionCheck::TakeDue()) {
     worker.PutAsideClosedConnections(entry.url);
+    worker.ResolveAhead(entry.url);
+  }
 }
 }  // namespace
 

@@ -14,9 +14,11 @@
 // whole address is answered for that address's host.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,6 +141,13 @@ public:
   // Connections accepted, and TLS handshakes made in full (not resumed).
   int ConnectionCount() const { return m_connectionCount.load(); }
   int FullHandshakes() const { return m_fullHandshakes.load(); }
+  // When the site accepted the connection with that number, when its own
+  // thread for it started, and when its TLS handshake was done (the start
+  // again for plain HTTP); false for a number it does not know.
+  struct ConnectionMoments {
+    std::chrono::steady_clock::time_point accepted, serving, secured;
+  };
+  bool MomentsOf(int connection, ConnectionMoments* out) const;
 
 private:
   struct Route {
@@ -193,4 +202,6 @@ private:
   unsigned m_releaseCount = 0;  // under m_connectionMutex
   std::atomic<int> m_hanging{0};
   std::vector<FakeRequest> m_requests;
+  mutable std::mutex m_momentsMutex;
+  std::map<int, ConnectionMoments> m_moments;
 };

@@ -20,6 +20,7 @@
 #include "base/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/SiteClient.h"
 #include "tests/support/TestPaths.h"
 
@@ -46,6 +47,13 @@ protected:
   }
   int Fetch(const std::string& url, const std::string& body = "") {
     return Fetch(stream, request, url, "", body);
+  }
+  // The site sets the account's session cookie "sid" ("<account>-session")
+  // in its jar.
+  int GiveSession(const char* account) {
+    return Fetch(stream, request,
+                 std::string("https://offer.ebay.com/setcookie?name=sid&value=") + account + "-session",
+                 account);
   }
 
   TempFolder temp;
@@ -343,11 +351,7 @@ TEST_F(ConnectionReuseTest, IdleConnectionsAreDroppedAfterTheSetTime) {
 
 TEST_F(ConnectionReuseTest, TwoAccountsPostingAtOnceEachSendOnlyTheirOwnCookies) {
   const char* accounts[] = {"anna", "bob"};
-  for (const char* account : accounts)
-    ASSERT_EQ(Fetch(stream, request,
-                    std::string("https://offer.ebay.com/setcookie?name=sid&value=") + account + "-session",
-                    account),
-              0);
+  for (const char* account : accounts) ASSERT_EQ(GiveSession(account), 0);
   site.ClearRequests();
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
@@ -564,11 +568,7 @@ TEST_F(ConnectionReuseTest, TheLookAheadOfABidTouchesOnlyItsOwnStreamsConnection
 // a moment before.
 TEST_F(ConnectionReuseTest, OneStreamTakingTurnsBetweenAccountsSendsEachOnlyItsOwnCookies) {
   const char* accounts[] = {"anna", "bob"};
-  for (const char* account : accounts)
-    ASSERT_EQ(Fetch(stream, request,
-                    std::string("https://offer.ebay.com/setcookie?name=sid&value=") + account + "-session",
-                    account),
-              0);
+  for (const char* account : accounts) ASSERT_EQ(GiveSession(account), 0);
   ASSERT_EQ(Fetch(stream, request, "https://offer.ebay.com/setcookie?name=anna_only&value=1", "anna"), 0);
   site.ClearRequests();
   for (int i = 0; i < 6; ++i) {
@@ -585,4 +585,23 @@ TEST_F(ConnectionReuseTest, OneStreamTakingTurnsBetweenAccountsSendsEachOnlyItsO
     EXPECT_EQ(r.Cookie("sid"), account + "-session");
     EXPECT_EQ(r.connection, seen[0].connection);
   }
+}
+
+// Ahead of a bid the stream looks the bid's server up again and neither
+// connects nor sends anything; its later transfers go on as before.
+TEST_F(ConnectionReuseTest, LookingTheBidsServerUpAheadConnectsAndSendsNothing) {
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  site.ClearRequests();
+  const int connectionsBefore = site.ConnectionCount();
+  stream.ResolveAhead("https://offer.ebay.com/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid");
+  stream.ResolveAhead("https://signin.ebay.com/ws/eBayISAPI.dll?SignIn");
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(site.ConnectionCount(), connectionsBefore);
+  EXPECT_TRUE(site.Requests().empty());
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page", "item=6"), 0);
+  ASSERT_EQ(Fetch("https://signin.ebay.com/page"), 0);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].onConnection, 1);  // the kept one
+  EXPECT_EQ(seen[1].onConnection, 0);
 }
