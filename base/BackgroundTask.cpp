@@ -94,7 +94,7 @@ bool CBackgroundTask::Wait(DWORD timeoutMs) const {
   return ::WaitForSingleObject(m_shared->idle, timeoutMs) == WAIT_OBJECT_0;
 }
 
-int CBackgroundTask::StopAll(DWORD timeoutMs) {
+int CBackgroundTask::StopAll(DWORD timeoutMs, ThreadWait wait) {
   WorkThreads& threads = Threads();
   std::vector<HANDLE> running;
   {
@@ -106,7 +106,11 @@ int CBackgroundTask::StopAll(DWORD timeoutMs) {
   const DWORD start = ::GetTickCount();
   for (HANDLE handle : running) {
     const DWORD spent = ::GetTickCount() - start;
-    ::WaitForSingleObject(handle, spent >= timeoutMs ? 0 : timeoutMs - spent);
+    const DWORD left = spent >= timeoutMs ? 0 : timeoutMs - spent;
+    if (wait != nullptr)
+      wait(handle, left);
+    else
+      ::WaitForSingleObject(handle, left);
   }
   std::lock_guard<std::mutex> lock(threads.mutex);
   threads.Prune();

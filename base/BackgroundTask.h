@@ -35,9 +35,12 @@ public:
   bool Wait(DWORD timeoutMs = INFINITE) const;
 
   // The program's end: no work starts from now on, and this waits up to
-  // timeoutMs for every work thread of the process to have ended. Returns
-  // how many still run.
-  static int StopAll(DWORD timeoutMs);
+  // timeoutMs for every work thread of the process to have ended, through
+  // wait (the caller's, which on the user-interface thread lets the
+  // messages a work sends it through; null: a plain wait). Returns how many
+  // still run.
+  using ThreadWait = bool (*)(HANDLE thread, DWORD ms);
+  static int StopAll(DWORD timeoutMs, ThreadWait wait = nullptr);
   // Lets works start again (the core's start; tests that start it anew).
   static void AllowNewWork();
   // Work threads of the process not yet known to have ended.

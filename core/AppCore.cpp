@@ -178,7 +178,9 @@ bool CAppCore::StopBackgroundWork() {
   // The exit event is set: every transfer of a background work ends at its
   // next piece of data or progress call.
   const int running = CBackgroundTask::RunningCount();
-  const int left = CBackgroundTask::StopAll(kBackgroundWorkWaitMs);
+  // A download tells its progress window by sent messages: they go through
+  // while this waits.
+  const int left = CBackgroundTask::StopAll(kBackgroundWorkWaitMs, &WaitLettingSentMessagesThrough);
   if (left > 0) {
     LogEvent(
         kLogSystem, 0, nullptr, -1, 0, 0,
