@@ -142,9 +142,13 @@ CAuctionItem* CAuctionList::AddAuctionRecord(CItemEntry* entry, const CEbayAccou
 int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
                                     CObjectList& out, const char* userName, int checkBlocked) {
   out.RemoveAll();
-  const CEbayAccount* account = userName != nullptr && userName[0] != '\0'
-                                    ? GetAppSettings().FindAccount(userName, 0, nullptr)
-                                    : nullptr;
+  // A copy, taken under the account list's lock before the data lock.
+  CEbayAccount copy;
+  const CEbayAccount* account =
+      userName != nullptr && userName[0] != '\0' &&
+              GetAppSettings().CopyAccount(userName, &copy) == CAppSettings::kAccountFound
+          ? &copy
+          : nullptr;
   if (!Lock(kLockData)) return 0;
   for (CObject* object : entries) {
     CAuctionItem* auction = AddAuctionRecord(static_cast<CItemEntry*>(object), account);
@@ -167,8 +171,9 @@ int CAuctionList::AddAuctionByText(const char* text) {
   CopyItemText(entry->ItemNumber, text);
   entry->Text = text;
   entries.Add(0, entry);
-  const CEbayAccount* account = GetAppSettings().GetDefaultAccount(1);
-  AddAuctionEntries(128, nullptr, entries, added, account != nullptr ? account->UserName : nullptr, 0);
+  CEbayAccount account;
+  const bool found = GetAppSettings().CopyDefaultAccount(1, &account) == CAppSettings::kAccountFound;
+  AddAuctionEntries(128, nullptr, entries, added, found ? account.UserName : nullptr, 0);
   return added.GetSize();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "settings/AppSettings.h"
 #include "auctions/AuctionItem.h"
@@ -17,13 +18,43 @@ namespace {
 // The longest user id that stands in for the high bidder after a win.
 constexpr size_t kOwnBidderLength = 63;
 
+// The user's account names and the default (or first) account's, copied
+// under lock #5: the options page may delete an account while a worker
+// decides a state.
+struct OwnAccounts {
+  std::vector<std::string> names;
+  std::string defaultName = "default.user";
+};
+
+OwnAccounts ReadOwnAccounts() {
+  OwnAccounts own;
+  std::vector<CEbayAccount> accounts;
+  if (GetAppSettings().CopyAccounts(&accounts) != CAppSettings::kAccountFound) return own;
+  const CEbayAccount* byDefault = nullptr;
+  for (const CEbayAccount& account : accounts) {
+    own.names.push_back(account.UserName);
+    if (byDefault == nullptr && account.IsDefault) byDefault = &account;
+  }
+  if (byDefault == nullptr && !accounts.empty()) byDefault = &accounts.front();
+  if (byDefault != nullptr) own.defaultName = byDefault->UserName;
+  return own;
+}
+
+bool IsOwn(const CAuctionItem* auction, const char* userId, const OwnAccounts& own) {
+  if (userId == nullptr || userId[0] == '\0') return false;
+  if (strcmp(userId, auction->BidUserId) == 0) return true;
+  for (const std::string& name : own.names)
+    if (name == userId) return true;
+  return false;
+}
+
 bool MaxBidFallsShort(CAuctionItem* auction) {
   return (auction->MaxBid == auction->CurrentPrice && auction->BidCount != 0) ||
          auction->MaxBid < auction->CurrentPrice;
 }
 
-int OpenState(CAuctionItem* auction) {
-  if (IsOwnUserId(auction, auction->HighBidder, 1)) {
+int OpenState(CAuctionItem* auction, const OwnAccounts& own) {
+  if (IsOwn(auction, auction->HighBidder, own)) {
     auction->ItemFlags |= kItemOwnHighBidder;
     // The user bid on eBay's page himself: count it as a bid placed at once.
     if (auction->SnipeKind == kSnipeNone) auction->SnipeKind = kSnipeBidNow;
@@ -71,14 +102,14 @@ int ApplyBidResult(CAuctionItem* auction, int state) {
   return state;
 }
 
-void SettleBidder(CAuctionItem* auction, int state) {
+void SettleBidder(CAuctionItem* auction, int state, const OwnAccounts& accounts) {
   if ((state == kStateLost || state == kStateOutbid || state == kStatePending) && auction->BidCount != 0 &&
       (auction->HighBidder[0] == '\0' || _stricmp(auction->HighBidder, auction->BidUserId) == 0))
     auction->SetHighBidderEx("****", 0);
   if (state == kStateLost || state == kStateOutbid) auction->BoughtCount = 0;
   if (state == kStateHighBidder || state == kStateWon) {
     std::string own = auction->BidUserId;
-    if (own.empty()) own = GetAppSettings().GetDefaultUserName();
+    if (own.empty()) own = accounts.defaultName;
     if (_stricmp(auction->HighBidder, own.c_str()) != 0) {
       size_t length = strnlen(own.c_str(), kOwnBidderLength);
       memcpy(auction->HighBidder, own.c_str(), length);
@@ -95,17 +126,14 @@ void SettleBidder(CAuctionItem* auction, int state) {
 bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount) {
   if (userId == nullptr || userId[0] == '\0') return false;
   if (strcmp(userId, auction->BidUserId) == 0) return true;
-  if (!anyAccount) return false;
-  const CObjectList& accounts = GetAppSettings().Accounts;
-  for (CObject* object : accounts)
-    if (strcmp(static_cast<const CEbayAccount*>(object)->UserName, userId) == 0) return true;
-  return false;
+  return anyAccount && IsOwn(auction, userId, ReadOwnAccounts());
 }
 
 namespace {
 // The decision itself, under the caller's lock: the new state (without the
 // deleted bits) is stored and returned.
 int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyBidResult) {
+  const OwnAccounts own = ReadOwnAccounts();
   const int oldState = auction->State;
   int state = 0;
   {
@@ -114,7 +142,7 @@ int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyB
     int base = PlainState(stateHint != 0 ? stateHint : oldState);
     state = base;
 
-    if (IsOpenState(base)) state = OpenState(auction);
+    if (IsOpenState(base)) state = OpenState(auction, own);
 
     long long left = 0;
     if (IsTimeSet(auction->EndTime) && GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) &&
@@ -123,7 +151,7 @@ int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyB
     if (applyBidResult == kBidResultEnded) base = state = kStateClosed;
 
     if (IsClosedState(base)) {
-      if (IsOwnUserId(auction, auction->HighBidder, 1))
+      if (IsOwn(auction, auction->HighBidder, own))
         state = kStateWon;
       else if (((auction->ItemFlags & kItemOwnHighBidder) || auction->SnipeKind != kSnipeNone) &&
                !auction->IsFixedPrice())
@@ -132,7 +160,7 @@ int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyB
 
     if (applyBidResult) state = ApplyBidResult(auction, state);
 
-    if (IsOwnUserId(auction, auction->Seller, 1))
+    if (IsOwn(auction, auction->Seller, own))
       state = IsClosedState(state) ? kStateSellingClosed : kStateSellingOpen;
 
     auction->SetState(state | deletedBits, 0, alerts);
@@ -144,7 +172,7 @@ int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyB
       if (auction->SnipeKind != kSnipeNone) auction->SetNotice(kResultUnknownHighBidder, 3, 0);
     }
 
-    SettleBidder(auction, state);
+    SettleBidder(auction, state, own);
   }
   return state;
 }

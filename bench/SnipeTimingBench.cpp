@@ -4,7 +4,9 @@
 // fake minus its bid time, both by the fake's clock, which runs three
 // minutes and a fraction ahead of the computer's), the bids missed or taken
 // twice, the set-up each bid's confirmation paid before its request went
-// out (libcurl's pre-transfer time, and the TLS part of it), and where the
+// out (libcurl's pre-transfer time, and the TLS part of it; a confirmation
+// goes out on a new connection unless its thread used one a moment before,
+// and the site's own part in those connections is shown too), and where the
 // time from queueing each bid until its request could go out was spent
 // (waiting for the bid thread, the thread's and the operation's own steps,
 // the handle and cookies, libcurl's look-up, connect and TLS, and the waits
@@ -154,7 +156,7 @@ void PrintBreakdown() {
                     steps[3].ms.back(), steps[4].ms.back(), t.nameLookupUs / 1000.0, t.connectUs / 1000.0,
                     t.appConnectUs / 1000.0, t.preTransferUs / 1000.0, t.shareWaitUs / 1000.0,
                     t.newConnections > 0 ? ", new connection" : "",
-                    t.restarted ? ", kept one found closed" : "");
+                    t.restarted ? ", a kept one refused first" : "");
       worst.emplace_back(total, line);
     }
   }
@@ -163,32 +165,50 @@ void PrintBreakdown() {
   for (const Step& step : steps)
     std::printf("  %-48s %7.1f %7.1f %7.1f\n", step.name, Percentile(step.ms, 0.5), Percentile(step.ms, 0.9),
                 Percentile(step.ms, 1));
-  std::printf("  %d of %d bids opened a connection; %d met a kept one the site had closed\n", fresh, counted,
-              restarted);
+  std::printf(
+      "  %d of %d bids opened a connection; %d met a kept one they could not take (closed, or idle too "
+      "long)\n",
+      fresh, counted, restarted);
   std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("slowest bids (total = steps as above):\n");
   for (size_t i = 0; i < worst.size() && i < 5; ++i) std::printf("  %s\n", worst[i].second.c_str());
 }
 
-// Every thread's waits for the shared caches' locks over the whole run, in
-// the workers' share and in the bids'.
+// The site's own part in the new connections the bids went out on: from
+// its accepting the connection until its thread for it ran, and from there
+// until its TLS handshake was done (which waits for the program's side).
+void PrintSiteSide(const FakeAuctionSite& site, const std::vector<FakeRequest>& record) {
+  std::vector<double> start, handshake;
+  std::map<std::string, bool> seen;
+  for (const FakeRequest& r : record) {
+    if (!IsConfirm(r) || seen[r.FormValue("item")]) continue;
+    seen[r.FormValue("item")] = true;
+    FakeAuctionSite::ConnectionMoments m;
+    if (r.onConnection != 0 || !site.MomentsOf(r.connection, &m)) continue;
+    start.push_back(std::chrono::duration<double, std::milli>(m.serving - m.accepted).count());
+    handshake.push_back(std::chrono::duration<double, std::milli>(m.secured - m.serving).count());
+  }
+  if (start.empty()) return;
+  std::printf("the site's side of the %d bids' new connections (ms; median, p90, max):\n",
+              static_cast<int>(start.size()));
+  std::printf("  %-48s %7.1f %7.1f %7.1f\n", "accepted -> its thread runs", Percentile(start, 0.5),
+              Percentile(start, 0.9), Percentile(start, 1));
+  std::printf("  %-48s %7.1f %7.1f %7.1f\n", "its thread runs -> TLS handshake done",
+              Percentile(handshake, 0.5), Percentile(handshake, 0.9), Percentile(handshake, 1));
+}
+
+// Every thread's waits for the shared caches' locks over the whole run.
 void PrintLockWaits() {
   const struct {
     int data;
     const char* name;
-  } kinds[] = {{1, "share"}, {3, "DNS"}, {4, "TLS sessions"}, {5, "connections"}};
-  const struct {
-    TransferShare::Owner owner;
-    const char* name;
-  } shares[] = {{TransferShare::Owner::Workers, "workers'"}, {TransferShare::Owner::Bids, "bids'"}};
-  for (const auto& share : shares) {
-    std::printf("waits for the %s shared caches' locks, all threads (count, total ms, max ms):", share.name);
-    for (const auto& kind : kinds) {
-      const TransferShare::LockWaits w = TransferShare::Waits(share.owner, kind.data);
-      std::printf(" %s %lld/%.1f/%.1f;", kind.name, w.count, w.totalUs / 1000.0, w.maxUs / 1000.0);
-    }
-    std::printf("\n");
+  } kinds[] = {{1, "share"}, {3, "DNS"}, {4, "TLS sessions"}};
+  std::printf("waits for the shared caches' locks, all threads (count, total ms, max ms):");
+  for (const auto& kind : kinds) {
+    const TransferShare::LockWaits w = TransferShare::Waits(kind.data);
+    std::printf(" %s %lld/%.1f/%.1f;", kind.name, w.count, w.totalUs / 1000.0, w.maxUs / 1000.0);
   }
+  std::printf("\n");
 }
 
 // The program's clock offset (its eBay time less the computer's), sampled
@@ -413,6 +433,7 @@ int main(int argc, char** argv) {
         Percentile(ready, 0), Percentile(ready, 0.5), Percentile(ready, 0.9), Percentile(ready, 1),
         quickReady, static_cast<int>(ready.size()));
   PrintBreakdown();
+  PrintSiteSide(site, record);
   PrintLockWaits();
   std::fflush(stdout);
   busy = false;

@@ -17,6 +17,7 @@
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
 #include "base/AppEvent.h"
+#include "base/BackgroundTask.h"
 #include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
@@ -85,6 +86,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   CWinApp* app = GetApp();
   CAppSettings& settings = GetAppSettings();
   InitCurlGlobal();
+  CBackgroundTask::AllowNewWork();
   DeleteCookieJars();
   DeleteOldDumps();
   StartupMark("core: libcurl, cookies and dumps");
@@ -167,13 +169,15 @@ int CAppCore::Shutdown() {
   const int settingsSaved = GetAppSettings().SaveSettings(1, 1);
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
+  const bool backgroundEnded = StopBackgroundWork();
   // After a terminated thread a lock may be held for ever and libcurl may be
   // in the middle of a transfer: the second save and the clean-up are left.
   const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
                       (m_workers != nullptr && m_workers->GetTerminatedCount() != 0);
   if (!forced) {
     fileResult = file.SaveFile(1);
-    CleanupCurlGlobal();
+    // Never while a background work may still be inside the library.
+    if (backgroundEnded) CleanupCurlGlobal();
   }
   const int result = FinishRun(fileResult, settingsSaved);
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStopped, 0);
@@ -200,6 +204,24 @@ void CAppCore::StopScheduledImports() {
   if (ScheduledImports.Stop()) return;
   m_terminated.fetch_add(1);
   ++m_threadsForcedDown;
+}
+
+bool CAppCore::StopBackgroundWork() {
+  // The exit event is set: every transfer of a background work ends at its
+  // next piece of data or progress call.
+  const int running = CBackgroundTask::RunningCount();
+  // A download tells its progress window by sent messages: they go through
+  // while this waits.
+  const int left = CBackgroundTask::StopAll(kBackgroundWorkWaitMs, &WaitLettingSentMessagesThrough);
+  if (left > 0) {
+    LogEvent(
+        kLogSystem, 0, nullptr, -1, 0, 0,
+        "Shut-down: %d background task(s) still running after %lu ms; the transfer library is left as it is",
+        left, static_cast<unsigned long>(kBackgroundWorkWaitMs));
+  } else if (running > 0) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Shut-down: %d background task(s) ended", running);
+  }
+  return left == 0;
 }
 
 // ---- Pausing ----
@@ -360,12 +382,13 @@ int CAppCore::RunPass(CycleState& state) {
   }
   if (!state.IeSignInDone) {
     state.IeSignInDone = 1;
-    CEbayAccount* account = settings.GetDefaultAccount(1);
-    if (account != nullptr && account->UserName[0] != '\0' && account->Password[0] != '\0') {
+    CEbayAccount account;
+    if (settings.CopyDefaultAccount(1, &account) == CAppSettings::kAccountFound &&
+        account.UserName[0] != '\0' && account.Password[0] != '\0') {
       // The request names the account by its user name (it may be deleted
       // while the request waits); the pool frees the record.
       auto* record = new CSignInRecord(nullptr, nullptr, 1);
-      record->AccountName = account->UserName;
+      record->AccountName = account.UserName;
       if (GetRequestQueue().AddRequest(1, kRequestBrowserSignIn, record, nullptr, kPriorityBrowserSignIn, -1,
                                        nullptr, kUiRequestDone, 0, 0, 1) == nullptr)
         delete record;

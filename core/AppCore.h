@@ -42,6 +42,10 @@ public:
   static constexpr int kPauseSteps = 30;  // File New / Open wait about 15 s
   static constexpr DWORD kPauseStepMs = 500;
   static constexpr DWORD kCycleThreadWaitMs = 2500;
+  // How long the shut-down waits for the windows' background work (a test
+  // mail, a connection test, an update or web snipe exchange) once the exit
+  // event has cut its transfer short.
+  static constexpr DWORD kBackgroundWorkWaitMs = 5000;
   static constexpr int64_t kClockRequestSeconds = 300;
   static constexpr int64_t kHeldSeconds = 300;
   static constexpr int64_t kAutosaveSeconds = 180;
@@ -199,6 +203,9 @@ public:
 private:
   // The end of the run's saves: the mark goes once both reached the disk.
   int FinishRun(int fileResult, int settingsSaved);
+  // Stops the windows' background work before the transfer library is
+  // cleaned up: false (and one log line) when some did not end in time.
+  bool StopBackgroundWork();
   bool Sleep(DWORD ms);
   void QueueClockRequest(CycleState& state, CTime now);
   void SignInOnce(CycleState& state);

@@ -1,5 +1,7 @@
 #include "core/SignInQueue.h"
 
+#include <vector>
+
 #include "engine/executor/SignInRecord.h"
 #include "engine/requests/RequestQueue.h"
 #include "settings/AppSettings.h"
@@ -9,13 +11,15 @@
 
 int QueueAccountSignIns() {
   int queued = 0;
-  CAppSettings& settings = GetAppSettings();
-  for (CObject* object : settings.Accounts) {
-    auto* account = static_cast<CEbayAccount*>(object);
-    if (account == nullptr || account->Password[0] == '\0') continue;
+  // Copies, taken under the account list's lock; the requests are queued
+  // after it is let go.
+  std::vector<CEbayAccount> accounts;
+  GetAppSettings().CopyAccounts(&accounts);
+  for (const CEbayAccount& account : accounts) {
+    if (account.Password[0] == '\0') continue;
     // By name: the account may be deleted before a worker takes the request.
     auto* record = new CSignInRecord(nullptr, nullptr, 1);
-    record->AccountName = account->UserName;
+    record->AccountName = account.UserName;
     // A new record is never a duplicate: no answer means the queue was not
     // had, and the record is still ours.
     if (GetRequestQueue().AddRequest(1, kRequestSignIn, record, nullptr, kPrioritySignIn, -1, nullptr,

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/SafeText.h"
+#include "base/SyncObjects.h"
 #include "features/SmtpMailer.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
@@ -153,9 +156,14 @@ bool CEmailSetupDlg::SendTestMail() {
   mailer.SetPlainBody("This is test message form Tarnwick.\r\nTarnwick alert testing.");
   mailer.SetUseAuth(s.eMailUseAuth);
   mailer.SetUseTls(s.eMailUseSSL);
+  // The program's end cuts the test short: it does not wait for a server
+  // that never answers.
+  mailer.SetAbortEvent(GetSyncObjects().GetExitEvent());
   if (!m_task.Start(m_hWnd, kTestMailDone, 0, 0, [test] {
         test->sent = test->mailer.SendMail();
         if (!test->sent) test->error = test->mailer.GetErrorText();
+        if (test->mailer.WasAborted())
+          LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The test mail was cancelled: the program is ending");
       }))
     return false;
   m_test = test;

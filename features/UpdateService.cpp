@@ -193,20 +193,22 @@ std::string DownloadFailureText(int result) {
   return text;
 }
 
+CUpdateChecker::CUpdateChecker() : m_task(std::make_unique<CBackgroundTask>()) {}
+
 CUpdateChecker::~CUpdateChecker() {
   // At the program's end the exit event cuts a transfer under way short.
   Wait();
 }
 
 void CUpdateChecker::Wait() {
-  if (m_thread.joinable()) m_thread.join();
+  m_task->Wait();
 }
 
 bool CUpdateChecker::StartSilent(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                  CAppSettings* settings) {
   if (m_running.exchange(1) != 0) return false;
-  if (m_thread.joinable()) m_thread.join();
-  m_thread = std::thread([this, window, message, wParam, lParam, settings] {
+  // The work reaches this object, which waits for it before it goes.
+  const bool started = m_task->Start(nullptr, 0, 0, 0, [this, window, message, wParam, lParam, settings] {
     UpdateManifest manifest;
     const int result = FetchUpdateManifest(settings, &manifest);
     const bool newer = result == 0 && IsNewerVersion(manifest);
@@ -218,7 +220,8 @@ bool CUpdateChecker::StartSilent(HWND window, UINT message, WPARAM wParam, LPARA
     m_running = 0;
     if (newer) ::PostMessageA(window, message, wParam, lParam);
   });
-  return true;
+  if (!started) m_running = 0;
+  return started;
 }
 
 bool CUpdateChecker::TakeFinding(UpdateManifest* out) {

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "features/UpdateManifest.h"
 #include "framework/Win.h"
@@ -88,13 +87,14 @@ private:
 // (%ld)", or the checksum message).
 std::string DownloadFailureText(int result);
 
-// The silent check: one at a time, on a thread of its own. When it finds a
-// newer version it keeps the manifest and posts message (wParam, lParam) to
-// the window; TakeFinding hands it over once. The destructor waits for the
-// thread (the program's exit event cuts its transfer short).
+// The silent check: one at a time, on a background task of its own (which
+// the program's end waits for). When it finds a newer version it keeps the
+// manifest and posts message (wParam, lParam) to the window; TakeFinding
+// hands it over once. The destructor waits for the task (the program's exit
+// event cuts its transfer short).
 class CUpdateChecker {
 public:
-  CUpdateChecker() = default;
+  CUpdateChecker();
   ~CUpdateChecker();
   CUpdateChecker(const CUpdateChecker&) = delete;
   CUpdateChecker& operator=(const CUpdateChecker&) = delete;
@@ -111,7 +111,7 @@ public:
   INT_PTR AskWhatsNew(HWND owner, const UpdateManifest& manifest);
 
 private:
-  std::thread m_thread;
+  std::unique_ptr<CBackgroundTask> m_task;
   std::atomic<int> m_running{0};
   std::mutex m_mutex;  // the finding
   bool m_hasFinding = false;

@@ -7,11 +7,13 @@
 // and file size, and the clock, money and browser options (ServiceOptions).
 //
 // Threads: every thread reads the options (the AppOptions fields) and the
-// account and site lists without locking. Changes to options, the favourites,
-// the scheduled imports, the blocked lists and the currency rates, and
+// site list without locking. Changes to options, the favourites, the
+// scheduled imports, the blocked lists and the currency rates, and
 // SaveSettings itself, run under lock #5 (kLockSettings). The account list
-// changes on the user-interface thread under lock #5 too; a worker signs in
-// with a copy of an account it took by name under that lock.
+// changes on the user-interface thread under lock #5 too; the other threads
+// read accounts and blocked sellers only under that lock and keep copies
+// (CopyAccount and its neighbours), never a record: an account kept past
+// one call is kept by its user name and copied again when it is used.
 //
 // The global object is GetAppSettings(). It is made on first use; the
 // program's start-up uses it before anything else runs. Tests never use the
@@ -139,6 +141,11 @@ public:
   // name and copies the account by it under the same lock when it acts.
   enum AccountLookup : int { kAccountLockFailed = -1, kAccountGone = 0, kAccountFound = 1 };
   int CopyAccount(const char* name, CEbayAccount* out) const;
+  // The same for the default account (or, with orFirst, the first one).
+  int CopyDefaultAccount(int orFirst, CEbayAccount* out) const;
+  // Every account, copied under lock #5: kAccountFound (the list may be
+  // empty) or kAccountLockFailed (nothing copied).
+  int CopyAccounts(std::vector<CEbayAccount>* out) const;
   // The list owns what it holds. 1 when done; 0 when lock #5 was not had
   // (nothing changed: the caller says so).
   int AddAccount(CEbayAccount* account);
@@ -154,12 +161,18 @@ public:
   // (nothing copied but the auction's user name) when the lock was not had.
   int GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
                          int orDefault) const;
+  // The default (or first) account's user name, else "default.user"; its
+  // password, else empty. Copied under lock #5.
   std::string GetDefaultUserName() const;
   std::string GetDefaultPassword() const;
   int AnyAccountHasShipping() const;
 
   // Saved lists.
   CBlockedSeller* FindBlockedSeller(const char* name) const;
+  // Whether the name is a blocked seller's, looked up under lock #5 (for
+  // the threads that do not change the list); false when the lock was not
+  // had.
+  bool IsBlockedSeller(const char* name) const;
   // A seller name as the blocked-seller list keeps it: lower case, trimmed
   // at both ends, every tab removed.
   static std::string NormalizeSellerName(const char* name);

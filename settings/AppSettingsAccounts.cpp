@@ -1,13 +1,15 @@
-// The account list's changes and the copies taken of its accounts, under
-// lock #5.
+// The account list's changes and the copies taken of its accounts (and the
+// look-up of a blocked seller for the other threads), under lock #5.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/SyncObjects.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 
 namespace {
-// Lock #5 for the account list. Without the process's locks (a test's own
+// Lock #5 for the account list (and the blocked sellers). Without the process's locks (a test's own
 // settings object, or before the core has started) no worker runs, and the
 // one thread there is may change the list as it stands.
 class AccountsLock {
@@ -42,6 +44,41 @@ int CAppSettings::CopyAccount(const char* name, CEbayAccount* out) const {
   out->SetPostalCode(account->PostalCode);
   out->IsDefault = account->IsDefault;
   return kAccountFound;
+}
+
+int CAppSettings::CopyDefaultAccount(int orFirst, CEbayAccount* out) const {
+  if (out == nullptr) return kAccountGone;
+  AccountsLock lock;
+  if (!lock.Held()) return kAccountLockFailed;
+  const CEbayAccount* account = GetDefaultAccount(orFirst);
+  if (account == nullptr) return kAccountGone;
+  *out = *account;
+  return kAccountFound;
+}
+
+int CAppSettings::CopyAccounts(std::vector<CEbayAccount>* out) const {
+  if (out == nullptr) return kAccountGone;
+  out->clear();
+  AccountsLock lock;
+  if (!lock.Held()) return kAccountLockFailed;
+  for (const CObject* object : Accounts) out->push_back(*static_cast<const CEbayAccount*>(object));
+  return kAccountFound;
+}
+
+std::string CAppSettings::GetDefaultUserName() const {
+  CEbayAccount account;
+  return CopyDefaultAccount(1, &account) == kAccountFound ? std::string(account.UserName) : "default.user";
+}
+
+std::string CAppSettings::GetDefaultPassword() const {
+  CEbayAccount account;
+  return CopyDefaultAccount(1, &account) == kAccountFound ? std::string(account.Password) : std::string();
+}
+
+bool CAppSettings::IsBlockedSeller(const char* name) const {
+  if (name == nullptr || name[0] == '\0') return false;
+  AccountsLock lock;
+  return lock.Held() && FindBlockedSeller(name) != nullptr;
 }
 
 int CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,

@@ -144,16 +144,6 @@ CEbayAccount* CAppSettings::FindAccountForItem(const ItemLogin* item) const {
   return FindAccount(item->BidUserId, 0, nullptr);
 }
 
-std::string CAppSettings::GetDefaultUserName() const {
-  const CEbayAccount* account = GetDefaultAccount(1);
-  return account ? account->UserName : "default.user";
-}
-
-std::string CAppSettings::GetDefaultPassword() const {
-  const CEbayAccount* account = GetDefaultAccount(1);
-  return account ? account->Password : "";
-}
-
 int CAppSettings::AnyAccountHasShipping() const {
   for (int n = 0; n < Accounts.GetSize(); ++n) {
     const CEbayAccount* account = AccountAt(Accounts, n);

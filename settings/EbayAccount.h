@@ -1,8 +1,11 @@
 // CEbayAccount: one of the user's eBay accounts, with the site and shipping
 // settings it may carry of its own. The settings object owns the list; it is
-// loaded at start-up and changed only by the options dialog, and the worker
-// threads read it without a lock (see CAppSettings).
+// loaded at start-up and changed only by the options dialog, under lock #5,
+// and the other threads take copies of its accounts under that lock (see
+// CAppSettings).
 #pragma once
+#include <cstddef>
+
 #include "framework/Object.h"
 
 class CEbayAccount : public CObject {
@@ -23,4 +26,12 @@ public:
   int Country = -1;                       // "UsersCountry", -1 none
   char PostalCode[kPostalCodeSize] = "";  // "UsersZip"
   int IsDefault = 0;                      // 1 for the default account
+
+  // Tests only: every account deleted from now on is overwritten with
+  // kPoisonByte first, so that a holder still reading a deleted account
+  // reads garbage instead of the old values.
+  static constexpr unsigned char kPoisonByte = 0xDD;
+  static void SetPoisonFreedAccounts(bool on);
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 };

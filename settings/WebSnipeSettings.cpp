@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/SafeText.h"
+#include "base/SyncObjects.h"
 #include "settings/ProfileStore.h"
 #include "settings/StoredField.h"
 #include "settings/StoredTextCipher.h"
@@ -45,8 +46,20 @@ WebSnipeSettings& GetWebSnipeSettings() {
   return settings;
 }
 
+bool CopyWebSnipeSettings(WebSnipeSettings* out) {
+  if (out == nullptr) return false;
+  const bool locks = GetSyncObjects().IsCreated();
+  if (locks && !AcquireLock(kLockSettings)) return false;
+  *out = GetWebSnipeSettings();
+  if (locks) ReleaseLock(kLockSettings);
+  return true;
+}
+
 void GetWebSnipeCredentials(char* user, char* password, size_t size) {
-  const WebSnipeSettings& settings = GetWebSnipeSettings();
+  GetWebSnipeCredentials(GetWebSnipeSettings(), user, password, size);
+}
+
+void GetWebSnipeCredentials(const WebSnipeSettings& settings, char* user, char* password, size_t size) {
   if (user && size) SafeFormat(user, size, "%s", settings.User.c_str());
   if (!password || !size) return;
   password[0] = '\0';

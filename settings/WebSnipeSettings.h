@@ -1,9 +1,9 @@
 // The web snipe server settings ("Options\WebSnipe"): the user's web snipe
 // login, the server's base address, the HTTP login the server asks for and
 // the key the exchange is enciphered with. The passwords are kept enciphered
-// like the other stored passwords. The global record is read by the worker
-// threads without locking and changed on the user-interface thread under
-// lock #5, as the other options are.
+// like the other stored passwords. The global record is changed on the
+// user-interface thread under lock #5, as the other options are, and the
+// worker threads read it as a copy taken under that lock.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -27,10 +27,16 @@ struct WebSnipeSettings {
 };
 
 WebSnipeSettings& GetWebSnipeSettings();
+// A copy of the global record taken under lock #5 (as it stands while the
+// process's locks are not made yet); false (out unchanged) when the lock
+// was not had.
+bool CopyWebSnipeSettings(WebSnipeSettings* out);
 
 // The user name (up to size - 1 characters) and, when a password is set, the
 // lower-case hex MD5 digest of the password, as the peer expects; both empty
 // when nothing is set.
 void GetWebSnipeCredentials(char* user, char* password, size_t size);
+// The same from a copy of the settings.
+void GetWebSnipeCredentials(const WebSnipeSettings& settings, char* user, char* password, size_t size);
 // Whether a web snipe user name and password are both set.
 bool HasWebSnipeLogin();

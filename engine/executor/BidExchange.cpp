@@ -21,14 +21,15 @@ bool ReadBidInputs(CEbayWorker& worker, CAuctionItem* auction, BidInputs& inputs
 }
 
 int AddressExchange(CEbayWorker& worker, const std::string& user, const std::string& url,
-                    const std::string& body) {
+                    const std::string& body, bool commits) {
   worker.PrepareStream(nullptr, user.c_str(), kCookieSaveAlways);
   worker.Stream().url = url;
   worker.Stream().postBody = body;
+  worker.Stream().commits = commits ? 1 : 0;
   worker.AddPostToDump(url, body);
   return worker.PerformStream();
 }
 
-int OfferExchange(CEbayWorker& worker, const std::string& user, const BidTexts& texts) {
-  return AddressExchange(worker, user, EbayHostAddress(kHostOffer, texts.path.c_str()), texts.body);
+int OfferExchange(CEbayWorker& worker, const std::string& user, const BidTexts& texts, bool commits) {
+  return AddressExchange(worker, user, EbayHostAddress(kHostOffer, texts.path.c_str()), texts.body, commits);
 }

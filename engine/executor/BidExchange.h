@@ -25,8 +25,10 @@ struct BidInputs {
 // the credentials. False when the auction's lock was not had.
 bool ReadBidInputs(CEbayWorker& worker, CAuctionItem* auction, BidInputs& inputs);
 // Sends texts (a POST when it has a body) to the offer host; 0 or the
-// transfer's code. The answer is the worker's stream response.
-int OfferExchange(CEbayWorker& worker, const std::string& user, const BidTexts& texts);
+// transfer's code. The answer is the worker's stream response. commits: the
+// post is a confirmation (of a bid or a purchase), which goes out only on a
+// connection used a moment ago or on a new one.
+int OfferExchange(CEbayWorker& worker, const std::string& user, const BidTexts& texts, bool commits = false);
 // The same to a full address (a form's action).
 int AddressExchange(CEbayWorker& worker, const std::string& user, const std::string& url,
-                    const std::string& body);
+                    const std::string& body, bool commits = false);

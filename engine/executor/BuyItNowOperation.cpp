@@ -74,7 +74,8 @@ int BuyItNow(CEbayWorker& worker, CAuctionItem* auction) {
       if (guard.Held()) uiid = auction->PreparedUiid;
     }
     const int transfer = OfferExchange(
-        worker, in.user, BuyItNowConfirmTexts(in.item, in.maxBid, in.quantity, uiid.c_str(), in.userEncoded));
+        worker, in.user, BuyItNowConfirmTexts(in.item, in.maxBid, in.quantity, uiid.c_str(), in.userEncoded),
+        true);
     if (transfer != 0) return transfer;
     result = ParseResult(worker, auction);
     worker.AddStageLine("ProcessBuyItNow", result);

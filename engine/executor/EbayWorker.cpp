@@ -153,6 +153,13 @@ void CEbayWorker::AddPostToDump(const std::string& url, const std::string& body)
   m_dump->AppendExtra(url + "\r\n" + body.substr(0, pass) + "\r\n");
 }
 
+void CEbayWorker::LogSignInSkipped(const std::string& name, int found, unsigned source) {
+  LogEvent(kLogErrors, 0, nullptr, m_threadIndex, 0, static_cast<int>(source),
+           found == CAppSettings::kAccountGone ? "Sign in for %s skipped: the account was deleted"
+                                               : "Sign in for %s skipped: the account list was busy",
+           name.c_str());
+}
+
 void CEbayWorker::BeginRequest(int type) {
   m_start = CTime::GetCurrentTime();
   m_startUs = TransferMarks::NowUs();
@@ -188,10 +195,7 @@ int CEbayWorker::ExecuteRequest(HWND window, int type, CObject* item, unsigned s
   if (signIn != nullptr && !signIn->AccountName.empty()) {
     const int found = m_settings->CopyAccount(signIn->AccountName.c_str(), &namedAccount);
     if (found != CAppSettings::kAccountFound) {
-      LogEvent(kLogErrors, 0, nullptr, m_threadIndex, 0, static_cast<int>(source),
-               found == CAppSettings::kAccountGone ? "Sign in for %s skipped: the account was deleted"
-                                                   : "Sign in for %s skipped: the account list was busy",
-               signIn->AccountName.c_str());
+      LogSignInSkipped(signIn->AccountName, found, source);
       EndRequest(kResultSignInFailed);
       return kResultSignInFailed;
     }

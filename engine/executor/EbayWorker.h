@@ -101,6 +101,9 @@ public:
                            const std::string& user);
 
 private:
+  // One line: the sign-in for the account named was not made because the
+  // account is gone (found kAccountGone) or its list was busy.
+  void LogSignInSkipped(const std::string& name, int found, unsigned source);
   void BeginRequest(int type);
   void EndRequest(int result);
   void ApplySiteToUrl(CStreamRequest& request);

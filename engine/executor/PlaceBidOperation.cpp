@@ -81,11 +81,12 @@ int PlaceBid(CEbayWorker& worker, CAuctionItem* auction) {
 
     int transfer;
     if (!prepared.formUrl.empty() && !prepared.formBody.empty()) {
-      transfer = AddressExchange(worker, in.user, prepared.formUrl, prepared.formBody);
+      transfer = AddressExchange(worker, in.user, prepared.formUrl, prepared.formBody, true);
     } else {
       transfer = OfferExchange(worker, in.user,
                                ConfirmBidTexts(in.item, prepared.key.c_str(), in.maxBid, in.quantity,
-                                               prepared.uiid.c_str(), in.userEncoded, in.passwordEncoded));
+                                               prepared.uiid.c_str(), in.userEncoded, in.passwordEncoded),
+                               true);
     }
     auction->ClearPreparedBid(1, 0);
     if (transfer != 0) return transfer;
@@ -108,9 +109,9 @@ int PlaceBid(CEbayWorker& worker, CAuctionItem* auction) {
           0) {
         const BidTexts confirm = ConfirmBidTexts(in.item, prepared.key.c_str(), in.maxBid, in.quantity,
                                                  prepared.uiid.c_str(), in.userEncoded, in.passwordEncoded);
-        transfer = OfferExchange(worker, in.user, confirm);
+        transfer = OfferExchange(worker, in.user, confirm, true);
       } else {
-        transfer = AddressExchange(worker, in.user, formUrl, formBody);
+        transfer = AddressExchange(worker, in.user, formUrl, formBody, true);
       }
       if (transfer != 0) return transfer;
       result = ParseResult(worker, auction);

@@ -158,15 +158,18 @@ int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
     else
       result = ProcessItemPage(page, auction);
     AddStageLine("ParseRefreshItem", result);
+    std::string sellerToCheck;
     {
       CLockSwitch guard(auction, 1);
       if (guard.Held()) {
         auction->ParseResult = result;
-        if (type == kRequestRefreshNew && auction->CheckBlocked &&
-            m_settings->FindBlockedSeller(auction->Seller))
-          auction->StatusFlags |= kStatusSellerBlocked;
+        if (type == kRequestRefreshNew && auction->CheckBlocked) sellerToCheck = auction->Seller;
       }
     }
+    // The blocked sellers are looked up under their own lock, not inside
+    // the record's.
+    if (!sellerToCheck.empty() && m_settings->IsBlockedSeller(sellerToCheck.c_str()))
+      auction->ModifyStatusFlags(kStatusSellerBlocked, 0, 1);
     if (result == kResultBlockedHere || (result == kResultNotFound && type == kRequestRefreshNew)) {
       if (walk == 0) {
         walk = 1;
@@ -257,9 +260,13 @@ int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
   const AuctionFacts seller = ReadFacts(auction);
   const bool sellerWanted = type == kRequestRefreshNew || param != 0 || closed || firstRefresh ||
                             (afterBidOrClosed && historyFacts);
-  if (sellerWanted && !seller.Seller.empty() && IsOwnUserId(auction, seller.Seller.c_str(), 1)) {
-    CEbayAccount* account = m_settings->FindAccount(seller.Seller.c_str(), 0, "");
-    if (account && account->Password[0]) {
+  // The account is a copy, taken again by its name before its sign-in: the
+  // user may delete it in the options while the pages come.
+  CEbayAccount account;
+  if (sellerWanted && !seller.Seller.empty() && IsOwnUserId(auction, seller.Seller.c_str(), 1) &&
+      m_settings->CopyAccount(seller.Seller.c_str(), &account) == CAppSettings::kAccountFound) {
+    const std::string accountName = account.UserName;
+    if (account.Password[0]) {
       const std::string address = EbayHostAddress(
           kHostMain,
           Replace(Replace("/ws/eBayISAPI.dll?ViewAccount&pagination=0&printerfriendly=true&skip=0"
@@ -268,7 +275,7 @@ int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
                   seller.ItemNumber)
               .c_str());
       for (int attempt = 0; attempt < 2; ++attempt) {
-        PrepareStream(nullptr, account->UserName, kCookieSaveWhenQuiet);
+        PrepareStream(nullptr, account.UserName, kCookieSaveWhenQuiet);
         m_stream.url = address;
         int transfer = PerformStream();
         if (transfer != 0) return transfer;
@@ -276,7 +283,12 @@ int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
         int code = ParseIntoAuction(auction, [&](CParsedItem& item) { return ParseAccountFees(fees, item); });
         AddStageLine("ParseSellerProfit", code);
         if ((code != 443 && code != 267) || attempt == 1) break;
-        AddStageLine("IntSignIn", IntSignIn(nullptr, account));
+        const int found = m_settings->CopyAccount(accountName.c_str(), &account);
+        if (found != CAppSettings::kAccountFound) {
+          LogSignInSkipped(accountName, found, 0);
+          break;
+        }
+        AddStageLine("IntSignIn", IntSignIn(nullptr, &account));
       }
     }
   }
@@ -290,12 +302,12 @@ int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
   if (shippingWanted) {
     int country = 0;
     std::string zip;
-    ItemLogin login;
-    login.BidUserId = ship.BidUserId.c_str();
-    const CEbayAccount* bidder = m_settings->FindAccountForItem(&login);
-    if (bidder && bidder->Country > 0) {
-      country = bidder->Country;
-      zip = std::string(bidder->PostalCode).substr(0, 31);
+    CEbayAccount bidder;
+    if (!ship.BidUserId.empty() &&
+        m_settings->CopyAccount(ship.BidUserId.c_str(), &bidder) == CAppSettings::kAccountFound &&
+        bidder.Country > 0) {
+      country = bidder.Country;
+      zip = std::string(bidder.PostalCode).substr(0, 31);
     } else {
       country = m_settings->ShipCountry;
       if (country == 0) {

@@ -3,6 +3,7 @@
 #include "engine/executor/EbayWorker.h"
 #include "engine/http/HttpStream.h"
 #include "engine/pages/HtmlText.h"
+#include "engine/pages/ParsedItemTransfer.h"
 #include "engine/requests/WebSnipeRequest.h"
 #include "settings/WebSnipeSettings.h"
 
@@ -34,14 +35,22 @@ int Finish(CWebSnipeRecord* record, int result) {
   return result;
 }
 
+// The settings are read as a copy under their lock; a lock not had ends the
+// exchange before anything is sent.
+int SettingsBusy(CWebSnipeRecord* record) {
+  record->Text = "The web snipe settings were busy";
+  return Finish(record, kResultRecordUnavailable);
+}
+
 }  // namespace
 
 int WebSnipeGetItems(CEbayWorker& worker, CObject* item) {
   auto* record = dynamic_cast<CWebSnipeRecord*>(item);
   if (!record) return kHtmlNotFound;
-  const WebSnipeSettings settings = GetWebSnipeSettings();
+  WebSnipeSettings settings;
+  if (!CopyWebSnipeSettings(&settings)) return SettingsBusy(record);
   ServerLogin login;
-  GetWebSnipeCredentials(login.user, login.digest, sizeof(login.digest));
+  GetWebSnipeCredentials(settings, login.user, login.digest, sizeof(login.digest));
   std::string url;
   std::string hex = WebSnipeHex(FormatWebSnipeGetText(login.user, login.digest), settings.Key.c_str());
   int result = MakeWebSnipeUrl(settings.BaseAddress, kWebSnipeGetScript, hex, url, record->Text);
@@ -64,9 +73,10 @@ int WebSnipeSendItems(CEbayWorker& worker, CObject* item) {
     record->Text.clear();
     return Finish(record, 0);
   }
-  const WebSnipeSettings settings = GetWebSnipeSettings();
+  WebSnipeSettings settings;
+  if (!CopyWebSnipeSettings(&settings)) return SettingsBusy(record);
   ServerLogin login;
-  GetWebSnipeCredentials(login.user, login.digest, sizeof(login.digest));
+  GetWebSnipeCredentials(settings, login.user, login.digest, sizeof(login.digest));
   std::string url;
   std::string hex =
       WebSnipeHex(FormatWebSnipeSendText(login.user, login.digest, static_cast<int>(record->Snipes.size())),

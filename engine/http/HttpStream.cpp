@@ -212,24 +212,35 @@ std::string CHttpStream::CookieJarPath() const {
 }
 
 void CHttpStream::ReleaseHandle() {
+  if (m_curl) curl_easy_cleanup(m_curl);
+  m_curl = nullptr;
   if (m_headers) curl_slist_free_all(m_headers);
   m_headers = nullptr;
   if (m_connectTo) curl_slist_free_all(m_connectTo);
   m_connectTo = nullptr;
-  if (m_curl) curl_easy_cleanup(m_curl);
-  m_curl = nullptr;
 }
 
 int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
-  // 1. A fresh handle for every transfer, on the kept connections, TLS
-  // sessions and DNS answers of the stream's share.
-  ReleaseHandle();
-  m_curl = curl_easy_init();
-  if (!m_curl) return kNoHttpHandle;
+  // 1. The stream's own handle, made once (again when its share was
+  // retired) and re-armed for every transfer: libcurl's reset clears every
+  // option and keeps the handle's connections.
+  if (m_curl && m_shareGeneration != TransferShare::Generation()) ReleaseHandle();
+  if (m_curl) curl_easy_reset(m_curl);
+  if (m_headers) curl_slist_free_all(m_headers);
+  m_headers = nullptr;
+  if (m_connectTo) curl_slist_free_all(m_connectTo);
+  m_connectTo = nullptr;
+  if (!m_curl) {
+    m_shareGeneration = TransferShare::Generation();
+    m_curl = curl_easy_init();
+    if (!m_curl) return kNoHttpHandle;
+  }
   CURL* c = m_curl;
-  TransferShare::Attach(c, m_shareOwner);
-  KeptSockets::Track(c, m_shareOwner);
-  // The kept connections of every host the share's transfers use (libcurl
+  // Attached again after every reset, which puts back libcurl's own count
+  // of the TLS sessions a handle looks through (below the share's).
+  TransferShare::Attach(c);
+  m_sockets.Track(c);
+  // The kept connections of every host the stream's transfers use (libcurl
   // keeps five, and the refreshes would push the hosts' out by turns).
   curl_easy_setopt(c, CURLOPT_MAXCONNECTS, kKeptConnections);
 
@@ -244,7 +255,8 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   }
 
   // 3. The account's cookies: libcurl's engine on, with no file of its own;
-  // the jar is read and written around the transfer (Perform).
+  // the jar is read and written around the transfer (Perform), and the
+  // cookies of the handle's last transfer are dropped before it.
   m_cookieUser = request.cookieUser;
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
 
@@ -289,6 +301,17 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   m_guard.host = host;
   m_guard.port = PortOf(request.url, scheme);
   m_guard.bodyActive = !request.postBody.empty();
+  m_guard.commits = request.commits != 0;
+  // A confirmation connects anew unless the stream has a connection to the
+  // server it may go out on; then the others to that server are put aside,
+  // so that libcurl takes that one (the pre-request check makes sure).
+  if (m_guard.commits) {
+    const long long now = TransferMarks::NowUs();
+    if (m_sockets.HasConfirmable(host, m_guard.port, now, kConfirmReuseMs * 1000))
+      m_sockets.PutAsideUnconfirmable(host, m_guard.port, now, kConfirmReuseMs * 1000);
+    else
+      curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  }
   curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &CHttpStream::CheckBeforeSend);
   curl_easy_setopt(c, CURLOPT_PREREQDATA, this);
   m_errorText[0] = '\0';
@@ -339,11 +362,23 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
   curl_easy_getinfo(stream->m_curl, CURLINFO_REDIRECT_COUNT, &redirects);
   curl_easy_getinfo(stream->m_curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(stream->m_curl, CURLINFO_NUM_CONNECTS, &connects);
-  if (guard.requestsSent == 0 && connects == 0 && KeptSockets::ServerIsClosing(localPort)) {
-    // A kept connection the server has closed meanwhile: nothing is sent on
-    // it; the transfer starts again on a new connection.
-    guard.refusal = kRefusedStaleConnection;
+  if (guard.resolvesOnly) {
+    // Never reached (that transfer is given no socket); nothing is sent in
+    // any case.
+    guard.refusal = kRefusedResolveOnly;
     return CURL_PREREQFUNC_ABORT;
+  }
+  if (guard.requestsSent == 0 && connects == 0) {
+    // A kept connection the server has closed meanwhile, or one a
+    // confirmation may not take: nothing is sent on it; the transfer starts
+    // again on a new connection.
+    const bool stale = guard.commits ? !stream->m_sockets.CanConfirmOn(localPort, TransferMarks::NowUs(),
+                                                                       kConfirmReuseMs * 1000)
+                                     : stream->m_sockets.ServerIsClosing(localPort);
+    if (stale) {
+      guard.refusal = kRefusedStaleConnection;
+      return CURL_PREREQFUNC_ABORT;
+    }
   }
   if (guard.requestsSent > 0 && redirects == guard.redirects && status != 401 && status != 407) {
     // libcurl sends a request again on a fresh connection when a kept one
@@ -358,7 +393,7 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
   }
   if (guard.requestsSent == 0) {
     guard.localPort = localPort;
-    KeptSockets::MarkBusy(localPort, guard.host, guard.port);
+    stream->m_sockets.MarkBusy(localPort, guard.host, guard.port);
   }
   if (guard.requestsSent == 0 && guard.startTicks != 0) {
     LARGE_INTEGER now, frequency;
@@ -403,6 +438,9 @@ bool CHttpStream::CarriesPlantedCookie() const {
 }
 
 void CHttpStream::LoadCookies() {
+  // Only this transfer's account's cookies: the handle still holds those
+  // of its last transfer, which may have been another account's.
+  curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, "ALL");
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
   for (const std::string& line : CCookieJar::Load(CookieJarPath(), mutex))
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
@@ -552,15 +590,16 @@ int CHttpStream::Perform(CStreamRequest& request) {
   m_result = code;
   request.result = code;
   request.SetEnd();
-  ReleaseHandle();
-  // A connection libcurl keeps is idle again (one it closed is gone).
-  if (code == CURLE_OK) KeptSockets::MarkIdle(m_guard.localPort);
+  // The connection is idle again if libcurl keeps it (one it closed is
+  // gone); the handle stays for the stream's next transfer.
+  m_sockets.MarkIdle(m_guard.localPort, TransferMarks::NowUs());
   if (TransferTimingObserver observer = g_timingObserver.load()) {
     const TransferMarks::RequestMoments moments = TransferMarks::Current();
     timing.queuedAt = moments.queuedUs;
     timing.takenAt = moments.takenUs;
     timing.executeAt = moments.executeUs;
     timing.readyAt = m_guard.readyAt;
+    timing.localPort = m_guard.localPort;
     timing.url = request.url;
     timing.postBody = request.postBody;
     timing.appConnectUs = request.appConnectUs;
@@ -573,11 +612,28 @@ int CHttpStream::Perform(CStreamRequest& request) {
   return code == CURLE_OK ? 0 : kCommErrorBase + code;
 }
 
+void CHttpStream::ResolveAhead(const std::string& url) {
+  std::string scheme, host;
+  SplitAddress(url, &scheme, &host);
+  if (host.empty() || (scheme != "https" && scheme != "http")) return;
+  CStreamRequest ahead;
+  ahead.PrepareStream(nullptr, "", kCookieSaveNever, nullptr);
+  ahead.url = url;
+  if (SetupCurlHandle(ahead) != 0) return;
+  m_guard.resolvesOnly = true;
+  curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+  // libcurl looks the address up (through the routing and proxy settings)
+  // and asks for a socket, which it is refused: it ends there.
+  m_sockets.RefuseSockets(true);
+  curl_easy_perform(m_curl);
+  m_sockets.RefuseSockets(false);
+}
+
 int CHttpStream::PutAsideClosedConnections(const std::string& url) {
   std::string scheme, host;
   SplitAddress(url, &scheme, &host);
   if (host.empty() || (scheme != "https" && scheme != "http")) return 0;
-  return KeptSockets::RetireClosed(host, PortOf(url, scheme), m_shareOwner);
+  return m_sockets.RetireClosed(host, PortOf(url, scheme));
 }
 
 namespace {

@@ -1,19 +1,24 @@
 // The one transport of all traffic with eBay and the web snipe server: runs a
-// CStreamRequest over libcurl's easy interface, one easy handle per stream,
-// made for each transfer with every option set afresh and released after
-// it. The handles share the process's kept connections, TLS sessions and DNS
-// answers (TransferShare: the workers' share, or the bids' when the stream
-// runs a bid) and its loaded certificate store
-// (SharedTrustStore); cookies are not shared: they come from and go back to
-// the account's jar file (CCookieJar) around each transfer, under the named
-// cookie mutex and the transfer's cookie-save mode. TLS peers are verified
-// against the system's store plus an optional extra CA file; only http and
-// https addresses are fetched, a transfer begun on https follows no
-// redirect to http, and a form body is never sent again to another scheme
-// or to a host outside the first one's domain; nor is a redirect followed
-// that would carry a cookie planted for the site's public suffix. No
-// request is sent a second time by libcurl's retry on a fresh connection,
-// and an answer larger than the limit ends the transfer.
+// CStreamRequest over libcurl's easy interface. Each stream keeps one easy
+// handle for its life and re-arms it for every transfer (every option set
+// afresh), so the handle keeps its own connections between transfers:
+// libcurl does not support a connection cache used by two threads at once,
+// and a stream is used by one thread at a time. The handles of all streams
+// share the TLS sessions and DNS answers (TransferShare) and the loaded
+// certificate store (SharedTrustStore), so a connection any thread opens
+// resumes a session another made. Cookies are not kept in the handle: each
+// transfer starts with only its own account's cookies, read from the
+// account's jar file (CCookieJar) before it and written back after it,
+// under the named cookie mutex and the transfer's cookie-save mode. TLS
+// peers are verified against the system's store plus an optional extra CA
+// file; only http and https addresses are fetched, a transfer begun on
+// https follows no redirect to http, and a form body is never sent again to
+// another scheme or to a host outside the first one's site domain; nor is a
+// redirect followed that would carry a cookie planted for the site's public
+// suffix. No request is sent a second time by libcurl's retry on a fresh
+// connection, a confirmation (CStreamRequest::commits) goes out only on a
+// connection this stream used a moment ago or on a new one, and an answer
+// larger than the limit ends the transfer.
 //
 // Each CEbayWorker (and the import and update threads) owns one stream and
 // uses it on its own thread only.
@@ -21,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/http/KeptSockets.h"
 #include "engine/http/StreamRequest.h"
-#include "engine/http/TransferShare.h"
 #include "engine/http/TransportOptions.h"
 #include "auctions/ResultCodes.h"
 
@@ -63,6 +68,7 @@ struct CTransferTiming {
   long long connectUs = 0;
   long long preTransferUs = 0;
   long newConnections = 0;  // connections libcurl opened for the transfer
+  int localPort = 0;        // of the connection its first request went out on
   // Waited for the shared caches' locks (held by other threads' transfers)
   // from the transfer's start until its request could go out.
   long long shareWaitUs = 0;
@@ -89,6 +95,12 @@ class CHttpStream {
 public:
   static const char* const kFirstUserAgent;
   static const char* const kSecondUserAgent;
+  // A confirmation goes out on a kept connection only when the stream's
+  // last request on it ended less than this long ago: well inside the
+  // shortest idle time a server keeps a connection, so that the server's
+  // close never crosses the confirmation on the line. Otherwise it opens a
+  // new connection, which resumes the TLS session.
+  static constexpr long long kConfirmReuseMs = 250;
 
   CHttpStream();
   virtual ~CHttpStream();
@@ -109,25 +121,26 @@ public:
   void SetProxy(int use, const char* host, int port, int type);
   void SetAcceptLanguage(const char* text);
   void SetEnGb(int flag) { m_enGb = flag; }
-  // Whose kept connections the next transfers use and leave: the workers'
-  // (the default) or the bids'. Set by the thread that runs the stream,
-  // before a request's transfers.
-  void SetConnectionShare(TransferShare::Owner owner) { m_shareOwner = owner; }
-  TransferShare::Owner ConnectionShare() const { return m_shareOwner; }
-
-  // Makes the easy handle and sets every option for the request; 0 or
+  // Makes the easy handle when the stream has none (or one of a retired
+  // share) and re-arms it with every option for the request; 0 or
   // kNoHttpHandle.
   int SetupCurlHandle(CStreamRequest& request);
-  // Frees the header list and cleans up the easy handle.
+  // Frees the header lists and cleans up the easy handle with the
+  // connections it keeps.
   void ReleaseHandle();
 
   // Ahead of a transfer to the address's server (the bid's, a few seconds
-  // before it is queued): the kept connections of this stream's share to
-  // that server which the server has closed meanwhile are shut, so that the transfer's libcurl
-  // drops them itself and connects anew at once, instead of first picking
-  // one, finding it closed and starting over. Sends nothing; the number
-  // shut.
+  // before it is queued): the connections this stream keeps to that server
+  // which the server has closed meanwhile are shut, so that the transfer's
+  // libcurl drops them itself and connects anew at once, instead of first
+  // picking one, finding it closed and starting over. Sends nothing; the
+  // number shut.
   int PutAsideClosedConnections(const std::string& url);
+  // Ahead of a confirmation to the address's server (the bid thread, a
+  // moment before the bid): looks the server's address up into the shared
+  // DNS cache, connecting nothing, so that the confirmation's new
+  // connection does not wait for the look-up.
+  void ResolveAhead(const std::string& url);
 
   // The jar file the last set-up chose.
   std::string CookieJarPath() const;
@@ -147,12 +160,17 @@ public:
     long long readyAt = 0;        // that moment (TransferMarks::NowUs)
     int localPort = 0;            // of the connection the request went out on
     long port = 0;                // of the first address
+    bool commits = false;         // a confirmation: a kept connection only when just used
+    bool resolvesOnly = false;    // only looks the address up: no request is sent
     long long waitUsAtStart = 0;  // this thread's share lock waits so far
     long long waitUsAtReady = 0;  // and when the request could go out
   };
   // The refusal that starts the transfer again: its kept connection was
-  // found closed before anything was sent.
+  // found closed (or, for a confirmation, idle too long) before anything
+  // was sent.
   static constexpr int kRefusedStaleConnection = -1;
+  // The refusal of a transfer that only looks an address up.
+  static constexpr int kRefusedResolveOnly = -2;
 
 private:
   static int CheckBeforeSend(void* stream, char*, char*, int, int);
@@ -179,7 +197,8 @@ private:
   std::string m_acceptLanguage;
   int m_enGb = 0;
   CURL* m_curl = nullptr;
-  TransferShare::Owner m_shareOwner = TransferShare::Owner::Workers;
+  unsigned m_shareGeneration = 0;  // of the share the handle was attached to
+  CKeptSockets m_sockets;          // of the handle's connections
   CTransportOptions m_options;
   SendGuard m_guard;
   char m_errorText[256] = "";  // libcurl's error buffer (CURL_ERROR_SIZE)

@@ -1,40 +1,91 @@
-// The sockets of the process's transfers, made and closed through libcurl's
-// socket callbacks, so that a transfer can look at the connection libcurl
-// picked for it before its request goes out. libcurl judges a kept TLS
-// connection alive when any byte waits on it, and a server that closed an
-// idle connection has left exactly that (its closing alert): such a
-// connection is found here instead, before a form post is sent on it, or
+// The sockets of one stream's easy handle, made and closed through
+// libcurl's socket callbacks, so that the stream can look at the connection
+// libcurl picked for a transfer before its request goes out. libcurl judges
+// a kept TLS connection alive when any byte waits on it, and a server that
+// closed an idle connection has left exactly that (its closing alert): such
+// a connection is found here instead, before a request is sent on it, or
 // put aside ahead of a transfer that will need the server (the bid's), so
-// that libcurl itself finds it closed and connects anew at once.
+// that libcurl itself finds it closed and connects anew at once. Each
+// socket also keeps when its last request ended, so that a bid's
+// confirmation goes out only on a connection used a moment ago.
 //
-// Process-wide (a kept connection outlives the handle that made it); any
-// thread may call. Each socket is known with the share (TransferShare) whose
-// transfers opened it, so that a look ahead of the bid touches only the
-// bids' connections.
+// The record can also refuse libcurl every socket for a while, so that a
+// transfer only looks its server's address up (into the shared DNS cache).
+//
+// The connections are the handle's own (never shared between threads), and
+// so is this record: only the stream's thread uses it, from its transfers
+// and between them. It must outlive the handle, which closes its sockets
+// through it.
 #pragma once
+#include <map>
 #include <string>
-
-#include "engine/http/TransferShare.h"
 
 typedef void CURL;
 
-namespace KeptSockets {
-// Sets the handle's open- and close-socket callbacks; its sockets belong to
-// the owner's share.
-void Track(CURL* handle, TransferShare::Owner owner = TransferShare::Owner::Workers);
+class CKeptSockets {
+public:
+  using Socket = unsigned long long;
 
-// True when the socket with that local port has bytes or an end waiting
-// although no request is out on it: the server is closing it. False when
-// quiet or not known.
-bool ServerIsClosing(int localPort);
-// A request for host (lower case) and port is out on the socket with that
-// local port (its answer may arrive at any moment); then it is idle again
-// among the kept connections.
-void MarkBusy(int localPort, const std::string& host, long port);
-void MarkIdle(int localPort);
+  CKeptSockets() = default;
+  CKeptSockets(const CKeptSockets&) = delete;
+  CKeptSockets& operator=(const CKeptSockets&) = delete;
 
-// Shuts every idle kept connection of the owner's share last used for host
-// and port that the server is closing; the number shut.
-int RetireClosed(const std::string& host, long port,
-                 TransferShare::Owner owner = TransferShare::Owner::Workers);
-}  // namespace KeptSockets
+  // Sets the handle's open- and close-socket callbacks to this record.
+  void Track(CURL* handle);
+
+  // True when the socket with that local port has bytes or an end waiting
+  // although no request is out on it: the server is closing it. False when
+  // quiet or not known.
+  bool ServerIsClosing(int localPort);
+  // A request for host (lower case) and port is out on the socket with that
+  // local port (its answer may arrive at any moment)...
+  void MarkBusy(int localPort, const std::string& host, long port);
+  // ... and has ended at nowUs (TransferMarks::NowUs): the socket, if
+  // libcurl keeps it, is idle again.
+  void MarkIdle(int localPort, long long nowUs);
+
+  // What a confirmation may go out on when libcurl offers a kept
+  // connection: an idle socket the server is not closing whose last request
+  // ended less than recentUs before nowUs.
+  bool CanConfirmOn(int localPort, long long nowUs, long long recentUs);
+  bool HasConfirmable(const std::string& host, long port, long long nowUs, long long recentUs);
+  // Shuts the idle sockets to host and port that a confirmation may not go
+  // out on, so that libcurl drops them and takes one that it may; the
+  // number shut.
+  int PutAsideUnconfirmable(const std::string& host, long port, long long nowUs, long long recentUs);
+  // Shuts every idle socket last used for host and port that the server is
+  // closing; the number shut.
+  int RetireClosed(const std::string& host, long port);
+
+  // While this is on libcurl gets no socket: its transfer ends once it has
+  // the address, having sent nothing.
+  void RefuseSockets(bool on) { m_refuse = on; }
+
+  // From the callbacks Track sets: a socket is wanted; and one libcurl
+  // closes.
+  Socket Open(int family, int type, int protocol);
+  void Closed(Socket s) { m_sockets.erase(s); }
+
+private:
+  // What is known of one socket. Its local port is looked up once, when
+  // first needed: a system call each, which under Wine is a round trip to
+  // its server, too slow to repeat for every kept socket before every
+  // request.
+  struct Known {
+    bool busy = true;  // connecting, or a request is out on it
+    int localPort = 0;
+    std::string host;  // of its last request
+    long port = 0;
+    long long idleSinceUs = 0;  // when its last request ended
+    int requests = 0;           // requests sent on it
+  };
+  int LocalPort(Socket s, Known& known);
+  std::map<Socket, Known>::iterator FindByPort(int localPort);
+  bool Confirmable(Socket s, const Known& known, long long nowUs, long long recentUs) const;
+  // Shuts the socket both ways (the server sees the end; libcurl finds it
+  // closed).
+  static void ShutDown(Socket s, Known& known);
+
+  std::map<Socket, Known> m_sockets;
+  bool m_refuse = false;
+};

@@ -35,6 +35,7 @@ void CStreamRequest::ResetStream() {
   useTempFile = 0;
   threadIndex = 0;
   agentChoice = 0;
+  commits = 0;
 }
 
 void CStreamRequest::PrepareStream(HWND window, const char* user, int saveMode, const char* userPassword) {

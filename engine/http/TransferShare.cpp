@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "engine/http/TransferMarks.h"
 #include "base/EventLog.h"
@@ -18,34 +19,21 @@ struct WaitCounters {
   std::atomic<long long> maxUs{0};
 };
 
-struct Share {
-  // One lock per kind of data libcurl asks for; the share holds only
-  // connections, TLS sessions and DNS answers.
-  std::mutex dataLocks[CURL_LOCK_DATA_LAST];
-  WaitCounters waits[CURL_LOCK_DATA_LAST];
-  CURLSH* handle = nullptr;    // under g_shareMutex
-  bool failureLogged = false;  // under g_shareMutex
-};
+// One lock per kind of data libcurl asks for. They outlive every share
+// (a retired share's handles may still use them).
+std::mutex g_dataLocks[CURL_LOCK_DATA_LAST];
+WaitCounters g_waits[CURL_LOCK_DATA_LAST];
 
-Share g_shares[2];
-const char* const kFailureLines[2] = {
-    "Connections are not kept between transfers: the shared connection cache could not be made",
-    "Connections are not kept between bid transfers: the bids' connection cache could not be made",
-};
-
-// Guards the shares' making and closing (not libcurl's use of them).
+// Guards the share's making, retiring and cleaning (not libcurl's use of
+// it).
 std::mutex g_shareMutex;
+CURLSH* g_share = nullptr;
+std::vector<CURLSH*> g_retired;  // still used by a handle when retired
+std::atomic<unsigned> g_generation{1};
+bool g_failureLogged = false;
 bool g_simulateFailure = false;
 
 thread_local long long t_waitUs = 0;
-
-int IndexOf(TransferShare::Owner owner) {
-  return owner == TransferShare::Owner::Bids ? 1 : 0;
-}
-
-Share& ShareOf(TransferShare::Owner owner) {
-  return g_shares[IndexOf(owner)];
-}
 
 void CountWait(WaitCounters& counters, long long us) {
   counters.count.fetch_add(1);
@@ -55,26 +43,23 @@ void CountWait(WaitCounters& counters, long long us) {
   t_waitUs += us;
 }
 
-void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void*) {
   if (data < 0 || data >= CURL_LOCK_DATA_LAST) return;
-  Share* share = static_cast<Share*>(user);
-  if (share->dataLocks[data].try_lock()) return;
+  if (g_dataLocks[data].try_lock()) return;
   const long long from = TransferMarks::NowUs();
-  share->dataLocks[data].lock();
-  CountWait(share->waits[data], TransferMarks::NowUs() - from);
+  g_dataLocks[data].lock();
+  CountWait(g_waits[data], TransferMarks::NowUs() - from);
 }
 
-void UnlockShare(CURL*, curl_lock_data data, void* user) {
-  if (data >= 0 && data < CURL_LOCK_DATA_LAST) static_cast<Share*>(user)->dataLocks[data].unlock();
+void UnlockShare(CURL*, curl_lock_data data, void*) {
+  if (data >= 0 && data < CURL_LOCK_DATA_LAST) g_dataLocks[data].unlock();
 }
 
-CURLSH* MakeShare(Share* owner) {
+CURLSH* MakeShare() {
   CURLSH* share = curl_share_init();
   if (!share) return nullptr;
   bool ok = curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &LockShare) == CURLSHE_OK &&
             curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &UnlockShare) == CURLSHE_OK &&
-            curl_share_setopt(share, CURLSHOPT_USERDATA, owner) == CURLSHE_OK &&
-            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) == CURLSHE_OK &&
             curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK &&
             curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
   if (ok) return share;
@@ -82,54 +67,67 @@ CURLSH* MakeShare(Share* owner) {
   return nullptr;
 }
 
-// The connection cache first: libcurl takes the DNS and TLS-session locks
-// while it holds that one (closing a connection lets go of its DNS entry),
-// never the other way round.
-const curl_lock_data kHeldData[] = {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS};
+// Cleans up the retired shares that no handle uses any more; under
+// g_shareMutex.
+void CleanRetired() {
+  for (size_t i = 0; i < g_retired.size();) {
+    if (curl_share_cleanup(g_retired[i]) == CURLSHE_OK)
+      g_retired.erase(g_retired.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+}
+
+const curl_lock_data kHeldData[] = {CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS};
 }  // namespace
 
 namespace TransferShare {
 
-bool Attach(CURL* handle, Owner owner) {
-  Share& share = ShareOf(owner);
+bool Attach(CURL* handle) {
   CURLSH* made = nullptr;
   bool logFailure = false;
   {
     std::lock_guard<std::mutex> lock(g_shareMutex);
-    if (!share.handle && !g_simulateFailure) share.handle = MakeShare(&share);
-    made = g_simulateFailure ? nullptr : share.handle;
-    if (!made && !share.failureLogged) logFailure = share.failureLogged = true;
+    if (!g_share && !g_simulateFailure) g_share = MakeShare();
+    made = g_simulateFailure ? nullptr : g_share;
+    if (!made && !g_failureLogged) logFailure = g_failureLogged = true;
   }
-  if (logFailure) LogEventText(kLogSystem, 0, nullptr, -1, 0, 0, kFailureLines[IndexOf(owner)]);
+  if (logFailure)
+    LogEventText(kLogSystem, 0, nullptr, -1, 0, 0,
+                 "TLS sessions are not shared between transfers: the shared session cache could not be made");
   return made && curl_easy_setopt(handle, CURLOPT_SHARE, made) == CURLE_OK;
+}
+
+unsigned Generation() {
+  return g_generation.load();
 }
 
 void Close() {
   std::lock_guard<std::mutex> lock(g_shareMutex);
-  for (Share& share : g_shares)
-    if (share.handle && curl_share_cleanup(share.handle) == CURLSHE_OK) share.handle = nullptr;
+  g_generation.fetch_add(1);
+  if (g_share) g_retired.push_back(g_share);
+  g_share = nullptr;
+  CleanRetired();
 }
 
 void SimulateFailure(bool fail) {
   std::lock_guard<std::mutex> lock(g_shareMutex);
   g_simulateFailure = fail;
-  for (Share& share : g_shares) share.failureLogged = false;
+  g_failureLogged = false;
 }
 
-void HoldLocks(Owner owner) {
-  Share& share = ShareOf(owner);
-  for (curl_lock_data data : kHeldData) share.dataLocks[data].lock();
+void HoldLocks() {
+  for (curl_lock_data data : kHeldData) g_dataLocks[data].lock();
 }
 
-void ReleaseLocks(Owner owner) {
-  Share& share = ShareOf(owner);
-  for (curl_lock_data data : kHeldData) share.dataLocks[data].unlock();
+void ReleaseLocks() {
+  for (curl_lock_data data : kHeldData) g_dataLocks[data].unlock();
 }
 
-LockWaits Waits(Owner owner, int data) {
+LockWaits Waits(int data) {
   LockWaits waits;
   if (data < 0 || data >= CURL_LOCK_DATA_LAST) return waits;
-  const WaitCounters& counters = ShareOf(owner).waits[data];
+  const WaitCounters& counters = g_waits[data];
   waits.count = counters.count.load();
   waits.totalUs = counters.totalUs.load();
   waits.maxUs = counters.maxUs.load();

@@ -142,8 +142,10 @@ std::string DescribeImportJob(const CImportTask& job) {
   AppendLine(text, "CurrentPageOnly", number(job.CurrentPageOnly));
   if (job.Log) text += *job.Log;
   if (job.Login) {
-    const CEbayAccount* account = GetAppSettings().FindAccount(job.User, 0, nullptr);
-    if (account && std::strcmp(account->Password, job.Pass) != 0) text += " - password mismatch\r\n";
+    CEbayAccount account;
+    if (GetAppSettings().CopyAccount(job.User, &account) == CAppSettings::kAccountFound &&
+        std::strcmp(account.Password, job.Pass) != 0)
+      text += " - password mismatch\r\n";
   }
   return text;
 }

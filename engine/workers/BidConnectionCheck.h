@@ -3,11 +3,13 @@
 // its item number), the address the confirmation will go to and the
 // moment: a few seconds before the bid time, before the bid pass queues the
 // bid. The bid thread waits for work no longer than until the next such
-// moment and then puts aside the kept connections to that server which the
+// moment, then puts aside its own kept connections to that server which the
 // server closed since the pre-bid (CHttpStream::PutAsideClosedConnections),
-// so that the bid's transfer does not first pick one of them and start
-// over. Nothing is sent ahead, and the bid itself is queued and sent
-// exactly when it would be otherwise.
+// and looks the server's address up again (CHttpStream::ResolveAhead): a
+// confirmation goes out only on a connection its thread used a moment
+// before, or on a new one, which then need not wait for the look-up.
+// Nothing is sent ahead, and the bid itself is queued and sent exactly when
+// it would be otherwise.
 // Process-wide, under its own mutex; any thread may note, the bid thread
 // takes.
 #pragma once

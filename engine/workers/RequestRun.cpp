@@ -244,12 +244,6 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
     startEntry = AddLogEntry(entry, 0);
   }
 
-  // A bid's transfers (pre-bid, bid, re-bid), on whichever thread, keep
-  // their connections apart from the pages': the bid then finds its
-  // pre-bid's connection without queueing behind the refreshes for the
-  // connection cache.
-  worker.SetConnectionShare(IsBidThreadRequest(type) ? TransferShare::Owner::Bids
-                                                     : TransferShare::Owner::Workers);
   request->SetBegin();
   TransferMarks::MarkExecute();
   if (execute) {

@@ -83,8 +83,10 @@ int CRequestThreadPool::StopThreads() {
 
 namespace {
 void CheckBidConnections(CEbayWorker& worker) {
-  for (const BidConnectionCheck::Entry& entry : BidConnectionCheck::TakeDue())
+  for (const BidConnectionCheck::Entry& entry : BidConnectionCheck::TakeDue()) {
     worker.PutAsideClosedConnections(entry.url);
+    worker.ResolveAhead(entry.url);
+  }
 }
 }  // namespace
 
@@ -94,8 +96,6 @@ DWORD WINAPI CRequestThreadPool::RequestThreadProc(void* param) {
   CPageDump dump;
   dump.SetTarget(GetAppSettings().GetTempFolder(), TW_VERSION_TEXT);
   CEbayWorker worker(info->Index, &dump);
-  // The bid thread looks ahead at the bids' connections.
-  if (info->IsBidThread) worker.SetConnectionShare(TransferShare::Owner::Bids);
   {
     std::lock_guard<std::mutex> guard(info->WorkerMutex);
     info->Worker = &worker;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -297,32 +296,36 @@ bool SavedAuction(const std::string& fileText, const std::string& number, CAucti
 }
 
 namespace {
-struct IdSearch {
+struct ChildSearch {
   int id;
+  const char* className;
   HWND found;
 };
+}  // namespace
 
-HWND ChildWithId(HWND top, int id) {
-  IdSearch search = {id, nullptr};
+HWND FindDescendant(HWND top, int id, const char* className) {
+  ChildSearch search = {id, className, nullptr};
   ::EnumChildWindows(
       top,
       [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<IdSearch*>(data);
-        if (::GetDlgCtrlID(window) != s->id) return TRUE;
+        auto* s = reinterpret_cast<ChildSearch*>(data);
+        char name[64] = "";
+        if (s->className != nullptr) ::GetClassNameA(window, name, sizeof(name));
+        if (s->className != nullptr ? std::strcmp(name, s->className) != 0 : ::GetDlgCtrlID(window) != s->id)
+          return TRUE;
         s->found = window;
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
-}  // namespace
 
 HWND ShowPaneWith(HWND main, UINT pane, int id) {
   for (int tries = 0; tries < 2; ++tries) {
-    HWND control = ChildWithId(main, id);
+    HWND control = FindDescendant(main, id);
     if (control != nullptr && ::IsWindowVisible(control)) return control;
     ::SendMessageA(main, WM_COMMAND, pane, 0);
   }
-  HWND control = ChildWithId(main, id);
+  HWND control = FindDescendant(main, id);
   return control != nullptr && ::IsWindowVisible(control) ? control : nullptr;
 }

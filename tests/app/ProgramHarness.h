@@ -89,6 +89,10 @@ std::string MessageBoxText(HWND box);
 // allocated in that process, where its list view reads and writes them.
 std::vector<std::string> ReadListRowsOfOtherProcess(HWND list);
 
+// The first window below top (at any depth) with that control id, or, with
+// a class name, of that window class; null when there is none.
+HWND FindDescendant(HWND top, int id, const char* className = nullptr);
+
 // Shows a second pane of the main window (the pane commands toggle) and
 // gives the window with the control id inside it, once visible.
 HWND ShowPaneWith(HWND main, UINT pane, int id);

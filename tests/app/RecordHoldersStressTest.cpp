@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AuctionGridCtrl.h"
@@ -40,6 +41,7 @@
 #include "auctions/PendingAction.h"
 #include "auctions/ResultCodes.h"
 #include "base/LogEntry.h"
+#include "base/SafeText.h"
 #include "base/RequestCodes.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
@@ -59,6 +61,7 @@
 #include "resources/itemdetail_ids.h"
 #include "resources/itemdialogs_ids.h"
 #include "resources/resource.h"
+#include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 #include "site/EbayClock.h"
 #include "auctions/AuctionFile.h"
@@ -814,4 +817,73 @@ TEST_F(RecordHoldersMainWindowTest, MoveToAnotherFileWithItsDialogOpen) {
     EXPECT_FALSE(IsDeletedState(reused->State));
     dlg->Seams.MoveAuctionsToFile = nullptr;
   }
+}
+
+// An account deleted in the options while a worker refreshes one of its own
+// listings: the refresh reads the account's copy, takes it again by its name
+// when it must sign in for the seller's fees, finds it gone and says so in
+// one log line, signs nobody in and ends the refresh normally. The deleted
+// account is poisoned, so a refresh that kept its record would sign in with
+// garbage (or fault).
+TEST_F(RecordHoldersStressTest, AnAccountDeletedWhileItsOwnListingRefreshesIsTakenByName) {
+  const char* number = "770000009001";
+  const char* seller = "holder";
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlows(site);
+  site.WithState([&](FakeSiteState& s) {
+    s.AddAccount(seller, "secret");
+    s.AddItem(number, "Ship's clock", 2500, s.Now() + 3600).seller = seller;
+    return 0;
+  });
+  ASSERT_EQ(InitCurlGlobal(), 0);
+  CAppSettings& settings = GetAppSettings();
+  const std::string caFile = settings.CaFile, connectTo = settings.ConnectTo;
+  const int useProxy = settings.UseProxy;
+  UseSiteRouting(settings, site);
+  CEbayAccount::SetPoisonFreedAccounts(true);
+  auto* account = new CEbayAccount;
+  account->SetUserName(seller);
+  account->SetPassword("secret");
+  ASSERT_EQ(settings.AddAccount(account), 1);
+  // The seller's fees page comes slowly: the account goes meanwhile.
+  FakeFaultRule slow;
+  slow.fault = FakeFault::Slow;
+  slow.parameter = 1500;
+  slow.field = "userid";
+  slow.value = seller;
+  slow.times = 1;
+  site.AddFault(slow);
+
+  CAuctionItem* auction = MakeAuction(number, "Ship's clock");
+  const char* goneLine = "Sign in for holder skipped: the account was deleted";
+  const int before = LogLinesWith(goneLine);
+  int result = -1;
+  std::thread worker([&] { result = RunRequestNow(nullptr, kRequestRefreshNew, auction, 0, 0, nullptr); });
+  const auto feesAsked = [&] {
+    for (const FakeRequest& r : site.Requests())
+      if (r.query.rfind("ViewAccount", 0) == 0) return true;
+    return false;
+  };
+  const DWORD start = ::GetTickCount();
+  while (!feesAsked() && ::GetTickCount() - start < 30000) ::Sleep(10);
+  const bool asked = feesAsked();
+  ASSERT_EQ(settings.RemoveAccount(account), 1);
+  worker.join();
+
+  EXPECT_TRUE(asked);
+  EXPECT_GE(result, 0);
+  EXPECT_LT(result, kResultTransportBase);
+  int signIns = 0;
+  for (const FakeRequest& r : site.Requests()) signIns += r.query.rfind("SignIn", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(signIns, 0) << "a sign-in went out for the deleted account";
+  EXPECT_EQ(LogLinesWith(goneLine), before + 1);
+
+  CEbayAccount::SetPoisonFreedAccounts(false);
+  delete auction;
+  SafeFormat(settings.CaFile, sizeof(settings.CaFile), "%s", caFile.c_str());
+  SafeFormat(settings.ConnectTo, sizeof(settings.ConnectTo), "%s", connectTo.c_str());
+  settings.UseProxy = useProxy;
+  site.Stop();
+  CleanupCurlGlobal();
 }

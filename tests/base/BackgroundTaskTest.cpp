@@ -96,3 +96,49 @@ TEST(BackgroundTask, AWindowAndTaskGoneBeforeTheEndAreLeftAlone) {
   EXPECT_EQ(g_told.load(), 0);
   ::CloseHandle(release);
 }
+
+// The program's end waits for every work of the process, however its task
+// object and window fared, and starts no new one; a work that outlasts the
+// wait is counted, not cut off.
+TEST(BackgroundTask, TheEndWaitsForEveryWorkAndStartsNoneAfter) {
+  // The works of earlier tests are over first.
+  ASSERT_EQ(CBackgroundTask::StopAll(10000), 0);
+  CBackgroundTask::AllowNewWork();
+  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  auto ended = std::make_shared<std::atomic<int>>(0);
+  auto state = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = state;
+  auto first = std::make_unique<CBackgroundTask>();
+  CBackgroundTask second;
+  ASSERT_TRUE(first->Start(nullptr, 0, 0, 0, [release, ended, state] {
+    ::WaitForSingleObject(release, 10000);
+    ++*ended;
+  }));
+  ASSERT_TRUE(second.Start(nullptr, 0, 0, 0, [release, ended] {
+    ::WaitForSingleObject(release, 10000);
+    ++*ended;
+  }));
+  first.reset();
+  state.reset();
+  EXPECT_EQ(CBackgroundTask::RunningCount(), 2);
+  // Nothing ends them within a short wait: both are counted.
+  EXPECT_EQ(CBackgroundTask::StopAll(100), 2);
+  EXPECT_EQ(ended->load(), 0);
+  // Released (as the exit event ends a transfer), they end within the wait,
+  // having let go of what they held.
+  ::SetEvent(release);
+  EXPECT_EQ(CBackgroundTask::StopAll(10000), 0);
+  EXPECT_EQ(ended->load(), 2);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(CBackgroundTask::RunningCount(), 0);
+  // No work starts after the end, until work is allowed again.
+  CBackgroundTask late;
+  EXPECT_FALSE(late.Start(nullptr, 0, 0, 0, [ended] { ++*ended; }));
+  EXPECT_FALSE(late.IsRunning());
+  CBackgroundTask::AllowNewWork();
+  EXPECT_TRUE(late.Start(nullptr, 0, 0, 0, [ended] { ++*ended; }));
+  EXPECT_EQ(CBackgroundTask::StopAll(10000), 0);
+  CBackgroundTask::AllowNewWork();
+  EXPECT_EQ(ended->load(), 3);
+  ::CloseHandle(release);
+}

@@ -13,7 +13,7 @@
 
 #include "core/AppCore.h"
 #include "engine/http/HttpStream.h"
-#include "engine/http/TransferShare.h"
+#include "engine/requests/RequestQueue.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
 #include "base/RequestCodes.h"
@@ -387,12 +387,13 @@ TEST_F(SnipeFaultsTest, AConnectionClosedSinceThePreBidIsPutAsideBeforeTheBid) {
   EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
 }
 
-// A worker descheduled inside libcurl holds the pages' connection cache from
-// three seconds before the bid time until well after it: the bid, which
-// keeps its connections apart, still goes in once and inside its window.
-TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
+// Every worker stalled inside a transfer that the site leaves unanswered,
+// from three seconds before the bid time until after it: the bid thread
+// keeps its connections in its own handle and waits for no worker's, and
+// the bid still goes in once and inside its window.
+TEST_F(SnipeFaultsTest, TheBidGoesInWhileEveryWorkerIsStalledInATransfer) {
   const char* number = "550000004000";
-  AddOneItem(number, "pages' cache held");
+  AddOneItem(number, "workers stalled");
   HeadlessCore core(site);
   StartOneSnipe(core, number);
   if (HasFatalFailure()) return;
@@ -400,11 +401,23 @@ TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
   const DWORD start = ::GetTickCount();
   WaitForThePreBidThenUntil(number, 3000, start);
   if (HasFatalFailure()) return;
-  TransferShare::HoldLocks(TransferShare::Owner::Workers);
+  FakeFaultRule hang;
+  hang.fault = FakeFault::Hang;
+  hang.method = "GET";
+  hang.pathPrefix = "/itm/";
+  site.AddFault(hang);
+  CAuctionItem* auction = GetAuctionList().FindAuction(number);
+  ASSERT_NE(auction, nullptr);
+  const int workers = HeadlessOptions().workingThreads;
+  for (int worker = 0; worker < workers; ++worker)
+    GetRequestQueue().AddRequest(0, kRequestRefresh, auction, nullptr, 20, worker, nullptr, 5, 0, 0, 1);
   const DWORD held = ::GetTickCount();
+  while (site.HangingCount() < workers && ::GetTickCount() - held < 2500) ::Sleep(10);
+  const int stalled = site.HangingCount();
   while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - held < 8000) ::Sleep(20);
-  TransferShare::ReleaseLocks(TransferShare::Owner::Workers);
+  site.ClearFault();
   WaitForTheConfirmationThenShutDown(core, number, start);
+  EXPECT_EQ(stalled, workers) << "every worker was inside a transfer before the bid";
 
   const long long bidMs = BidMsOf(number);
   const std::vector<FakeRequest> record = site.Requests();
@@ -413,7 +426,7 @@ TEST_F(SnipeFaultsTest, TheBidGoesInWhileThePagesConnectionCacheIsHeld) {
     if (KindOf(r) != "confirm" || ItemOf(r) != number) continue;
     const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
     EXPECT_GE(at - bidMs, -1500);
-    EXPECT_LE(at - bidMs, 1000) << "the bid waited for the pages' connection cache";
+    EXPECT_LE(at - bidMs, 1000) << "the bid waited for the stalled workers";
   }
   EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
 }

@@ -16,6 +16,7 @@ struct FakeAuctionSite::Connection {
   std::string peer;
   int number = 0;
   bool resumed = false;
+  std::chrono::steady_clock::time_point accepted;
   std::atomic<bool> done{false};
   std::atomic<bool> idle{false};     // kept open, waiting for the next request
   std::atomic<bool> dropped{false};  // to be closed while it waits
@@ -260,6 +261,7 @@ void FakeAuctionSite::AcceptLoop(uintptr_t listenSocket, bool https) {
     }
     ReapFinishedWorkers();
     auto c = std::make_shared<Connection>();
+    c->accepted = std::chrono::steady_clock::now();
     c->socket = s;
     c->https = https;
     char address[64] = "";
@@ -293,6 +295,14 @@ bool AcceptTls(SSL** ssl, SSL_CTX* context, SOCKET s, bool* resumed) {
 }
 }  // namespace
 
+bool FakeAuctionSite::MomentsOf(int connection, ConnectionMoments* out) const {
+  std::lock_guard<std::mutex> lock(m_momentsMutex);
+  auto it = m_moments.find(connection);
+  if (it == m_moments.end()) return false;
+  *out = it->second;
+  return true;
+}
+
 int FakeAuctionSite::DropIdleConnections() {
   int dropped = 0;
   std::lock_guard<std::mutex> lock(m_connectionMutex);
@@ -308,6 +318,9 @@ void FakeAuctionSite::Serve(Connection& c) {
   constexpr DWORD kDefaultIdleMs = 15000;
   SetReceiveTimeout(c.socket, kDefaultIdleMs);
   c.number = ++m_connectionCount;
+  ConnectionMoments moments;
+  moments.accepted = c.accepted;
+  moments.serving = std::chrono::steady_clock::now();
   bool hard = false;
   if (c.https) {
     bool ok = AcceptTls(&c.ssl, m_authority.ServerContext(), c.socket, &c.resumed);
@@ -318,16 +331,24 @@ void FakeAuctionSite::Serve(Connection& c) {
       return;
     }
   }
+  moments.secured = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(m_momentsMutex);
+    m_moments[c.number] = moments;
+  }
   bool tunnelled = false;
   for (int served = 0; !m_stopping; ++served) {
     FakeRequest request;
     if (served > 0) {
-      const int idleSeconds = m_idleDropSeconds.load();
+      const int dropMs = m_idleDropMs.load() > 0 ? m_idleDropMs.load() : static_cast<int>(kDefaultIdleMs);
+      const int lateMs = m_idleLateMs.load();
       c.idle = true;
-      const bool more =
-          c.WaitForData(idleSeconds > 0 ? idleSeconds * 1000 : static_cast<int>(kDefaultIdleMs), m_stopping);
+      const DWORD idleFrom = ::GetTickCount();
+      const bool more = c.WaitForData(dropMs, m_stopping);
       // Dropped while idle, or a request that came as the drop began.
       if (!c.idle.exchange(false) || !more) break;
+      // A request that crossed the close on the line finds it closed.
+      if (lateMs > 0 && static_cast<int>(::GetTickCount() - idleFrom) >= dropMs - lateMs) break;
     }
     if (!ReadRequest(c, request)) break;
     // As an HTTP proxy: a CONNECT opens a tunnel, answered here over TLS.

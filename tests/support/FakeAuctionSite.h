@@ -14,9 +14,11 @@
 // whole address is answered for that address's host.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -127,13 +129,29 @@ public:
   // and close a kept connection that has been idle this many seconds (0: the
   // default 15 s).
   void SetCloseAfterEachAnswer(bool close) { m_closeAfterEach = close; }
-  void SetIdleDropSeconds(int seconds) { m_idleDropSeconds = seconds; }
+  void SetIdleDropSeconds(int seconds) { SetIdleDropMilliseconds(seconds * 1000); }
+  // The same in milliseconds. With lateMs, a request that comes on a
+  // connection idle for more than ms - lateMs is taken as one that crossed
+  // the server's close on the line (as a real server's close reaches the
+  // client only after its one-way delay): the connection is closed and the
+  // request neither handled nor recorded.
+  void SetIdleDropMilliseconds(int ms, int lateMs = 0) {
+    m_idleDropMs = ms;
+    m_idleLateMs = lateMs;
+  }
   // Closes every kept connection that waits for its next request, now; the
   // number closed.
   int DropIdleConnections();
   // Connections accepted, and TLS handshakes made in full (not resumed).
   int ConnectionCount() const { return m_connectionCount.load(); }
   int FullHandshakes() const { return m_fullHandshakes.load(); }
+  // When the site accepted the connection with that number, when its own
+  // thread for it started, and when its TLS handshake was done (the start
+  // again for plain HTTP); false for a number it does not know.
+  struct ConnectionMoments {
+    std::chrono::steady_clock::time_point accepted, serving, secured;
+  };
+  bool MomentsOf(int connection, ConnectionMoments* out) const;
 
 private:
   struct Route {
@@ -167,7 +185,8 @@ private:
   int m_httpsPort = 0;
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_closeAfterEach{false};
-  std::atomic<int> m_idleDropSeconds{0};
+  std::atomic<int> m_idleDropMs{0};
+  std::atomic<int> m_idleLateMs{0};
   std::atomic<int> m_connectionCount{0};
   std::atomic<int> m_fullHandshakes{0};
   std::vector<std::thread> m_acceptThreads;
@@ -188,4 +207,6 @@ private:
   unsigned m_releaseCount = 0;  // under m_connectionMutex
   std::atomic<int> m_hanging{0};
   std::vector<FakeRequest> m_requests;
+  mutable std::mutex m_momentsMutex;
+  std::map<int, ConnectionMoments> m_moments;
 };

@@ -3,6 +3,7 @@
 // from reporting "ready" without posting, from bidding an old amount and
 // from posting a second confirmation after eBay answered one.
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -294,4 +295,47 @@ TEST_F(BidOperationsTest, APreBidThatOutlivesASignInLeavesTheNewSessionToTheBid)
   }
   EXPECT_EQ(confirms, 1);
   EXPECT_EQ(signIns, 1) << "only the sign-in that made the new session";
+}
+
+// The site closes connections idle for 500 ms, and a request that comes in
+// the last 60 ms before that close crossed it on the line (as on a real
+// line, where the close reaches the program only after its one-way delay):
+// the connection is closed under it, unanswered. A confirmation sent at any
+// moment around that close is taken once: it goes out on the connection the
+// pre-bid has just used, or on a new one that resumes the TLS session, never
+// on one the site may be closing.
+TEST_F(BidOperationsTest, AConfirmationSentAroundTheSitesIdleCloseIsTakenOnce) {
+  site.SetIdleDropMilliseconds(500, 60);
+  struct Case {
+    const char* name;
+    DWORD idleMs;        // from the pre-bid's answer to the confirmation
+    bool ownConnection;  // the confirmation surely goes on a connection of its own
+  } cases[] = {
+      {"right after the pre-bid", 0, false}, {"well before the close", 300, true},
+      {"just before the close", 450, true},  {"as the close comes", 480, true},
+      {"just after the close", 520, true},   {"long after the close", 800, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from no kept connection: the pre-bid is not what
+    // is tried here.
+    site.DropIdleConnections();
+    ::Sleep(100);
+    const int acceptedBefore = std::atoi(GetField("acceptedBids").c_str());
+    site.ClearRequests();
+    ASSERT_EQ(PreBid(worker(), auction.get()), 400);
+    ::Sleep(c.idleMs);
+    EXPECT_EQ(PlaceBid(worker(), auction.get()), 500);
+    EXPECT_EQ(std::atoi(GetField("acceptedBids").c_str()), acceptedBefore + 1);
+    int confirms = 0;
+    for (const FakeRequest& r : site.Requests()) {
+      if (r.QueryValue("MfcISAPICommand") != "MakeBid" || r.QueryValue("fp") == "2") continue;
+      ++confirms;
+      if (c.ownConnection) {
+        EXPECT_EQ(r.onConnection, 0);
+        EXPECT_TRUE(r.tlsResumed);
+      }
+    }
+    EXPECT_EQ(confirms, 1);
+  }
 }

@@ -20,6 +20,7 @@
 #include "base/SyncObjects.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/SiteClient.h"
 #include "tests/support/TestPaths.h"
 
@@ -47,6 +48,13 @@ protected:
   int Fetch(const std::string& url, const std::string& body = "") {
     return Fetch(stream, request, url, "", body);
   }
+  // The site sets the account's session cookie "sid" ("<account>-session")
+  // in its jar.
+  int GiveSession(const char* account) {
+    return Fetch(stream, request,
+                 std::string("https://offer.ebay.com/setcookie?name=sid&value=") + account + "-session",
+                 account);
+  }
 
   TempFolder temp;
   TempFolder comm;
@@ -62,26 +70,82 @@ TEST_F(ConnectionReuseTest, SecondTransferToTheSameHostRidesTheFirstConnection) 
   EXPECT_GT(request.appConnectUs, 0);  // the first one made the TLS connection
   ASSERT_EQ(Fetch("https://offer.ebay.com/page", "item=1"), 0);
   EXPECT_EQ(request.appConnectUs, 0);  // the second found it made
-  // Another stream (another worker) on another thread takes it too.
+
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(site.FullHandshakes(), 1);
+  EXPECT_EQ(site.ConnectionCount(), 1);
+  EXPECT_EQ(seen[1].connection, seen[0].connection);
+  EXPECT_EQ(seen[1].onConnection, 1);
+  // Nothing the site sees changed: the same headers on a kept connection.
+  EXPECT_EQ(seen[1].Header("Connection"), "Keep-Alive");
+}
+
+// libcurl does not support a connection cache used by two threads: each
+// thread's stream keeps its own connections, and only the TLS sessions are
+// shared, so another thread's first transfer opens a connection of its own
+// that resumes the session. Back on the first thread, its own connection is
+// still there.
+TEST_F(ConnectionReuseTest, AConnectionIsNeverUsedByTwoThreads) {
   CHttpStream other;
   other.SetOptions(options);
   other.SetCookieUser("Default", comm.Path().c_str());
   CStreamRequest otherRequest;
-  int result = -1;
-  std::thread([&] { result = Fetch(other, otherRequest, "https://offer.ebay.com/page"); }).join();
-  EXPECT_EQ(result, 0);
-
-  const std::vector<FakeRequest> seen = site.Requests();
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(site.FullHandshakes(), 1);
-  EXPECT_EQ(site.ConnectionCount(), 1);
-  for (size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_EQ(seen[i].connection, seen[0].connection);
-    EXPECT_EQ(seen[i].onConnection, static_cast<int>(i));
+  struct Step {
+    const char* name;
+    bool otherThread;
+    int connection;  // which of the site's connections (in order of use) it goes on
+    bool resumed;    // that connection's TLS session was resumed
+  };
+  const Step steps[] = {
+      {"the first thread", false, 0, false},
+      {"another thread", true, 1, true},
+      {"the first thread again", false, 0, false},
+      {"the other thread again", true, 1, true},
+  };
+  std::vector<int> order;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    site.ClearRequests();
+    int result = -1;
+    if (step.otherThread)
+      std::thread([&] {
+        result = Fetch(other, otherRequest, "https://offer.ebay.com/page", "", "item=1");
+      }).join();
+    else
+      result = Fetch("https://offer.ebay.com/page", "item=1");
+    ASSERT_EQ(result, 0);
+    const std::vector<FakeRequest> seen = site.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    auto at = std::find(order.begin(), order.end(), seen[0].connection);
+    if (at == order.end()) at = order.insert(order.end(), seen[0].connection);
+    EXPECT_EQ(at - order.begin(), step.connection);
+    EXPECT_EQ(seen[0].tlsResumed, step.resumed);
   }
-  // Nothing the site sees changed: the same headers on a kept connection.
-  EXPECT_EQ(seen[1].Header("Connection"), "Keep-Alive");
-  EXPECT_EQ(seen[2].HeaderNames(), seen[0].HeaderNames());
+  EXPECT_EQ(site.ConnectionCount(), 2);
+  EXPECT_EQ(site.FullHandshakes(), 1);
+}
+
+// A thread descheduled inside libcurl may hold the locks of what the
+// threads share (TLS sessions, DNS answers) for a while: a transfer on a
+// connection its own stream keeps needs neither before its request goes
+// out, which reaches the site meanwhile.
+TEST_F(ConnectionReuseTest, HeldSharedLocksNeverHoldARequestOnItsOwnConnection) {
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  site.ClearRequests();
+  int result = -1;
+  TransferShare::HoldLocks();
+  std::thread transfer([&] { result = Fetch("https://offer.ebay.com/page", "item=1"); });
+  const DWORD start = ::GetTickCount();
+  while (site.Requests().empty() && ::GetTickCount() - start < 15000) ::Sleep(10);
+  const bool sentWhileHeld = !site.Requests().empty();
+  TransferShare::ReleaseLocks();
+  transfer.join();
+  EXPECT_TRUE(sentWhileHeld) << "the request waited for the shared locks";
+  EXPECT_EQ(result, 0);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].onConnection, 1);
 }
 
 TEST_F(ConnectionReuseTest, ANewConnectionResumesTheTlsSession) {
@@ -94,6 +158,28 @@ TEST_F(ConnectionReuseTest, ANewConnectionResumesTheTlsSession) {
   EXPECT_FALSE(seen[0].tlsResumed);
   EXPECT_TRUE(seen[1].tlsResumed);
   EXPECT_EQ(site.FullHandshakes(), 1);
+}
+
+// The threads share the TLS sessions of every host the program talks to:
+// after one stream has been to seven hosts, another stream's connections to
+// each of them resume the session, whatever the first stream did between.
+TEST_F(ConnectionReuseTest, EveryHostsTlsSessionIsSharedWithOtherStreams) {
+  const char* hosts[] = {"www.ebay.com", "offer.ebay.com", "frame.ebay.com", "signin.ebay.com",
+                         "m.ebay.com",   "cgi.ebay.com",   "www.ebay.co.uk"};
+  for (const char* host : hosts) ASSERT_EQ(Fetch(std::string("https://") + host + "/page"), 0) << host;
+  EXPECT_EQ(site.FullHandshakes(), 7);
+  site.ClearRequests();
+  CHttpStream other;
+  other.SetOptions(options);
+  other.SetCookieUser("Default", comm.Path().c_str());
+  CStreamRequest otherRequest;
+  for (const char* host : hosts) {
+    ASSERT_EQ(Fetch(other, otherRequest, std::string("https://") + host + "/page"), 0) << host;
+    const std::vector<FakeRequest> seen = site.Requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().tlsResumed) << host;
+  }
+  EXPECT_EQ(site.FullHandshakes(), 7);
 }
 
 TEST_F(ConnectionReuseTest, SystemStoreIsReadOncePerProcess) {
@@ -163,24 +249,34 @@ TEST_F(ConnectionReuseTest, VerificationIsAsStrictWithTheCachesFilled) {
   }
 }
 
-TEST_F(ConnectionReuseTest, WithoutShareOrStoreEveryTransferConnectsAsBefore) {
-  const int shareLines = LogLinesWith("shared connection cache could not be made");
+// Without the shared session cache or the kept store, every stream still
+// keeps its own connections, but a second stream's connection makes a full
+// TLS handshake; one line says so for each.
+TEST_F(ConnectionReuseTest, WithoutShareOrStoreEachStreamHandshakesOnItsOwn) {
+  const int shareLines = LogLinesWith("shared session cache could not be made");
   const int storeLines = LogLinesWith("system certificate store could not be kept");
   TransferShare::SimulateFailure(true);
   SharedTrustStore::SimulateFailure(true);
   CleanupCurlGlobal();
   ASSERT_EQ(InitCurlGlobal(), 0);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
-  EXPECT_EQ(site.ConnectionCount(), 3);
-  EXPECT_EQ(site.FullHandshakes(), 3);
+  CHttpStream other;
+  other.SetOptions(options);
+  other.SetCookieUser("Default", comm.Path().c_str());
+  CStreamRequest otherRequest;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+    ASSERT_EQ(Fetch(other, otherRequest, "https://offer.ebay.com/page"), 0);
+  }
+  EXPECT_EQ(site.ConnectionCount(), 2);
+  EXPECT_EQ(site.FullHandshakes(), 2);
   // One line each, not one per transfer.
-  EXPECT_EQ(LogLinesWith("shared connection cache could not be made"), shareLines + 1);
+  EXPECT_EQ(LogLinesWith("shared session cache could not be made"), shareLines + 1);
   EXPECT_EQ(LogLinesWith("system certificate store could not be kept"), storeLines + 1);
   // Still verified: the site's authority only through the extra file.
   CTransportOptions refused = options;
   refused.extraCaFile.clear();
   stream.SetOptions(refused);
-  EXPECT_EQ(Fetch("https://offer.ebay.com/page"), 7060);
+  EXPECT_EQ(Fetch("https://www.ebay.com/page"), 7060);
 }
 
 // A kept connection that the server closes, resets or holds under a form
@@ -255,11 +351,7 @@ TEST_F(ConnectionReuseTest, IdleConnectionsAreDroppedAfterTheSetTime) {
 
 TEST_F(ConnectionReuseTest, TwoAccountsPostingAtOnceEachSendOnlyTheirOwnCookies) {
   const char* accounts[] = {"anna", "bob"};
-  for (const char* account : accounts)
-    ASSERT_EQ(Fetch(stream, request,
-                    std::string("https://offer.ebay.com/setcookie?name=sid&value=") + account + "-session",
-                    account),
-              0);
+  for (const char* account : accounts) ASSERT_EQ(GiveSession(account), 0);
   site.ClearRequests();
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
@@ -442,125 +534,28 @@ TEST_F(ConnectionReuseTest, AClosedConnectionIsPutAsideAheadOfThePost) {
   SetTransferTimingObserver(nullptr);
 }
 
-namespace {
-// A stream that runs bids: its connections are the bids' share's.
-class BidStream {
-public:
-  BidStream(const CTransportOptions& options, const std::string& folder) {
-    stream.SetOptions(options);
-    stream.SetCookieUser("Default", folder.c_str());
-    stream.SetConnectionShare(TransferShare::Owner::Bids);
-  }
-  CHttpStream stream;
-  CStreamRequest request;
-};
-}  // namespace
-
-// A worker descheduled inside libcurl holds the workers' connection cache:
-// the bid thread's pre-bid and bid still go out, the bid on the pre-bid's
-// connection (one TLS handshake for both).
-TEST_F(ConnectionReuseTest, ABidNeverWaitsForTheWorkersConnectionCache) {
-  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);  // the workers' share is made and used
-  site.ClearRequests();
-  const int handshakesBefore = site.FullHandshakes();
-  BidStream bid(options, comm.Path());
-  TransferShare::HoldLocks(TransferShare::Owner::Workers);
-  std::atomic<bool> done{false};
-  int results[2] = {-1, -1};
-  std::thread bidThread([&] {
-    results[0] = Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=1&fp=2");
-    results[1] = Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=1&key=k");
-    done = true;
-  });
-  const DWORD start = ::GetTickCount();
-  while (!done && ::GetTickCount() - start < 15000) ::Sleep(10);
-  const bool finishedWhileHeld = done.load();
-  TransferShare::ReleaseLocks(TransferShare::Owner::Workers);
-  bidThread.join();
-  EXPECT_TRUE(finishedWhileHeld) << "the bid waited for the workers' connection cache";
-  EXPECT_EQ(results[0], 0);
-  EXPECT_EQ(results[1], 0);
-  const std::vector<FakeRequest> seen = site.Requests();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].connection, seen[0].connection);
-  EXPECT_EQ(seen[1].onConnection, 1);
-  EXPECT_EQ(site.FullHandshakes() - handshakesBefore, 1);
-  // And the workers' transfers go on once their cache is free again.
-  EXPECT_EQ(Fetch("https://offer.ebay.com/page"), 0);
-}
-
-// The pages and the bids keep their connections apart; a bid's transfer
-// finds the bids' connection on whichever thread it runs (a worker may take
-// a pre-bid), and a page's finds the workers'.
-TEST_F(ConnectionReuseTest, PagesAndBidsKeepTheirConnectionsApart) {
-  BidStream bid(options, comm.Path());
-  struct Step {
-    const char* name;
-    bool isBid;
-    bool otherThread;
-    int connection;  // which of the site's connections (in order of use) it goes on
-  };
-  const Step steps[] = {
-      {"a page", false, false, 0},
-      {"a bid", true, false, 1},
-      {"a page again", false, false, 0},
-      {"a bid again", true, false, 1},
-      {"a pre-bid a worker took", true, true, 1},
-      {"a page on another worker", false, true, 0},
-  };
-  std::vector<int> order;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    site.ClearRequests();
-    int result = -1;
-    auto run = [&] {
-      if (step.isBid) {
-        BidStream own(options, comm.Path());
-        result =
-            Fetch(step.otherThread ? own.stream : bid.stream, step.otherThread ? own.request : bid.request,
-                  "https://offer.ebay.com/page", "", "item=2");
-      } else {
-        CHttpStream own;
-        own.SetOptions(options);
-        own.SetCookieUser("Default", comm.Path().c_str());
-        CStreamRequest r;
-        result = step.otherThread ? Fetch(own, r, "https://offer.ebay.com/page")
-                                  : Fetch("https://offer.ebay.com/page");
-      }
-    };
-    if (step.otherThread)
-      std::thread(run).join();
-    else
-      run();
-    ASSERT_EQ(result, 0);
-    const std::vector<FakeRequest> seen = site.Requests();
-    ASSERT_EQ(seen.size(), 1u);
-    auto at = std::find(order.begin(), order.end(), seen[0].connection);
-    if (at == order.end()) at = order.insert(order.end(), seen[0].connection);
-    EXPECT_EQ(at - order.begin(), step.connection);
-  }
-  EXPECT_EQ(site.ConnectionCount(), 2);
-  EXPECT_EQ(site.FullHandshakes(), 2);
-}
-
-// The look ahead of a bid puts aside only the bids' closed connections: a
-// page's transfer meets its own closed one as before.
-TEST_F(ConnectionReuseTest, TheLookAheadOfABidTouchesOnlyTheBidsConnections) {
+// The look ahead of a bid puts aside only the closed connections of the
+// stream it runs on: another stream's transfer meets its own closed one as
+// before.
+TEST_F(ConnectionReuseTest, TheLookAheadOfABidTouchesOnlyItsOwnStreamsConnections) {
   SetTransferTimingObserver(&KeepTiming);
-  BidStream bid(options, comm.Path());
+  CHttpStream bid;
+  bid.SetOptions(options);
+  bid.SetCookieUser("Default", comm.Path().c_str());
+  CStreamRequest bidRequest;
   ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
-  ASSERT_EQ(Fetch(bid.stream, bid.request, "https://offer.ebay.com/page"), 0);
+  ASSERT_EQ(Fetch(bid, bidRequest, "https://offer.ebay.com/page"), 0);
   ASSERT_EQ(site.DropIdleConnections(), 2);
   ::Sleep(200);
-  EXPECT_EQ(bid.stream.PutAsideClosedConnections("https://offer.ebay.com/ws/eBayISAPI.dll"), 1);
+  EXPECT_EQ(bid.PutAsideClosedConnections("https://offer.ebay.com/ws/eBayISAPI.dll"), 1);
   struct Case {
     const char* name;
     bool isBid;
     bool restarted;
-  } cases[] = {{"the bid", true, false}, {"a page", false, true}};
+  } cases[] = {{"the bid's stream", true, false}, {"another stream", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(c.isBid ? Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=3")
+    ASSERT_EQ(c.isBid ? Fetch(bid, bidRequest, "https://offer.ebay.com/page", "", "item=3")
                       : Fetch("https://offer.ebay.com/page", "item=3"),
               0);
     EXPECT_EQ(g_lastTiming.restarted, c.restarted);
@@ -568,20 +563,45 @@ TEST_F(ConnectionReuseTest, TheLookAheadOfABidTouchesOnlyTheBidsConnections) {
   SetTransferTimingObserver(nullptr);
 }
 
-// Without a bids' share the bids connect afresh each time, as before, and
-// one line says so; the pages keep theirs.
-TEST_F(ConnectionReuseTest, WithoutSharesBidsAndPagesEachLogOneLine) {
-  const int pageLines = LogLinesWith("shared connection cache could not be made");
-  const int bidLines = LogLinesWith("bids' connection cache could not be made");
-  TransferShare::SimulateFailure(true);
-  CleanupCurlGlobal();
-  ASSERT_EQ(InitCurlGlobal(), 0);
-  BidStream bid(options, comm.Path());
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(Fetch(bid.stream, bid.request, "https://offer.ebay.com/page", "", "item=4"), 0);
-    ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+// A stream's handle starts every transfer with only its own account's
+// cookies, though it ran another account's transfer on the same connection
+// a moment before.
+TEST_F(ConnectionReuseTest, OneStreamTakingTurnsBetweenAccountsSendsEachOnlyItsOwnCookies) {
+  const char* accounts[] = {"anna", "bob"};
+  for (const char* account : accounts) ASSERT_EQ(GiveSession(account), 0);
+  ASSERT_EQ(Fetch(stream, request, "https://offer.ebay.com/setcookie?name=anna_only&value=1", "anna"), 0);
+  site.ClearRequests();
+  for (int i = 0; i < 6; ++i) {
+    const char* account = accounts[i % 2];
+    ASSERT_EQ(Fetch(stream, request, "https://offer.ebay.com/page", account, std::string("user=") + account),
+              0);
   }
-  EXPECT_EQ(site.ConnectionCount(), 4);
-  EXPECT_EQ(LogLinesWith("shared connection cache could not be made"), pageLines + 1);
-  EXPECT_EQ(LogLinesWith("bids' connection cache could not be made"), bidLines + 1);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 6u);
+  for (const FakeRequest& r : seen) {
+    const std::string account = r.FormValue("user");
+    SCOPED_TRACE(account);
+    EXPECT_EQ(r.cookies.size(), account == "anna" ? 2u : 1u);
+    EXPECT_EQ(r.Cookie("sid"), account + "-session");
+    EXPECT_EQ(r.connection, seen[0].connection);
+  }
+}
+
+// Ahead of a bid the stream looks the bid's server up again and neither
+// connects nor sends anything; its later transfers go on as before.
+TEST_F(ConnectionReuseTest, LookingTheBidsServerUpAheadConnectsAndSendsNothing) {
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+  site.ClearRequests();
+  const int connectionsBefore = site.ConnectionCount();
+  stream.ResolveAhead("https://offer.ebay.com/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid");
+  stream.ResolveAhead("https://signin.ebay.com/ws/eBayISAPI.dll?SignIn");
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(site.ConnectionCount(), connectionsBefore);
+  EXPECT_TRUE(site.Requests().empty());
+  ASSERT_EQ(Fetch("https://offer.ebay.com/page", "item=6"), 0);
+  ASSERT_EQ(Fetch("https://signin.ebay.com/page"), 0);
+  const std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].onConnection, 1);  // the kept one
+  EXPECT_EQ(seen[1].onConnection, 0);
 }
