@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/EventLog.h"
+#include "base/HookCensus.h"
+#include "core/AppCore.h"
 #include "base/LogEntry.h"
 #include "base/SyncObjects.h"
 #include "engine/imports/ImportRun.h"
@@ -146,3 +148,14 @@ int CScheduledImports::RunDue(CTime now, bool atStart) {
   }
   return ran;
 }
+
+namespace {
+// The census reads the program's runner where the record is defined.
+const HookRecordRegistration kHookCensus("CScheduledImports", [](CHookCensus& census) {
+  const CScheduledImports& runner = GetAppCore().ScheduledImports;
+  TW_HOOK_NAMED(census, "CScheduledImports", "m_now", runner.HasClock(), LinkSource::kDefault,
+                "empty means the computer's clock; tests step a simulated one");
+  TW_HOOK_NAMED(census, "CScheduledImports", "m_sleep", runner.HasSleep(), LinkSource::kOwner,
+                "the runner itself: a wait on the program's exit event unless a test steps its time");
+});
+}  // namespace

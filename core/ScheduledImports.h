@@ -46,6 +46,9 @@ public:
   // after kStopWaitMs. 1 when it ended by itself (or never ran).
   int Stop();
   int GetTerminatedCount() const { return m_terminated.load(); }
+  // Whether a test clock or a sleep is set in place of the program's.
+  bool HasClock() const { return static_cast<bool>(m_now); }
+  bool HasSleep() const { return static_cast<bool>(m_sleep); }
 
   // One look at the schedule: runs every task that is due now, one after
   // another on the calling thread (atStart: the tasks that import on the

@@ -60,6 +60,8 @@ const Allowed kAllowed[] = {
      "the bid pass's lists, queued within the pass that filled them"},
     {"auctions/CyclePass.h", "RefreshList", "the bid pass's lists, queued within the pass that filled them"},
     {"auctions/CyclePass.h", "EndedList", "the bid pass's lists, queued within the pass that filled them"},
+    {"auctions/CyclePass.h", "UnreadEndedList",
+     "the bid pass's auctions settled without a request, within the pass that found them"},
     {"auctions/CyclePass.h", "PreBidList", "the bid pass's lists, queued within the pass that filled them"},
     {"auctions/CyclePass.h", "BidList", "the bid pass's lists, queued within the pass that filled them"},
     {"auctions/ItemEntry.h", "Auction", "the record made for an entry, read by the call that adds it"},

@@ -31,7 +31,13 @@ std::string Scope() {
 
 class ConnectionReuseTest : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(StartSiteClient(Scope(), site, options, stream, temp, comm)); }
+  void SetUp() override {
+    // A CA of the site's own: an earlier browser sign-in test of this process
+    // may have put the shared test CA into the user's Root store, and the
+    // refusal cases need an authority nothing else vouches for.
+    site.UseOwnAuthority();
+    ASSERT_TRUE(StartSiteClient(Scope(), site, options, stream, temp, comm));
+  }
   void TearDown() override {
     TransferShare::SimulateFailure(false);
     SharedTrustStore::SimulateFailure(false);
