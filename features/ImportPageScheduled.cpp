@@ -56,6 +56,9 @@ bool CDlgImportPageScheduled::OnInitDialog() {
   LoadListColumns(list, kViewsSection, kGridKey);
   Rebuild();
   SelectionChanged();
+  // Nothing here stops the schedule (its runs end with the program): the
+  // button is shown greyed rather than answering a click with nothing.
+  ::EnableWindow(GetDlgItem(IDC_IMP_STOP_TASKS), FALSE);
   return true;
 }
 

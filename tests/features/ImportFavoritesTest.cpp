@@ -272,6 +272,10 @@ TEST_F(ImportFavoritesTest, AddScheduledTaskThenRunTaskStampsAndRunsACopy) {
     added = static_cast<CImportTask*>(GetAppSettings().Scheduled.GetAt(0));
     EXPECT_EQ(sheet.ActivePage(), &sheet.m_scheduled);
     ASSERT_EQ(sheet.m_scheduled.RowCount(), 1);
+    // No enabled button that does nothing: the page has no way to stop the
+    // schedule.
+    EXPECT_FALSE(::IsWindowEnabled(sheet.m_scheduled.GetDlgItem(IDC_IMP_STOP_TASKS)));
+    EXPECT_TRUE(::IsWindowEnabled(sheet.m_scheduled.GetDlgItem(IDC_IMP_RUN_TASK)));
     for (int c = 0; c < 5; ++c) row.push_back(sheet.m_scheduled.CellText(0, c));
     ASSERT_EQ(sheet.m_scheduled.SelectedTask(), added);
     CTime before = CTime::GetCurrentTime();

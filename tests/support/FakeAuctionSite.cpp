@@ -260,6 +260,11 @@ void FakeAuctionSite::AcceptLoop(uintptr_t listenSocket, bool https) {
       return;
     }
     ReapFinishedWorkers();
+    // A server's answer goes out as it is written, as a real site's does:
+    // with Nagle's delay a handshake flight of several records waits for the
+    // client's acknowledgement of the first.
+    const BOOL noDelay = TRUE;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
     auto c = std::make_shared<Connection>();
     c->accepted = std::chrono::steady_clock::now();
     c->socket = s;
