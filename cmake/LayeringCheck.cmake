@@ -1,8 +1,9 @@
 # Fails when a source file includes a header from a folder its own folder may
 # not use. Run by ctest:
 #   cmake -DSOURCE_DIR=<tree> -DRULES=<build>/LayerRules.cmake -P LayeringCheck.cmake
-# A file belongs to the deepest declared folder that holds it; resources/ may be
-# included from anywhere. tests/, bench/ and the program's entry point are not
+# A file belongs to the deepest declared folder that holds it, sub-folders
+# included; resources/ may be included from anywhere. tests/, bench/ and the
+# folders a layer leaves out (the program's entry point, app/main/) are not
 # layers and are not checked.
 cmake_minimum_required(VERSION 3.25)
 include(${RULES})
@@ -11,7 +12,10 @@ set(violations 0)
 foreach(dir ${TW_LAYERS})
   string(MAKE_C_IDENTIFIER "${dir}" id)
   set(allowed ${TW_ALLOWED_${id}} resources)
-  file(GLOB files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
+  foreach(out ${TW_EXCLUDED_${id}})
+    list(FILTER files EXCLUDE REGEX "^${SOURCE_DIR}/${out}/")
+  endforeach()
   foreach(file ${files})
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${includes})

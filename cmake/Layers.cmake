@@ -1,12 +1,17 @@
-# The program's folders as layers: one static library per folder, each naming
-# the folders it may use. tw_module records the rules; tw_write_layer_rules
-# writes them for the layering check (cmake/LayeringCheck.cmake).
+# The program's folders as layers: one static library per folder (with its
+# sub-folders), each naming the folders it may use. tw_module records the
+# rules; tw_write_layer_rules writes them for the layering check
+# (cmake/LayeringCheck.cmake).
 
 set_property(GLOBAL PROPERTY TW_LAYERS "")
 
-# tw_module(<target> <folder> [USES <folder>...] [LIBS <library>...])
+# tw_module(<target> <folder> [USES <folder>...] [LIBS <library>...]
+#           [EXCLUDE <sub-folder>...])
+# A folder's library takes its sub-folders too, but for those named in
+# EXCLUDE (relative to the folder) and those declared as folders of their own
+# before it.
 function(tw_module name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "USES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "USES;LIBS;EXCLUDE")
   set(libs ${arg_LIBS})
   set(allowed ${dir})
   foreach(used ${arg_USES})
@@ -19,11 +24,25 @@ function(tw_module name dir)
     list(APPEND allowed ${below})
   endforeach()
   list(REMOVE_DUPLICATES allowed)
+  set(excluded "")
+  foreach(sub ${arg_EXCLUDE})
+    list(APPEND excluded ${dir}/${sub})
+  endforeach()
+  get_property(declared GLOBAL PROPERTY TW_LAYERS)
+  foreach(other ${declared})
+    if(other MATCHES "^${dir}/")
+      list(APPEND excluded ${other})
+    endif()
+  endforeach()
   set_property(GLOBAL PROPERTY TW_LAYER_TARGET_${dir} ${name})
   set_property(GLOBAL PROPERTY TW_LAYER_ALLOWED_${dir} ${allowed})
+  set_property(GLOBAL PROPERTY TW_LAYER_EXCLUDED_${dir} ${excluded})
   set_property(GLOBAL APPEND PROPERTY TW_LAYERS ${dir})
 
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(out ${excluded})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${out}/")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${libs})
@@ -44,6 +63,8 @@ function(tw_write_layer_rules file)
     get_property(allowed GLOBAL PROPERTY TW_LAYER_ALLOWED_${dir})
     string(MAKE_C_IDENTIFIER "${dir}" id)
     string(APPEND text "set(TW_ALLOWED_${id} ${allowed})\n")
+    get_property(excluded GLOBAL PROPERTY TW_LAYER_EXCLUDED_${dir})
+    string(APPEND text "set(TW_EXCLUDED_${id} ${excluded})\n")
   endforeach()
   file(WRITE ${file} "${text}")
 endfunction()
