@@ -10,11 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/BackgroundTask.h"
 #include "framework/Win.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {
 int g_result = 1;
+
+// Every test starts as the program does: background work may start. A test
+// before it may have ended a core, whose shut-down refuses new work for the
+// rest of the process.
+class BackgroundWorkAllowed : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { CBackgroundTask::AllowNewWork(); }
+};
 
 void EndProcessNow() {
   std::fflush(nullptr);
@@ -31,6 +39,7 @@ int main(int argc, char** argv) {
   // test programs running side by side would share cookie jars and files.
   UseTestDataRoot();
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
   g_result = RUN_ALL_TESTS();
   return g_result;
 }
