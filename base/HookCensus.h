@@ -4,7 +4,7 @@
 // itself where it is defined, with a describer that reads it as it stands
 // (a static HookRecordRegistration in its own .cpp), so that the census finds
 // every record the program links in. Reading changes nothing and calls no
-// link. The composition root (app/CompositionRoot.h) adds the main window's
+// link. The composition root (app/program/CompositionRoot.h) adds the main window's
 // own seams and writes the census out. UI thread (the describers read the
 // records without locks, as the links are set before the threads start).
 #pragma once

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AuctionGridCells.h"
-#include "app/GridColumns.h"
+#include "app/grid/AuctionGridCells.h"
+#include "app/grid/GridColumns.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "base/ObjectList.h"

@@ -9,7 +9,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "base/SyncObjects.h"
-#include "features/ImportFileReader.h"
+#include "features/imports/ImportFileReader.h"
 
 namespace {
 constexpr int kAuctions = 10000;

@@ -1,4 +1,4 @@
-#include "app/MainApp.h"
+#include "app/program/MainApp.h"
 
 // The application object, constructed before WinMain runs.
 CMainApp theApp;

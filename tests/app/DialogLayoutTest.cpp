@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "app/AuctionPanelDlg.h"
-#include "app/DlgAddGroup.h"
-#include "app/GroupAlertPage.h"
-#include "app/ItemDlg.h"
+#include "app/itemdialogs/AuctionPanelDlg.h"
+#include "app/groups/DlgAddGroup.h"
+#include "app/groups/GroupAlertPage.h"
+#include "app/itemdialogs/ItemDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
 #include "framework/Wnd.h"
 #include "resources/resource.h"
 #include "site/EbayClock.h"
 #include "site/SiteTable.h"
-#include "tests/app/GridFixture.h"
+#include "tests/app/grid/GridFixture.h"
 #include "tests/support/DialogLayout.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"

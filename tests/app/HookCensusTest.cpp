@@ -9,20 +9,20 @@
 #include <set>
 #include <string>
 
-#include "app/AuctionGridCtrl.h"
-#include "app/AuctionInfoDlg.h"
-#include "app/CompositionRoot.h"
-#include "app/GroupWindowServices.h"
+#include "app/grid/AuctionGridCtrl.h"
+#include "app/itemdialogs/AuctionInfoDlg.h"
+#include "app/program/CompositionRoot.h"
+#include "app/groups/GroupWindowServices.h"
 #include "auctions/AuctionListServices.h"
 #include "core/CoreServices.h"
 #include "core/SettingsTransfer.h"
 #include "engine/imports/ImportServices.h"
-#include "features/BugReportDlg.h"
-#include "features/ImportWindowServices.h"
-#include "features/OptionsServices.h"
+#include "features/bugreport/BugReportDlg.h"
+#include "features/imports/ImportWindowServices.h"
+#include "features/options/OptionsServices.h"
 #include "settings/AppSettings.h"
 #include "tests/app/HookSourceScan.h"
-#include "tests/app/MainWindowFixture.h"
+#include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

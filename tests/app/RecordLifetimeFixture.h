@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AuctionGridCtrl.h"
-#include "app/BidSignInTest.h"
-#include "app/GridColumns.h"
+#include "app/grid/AuctionGridCtrl.h"
+#include "app/itemdialogs/BidSignInTest.h"
+#include "app/grid/GridColumns.h"
 #include "auctions/AuctionItemPool.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
@@ -22,7 +22,7 @@
 #include "settings/EbayAccount.h"
 #include "site/EbayClock.h"
 #include "site/SiteTable.h"
-#include "tests/app/GridFixture.h"
+#include "tests/app/grid/GridFixture.h"
 #include "tests/support/MessagePump.h"
 
 namespace lifetime_test {

@@ -4,9 +4,9 @@
 // apart and with captions that fit.
 #include <gtest/gtest.h>
 
-#include "features/ImportSheetDlg.h"
-#include "tests/features/ImportWindowsFixture.h"
-#include "tests/features/OptionsFixture.h"
+#include "features/imports/ImportSheetDlg.h"
+#include "tests/features/imports/ImportWindowsFixture.h"
+#include "tests/features/options/OptionsFixture.h"
 #include "tests/support/DialogLayout.h"
 
 using namespace options_test;

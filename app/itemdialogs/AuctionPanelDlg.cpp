@@ -1,0 +1,109 @@
+#include "app/itemdialogs/AuctionPanelDlg.h"
+
+#include <cstring>
+
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "base/SyncObjects.h"
+#include "resources/itemdetail_ids.h"
+#include "resources/mainimages_ids.h"
+#include "settings/AccountCombo.h"
+#include "settings/EbayAccount.h"
+#include "settings/ProfileStore.h"
+
+namespace {
+constexpr const char* kCurrencySection = "Options\\Valut";
+constexpr const char* kCurrencyKey = "AVDispCurrency";
+constexpr UINT kCmdBid = 1522;
+}  // namespace
+
+CAuctionPanelDlg::CAuctionPanelDlg(HWND owner) : CAuctionInfoDlg(IDD_AUCTION_PANEL, owner), m_owner(owner) {}
+
+bool CAuctionPanelDlg::CreatePanel(HWND parent) {
+  if (!Create(IDD_AUCTION_PANEL, parent)) return false;
+  // A child without a sizing border, with a client edge.
+  LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE);
+  ::SetWindowLongA(m_hWnd, GWL_STYLE, (style & ~(WS_THICKFRAME | WS_POPUP | WS_CAPTION)) | WS_CHILD);
+  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  return true;
+}
+
+bool CAuctionPanelDlg::OnInitDialog() {
+  CAuctionInfoDlg::OnInitDialog();
+  ShowSizeGrip(FALSE);
+  m_bid.SubclassDlgItem(m_hWnd, IDC_PANEL_BID);
+  m_bid.SetIcon(IDI_BAR_BID);
+  m_currency.SubclassDlgItem(m_hWnd, IDC_PANEL_DISPLAY_CURRENCY);
+  m_currency.SetIcon(IDI_INFO_DISPLAY_CURRENCY);
+  m_currency.SetTooltipText("Display currency");
+  m_displaySwitch = GetProfileIntEx(kCurrencySection, kCurrencyKey, 0) != 0 ? 1 : 0;
+  m_currency.SetCheck(m_displaySwitch);
+  FillAccountCombo(GetDlgItem(IDC_PANEL_ACCOUNT), nullptr, 1);
+  ::SendDlgItemMessageA(m_hWnd, IDC_PANEL_ACCOUNT, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  return true;
+}
+
+void CAuctionPanelDlg::OnDestroy() {
+  WriteProfileIntEx(kCurrencySection, kCurrencyKey, m_displaySwitch);
+  CAuctionInfoDlg::OnDestroy();
+}
+
+void CAuctionPanelDlg::ToggleDisplayCurrency() {
+  m_displaySwitch = m_displaySwitch != 0 ? 0 : 1;
+  if (m_currency.m_hWnd != nullptr) m_currency.SetCheck(m_displaySwitch);
+  ShowPriceBlock();
+}
+
+void CAuctionPanelDlg::FillBidFields(int reset) {
+  (void)reset;
+  HWND combo = GetDlgItem(IDC_PANEL_ACCOUNT);
+  if (combo == nullptr || m_shown == nullptr) return;
+  LRESULT select = -1;
+  if (m_shown->BidUserId[0] != '\0')
+    select = ::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(m_shown->BidUserId));
+  ::SendMessageA(combo, CB_SETCURSEL, select == CB_ERR ? static_cast<WPARAM>(-1) : select, 0);
+  if (HWND web = GetDlgItem(IDC_PANEL_WEB_SNIPE))
+    ::ShowWindow(web, (m_shown->ItemFlags & kItemWebSnipePending) ? SW_SHOW : SW_HIDE);
+}
+
+void CAuctionPanelDlg::SetAccountOfSelection() {
+  HWND combo = GetDlgItem(IDC_PANEL_ACCOUNT);
+  const LRESULT at = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (at < 0 || m_selection.empty()) return;
+  const auto* account = reinterpret_cast<const CEbayAccount*>(::SendMessageA(combo, CB_GETITEMDATA, at, 0));
+  if (reinterpret_cast<LRESULT>(account) == CB_ERR) account = nullptr;
+  if (AcquireLock(kLockData) == 0) return;
+  for (CAuctionItem* auction : m_selection) {
+    auction->SetBidUserId(account != nullptr ? account->UserName : "", 1);
+    CopyItemText(auction->BidPassword, account != nullptr ? account->Password : "");
+  }
+  ReleaseLock(kLockData);
+}
+
+bool CAuctionPanelDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
+  switch (id) {
+    case IDC_PANEL_DISPLAY_CURRENCY: ToggleDisplayCurrency(); return true;
+    case IDC_PANEL_BID: ::SendMessageA(m_owner, WM_COMMAND, kCmdBid, 0); return true;
+    case IDC_PANEL_ACCOUNT:
+      if (code == CBN_SELCHANGE) SetAccountOfSelection();
+      return true;
+    case IDOK:
+    case IDCANCEL: return true;  // a child pane does not end
+    default: break;
+  }
+  return CAuctionInfoDlg::OnCommand(id, code, ctrl);
+}
+
+bool CAuctionPanelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == WM_SIZE) {
+    if (HWND band = GetDlgItem(IDC_INFO_BAND)) {
+      RECT rc;
+      ::GetWindowRect(band, &rc);
+      ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+      ::SetWindowPos(band, nullptr, 0, rc.top, LOWORD(lp), rc.bottom - rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  return CAuctionInfoDlg::OnMessage(msg, wp, lp, result);
+}

@@ -1,0 +1,42 @@
+// CAlertSetupDlg: "Item Alert", the alert settings of one auction, of its
+// bid group and the global ones on three tabs of an embedded sheet. OK
+// copies the auction's and the group's working records back; the global
+// page edits the global record directly. UI thread; modal.
+#pragma once
+#include <string>
+
+#include "controls/BaseDialog.h"
+#include "controls/ResizableSheet.h"
+#include "features/alerts/DlgAlertPage.h"
+#include "features/alerts/DlgSettingAlert.h"
+
+class CAuctionItem;
+
+class CAlertSetupDlg : public CBaseDialog {
+public:
+  CAlertSetupDlg(CAuctionItem* auction, HWND owner);
+
+  CBasePropertySheet& Sheet() { return m_sheet; }
+  CDlgAlertPage& AuctionPage() { return m_auctionPage; }
+  CDlgAlertPage& GroupPage() { return m_groupPage; }
+  bool HasGroup() const { return m_groupId != 0; }
+
+protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND ctrl) override;
+
+private:
+  // False when the auction went while the dialog was open (nothing of it
+  // or its group is stored then).
+  bool StoreRecords();
+
+  // The record as the dialog opened on it, and its item number: OK finds it
+  // again by number before it writes.
+  CAuctionItem* m_auction;
+  std::string m_number;
+  int m_groupId = 0;
+  CBasePropertySheet m_sheet;
+  CDlgAlertPage m_auctionPage;
+  CDlgAlertPage m_groupPage;
+  CDlgSettingAlert m_globalPage;
+};

@@ -1,0 +1,41 @@
+#include "features/alerts/DlgAlertPage.h"
+
+#include <cstring>
+
+#include "resources/resource.h"
+
+CDlgAlertPage::CDlgAlertPage() : CDlgSettingAlert(IDD_ALERT_PAGE_GROUP, &m_own, 0) {
+  // A page not given a record edits one that sets nothing.
+  std::memset(static_cast<void*>(&m_own), 0, sizeof(m_own));
+}
+
+bool CDlgAlertPage::OnInitDialog() {
+  CDlgSettingAlert::OnInitDialog();
+  CheckDlgButton(IDC_ALERT_CUSTOM, m_own.Own ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(IDC_ALERT_INHERIT, m_own.Inherit ? BST_CHECKED : BST_UNCHECKED);
+  ApplyCustomState();
+  return true;
+}
+
+void CDlgAlertPage::ApplyCustomState() {
+  const bool custom = IsDlgButtonChecked(IDC_ALERT_CUSTOM) == BST_CHECKED;
+  ::EnableWindow(GetDlgItem(IDC_ALERT_KINDS), custom);
+  ::EnableWindow(GetDlgItem(IDC_ALERT_INHERIT), custom);
+}
+
+bool CDlgAlertPage::OnCommand(WORD id, WORD code, HWND ctrl) {
+  if (id == IDC_ALERT_CUSTOM && code == BN_CLICKED) {
+    m_own.Own = IsDlgButtonChecked(IDC_ALERT_CUSTOM) == BST_CHECKED ? 1 : 0;
+    ApplyCustomState();
+    SetModified(TRUE);
+    return true;
+  }
+  if (id == IDC_ALERT_INHERIT && code == BN_CLICKED) {
+    m_own.Inherit = IsDlgButtonChecked(IDC_ALERT_INHERIT) == BST_CHECKED ? 1 : 0;
+    SetModified(TRUE);
+    return true;
+  }
+  // The group page's "Email" button is not connected.
+  if (id == IDC_ALERT_GROUP_EMAIL) return true;
+  return CDlgSettingAlert::OnCommand(id, code, ctrl);
+}

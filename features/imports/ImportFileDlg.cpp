@@ -1,0 +1,173 @@
+#include "features/imports/ImportFileDlg.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <string>
+
+#include "auctions/AuctionFile.h"
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/BidGroupCombo.h"
+#include "base/SafeText.h"
+#include "base/UiMessage.h"
+#include "controls/ListUtils.h"
+#include "core/AppCore.h"
+#include "framework/App.h"
+#include "resources/resource.h"
+
+namespace {
+const char kSection[] = "Views\\ImportForm";
+const char kFilter[] =
+    "CSV Files (*.csv)|*.csv|Tab-delimited Files (*.tdf)|*.tdf|Text Files (*.txt)|*.txt|Tarnwick Files "
+    "(*.twf);(*.tw3)|*.twf;*.tw3|Lotkeeper Files (*.dat)|*.dat|All Files (*.*)|*.*||";
+// The main window's answer to this code is the id of a group it added.
+constexpr int kUiAddBidGroup = 23;
+
+bool IsAuctionFileKind(int kind) {
+  return kind == kImportFileTwf || kind == kImportFileLotkeeper || kind == kImportFileTw3;
+}
+
+void Tell(HWND owner, const char* text) {
+  AskAuctionListUser(owner, text, "Tarnwick", MB_OK | MB_ICONWARNING);
+}
+}  // namespace
+
+std::string FormatImportCountText(int checked, int count, int already) {
+  char text[160];
+  if (already != 0)
+    SafeFormat(text, sizeof(text), "%d items of %d (%d already imported)", checked, count, already);
+  else
+    SafeFormat(text, sizeof(text), "%d items of %d ", checked, count);
+  return text;
+}
+
+CImportFileDlg::CImportFileDlg(int kind, int groupId, HWND parent)
+    : CBaseDialog(IDD_IMPORT_FILE, parent), m_kind(kind), m_groupId(groupId) {}
+
+bool CImportFileDlg::AskFileName() {
+  std::string filter = kFilter;
+  for (char& c : filter)
+    if (c == '|') c = '\0';
+  char path[MAX_PATH] = "";
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = static_cast<DWORD>(m_kind);
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = sizeof(path);
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  if (!::GetOpenFileNameA(&ofn)) return false;
+  m_path = path;
+  return true;
+}
+
+bool CImportFileDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  CheckDlgButton(IDC_IMPORT_FILE_NO_REFRESH, BST_CHECKED);
+  if (!m_pathGiven && !AskFileName()) {
+    EndDialog(IDCANCEL);
+    return true;
+  }
+  EnableAndShowIfCreated(GetDlgItem(IDC_IMPORT_FILE_NO_REFRESH), IsAuctionFileKind(m_kind) ? 1 : 0);
+  m_list.Attach(m_hWnd, IDC_IMPORT_FILE_LIST, &m_reader);
+  AddAnchor(IDC_IMPORT_FILE_LIST, AnchorTopLeft, AnchorBottomRight);
+  for (int id : {IDC_IMPORT_FILE_CHECK_ALL, IDC_IMPORT_FILE_UNCHECK_ALL, IDC_IMPORT_FILE_GROUP,
+                 IDC_IMPORT_FILE_NEW_GROUP, IDC_IMPORT_FILE_NO_REFRESH})
+    AddAnchor(id, AnchorBottomLeft);
+  AddAnchor(IDC_IMPORT_FILE_COUNT, AnchorBottomLeft, AnchorBottomRight);
+  AddAnchor(IDOK, AnchorBottomRight);
+  AddAnchor(IDCANCEL, AnchorBottomRight);
+  LoadPlacement(kSection, "Size", 0, -1);
+  ReadImportFile();
+  FillBidGroupCombo(GetDlgItem(IDC_IMPORT_FILE_GROUP), m_groupId, 1);
+  LoadListColumns(m_list.m_hWnd, kSection, "Grid");
+  return true;
+}
+
+void CImportFileDlg::OnDestroy() {
+  if (m_list.m_hWnd != nullptr) SaveListColumns(m_list.m_hWnd, kSection, "Grid");
+  CBaseDialog::OnDestroy();
+}
+
+int CImportFileDlg::ReadImportFile() {
+  m_reader.Clear();
+  const std::string separator = m_kind == kImportFileCsv ? GetCsvSeparator() : std::string(",");
+  const int read = m_reader.ReadFile(m_kind, m_path.c_str(), separator.c_str());
+  if (read == kImportFileOpenError) {
+    char text[256] = "";
+    if (::LoadStringA(GetResourceInstance(), IDS_ERROR_OPEN_FILE, text, sizeof(text)) == 0)
+      SafeFormat(text, sizeof(text), "Error open file");
+    Tell(m_hWnd, text);
+  } else if (read == 0 && m_reader.AlreadyImported == 0) {
+    char text[MAX_PATH + 96];
+    SafeFormat(text, sizeof(text), "No auction numbers were found in the file %s", m_path.c_str());
+    Tell(m_hWnd, text);
+  }
+  if (m_list.m_hWnd != nullptr) m_list.Reload();
+  UpdateCount();
+  return m_reader.GetCount();
+}
+
+void CImportFileDlg::UpdateCount() {
+  const int checked = m_reader.CheckedCount();
+  SetDlgItemText(IDC_IMPORT_FILE_COUNT,
+                 FormatImportCountText(checked, m_reader.GetCount(), m_reader.AlreadyImported).c_str());
+  ::EnableWindow(GetDlgItem(IDOK), checked > 0 ? TRUE : FALSE);
+}
+
+void CImportFileDlg::AddNewGroup() {
+  CUiMessage message;
+  const LRESULT group = SendUiMessageTo(&message, ::GetParent(m_hWnd), kUiAddBidGroup, nullptr, 0);
+  if (group == 0) return;
+  FillBidGroupCombo(GetDlgItem(IDC_IMPORT_FILE_GROUP), static_cast<int>(group), 1);
+}
+
+bool CImportFileDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
+  switch (id) {
+    case IDC_IMPORT_FILE_LIST:
+      if (code == kImportListChecksChanged) UpdateCount();
+      return true;
+    case IDC_IMPORT_FILE_CHECK_ALL:
+    case IDC_IMPORT_FILE_UNCHECK_ALL: m_list.CheckAll(id == IDC_IMPORT_FILE_CHECK_ALL); return true;
+    case IDC_IMPORT_FILE_NEW_GROUP: AddNewGroup(); return true;
+    default: return CBaseDialog::OnCommand(id, code, ctrl);
+  }
+}
+
+void CImportFileDlg::OnOK() {
+  const int options =
+      IsDlgButtonChecked(IDC_IMPORT_FILE_NO_REFRESH) == BST_CHECKED ? kImportNoClosedRefresh : 0;
+  const int groupId = static_cast<int>(GetComboSelData(GetDlgItem(IDC_IMPORT_FILE_GROUP)));
+  CAuctionFile& file = GetAuctionFile();
+  file.SaveFile(1);
+
+  CAuctionList& auctions = GetAuctionList();
+  CObjectList toAdd(false);
+  CObjectList& candidates = m_reader.Candidates;
+  for (int i = 0; i < candidates.GetSize();) {
+    auto* record = static_cast<CAuctionItem*>(candidates.GetAt(i));
+    if ((record->StatusFlags & kStatusImportChecked) &&
+        auctions.IsNewItem(record->ItemNumber, nullptr, 0, nullptr)) {
+      candidates.DetachAt(i);
+      record->GroupId = groupId;
+      toAdd.Add(record);
+    } else {
+      ++i;
+    }
+  }
+  CObjectList added(false);
+  if (!toAdd.IsEmpty()) {
+    m_added = GetAppCore().AddAuctions(kImportFileSource, toAdd, &added, options);
+    auctions.ValidateGroupIds(&added);
+  }
+  // The records the list did not take (a number added meanwhile) are still ours.
+  for (CObject* object : toAdd)
+    if (added.IndexOf(object) < 0) delete object;
+  if (m_list.m_hWnd != nullptr) m_list.Reload();
+  file.SaveFile(1);
+  CBaseDialog::OnOK();
+}

@@ -1,0 +1,45 @@
+// CDlgSettingProxyPage: the options' "Internet" page: the proxy server of
+// every request (with a copy of the system's proxy setting and a connection
+// test of the values on the page), the request time-out and the program's
+// browser options. Never refuses a value.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "base/BackgroundTask.h"
+#include "features/options/SettingPage.h"
+
+class CDlgSettingProxyPage : public CSettingPage {
+public:
+  CDlgSettingProxyPage();
+  BOOL SaveToSettings() override;
+
+  // Starts the connection test with the page's values on a thread of its
+  // own: the page keeps answering, its button reads "Testing..." and stays
+  // disabled, and the user is told the outcome when the test ends. False
+  // (nothing started) while a test runs.
+  bool TestConnection();
+  bool IsTestingConnection() const { return m_test.IsRunning() || m_testPending; }
+  // The last finished test's result: 0 or the request's result code; -1
+  // before any ended.
+  int LastTestResult() const { return m_lastTestResult; }
+  // Copies the system proxy onto the page; 0 when none is configured.
+  int TakeSystemProxy();
+
+protected:
+  bool OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND ctrl) override;
+
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+
+private:
+  struct ConnectionTest;
+  void EnableProxyFields();
+  void ShowTestResult();
+
+  CBackgroundTask m_test;
+  std::shared_ptr<ConnectionTest> m_running;
+  bool m_testPending = false;  // started, result not shown yet
+  int m_lastTestResult = -1;
+  std::string m_testButtonText;
+};

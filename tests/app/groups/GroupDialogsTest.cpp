@@ -1,0 +1,368 @@
+// The bid group dialogs as real windows driven by messages over the real
+// auction collection and group list: adding and editing a group (ids, the
+// refresh period in minutes, the colour, rescheduling only on a change), the
+// group bid and cancel buttons, deleting a group, its auctions or both (and
+// nothing at all when the conditional-bid question is refused), and the
+// "Set Group" choice.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/groups/DlgAddGroup.h"
+#include "app/groups/DlgDeleteGroup.h"
+#include "app/groups/DlgSetGroup.h"
+#include "app/groups/GroupWindowServices.h"
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "auctions/BidGroupList.h"
+#include "base/SyncObjects.h"
+#include "framework/App.h"
+#include "resources/groups_ids.h"
+#include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+std::vector<std::string> g_questions;
+int g_answer = IDYES;
+int Answer(HWND, const char* text, const char*, UINT) {
+  g_questions.push_back(text);
+  return g_answer;
+}
+
+std::vector<int> g_multipleBidSizes;
+INT_PTR g_multipleBidResult = IDOK;
+INT_PTR MultipleBid(HWND, const CObjectList& auctions) {
+  g_multipleBidSizes.push_back(auctions.GetSize());
+  return g_multipleBidResult;
+}
+
+struct FakeGrid : CWnd {
+  std::vector<std::pair<int, int>> notices;  // code, list size
+  bool Make() {
+    CreateArgs a;
+    a.style = WS_POPUP;
+    return Create(a);
+  }
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_AUCTION_NOTIFY) {
+      auto* list = reinterpret_cast<CObjectList*>(lp);
+      notices.push_back({static_cast<int>(wp), list != nullptr ? list->GetSize() : -1});
+      return 0;
+    }
+    return CWnd::WindowProc(msg, wp, lp);
+  }
+  ~FakeGrid() override {
+    if (m_hWnd) DestroyWindow();
+  }
+};
+
+class TestApp : public CWinApp {};
+}  // namespace
+
+class GroupDialogsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app.SetRegistryKey("Tarnwick Tests", ("Groups" + std::to_string(::GetCurrentProcessId())).c_str());
+    const std::string scope = ".groups" + std::to_string(::GetCurrentProcessId());
+    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+    savedFolder = GetProfileFolder();
+    SetProfileFolder(dir.Path().c_str());
+    GetAuctionList().InstallModelHooks();
+    savedServices = GetAuctionListServices();
+    GetAuctionListServices().AskUser = &Answer;
+    g_questions.clear();
+    g_answer = IDYES;
+    g_multipleBidSizes.clear();
+    ASSERT_TRUE(grid.Make());
+    GetGroupWindowServices().GridWindow = grid.m_hWnd;
+    GetGroupWindowServices().RunMultipleBidDialog = &MultipleBid;
+    // Rescheduling follows this option; a test run before may have left it off.
+    savedRandomize = GetAppSettings().RandomizeRefreshTime;
+    GetAppSettings().RandomizeRefreshTime = 1;
+  }
+  void TearDown() override {
+    GetAuctionList().ClearAll(0);
+    GetBidGroupList().RemoveAll();
+    GetAuctionListServices() = savedServices;
+    GetGroupWindowServices() = GroupWindowServices();
+    GetAppSettings().RandomizeRefreshTime = savedRandomize;
+    SetProfileFolder(savedFolder.c_str());
+    GetSyncObjects().CloseSyncObjects();
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, app.GetRegistryPath().c_str());
+  }
+  CBidGroup* AddGroup(int id, const char* name, int refresh = 0, int colour = -1) {
+    CBidGroup* group = new CBidGroup(id, name, -1);
+    group->RefreshSeconds = refresh;
+    group->ColumnColor = colour;
+    GetBidGroupList().Add(group);
+    return group;
+  }
+  CAuctionItem* AddAuction(const char* number, int group, int state = kStateOpen, int snipe = 0) {
+    auto* a = new CAuctionItem();
+    std::snprintf(a->ItemNumber, sizeof(a->ItemNumber), "%s", number);
+    a->GroupId = group;
+    a->State = state;
+    a->SnipeKind = snipe;
+    if (snipe != 0) a->MaxBid = 1000;
+    GetAuctionList().Add(a);
+    return a;
+  }
+  static void Click(HWND button) { ::SendMessageA(button, BM_CLICK, 0, 0); }
+  static std::string Text(HWND window) {
+    char text[512] = "";
+    ::GetWindowTextA(window, text, sizeof(text));
+    return text;
+  }
+  // Opens the group dialog modeless (as DoModal shows it) for the test to drive.
+  static void Open(CDlgAddGroup& dialog) { ASSERT_TRUE(dialog.Create(IDD_ADD_GROUP, nullptr)); }
+
+  TestApp app;
+  TempFolder dir;
+  std::string savedFolder;
+  AuctionListServices savedServices;
+  int savedRandomize = 0;
+  FakeGrid grid;
+};
+
+TEST_F(GroupDialogsTest, NewGroupGetsTheHighestIdPlusOneAndTheChosenSettings) {
+  AddGroup(3, "three");
+  AddGroup(7, "seven");
+  struct Row {
+    bool timing;
+    const char* minutes;
+    bool colour;
+    int refresh, storedColour;
+  } rows[] = {
+      {true, "0", false, -1, -1},  // custom timing with 0 minutes: never
+      {false, "5", false, 0, -1},  // unchecked: the global period
+      {true, "5", true, 300, 0x123456},
+  };
+  int expectedId = 8;
+  for (const Row& r : rows) {
+    CDlgAddGroup dialog(0, nullptr);
+    Open(dialog);
+    EXPECT_EQ(Text(dialog.m_hWnd), "Add Bid Group");
+    CDlgGroupPageMain& page = dialog.MainPage();
+    ASSERT_NE(page.m_hWnd, nullptr);
+    ::SetDlgItemTextA(dialog.m_hWnd, IDC_GROUP_NAME, "fresh");
+    if (r.timing) Click(page.GetDlgItem(IDC_GROUP_CUSTOM_TIMING));
+    EXPECT_EQ(::IsWindowEnabled(page.GetDlgItem(IDC_GROUP_REFRESH_MINUTES)) != 0, r.timing);
+    ::SetDlgItemTextA(page.m_hWnd, IDC_GROUP_REFRESH_MINUTES, r.minutes);
+    if (r.colour) {
+      Click(page.GetDlgItem(IDC_GROUP_CUSTOM_COLOR));
+      page.SetColour(0x123456);
+    }
+    EXPECT_EQ(::IsWindowEnabled(page.GetDlgItem(IDC_GROUP_COLOR)) != 0, r.colour);
+    ::SendMessageA(page.GetDlgItem(IDC_GROUP_WIN_LIMIT), CB_SETCURSEL, 3, 0);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(dialog.IsWindow());
+    const CBidGroup* group = GetBidGroupList().FindGroup(expectedId);
+    ASSERT_NE(group, nullptr) << expectedId;
+    EXPECT_EQ(group->Name, "fresh");
+    EXPECT_EQ(group->RefreshSeconds, r.refresh);
+    EXPECT_EQ(group->ColumnColor, r.storedColour);
+    EXPECT_EQ(group->WinLimit, 3);
+    ++expectedId;
+  }
+  EXPECT_EQ(GetBidGroupList().GetSize(), 5);
+}
+
+TEST_F(GroupDialogsTest, PropertiesShowThePeriodInMinutesAndRescheduleOnlyWhenItChanged) {
+  CBidGroup* group = AddGroup(4, "books", 30, 0x00FF00);
+  group->WinLimit = 2;
+  CAuctionItem* open = AddAuction("111", 4);
+  const CTime sentinel(2020, 1, 1, 0, 0, 0);
+  open->NextRefreshTime = sentinel;
+
+  CDlgAddGroup same(4, nullptr);
+  Open(same);
+  CDlgGroupPageMain& page = same.MainPage();
+  EXPECT_EQ(Text(same.m_hWnd), "Group properties");
+  EXPECT_EQ(Text(same.GetDlgItem(IDC_GROUP_NAME)), "books");
+  // 30 seconds show as 1 minute.
+  EXPECT_EQ(page.IsDlgButtonChecked(IDC_GROUP_CUSTOM_TIMING), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(Text(page.GetDlgItem(IDC_GROUP_REFRESH_MINUTES)), "1");
+  EXPECT_EQ(same.GetLoadedRefreshSeconds(), 60);
+  EXPECT_EQ(page.IsDlgButtonChecked(IDC_GROUP_CUSTOM_COLOR), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(page.GetColour(), 0x00FF00u);
+  EXPECT_EQ(::SendMessageA(page.GetDlgItem(IDC_GROUP_WIN_LIMIT), CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(::SendMessageA(page.GetDlgItem(IDC_GROUP_WIN_LIMIT), CB_GETCOUNT, 0, 0), 11);
+  EXPECT_NE(Text(page.GetDlgItem(IDC_GROUP_STATISTICS)).find("Auctions in group"), std::string::npos);
+  same.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(group->RefreshSeconds, 60);
+  EXPECT_EQ(open->NextRefreshTime, sentinel);  // the period did not change
+
+  CDlgAddGroup changed(4, nullptr);
+  Open(changed);
+  ::SetDlgItemTextA(changed.MainPage().m_hWnd, IDC_GROUP_REFRESH_MINUTES, "5");
+  changed.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(group->RefreshSeconds, 300);
+  EXPECT_NE(open->NextRefreshTime, sentinel);
+
+  // Cancel changes nothing.
+  CDlgAddGroup cancelled(4, nullptr);
+  Open(cancelled);
+  ::SetDlgItemTextA(cancelled.m_hWnd, IDC_GROUP_NAME, "other");
+  cancelled.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(group->Name, "books");
+}
+
+TEST_F(GroupDialogsTest, GroupBidAndCancelPendingBidsWorkOnTheGroupsAuctions) {
+  AddGroup(2, "two");
+  AddGroup(5, "empty");
+  AddAuction("201", 2);
+  CAuctionItem* sniped = AddAuction("202", 2, kStatePending, 1);
+  AddAuction("203", 2, kStateWon);
+  AddAuction("301", 0);
+
+  CDlgAddGroup dialog(2, nullptr);
+  Open(dialog);
+  CDlgGroupPageMain& page = dialog.MainPage();
+  EXPECT_TRUE(::IsWindowEnabled(page.GetDlgItem(IDC_GROUP_BID)));
+  EXPECT_TRUE(::IsWindowEnabled(page.GetDlgItem(IDC_GROUP_CANCEL_BIDS)));
+  Click(page.GetDlgItem(IDC_GROUP_BID));
+  ASSERT_EQ(g_multipleBidSizes.size(), 1u);
+  EXPECT_EQ(g_multipleBidSizes[0], 3);
+  ASSERT_EQ(grid.notices.size(), 1u);
+  EXPECT_EQ(grid.notices[0].first, kNotifyResortRows);
+  EXPECT_EQ(grid.notices[0].second, 3);
+  g_multipleBidResult = IDCANCEL;
+  Click(page.GetDlgItem(IDC_GROUP_BID));
+  EXPECT_EQ(grid.notices.size(), 1u);  // cancelled: the grid hears nothing
+  g_multipleBidResult = IDOK;
+
+  g_answer = IDNO;
+  Click(page.GetDlgItem(IDC_GROUP_CANCEL_BIDS));
+  ASSERT_EQ(g_questions.size(), 1u);
+  EXPECT_EQ(g_questions[0], "Are you sure you want to cancel all pending bids in the group ?");
+  EXPECT_EQ(sniped->SnipeKind, 1);
+  g_answer = IDYES;
+  Click(page.GetDlgItem(IDC_GROUP_CANCEL_BIDS));
+  EXPECT_EQ(sniped->SnipeKind, 0);
+  EXPECT_FALSE(::IsWindowEnabled(page.GetDlgItem(IDC_GROUP_CANCEL_BIDS)));
+  dialog.DestroyWindow();
+
+  CDlgAddGroup empty(5, nullptr);
+  Open(empty);
+  EXPECT_FALSE(::IsWindowEnabled(empty.MainPage().GetDlgItem(IDC_GROUP_BID)));
+  EXPECT_FALSE(::IsWindowEnabled(empty.MainPage().GetDlgItem(IDC_GROUP_CANCEL_BIDS)));
+  empty.DestroyWindow();
+}
+
+TEST_F(GroupDialogsTest, DeleteGroupOnlyAuctionsOnlyOrBoth) {
+  struct Row {
+    int choice;
+    bool groupKept, auctionsKept;
+  } rows[] = {
+      {IDC_DELETE_GROUP_ONLY, false, true},
+      {IDC_DELETE_AUCTIONS_ONLY, true, false},
+      {IDC_DELETE_GROUP_AND_AUCTIONS, false, false},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const int id = 10 + n;
+    AddGroup(id, "doomed");
+    std::vector<CAuctionItem*> members = {AddAuction(("a" + std::to_string(n)).c_str(), id),
+                                          AddAuction(("b" + std::to_string(n)).c_str(), id, kStateWon)};
+    CAuctionItem* outsider = AddAuction(("c" + std::to_string(n)).c_str(), 0);
+    ++n;
+    CDlgDeleteGroup dialog(id, nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_DELETE_GROUP, nullptr));
+    EXPECT_EQ(Text(dialog.m_hWnd), "Delete Group (doomed)?");
+    EXPECT_EQ(Text(dialog.GetDlgItem(IDC_DELETE_GROUP_QUESTION)),
+              "Are you sure you want to delete group (doomed) or auctions in group?");
+    EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_DELETE_GROUP_ONLY), static_cast<UINT>(BST_CHECKED));
+    EXPECT_FALSE(::IsWindowVisible(dialog.GetDlgItem(IDC_DELETE_GROUP_WARNING)));
+    Click(dialog.GetDlgItem(r.choice));
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(dialog.IsWindow());
+    EXPECT_EQ(GetBidGroupList().FindGroup(id) != nullptr, r.groupKept);
+    for (CAuctionItem* a : members) {
+      const bool inList = GetAuctionList().IndexOf(a) >= 0;
+      EXPECT_EQ(inList, r.auctionsKept) << a->ItemNumber;
+      if (r.auctionsKept) {
+        EXPECT_EQ(a->GroupId, r.groupKept ? id : 0);
+      }
+    }
+    EXPECT_GE(GetAuctionList().IndexOf(outsider), 0);
+  }
+}
+
+TEST_F(GroupDialogsTest, RefusedConditionalBidQuestionChangesNothing) {
+  AddGroup(20, "cond");
+  CAuctionItem* target = AddAuction("900", 20);
+  CAuctionItem* dependent = AddAuction("901", 0, kStatePending, 1);
+  dependent->SetCondition(1, "900", 0);
+  CDlgDeleteGroup dialog(20, nullptr);
+  ASSERT_TRUE(dialog.Create(IDD_DELETE_GROUP, nullptr));
+  Click(dialog.GetDlgItem(IDC_DELETE_GROUP_AND_AUCTIONS));
+  g_answer = IDNO;
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(g_questions.size(), 1u);
+  EXPECT_TRUE(dialog.IsWindow());  // still open
+  EXPECT_NE(GetBidGroupList().FindGroup(20), nullptr);
+  EXPECT_GE(GetAuctionList().IndexOf(target), 0);
+  EXPECT_EQ(target->GroupId, 20);
+  EXPECT_EQ(dependent->SnipeKind, 1);
+  // Yes: deleted, and the dependent's condition is evaluated again.
+  g_answer = IDYES;
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(dialog.IsWindow());
+  EXPECT_EQ(GetBidGroupList().FindGroup(20), nullptr);
+  EXPECT_LT(GetAuctionList().IndexOf(target), 0);
+}
+
+TEST_F(GroupDialogsTest, EmptyGroupDisablesTheAuctionOptionsAndPendingBidsWarn) {
+  AddGroup(30, "empty");
+  CDlgDeleteGroup empty(30, nullptr);
+  ASSERT_TRUE(empty.Create(IDD_DELETE_GROUP, nullptr));
+  EXPECT_FALSE(::IsWindowEnabled(empty.GetDlgItem(IDC_DELETE_AUCTIONS_ONLY)));
+  EXPECT_FALSE(::IsWindowEnabled(empty.GetDlgItem(IDC_DELETE_GROUP_AND_AUCTIONS)));
+  EXPECT_TRUE(::IsWindowEnabled(empty.GetDlgItem(IDC_DELETE_GROUP_ONLY)));
+  EXPECT_FALSE(::IsWindowVisible(empty.GetDlgItem(IDC_DELETE_GROUP_WARNING)));
+  EXPECT_FALSE(::IsWindowVisible(empty.GetDlgItem(IDC_DELETE_GROUP_WARNING_ICON)));
+  empty.DestroyWindow();
+
+  AddGroup(31, "busy");
+  AddAuction("777", 31, kStatePending, 1);
+  CDlgDeleteGroup busy(31, nullptr);
+  ASSERT_TRUE(busy.Create(IDD_DELETE_GROUP, nullptr));
+  busy.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(::IsWindowEnabled(busy.GetDlgItem(IDC_DELETE_AUCTIONS_ONLY)));
+  EXPECT_TRUE(::IsWindowVisible(busy.GetDlgItem(IDC_DELETE_GROUP_WARNING)));
+  EXPECT_EQ(busy.GetPendingCount(), 1);
+  busy.DestroyWindow();
+
+  // A group that is gone cancels the dialog at once.
+  CDlgDeleteGroup gone(99, nullptr);
+  gone.Create(IDD_DELETE_GROUP, nullptr);
+  EXPECT_FALSE(gone.IsWindow());
+}
+
+TEST_F(GroupDialogsTest, SetGroupOffersNoGroupAndEveryGroupAndApplyToAll) {
+  AddGroup(1, "alpha");
+  AddGroup(6, "beta");
+  CDlgSetGroup dialog(nullptr, 6);
+  ASSERT_TRUE(dialog.Create(IDD_SET_GROUP, nullptr));
+  HWND combo = dialog.GetDlgItem(IDC_SET_GROUP_COMBO);
+  ASSERT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, 0, 0), 0);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETITEMDATA, ::SendMessageA(combo, CB_GETCURSEL, 0, 0), 0), 6);
+  ::SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  Click(dialog.GetDlgItem(IDC_SET_GROUP_APPLY_ALL));
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(dialog.GetGroupId(), 1);
+  EXPECT_TRUE(dialog.ApplyToAllWithoutGroup());
+
+  CDlgSetGroup none(nullptr, 0);
+  ASSERT_TRUE(none.Create(IDD_SET_GROUP, nullptr));
+  none.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(none.GetGroupId(), 0);  // the empty entry
+  EXPECT_FALSE(none.ApplyToAllWithoutGroup());
+}

@@ -1,0 +1,242 @@
+// Two starts of the real program at the same moment on one data folder:
+// one copy runs its core, the other hands over and ends, and the snipe in
+// the auction file is bid once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/program/MainApp.h"
+#include "app/program/SingleCopy.h"
+#include "settings/ProfileStore.h"
+#include "tests/app/program/ProgramHarness.h"
+#include "tests/core/SnipeScenario.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeBidFlow.h"
+#include "tests/support/FakeSiteFlows.h"
+#include "tests/support/TestDataRoot.h"
+
+namespace {
+
+struct Started {
+  PROCESS_INFORMATION process = {};
+  bool Ended() const { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }
+  int ExitCode() const {
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  HWND Window() const { return FindProgramWindow(process.dwProcessId); }
+  // Closes the copy the way the harness does; killed when it does not end.
+  void End() {
+    if (process.hProcess == nullptr) return;
+    if (!Ended()) {
+      if (HWND window = Window(); window != nullptr)
+        ::PostMessageA(window, GetExternalMessage(), kExternalClose, 0);
+      if (::WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.hProcess, 99);
+        ::WaitForSingleObject(process.hProcess, 5000);
+      }
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    process = {};
+  }
+};
+
+// A start that cannot hand over: it shows a message (while whatever holds
+// it stays held, at most a minute is waited), whose text holds words; once
+// the message is answered, as the user does with its OK button, the start
+// ends with exit code 1.
+void ExpectToldThenEnded(Started& start, const char* words) {
+  const DWORD begin = ::GetTickCount();
+  HWND box = nullptr;
+  while (::GetTickCount() - begin < 60000 && (box = FindMessageBoxOf(start.process.dwProcessId)) == nullptr &&
+         !start.Ended())
+    ::Sleep(100);
+  std::printf("The start showed its message after %lu ms\n",
+              static_cast<unsigned long>(::GetTickCount() - begin));
+  ASSERT_NE(box, nullptr) << (start.Ended() ? "ended without a message" : "no message");
+  const std::string text = MessageBoxText(box);
+  EXPECT_NE(text.find(words), std::string::npos) << text;
+  EXPECT_FALSE(start.Ended());
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_EQ(::WaitForSingleObject(start.process.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(start.ExitCode(), 1);
+}
+
+}  // namespace
+
+TEST(SingleCopyName, OnePerUserAndDataFolder) {
+  EXPECT_EQ(SingleCopyName("Ann", ""), SingleCopyName("ann", ""));
+  EXPECT_NE(SingleCopyName("ann", ""), SingleCopyName("bob", ""));
+  EXPECT_EQ(SingleCopyName("ann", "C:\\Data\\One"), SingleCopyName("ann", "c:\\data\\one"));
+  EXPECT_NE(SingleCopyName("ann", "C:\\Data\\One"), SingleCopyName("ann", "C:\\Data\\Two"));
+  EXPECT_NE(SingleCopyName("ann", "C:\\Data\\One"), SingleCopyName("ann", ""));
+  EXPECT_EQ(SingleCopyName("ann", "").find('\\'), std::string::npos);
+}
+
+TEST(SingleCopyMutex, TheSecondTakerWaitsForTheFirstsWindowOrTakesOver) {
+  const std::string name = SingleCopyName("single-copy-test", std::to_string(::GetCurrentProcessId()));
+  // The first copy on a thread of its own: a mutex belongs to its thread.
+  std::atomic<int> firstTook{-1};
+  std::atomic<bool> endFirst{false};
+  std::thread first([&] {
+    CSingleCopy copy;
+    firstTook = copy.Take(name) ? 1 : 0;
+    while (!endFirst) ::Sleep(20);
+  });
+  while (firstTook.load() < 0) ::Sleep(10);
+  ASSERT_EQ(firstTook.load(), 1);
+  CSingleCopy second;
+  EXPECT_FALSE(second.Take(name));
+  // No window of the first copy carries the property: the wait runs out.
+  const ATOM atom = ::GlobalAddAtomA("Tarnwick.SingleCopyTest");
+  EXPECT_EQ(second.WaitForFirstWindow(atom, 500), nullptr);
+  EXPECT_FALSE(second.Held());
+  // A window of the first copy's process with the property is found.
+  HWND window =
+      ::CreateWindowExA(0, "STATIC", "first", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ::SetPropA(window, MAKEINTATOM(atom), reinterpret_cast<HANDLE>(1));
+  EXPECT_EQ(second.WaitForFirstWindow(atom, 5000), window);
+  EXPECT_FALSE(second.Held());
+  ::RemovePropA(window, MAKEINTATOM(atom));
+  ::DestroyWindow(window);
+  // The first copy ends: the waiting start becomes the first.
+  endFirst = true;
+  first.join();
+  EXPECT_EQ(second.WaitForFirstWindow(atom, 5000), nullptr);
+  EXPECT_TRUE(second.Held());
+  ::GlobalDeleteAtom(atom);
+}
+
+TEST(SingleCopyMutex, AHolderThatIsNoCopyOfTheProgramIsToldApart) {
+  const std::string name = SingleCopyName("foreign-holder-test", std::to_string(::GetCurrentProcessId()));
+  // Another program holds the name: it publishes no process id.
+  HANDLE foreign = ::CreateMutexA(nullptr, TRUE, name.c_str());
+  ASSERT_NE(foreign, nullptr);
+  std::atomic<bool> took{true};
+  std::atomic<bool> isForeign{false};
+  std::thread later([&] {
+    CSingleCopy copy;
+    took = copy.Take(name);
+    const ATOM atom = ::GlobalAddAtomA("Tarnwick.SingleCopyTest");
+    EXPECT_EQ(copy.WaitForFirstWindow(atom, 60000), nullptr);
+    ::GlobalDeleteAtom(atom);
+    EXPECT_FALSE(copy.Held());
+    isForeign = copy.HolderIsForeign();
+  });
+  later.join();
+  ::ReleaseMutex(foreign);
+  ::CloseHandle(foreign);
+  EXPECT_FALSE(took.load());
+  EXPECT_TRUE(isForeign.load());
+}
+
+// The first copy's window thread held (suspended, as a hung copy is): a
+// later start with an auction must not wait for it. It says so in a message
+// and ends once the message is answered.
+TEST(SingleCopyProgram, AHeldFirstCopyGivesTheNextStartAMessageNotAWait) {
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlows(site);
+  PrepareProgramData(site);
+  WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
+  RunningProgram first;
+  ASSERT_TRUE(first.Start(""));
+  ASSERT_NE(::SuspendThread(first.WindowThread()), static_cast<DWORD>(-1));
+
+  Started second;
+  ASSERT_TRUE(LaunchProgram("\"<ADD_TW_ATEM><URL>220000000081</URL></ADD_TW_END>\"", &second.process));
+  // The first copy stays held for as long as this waits: a start that waits
+  // on its window never shows a message.
+  ExpectToldThenEnded(second, "does not answer");
+
+  // Let go, the first copy runs on and ends as usual.
+  ::ResumeThread(first.WindowThread());
+  second.End();
+  EXPECT_EQ(first.Close(), 0);
+  site.Stop();
+}
+
+// Another process of the user holds the single-copy name: a start says so
+// instead of ending without a word.
+TEST(SingleCopyProgram, AForeignHolderOfTheNameGivesAMessage) {
+  ProgramDataScope keepSettings;
+  char user[256] = {};
+  DWORD size = sizeof(user);
+  ASSERT_TRUE(::GetUserNameA(user, &size));
+  const std::string name = SingleCopyName(user, UseTestDataRoot());
+  HANDLE foreign = ::CreateMutexA(nullptr, TRUE, name.c_str());
+  ASSERT_NE(foreign, nullptr);
+  ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+  Started start;
+  ASSERT_TRUE(LaunchProgram("", &start.process));
+  ExpectToldThenEnded(start, "another program holds");
+  EXPECT_EQ(start.Window(), nullptr);
+  start.End();
+  ::ReleaseMutex(foreign);
+  ::CloseHandle(foreign);
+}
+
+TEST(SingleCopyProgram, TwoStartsAtOnceRunOneCoreAndBidOnce) {
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlowsWithBids(site);
+  const char* number = "220000000071";
+  const std::time_t end = site.WithState([&](FakeSiteState& s) {
+    s.AddAccount("sniper", "hunter2");
+    FakeItem& item = s.AddItem(number, "Sea chest", 1000, s.Now() + 80);
+    item.fields["competing"] = "2000";
+    return item.endTime;
+  });
+  PrepareProgramData(site, true, [&] { AddSnipe(number, 5000, 5); });
+  WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
+
+  Started copies[2];
+  ASSERT_TRUE(LaunchProgram("", &copies[0].process));
+  ASSERT_TRUE(LaunchProgram("", &copies[1].process));
+
+  // One copy comes up; the other ends, having handed over. Never both
+  // windows at once.
+  bool bothWindows = false;
+  int running = -1;
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 90000) {
+    const HWND a = copies[0].Window(), b = copies[1].Window();
+    if (a != nullptr && b != nullptr) bothWindows = true;
+    if (a != nullptr && copies[1].Ended()) running = 0;
+    if (b != nullptr && copies[0].Ended()) running = 1;
+    if (running >= 0) break;
+    ::Sleep(100);
+  }
+  ASSERT_GE(running, 0) << "ended: " << copies[0].Ended() << " " << copies[1].Ended();
+  EXPECT_FALSE(bothWindows);
+  EXPECT_EQ(copies[1 - running].ExitCode(), 0);
+
+  // The snipe goes in once, by the one core.
+  const long long left = end - site.WithState([](FakeSiteState& s) { return s.Now(); });
+  const DWORD waitMs = static_cast<DWORD>((left > 0 ? left : 0) + 20) * 1000;
+  const DWORD waited = ::GetTickCount();
+  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - waited < waitMs) {
+    // A second core would show as a second window now.
+    if (copies[1 - running].Window() != nullptr) bothWindows = true;
+    ::Sleep(200);
+  }
+  ::Sleep(5000);
+  EXPECT_FALSE(copies[running].Ended());
+  copies[0].End();
+  copies[1].End();
+  EXPECT_FALSE(bothWindows);
+  EXPECT_EQ(CountKind(site.Requests(), number, "confirm"), 1);
+  EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
+  site.Stop();
+}

@@ -1,0 +1,317 @@
+// The main window's program update against the fake site (manifest and
+// setup program over HTTPS): the silent check only sets the news link, the
+// interactive check asks first and downloads nothing when cancelled, a
+// failed or tampered download is reported and leaves the program running;
+// and with the real tarnwick.exe the checked setup program starts after the
+// program has ended, a tampered one never.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/http/HttpStream.h"
+#include "features/update/UpdateService.h"
+#include "resources/resource.h"
+#include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
+#include "system/StringResource.h"
+#include "base/SafeText.h"
+#include "tests/app/program/MainWindowFixture.h"
+#include "tests/app/program/ProgramHarness.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeServicePages.h"
+#include "tests/support/FakeUpdatePages.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestDataRoot.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/SiteRouting.h"
+
+namespace {
+
+int UpdateRequests(FakeAuctionSite& site, const char* prefix) {
+  int n = 0;
+  for (const FakeRequest& r : site.Requests())
+    if (r.path.rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class UpdateWindowTest : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_EQ(InitCurlGlobal(), 0);
+    ASSERT_TRUE(site.Start());
+    RegisterDownloadPages(site);
+    RegisterUpdatePages(site);
+    // The window's start reads the options again: the routing goes in there.
+    WriteSiteRouting(site);
+    UseSiteRouting(GetAppSettings(), site);
+    WriteProfileStringEx(kUpdateSection, kUpdateManifestKey, kFakeManifestUrl);
+    target = GetUpdateTargetPath();
+    ::DeleteFileA(target.c_str());
+  }
+  void TearDown() override {
+    if (dlg != nullptr) dlg->UpdateChecker().Wait();
+    MainWindowTest::TearDown();
+    ReleaseVerifiedUpdate();
+    ::DeleteFileA(target.c_str());
+    DeleteProfileValueEx(kUpdateSection, kUpdateManifestKey);
+    // The routing to this test's fake site must not outlive it: later tests
+    // of the process read the options again.
+    ForgetSiteRouting();
+    site.Stop();
+    CleanupCurlGlobal();
+  }
+  void Announce(const std::string& version, const std::string& bytes, const std::string& sha) {
+    site.WithState([&](FakeSiteState& state) {
+      state.values["manifest"] =
+          MakeFakeManifest(version, kFakeUpdateFileUrl, static_cast<long long>(bytes.size()), sha);
+      state.values["update.file"] = bytes;
+      return 0;
+    });
+  }
+  // Opens the window with the what's-new question answered by answerWhatsNew.
+  void OpenWithQuestion() {
+    Open();
+    dlg->UpdateChecker().RunWhatsNew = [this](HWND, const UpdateManifest& manifest) {
+      asked.push_back(manifest.Version);
+      return whatsNewAnswer;
+    };
+  }
+
+  // The options file and the settings object are put back afterwards.
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  std::string target;
+  std::vector<std::string> asked;
+  INT_PTR whatsNewAnswer = IDCANCEL;
+};
+
+}  // namespace
+
+TEST_F(UpdateWindowTest, SilentCheckOnlySetsTheNewsLink) {
+  Announce("99.5", "setup", FakeSha256("setup"));
+  OpenWithQuestion();
+  EXPECT_TRUE(dlg->GetNewsText().empty());
+  ::PostMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventUpdateCheck, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->GetNewsText().empty(); }, 20000));
+  EXPECT_NE(dlg->GetNewsText().find("New version 99.5 is available"), std::string::npos);
+  EXPECT_NE(dlg->GetNewsText().find("https://tarnwick.test/revisions.php"), std::string::npos);
+  EXPECT_EQ(dlg->GetNewsTip(), LoadStringResource(IDS_UPDATE_NEWS_TIP));
+  EXPECT_EQ(dlg->GetNewsTip(), "Click on \"Check for program updates\" button to download new version.");
+  Pump(200);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(UpdateRequests(site, "/update/Tw3Update.exe"), 0);
+  EXPECT_FALSE(IsGone());
+}
+
+TEST_F(UpdateWindowTest, SilentCheckWithoutNewerVersionChangesNothing) {
+  Announce(GetProgramVersionText(), "setup", FakeSha256("setup"));
+  OpenWithQuestion();
+  ::PostMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventUpdateCheck, 0);
+  ASSERT_TRUE(PumpUntil([&] { return UpdateRequests(site, "/update/manifest.txt") == 1; }, 20000));
+  dlg->UpdateChecker().Wait();
+  Pump(200);
+  EXPECT_TRUE(dlg->GetNewsText().empty());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(UpdateWindowTest, InteractiveCheckAsksAndCancelDownloadsNothing) {
+  Announce("99.5", "setup", FakeSha256("setup"));
+  OpenWithQuestion();
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning(); }, 60000));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "99.5");
+  EXPECT_FALSE(dlg->GetNewsText().empty());
+  EXPECT_EQ(UpdateRequests(site, "/update/Tw3Update.exe"), 0);
+  EXPECT_FALSE(Exists(target));
+  EXPECT_FALSE(IsGone());
+
+  // Nothing newer: said so, nothing asked.
+  Announce(GetProgramVersionText(), "setup", FakeSha256("setup"));
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning(); }, 60000));
+  EXPECT_EQ(asked.size(), 1u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "No updates were found");
+}
+
+TEST_F(UpdateWindowTest, FailedOrTamperedDownloadIsReportedAndTheProgramRunsOn) {
+  struct Case {
+    const char* name;
+    bool serveFile;
+    std::string sha;
+    std::string box;
+  } cases[] = {
+      {"tampered", true, FakeSha256("other bytes"),
+       "The downloaded update does not match its published checksum and was deleted."},
+      {"missing", false, FakeSha256("setup program"), "Download failed. Please try again (7022)"},
+  };
+  OpenWithQuestion();
+  whatsNewAnswer = IDOK;
+  for (const Case& c : cases) {
+    boxes.clear();
+    Announce("99.5", "setup program", c.sha);
+    if (!c.serveFile) site.WithState([](FakeSiteState& s) { return s.values.erase("update.file"); });
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning() && !boxes.empty(); }, 60000)) << c.name;
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0], c.box) << c.name;
+    EXPECT_FALSE(Exists(target)) << c.name;
+    EXPECT_FALSE(IsGone()) << c.name;
+    EXPECT_FALSE(dlg->IsClosing()) << c.name;
+  }
+}
+
+// A site that never answers: the main window keeps answering while the
+// interactive check and then the download wait, says that it works, and
+// tells the outcome once the site lets go.
+TEST_F(UpdateWindowTest, CheckAndDownloadAgainstAHangingSiteLeaveTheWindowAnswering) {
+  Announce("99.5", "setup program", FakeSha256("setup program"));
+  OpenWithQuestion();
+  whatsNewAnswer = IDOK;
+  // The manifest comes only after a long wait; the download never.
+  site.SetFault(FakeFault::Slow, 8000, "/update/manifest.txt");
+  FakeFaultRule hang;
+  hang.fault = FakeFault::Hang;
+  hang.pathPrefix = "/update/Tw3Update.exe";
+  site.AddFault(hang);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  ASSERT_TRUE(PumpUntil([&] { return UpdateRequests(site, "/update/manifest.txt") == 1; }, 20000));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWhilePumping(dlg->m_hWnd));
+  EXPECT_TRUE(dlg->IsUpdateWorkRunning());
+  EXPECT_TRUE(dlg->IsBackgroundCallRunning());
+  // A second command while the check runs starts nothing.
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(UpdateRequests(site, "/update/manifest.txt"), 1);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(boxes.empty());
+
+  // The manifest comes; the download hangs in its turn.
+  ASSERT_TRUE(PumpUntil([&] { return UpdateRequests(site, "/update/Tw3Update.exe") == 1; }, 20000));
+  EXPECT_EQ(asked.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(AnswersWhilePumping(dlg->m_hWnd));
+  EXPECT_TRUE(dlg->IsUpdateWorkRunning());
+  EXPECT_FALSE(dlg->IsClosing());
+
+  // The site lets go without an answer: the failure is told and the
+  // program runs on.
+  site.ClearFault();
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning(); }, 60000));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Download failed. Please try again (", 0), 0u) << boxes[0];
+  EXPECT_FALSE(Exists(target));
+  EXPECT_FALSE(IsGone());
+  EXPECT_FALSE(dlg->IsClosing());
+}
+
+namespace {
+
+// A window of the process whose child id holds text containing part.
+HWND FindProcessDialog(DWORD processId, int childId, const char* part) {
+  struct Search {
+    DWORD pid;
+    int id;
+    const char* part;
+    HWND found;
+  } search = {processId, childId, part, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner != s->pid || !::IsWindowVisible(window)) return TRUE;
+        char text[512] = {};
+        ::GetDlgItemTextA(window, s->id, text, sizeof(text));
+        if (std::string(text).find(s->part) == std::string::npos) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForProcessDialog(DWORD processId, int childId, const char* part, DWORD timeoutMs = 30000) {
+  HWND found = nullptr;
+  PumpUntil([&] { return (found = FindProcessDialog(processId, childId, part)) != nullptr; }, timeoutMs);
+  return found;
+}
+
+class UpdateProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(site.Start());
+    RegisterUpdatePages(site);
+    PrepareProgramData(site);
+    WriteProfileStringEx(kUpdateSection, kUpdateManifestKey, kFakeManifestUrl);
+    WriteProfileIntEx("Options\\General", "AutoUpdateOnStart", 0);
+    setup = ReadWholeFile(WinPathOf(TW_UPDATE_MARKER_EXE));
+    ASSERT_FALSE(setup.empty());
+    target = UseTestDataRoot() + "\\Tw3Update.exe";
+    marker = UseTestDataRoot() + "\\Tw3Update.marker";
+    ::DeleteFileA(target.c_str());
+    ::DeleteFileA(marker.c_str());
+  }
+  void TearDown() override {
+    // The stand-in may still be ending.
+    PumpUntil([&] { return ::DeleteFileA(target.c_str()) || !Exists(target); }, 10000);
+    ::DeleteFileA(marker.c_str());
+    site.Stop();
+  }
+  void Announce(const std::string& sha) {
+    site.WithState([&](FakeSiteState& state) {
+      state.values["manifest"] =
+          MakeFakeManifest("99.7", kFakeUpdateFileUrl, static_cast<long long>(setup.size()), sha);
+      state.values["update.file"] = setup;
+      return 0;
+    });
+  }
+
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  std::string setup;
+  std::string target;
+  std::string marker;
+};
+
+}  // namespace
+
+TEST_F(UpdateProgramTest, CheckedSetupProgramStartsAfterTheProgramEnds) {
+  Announce(FakeSha256(setup));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  HWND question = WaitForProcessDialog(program.ProcessId(), IDC_WHATS_NEW_QUESTION, "99.7");
+  ASSERT_NE(question, nullptr) << "what's-new question not shown";
+  ::PostMessageA(question, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(PumpUntil([&] { return program.HasEnded(); }, 60000)) << "the program did not end";
+  ASSERT_TRUE(PumpUntil([&] { return Exists(marker); }, 30000)) << "the setup program did not start";
+  EXPECT_EQ(ReadWholeFile(marker), "started");
+}
+
+TEST_F(UpdateProgramTest, TamperedSetupProgramIsNeverStarted) {
+  Announce(FakeSha256(setup + "tampered"));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+  HWND question = WaitForProcessDialog(program.ProcessId(), IDC_WHATS_NEW_QUESTION, "99.7");
+  ASSERT_NE(question, nullptr) << "what's-new question not shown";
+  ::PostMessageA(question, WM_COMMAND, IDOK, 0);
+  // The message box's text is its static 0xFFFF.
+  HWND box = WaitForProcessDialog(program.ProcessId(), 0xFFFF, "checksum");
+  ASSERT_NE(box, nullptr) << "no message about the checksum";
+  EXPECT_FALSE(Exists(target));
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(program.Answers());
+  EXPECT_FALSE(program.HasEnded());
+  EXPECT_EQ(program.Close(), 0);
+  ::Sleep(2000);
+  EXPECT_FALSE(Exists(marker));
+  EXPECT_FALSE(Exists(target));
+}

@@ -1,0 +1,603 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "auctions/AuctionNotice.h"
+#include "auctions/AuctionNotifyCodes.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
+#include "features/alerts/AlertManager.h"
+#include "features/alerts/AlertText.h"
+#include "features/alerts/DefaultAlertSounds.h"
+#include "features/alerts/SmtpMailer.h"
+#include "settings/AlertSettingsText.h"
+#include "site/Currency.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+#include "framework/MessageWindow.h"
+#include "tests/features/alerts/AlertFixture.h"
+#include "tests/support/FakeSmtpServer.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+int CountText(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+void FillAuction(CAuctionItem& a) {
+  CopyItemText(a.ItemNumber, "110022003300");
+  CopyItemText(a.Title, "Brass <lamp> & \"shade\"");
+  a.Currency = FindCurrency(1);
+  a.CurrentPrice = 1200;
+  a.PreviousPrice = 0;
+}
+
+TEST(AlertLevelsTest, ResolutionTable) {
+  CAlertSettings global;
+  global.Masks[1] = 0x13;
+  global.Masks[3] = 0x03;
+  CAlertSettings ownOff;  // own, mask 0, inherit 0: suppresses
+  ownOff.Own = 1;
+  ownOff.Inherit = 0;
+  CAlertSettings ownOn;
+  ownOn.Own = 1;
+  ownOn.Masks[1] = 0x05;
+  CAlertSettings ownInherit;  // own, mask 0, inherit 1: goes on
+  ownInherit.Own = 1;
+  CAlertSettings notOwn;  // own 0: skipped whatever its masks
+  notOwn.Masks[1] = 0x21;
+  CAlertSettings group;
+  group.Own = 1;
+  group.Masks[1] = 0x07;
+  const struct {
+    const char* name;
+    int kind;
+    const CAlertSettings* auction;
+    const CAlertSettings* group;
+    int mask;
+    const CAlertSettings* from;
+  } rows[] = {
+      {"auction suppresses", 1, &ownOff, &group, 0, &ownOff},
+      {"auction's own mask", 1, &ownOn, &group, 0x05, &ownOn},
+      {"auction inherits from group", 1, &ownInherit, &group, 0x07, &group},
+      {"auction not own: group", 1, &notOwn, &group, 0x07, &group},
+      {"no group: global", 1, &notOwn, nullptr, 0x13, &global},
+      {"group inherits: global", 3, nullptr, &group, 0x03, &global},
+      {"global zero", 4, nullptr, nullptr, 0, &global},
+      {"kind without row", 16, nullptr, nullptr, 0, nullptr},
+      {"kind out of range", 21, nullptr, nullptr, 0, nullptr},
+      {"negative kind", -1, nullptr, nullptr, 0, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CAlertSettings* from = &global;
+    EXPECT_EQ(ResolveAlertMask(row.kind, row.auction, row.group, global, &from), row.mask);
+    EXPECT_EQ(from, row.from);
+  }
+}
+
+TEST(AlertLevelsTest, ConditionTable) {
+  const struct {
+    int direction;
+    uint32_t threshold;
+    int previous, current;
+    bool fires;
+  } rows[] = {
+      {0, 1000, 1200, 1000, true}, {0, 1000, 1200, 900, true},   {0, 1000, 1000, 900, false},
+      {0, 1000, 900, 800, false},  {0, 1000, 900, 1200, false},  {1, 1000, 900, 1000, true},
+      {1, 1000, 900, 1200, true},  {1, 1000, 1000, 1200, false}, {1, 1000, 1200, 900, false},
+      {2, 1000, 1200, 900, false}, {2, 1000, 900, 1200, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(ConditionCrossed(row.direction, row.threshold, row.previous, row.current), row.fires)
+        << row.direction << " " << row.previous << "->" << row.current;
+}
+
+TEST(AlertTextTest, EveryKindsTexts) {
+  AlertFacts f;
+  f.ItemNumber = "123";
+  f.Title = "A<b>&c";
+  f.Symbol = "$";
+  f.CurrentPrice = 1250;
+  f.PreviousPrice = 1000;
+  f.Quantity = 3;
+  f.PreviousQuantity = 5;
+  f.BidCount = 7;
+  f.PreviousBidCount = 0;
+  f.SoldCount = 2;
+  f.PreviousSoldCount = 1;
+  const std::string link = "http://www.ebay.com/itm/-/123?ViewItem=&amp;item=123";
+  const std::string plainLink = "http://www.ebay.com/itm/-/123?ViewItem=&item=123";
+  const std::string reason = "Bid unsuccessful: program/computer was offline, or auction ended early.";
+  const struct {
+    int kind;
+    const char* name;
+    std::string shortText, html, plain;
+  } rows[] = {
+      {1, "Won", "Won ( $10.00 -> $12.50 )  ",
+       "Won ( $10.00 -> $12.50 ) <br> ( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Won ( $10.00 -> $12.50 ) <br> ( <a href=\"" + plainLink + "\">123</a> A<b>&c) "},
+      {2, "Lost", "Lost ( $10.00 -> $12.50 )  " + reason,
+       "Lost ( $10.00 -> $12.50 ) <br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c)<br>" + reason +
+           " ",
+       "Lost ( $10.00 -> $12.50 )  123 A<b>&c " + reason},
+      {3, "Out", "Out ( $10.00 -> $12.50 )  ",
+       "Out ( $10.00 -> $12.50 ) <br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Out ( $10.00 -> $12.50 )  123 A<b>&c"},
+      {10, "Cond", "Cond ( $10.00 -> $12.50 )  ",
+       "Cond ( $10.00 -> $12.50 ) <br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Cond ( $10.00 -> $12.50 )  123 A<b>&c"},
+      {9, "Qty", "Qty ( 5 -> 3)  ", "Qty ( 5 -> 3) <br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Qty ( 5 -> 3)  123 A<b>&c"},
+      {14, "Sold", "Sold ( 1 -> 2)  ",
+       "Sold ( 1 -> 2) <br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Sold ( 1 -> 2)  123 A<b>&c"},
+      {15, "Bids", "Bids ( 7 )  ", "Bids ( 7 ) <br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Bids ( 7 )  123 A<b>&c"},
+      {6, "x", "Auction ends in 10 minutes ",
+       "Auction ends in 10 minutes<br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Auction ends in 10 minutes 123 A<b>&c"},
+      {7, "x", "Auction ends in 10 minutes watched ",
+       "Auction ends in 10 minutes watched<br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Auction ends in 10 minutes watched 123 A<b>&c"},
+      {8, "x", "Auction  ends in 10 minutes no bid placed ",
+       "Auction ends in 10 minutes no bid placed<br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Auction ends in 10 minutes no bid placed 123 A<b>&c"},
+      {12, "x", "Auction  ends in 10 minutes flagged ",
+       "Auction ends in 10 minutes flagged<br>( <a href=\"" + link + "\">123</a> A&lt;b&gt;&amp;c) ",
+       "Auction ends in 10 minutes flagged 123 A<b>&c"},
+      {11, "x", "", "", ""},
+      {16, "x", "", "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.kind);
+    AlertTexts texts;
+    EXPECT_EQ(BuildAlertTexts(row.kind, row.name, 10, f, texts), !row.shortText.empty());
+    EXPECT_EQ(texts.Short, row.shortText);
+    EXPECT_EQ(texts.Html, row.html);
+    EXPECT_EQ(texts.Plain, row.plain);
+  }
+  // The price part alone when the price did not change or there is no previous one.
+  f.PreviousPrice = 1250;
+  AlertTexts texts;
+  BuildAlertTexts(4, "P", 10, f, texts);
+  EXPECT_EQ(texts.Short, "P ( $12.50 )  ");
+  f.PreviousPrice = 0;
+  BuildAlertTexts(5, "P", 10, f, texts);
+  EXPECT_EQ(texts.Short, "P ( $12.50 )  ");
+  f.PreviousQuantity = 3;
+  BuildAlertTexts(9, "Q", 10, f, texts);
+  EXPECT_EQ(texts.Short, "Q ( 3 )  ");
+}
+
+TEST(AlertTextTest, LostReasonOnlyWithoutPreparedBidHighBidderOrWebSnipe) {
+  const struct {
+    bool prepared, high, web;
+    bool reason;
+  } rows[] = {{false, false, false, true},
+              {true, false, false, false},
+              {false, true, false, false},
+              {false, false, true, false}};
+  for (const auto& row : rows) {
+    AlertFacts f;
+    f.HasPreparedBid = row.prepared;
+    f.OwnHighBidder = row.high;
+    f.WebSnipePending = row.web;
+    EXPECT_EQ(!LostAlertReason(f).empty(), row.reason);
+    EXPECT_LE(LostAlertReason(f).size(), 88u);
+  }
+}
+
+class AlertEngineTest : public AlertFixture {};
+
+TEST_F(AlertEngineTest, AuctionLevelsThroughTheRecord) {
+  CAuctionItem a;
+  FillAuction(a);
+  GetGlobalAlertSettings().Masks[1] = 0x13;
+  EXPECT_EQ(GetAlertSetting(1, &a, nullptr), 0x13);
+  a.AlertSettings.Own = 1;
+  a.AlertSettings.Inherit = 0;
+  CAlertSettings out;
+  EXPECT_EQ(GetAlertSetting(1, &a, &out), 0);
+  EXPECT_EQ(out.Own, 1);
+  EXPECT_EQ(out.Inherit, 0);
+}
+
+TEST_F(AlertEngineTest, PriceChangeOnAFlaggedAuctionFallsToFlaggedKind) {
+  CAlertSettings& global = GetGlobalAlertSettings();
+  global.Masks[4] = 0;
+  global.Masks[13] = 0x11;
+  CAuctionItem a;
+  FillAuction(a);
+  a.FlagId = 2;
+  a.PreviousPrice = 1000;
+  a.PendingAlert = 4;
+  EXPECT_EQ(GetAlertManager().RaisePendingAlert(&a), 1);
+  EXPECT_EQ(a.AlertValue, 13);
+  EXPECT_EQ(a.AlertText, "Alert - price change (flagged) ( $10.00 -> $12.00 )  ");
+  EXPECT_EQ(a.PendingAlert, 0);
+  EXPECT_EQ(GetAlertManager().RaisePendingAlert(&a), 0);  // nothing pending any more
+}
+
+TEST_F(AlertEngineTest, PriceConditionThroughFormatAlertText) {
+  CAlertSettings& global = GetGlobalAlertSettings();
+  global.Masks[10] = 0x11;
+  global.PriceDirection = 0;
+  global.PriceThreshold = 1000;
+  const struct {
+    int previous, current;
+    bool fires;
+  } rows[] = {{1200, 1000, true}, {1200, 900, true}, {1000, 900, false}, {1200, 1200, false}};
+  for (const auto& row : rows) {
+    CAuctionItem a;
+    FillAuction(a);
+    a.PreviousPrice = row.previous;
+    a.CurrentPrice = row.current;
+    EXPECT_EQ(GetAlertManager().FormatAlertText(5, &a), row.fires ? 1 : 0)
+        << row.previous << "->" << row.current;
+    EXPECT_EQ(a.AlertValue, row.fires ? 10 : 0);
+  }
+}
+
+TEST_F(AlertEngineTest, QuantityConditionNeedsAChangeAcrossTheThreshold) {
+  CAlertSettings& global = GetGlobalAlertSettings();
+  global.Masks[9] = 0x11;
+  global.QuantityDirection = 0;
+  global.QuantityThreshold = 2;
+  const struct {
+    int direction, previous, current;
+    bool fires;
+  } rows[] = {{0, 5, 2, true}, {0, 2, 2, false}, {0, 2, 1, false},
+              {1, 1, 2, true}, {1, 3, 3, false}, {7, 3, 3, true}};  // other directions leave the mask
+  for (const auto& row : rows) {
+    global.QuantityDirection = static_cast<uint8_t>(row.direction);
+    CAuctionItem a;
+    FillAuction(a);
+    a.PreviousQuantity = row.previous;
+    a.Quantity = row.current;
+    EXPECT_EQ(GetAlertManager().FormatAlertText(9, &a), row.fires ? 1 : 0)
+        << row.direction << ": " << row.previous << "->" << row.current;
+  }
+}
+
+TEST_F(AlertEngineTest, ScheduledImportKindDeliversNothing) {
+  GetGlobalAlertSettings().Masks[11] = 0x37;
+  GetAlertKinds()[14].SoundFile[0] = 'x';
+  GetAlertKinds()[14].SoundFile[1] = '\0';
+  CopyItemText(GetAppSettings().eMailSendTo, "to@example.test");
+  const size_t logged = LogTexts(1).size();
+  CAuctionItem a;
+  FillAuction(a);
+  GetAlertManager().FormatAlertText(11, &a);
+  EXPECT_EQ(GetAlertManager().QueuedCount(), 0);
+  EXPECT_EQ(LogTexts(1).size(), logged);
+  EXPECT_EQ(a.AlertText, "");
+}
+
+TEST_F(AlertEngineTest, QueueTakesSoundFirstAndMuteQueuesNoSound) {
+  CAppSettings& settings = GetAppSettings();
+  CopyItemText(settings.eMailSendTo, "to@example.test");
+  CAlertSettings& global = GetGlobalAlertSettings();
+  global.Masks[1] = 0x07;
+  global.Masks[3] = 0x07;
+  std::snprintf(GetAlertKinds()[0].SoundFile, 260, "%s", "C:\\won.wav");
+  std::snprintf(GetAlertKinds()[2].SoundFile, 260, "%s", "C:\\outbid.wav");
+  CAuctionItem a;
+  FillAuction(a);
+  // A mail task first, then a sound task: the sound is taken first.
+  ASSERT_EQ(GetAlertManager().QueueAlert(0, false, true, "s", "l", &a), 1);
+  ASSERT_EQ(GetAlertManager().QueueAlert(2, true, false, "s", "l", &a), 1);
+  std::unique_ptr<CAlertTask> first(GetAlertManager().TakeNextAlert());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Kind, CAlertTask::kSound);
+  EXPECT_EQ(first->Target, "C:\\outbid.wav");
+  std::unique_ptr<CAlertTask> second(GetAlertManager().TakeNextAlert());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Kind, CAlertTask::kMail);
+  EXPECT_EQ(second->Target, "to@example.test");
+  EXPECT_EQ(second->LongText, "<html><body>l</body></html>");
+  EXPECT_EQ(GetAlertManager().TakeNextAlert(), nullptr);
+
+  settings.AlertMute = 1;
+  EXPECT_EQ(GetAlertManager().FormatAlertText(1, &a), 1);
+  std::unique_ptr<CAlertTask> only(GetAlertManager().TakeNextAlert());
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->Kind, CAlertTask::kMail);
+  EXPECT_EQ(GetAlertManager().TakeNextAlert(), nullptr);
+
+  // Plain text: the long text is the plain form without the HTML wrapper.
+  settings.AlertMute = 0;
+  settings.eMailPlainText = 1;
+  EXPECT_EQ(GetAlertManager().FormatAlertText(3, &a), 1);
+  std::unique_ptr<CAlertTask> sound(GetAlertManager().TakeNextAlert());
+  std::unique_ptr<CAlertTask> mail(GetAlertManager().TakeNextAlert());
+  ASSERT_TRUE(sound && mail);
+  EXPECT_EQ(sound->Kind, CAlertTask::kSound);
+  EXPECT_EQ(mail->LongText, "Alert - outbid ( $12.00 )  110022003300 Brass <lamp> & \"shade\"");
+}
+
+namespace {
+// The item number of the last log entry of the mail category with text.
+std::string LastMailLineItem(const char* text) {
+  std::string item = "<none>";
+  CEventLog& log = GetEventLog();
+  if (!log.Lock(kLockEventLog)) return item;
+  for (CObject* object : log) {
+    auto* entry = static_cast<CLogEntry*>(object);
+    if (entry->Category == 128 && std::strcmp(entry->Text, text) == 0) item = entry->ItemNumber;
+  }
+  log.Unlock(kLockEventLog);
+  return item;
+}
+}  // namespace
+
+// A queued task waits while its auction may be deleted: it keeps the item
+// number, and its log line names the auction only while the number still
+// names one in the list.
+TEST_F(AlertEngineTest, AQueuedTaskKeepsItsAuctionsNumber) {
+  CAppSettings& settings = GetAppSettings();
+  CopyItemText(settings.eMailSendTo, "to@example.test");
+  settings.eMailServer[0] = '\0';  // the delivery stops at the settings, with a line
+  CAuctionItem a;
+  FillAuction(a);
+  CAuctionList& list = GetAuctionList();
+  list.Add(&a);
+  ASSERT_EQ(GetAlertManager().QueueAlert(0, false, true, "s", "l", &a), 1);
+  std::unique_ptr<CAlertTask> task(GetAlertManager().TakeNextAlert());
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->ItemNumber, "110022003300");
+  const char* line = "Send email error: please enter email settings";
+  CSmtpMailer mailer;
+  GetAlertManager().DeliverTask(*task, mailer);
+  EXPECT_EQ(LastMailLineItem(line), "110022003300");
+  // The auction leaves the list before the task is delivered again.
+  list.DetachAt(list.IndexOf(&a));
+  GetAlertManager().DeliverTask(*task, mailer);
+  EXPECT_EQ(LastMailLineItem(line), "");
+}
+
+TEST_F(AlertEngineTest, QueueLockTimeOutQueuesNothing) {
+  std::atomic<int> held{0};
+  std::atomic<int> release{0};
+  std::thread holder([&] {
+    held = LockAlertQueue();
+    while (release.load() == 0) ::Sleep(10);
+    if (held) UnlockAlertQueue();
+  });
+  while (held.load() == 0) ::Sleep(10);
+  CAuctionItem a;
+  FillAuction(a);
+  EXPECT_EQ(GetAlertManager().QueueAlert(0, true, true, "s", "l", &a), 0);
+  release = 1;
+  holder.join();
+  EXPECT_EQ(GetAlertManager().QueuedCount(), 0);
+}
+
+TEST_F(AlertEngineTest, LoadMigratesTheMarkerAndTakesDefaults) {
+  const char* section = "Options\\AlertsTest";
+  DeleteProfileValueEx(section, "DefAlert");
+  DeleteProfileValueIdx(section, "AlertFile", 0);
+  CAlertSettings stored;
+  stored.Masks[1] = 0x03;
+  stored.Masks[2] = 0x13;
+  stored.Marker = '0';
+  char text[256];
+  FormatAlertSettings(stored, text, sizeof(text));
+  ASSERT_EQ(text[40], '0');
+  WriteProfileStringEx(section, "DefAlert", text);
+  WriteProfileStringIdx(section, "AlertFile", 1, std::string(300, 'p').c_str());
+  WriteProfileIntIdx(section, "AlertEndTime", 6, 25);
+  LoadAlertSettings(section);
+  const CAlertSettings& global = GetGlobalAlertSettings();
+  EXPECT_EQ(global.Masks[1], 0x13);
+  EXPECT_EQ(global.Masks[2], 0x13);
+  EXPECT_EQ(global.Marker, '1');
+  EXPECT_EQ(std::string(GetAlertKinds()[0].SoundFile), GetAppSettings().GetSettingsFolder() + "\\Won.wav");
+  EXPECT_EQ(std::string(GetAlertKinds()[1].SoundFile), std::string(255, 'p'));
+  EXPECT_EQ(FindAlertKind(6)->MinutesBeforeEnd, 25);
+  // Saved and loaded again: the marker stays '1' and the bits are not added twice.
+  GetGlobalAlertSettings().Masks[1] = 0x03;
+  ASSERT_EQ(SaveAlertSettings(section), 1);
+  LoadAlertSettings(section);
+  EXPECT_EQ(GetGlobalAlertSettings().Masks[1], 0x03);
+  EXPECT_EQ(GetProfileIntEx(section, "ExportAlert", 0), 1);
+  // No stored record: the defaults of the kinds table.
+  DeleteProfileValueEx(section, "DefAlert");
+  GetGlobalAlertSettings().Reset();
+  LoadAlertSettings(section);
+  EXPECT_EQ(GetGlobalAlertSettings().Masks[1], 0x13);
+  EXPECT_EQ(GetGlobalAlertSettings().Masks[4], 0x03);
+  EXPECT_EQ(GetGlobalAlertSettings().Masks[9], 0x02);
+  EXPECT_EQ(GetGlobalAlertSettings().Masks[5], 0);
+  FormatAlertSettings(CAlertSettings(), text, sizeof(text));
+  EXPECT_EQ(std::strlen(text), 103u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_played;
+std::mutex g_playedMutex;
+
+void RecordSound(const char* path) {
+  std::lock_guard<std::mutex> lock(g_playedMutex);
+  g_played.push_back(path);
+}
+
+size_t PlayedCount() {
+  std::lock_guard<std::mutex> lock(g_playedMutex);
+  return g_played.size();
+}
+
+// Pumps this thread's messages until done() or about 20 s have passed.
+template <typename Done>
+bool PumpUntil(Done done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    ::Sleep(10);
+  }
+  return done();
+}
+
+TEST_F(AlertEngineTest, AlertThreadPlaysTheSoundSendsTheMailAndLogs) {
+  FakeSmtpServer server;
+  ASSERT_TRUE(server.Start());
+  {
+    std::lock_guard<std::mutex> lock(g_playedMutex);
+    g_played.clear();
+  }
+  GetAlertServices().PlaySoundFile = &RecordSound;
+  int redraws = 0;
+  std::string redrawn;
+  CMessageWindow grid([&](UINT msg, WPARAM wp, LPARAM lp, bool* handled) -> LRESULT {
+    if (msg == WM_AUCTION_NOTIFY && wp == 58) {
+      // The row to redraw is named by number (the grid owns the notice).
+      const std::unique_ptr<AuctionNotice> notice = TakeAuctionNotice(reinterpret_cast<void*>(lp));
+      if (notice != nullptr) redrawn = notice->ItemNumber;
+      ++redraws;
+      *handled = true;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(grid.Create("grid"));
+  GetAlertManager().Init(nullptr, nullptr);
+  GetAlertManager().SetWindows(nullptr, grid.m_hWnd);
+  CAppSettings& settings = GetAppSettings();
+  CopyItemText(settings.eMailServer, "127.0.0.1");
+  settings.eMailServerPort = server.Port();
+  CopyItemText(settings.eMailSendFrom, "from@example.test");
+  CopyItemText(settings.eMailSendTo, "to@example.test");
+  settings.eMailUseAuth = 0;
+  settings.eMailUseSSL = 0;
+  GetGlobalAlertSettings().Masks[1] = 0x17;
+  std::snprintf(GetAlertKinds()[0].SoundFile, 260, "%s", "C:\\Won.wav");
+
+  ClearProgramExit();
+  ASSERT_EQ(GetAlertManager().StartAlertThread(), 0);
+  CAuctionItem a;
+  FillAuction(a);
+  const std::string shortText = "Alert - auction won ( $12.00 )  ";
+  const int before = CountText(LogTexts(1), shortText);
+  const int mailsBefore = CountText(LogTexts(128), "Send alert email : " + shortText);
+  ASSERT_EQ(GetAlertManager().FormatAlertText(1, &a), 1);
+  EXPECT_TRUE(PumpUntil([&] {
+    return PlayedCount() == 1 && server.Messages().size() == 1 &&
+           CountText(LogTexts(128), "Send alert email : " + shortText) == mailsBefore + 1 && redraws == 1;
+  }));
+  EXPECT_EQ(PlayedCount(), 1u);
+  EXPECT_EQ(g_played.empty() ? "" : g_played[0], "C:\\Won.wav");
+  ASSERT_EQ(server.Messages().size(), 1u);
+  const std::string& mail = server.Messages()[0];
+  EXPECT_NE(mail.find("Subject: Tarnwick alert message\r\n"), std::string::npos);
+  EXPECT_NE(mail.find("From: Tarnwick <from@example.test>\r\n"), std::string::npos);
+  EXPECT_NE(mail.find("Brass &lt;lamp&gt; &amp; &quot;shade&quot;"), std::string::npos);
+  EXPECT_NE(mail.find("Content-Type: text/html"), std::string::npos);
+  EXPECT_EQ(CountText(LogTexts(1), shortText), before + 1);
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(redrawn, a.ItemNumber);
+
+  // Missing mail settings: a log line, and the thread goes on.
+  settings.eMailServer[0] = '\0';
+  const std::string missing = "Send email error: please enter email settings";
+  const int missingBefore = CountText(LogTexts(128), missing);
+  ASSERT_EQ(GetAlertManager().FormatAlertText(1, &a), 1);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return CountText(LogTexts(128), missing) == missingBefore + 1 && PlayedCount() == 2; }));
+  EXPECT_EQ(CountText(LogTexts(128), missing), missingBefore + 1);
+
+  // A refusing server: the error text is logged and the next alert still goes.
+  CopyItemText(settings.eMailServer, "127.0.0.1");
+  SmtpScript refuse;
+  refuse.replies["RCPT"] = "550 no\r\n";
+  server.SetScript(refuse);
+  const std::string refused = "Send email error : Server returned error after sending RCPT TO.";
+  const int refusedBefore = CountText(LogTexts(128), refused);
+  ASSERT_EQ(GetAlertManager().FormatAlertText(1, &a), 1);
+  EXPECT_TRUE(PumpUntil([&] { return CountText(LogTexts(128), refused) == refusedBefore + 1; }));
+  server.SetScript(SmtpScript());
+  ASSERT_EQ(GetAlertManager().FormatAlertText(1, &a), 1);
+  EXPECT_TRUE(PumpUntil([&] { return server.Messages().size() == 2; }));
+
+  SignalProgramExit();
+  GetAlertManager().StopAlertThread();
+  EXPECT_FALSE(GetAlertManager().IsThreadRunning());
+  ClearProgramExit();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_balloons;
+DWORD g_balloonThread = 0;
+
+void RecordBalloon(const char* text, const char*) {
+  g_balloons.push_back(text);
+  g_balloonThread = ::GetCurrentThreadId();
+}
+
+TEST_F(AlertEngineTest, AnotherThreadsNoticesArePostedAndReachTheUiThread) {
+  g_balloons.clear();
+  GetAlertServices().ShowBalloon = &RecordBalloon;
+  std::vector<std::string> lines;
+  CMessageWindow alertWindow([&](UINT msg, WPARAM wp, LPARAM lp, bool* handled) -> LRESULT {
+    if (msg != WM_UI_MESSAGE) return 0;
+    *handled = true;
+    auto* message = reinterpret_cast<CUiMessage*>(lp);
+    if (wp == 3) lines.push_back(static_cast<CLogEntry*>(message->Data)->Text);
+    if (message->Pooled) ReleaseUiMessage(message);
+    return 0;
+  });
+  ASSERT_TRUE(alertWindow.Create("alerts"));
+  GetAlertManager().Init(nullptr, nullptr);
+  GetAlertManager().SetWindows(alertWindow.m_hWnd, nullptr);
+  GetGlobalAlertSettings().Masks[3] = 0x31;
+  CAuctionItem a;
+  FillAuction(a);
+  int result = 0;
+  std::thread other([&] { result = GetAlertManager().FormatAlertText(3, &a); });
+  other.join();  // it never waited for this (the UI) thread
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(g_balloons.empty());
+  EXPECT_TRUE(PumpUntil([&] { return g_balloons.size() == 1 && lines.size() == 1; }));
+  ASSERT_EQ(g_balloons.size(), 1u);
+  EXPECT_EQ(g_balloons[0], "Alert - outbid ( $12.00 )  \n110022003300 Brass <lamp> & \"shade\"");
+  EXPECT_EQ(g_balloonThread, ::GetCurrentThreadId());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Alert - outbid ( $12.00 )  ");
+}
+
+}  // namespace
+
+TEST_F(AlertEngineTest, StartUpInstallsEveryDefaultSoundAndKeepsTheUsersOwn) {
+  const std::string folder = GetAppSettings().GetSettingsFolder();
+  const std::string own = folder + "\\Won.wav";
+  for (int i = 0; i < kAlertKindRows; ++i)
+    ::DeleteFileA((folder + "\\" + GetAlertKinds()[i].DefaultSoundFile).c_str());
+  ASSERT_TRUE(WriteWholeFile(own, "the user's own"));
+  GetAlertManager().Init(nullptr, nullptr);
+  for (int i = 0; i < kAlertKindRows; ++i) {
+    const AlertKind& row = GetAlertKinds()[i];
+    const std::string path = folder + "\\" + row.DefaultSoundFile;
+    if (path == own) continue;
+    const std::string bytes = ReadWholeFile(path);
+    ASSERT_GT(bytes.size(), 44u) << row.DefaultSoundFile;
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ") << row.DefaultSoundFile;
+  }
+  EXPECT_EQ(ReadWholeFile(own), "the user's own");
+  EXPECT_EQ(InstallDefaultAlertSounds(folder), 0) << "nothing is missing the second time";
+}

@@ -1,0 +1,120 @@
+// The Users page and the user dialog when the lists they change are busy: a
+// delete that cannot have the account list's lock deletes nothing and says
+// so, and a new password that cannot have the auction list's lock is given
+// to no auction (never written unlocked) and the user is told. Another
+// thread holds the lock for longer than the wait.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "auctions/AuctionItem.h"
+#include "auctions/AuctionList.h"
+#include "base/SafeText.h"
+#include "base/SyncObjects.h"
+#include "features/options/TestEbayLogin.h"
+#include "features/options/UserDlg.h"
+#include "tests/features/options/OptionsFixture.h"
+
+using namespace options_test;
+
+namespace {
+std::vector<std::string> g_logins;
+INT_PTR RecordLogin(HWND, const char* message, int) {
+  g_logins.push_back(message);
+  return IDOK;
+}
+
+// Holds a numbered lock on a thread of its own until released.
+class LockHolder {
+public:
+  explicit LockHolder(int lock) {
+    m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_thread = std::thread([this, lock, taken] {
+      m_held = AcquireLock(lock) != 0;
+      ::SetEvent(taken);
+      ::WaitForSingleObject(m_release, 60000);
+      if (m_held) ReleaseLock(lock);
+    });
+    ::WaitForSingleObject(taken, 10000);
+    ::CloseHandle(taken);
+  }
+  ~LockHolder() {
+    ::SetEvent(m_release);
+    m_thread.join();
+    ::CloseHandle(m_release);
+  }
+  bool Held() const { return m_held; }
+
+private:
+  HANDLE m_release = nullptr;
+  bool m_held = false;
+  std::thread m_thread;
+};
+
+bool MessageShown(const char* part) {
+  for (const auto& message : Messages())
+    if (message.text.find(part) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+class UsersPageLocksTest : public OptionsFixture {
+protected:
+  void SetUp() override {
+    OptionsFixture::SetUp();
+    g_logins.clear();
+    SetTestAccountDialog(&RecordLogin);
+    settings->Accounts.RemoveAll();
+  }
+  void TearDown() override {
+    SetTestAccountDialog(nullptr);
+    OptionsFixture::TearDown();
+  }
+};
+
+TEST_F(UsersPageLocksTest, DeleteWhileTheAccountListIsBusyDeletesNothingAndSaysSo) {
+  AddAccount("anna", "");
+  auto dialog = Open(kOptionsUsers);
+  HWND page = ShowPage(*dialog, kOptionsUsers);
+  ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, 0, 0);
+  MessageAnswer() = IDYES;
+  {
+    LockHolder busy(kLockSettings);
+    ASSERT_TRUE(busy.Held());
+    Click(page, IDC_OPT_USER_DELETE);
+  }
+  EXPECT_EQ(settings->Accounts.GetSize(), 1);
+  EXPECT_EQ(::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_GETCOUNT, 0, 0), 1);
+  EXPECT_TRUE(MessageShown("was not deleted"));
+  // Once the list is free the same delete goes through.
+  ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, 0, 0);
+  Click(page, IDC_OPT_USER_DELETE);
+  EXPECT_EQ(settings->Accounts.GetSize(), 0);
+  PressCancel(*dialog);
+}
+
+TEST_F(UsersPageLocksTest, ANewPasswordIsGivenToNoAuctionWhileTheAuctionListIsBusy) {
+  CEbayAccount* anna = AddAccount("anna", "old", "new");
+  CAuctionList& list = GetAuctionList();
+  auto* mine = new CAuctionItem;
+  SafeFormat(mine->BidUserId, sizeof(mine->BidUserId), "%s", "anna");
+  SafeFormat(mine->BidPassword, sizeof(mine->BidPassword), "%s", "old");
+  list.Add(mine);
+  {
+    LockHolder busy(kLockData);
+    ASSERT_TRUE(busy.Held());
+    CUserDlg dialog(anna, 0, nullptr, settings.get());
+    ASSERT_TRUE(dialog.Create());
+    SetText(dialog.m_hWnd, IDC_USER_NAME, "anna");
+    SetText(dialog.m_hWnd, IDC_USER_PASSWORD, "new");
+    SetText(dialog.m_hWnd, IDC_USER_PASSWORD2, "new");
+    Click(dialog.m_hWnd, IDOK);
+    EXPECT_STREQ(mine->BidPassword, "old");
+    if (::IsWindow(dialog.m_hWnd)) ::DestroyWindow(dialog.m_hWnd);
+  }
+  EXPECT_STREQ(anna->Password, "new");
+  EXPECT_STREQ(mine->BidPassword, "old");
+  EXPECT_TRUE(MessageShown("the new password was not given to the auctions of anna"));
+  list.Remove(mine);  // the list deletes it
+}
