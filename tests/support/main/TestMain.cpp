@@ -13,6 +13,7 @@
 #include "base/BackgroundTask.h"
 #include "framework/Win.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/main/TestWatchdog.h"
 
 namespace {
 int g_result = 1;
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   UseTestDataRoot();
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
+  testing::UnitTest::GetInstance()->listeners().Append(StartTestWatchdog());
   g_result = RUN_ALL_TESTS();
   return g_result;
 }
