@@ -225,10 +225,13 @@ int CAppSettings::SaveScheduledFile() {
 
 int CAppSettings::SaveImportLists(int lock, int mask, int savePasswords) {
   if (lock && !AcquireLock(kLockSettings)) return 0;
-  if (Collaborators.ClearImportsChanged) Collaborators.ClearImportsChanged();
   int ok = 1;
   if (mask & kSaveScheduled) ok &= SaveScheduledFile();
   if (mask & kSaveFavorites) ok &= SaveFavoritesFile(savePasswords);
+  // Lists that did not reach the disk stay marked, so a later save writes
+  // them. Marking takes lock #5 too, so no change falls between the write
+  // and the clearing.
+  if (ok && Collaborators.ClearImportsChanged) Collaborators.ClearImportsChanged();
   if (lock) ReleaseLock(kLockSettings);
   return ok;
 }

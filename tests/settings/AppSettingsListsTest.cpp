@@ -11,6 +11,7 @@
 #include "settings/EbayAccount.h"
 #include "settings/ImportTask.h"
 #include "settings/StoredField.h"
+#include "system/AtomicFileWriter.h"
 #include "tests/settings/AppSettingsFixture.h"
 
 namespace {
@@ -447,6 +448,33 @@ TEST_F(AppSettingsListsTest, FavoritesAndScheduledRoundTrip) {
   EXPECT_EQ(task->GroupID, -1);
   EXPECT_STREQ(task->Pass, "tp");
   EXPECT_EQ(loaded->ImportMute, 1);
+}
+
+// The import lists' "changed" mark is cleared only by a save that wrote
+// them: after a failed one (a full disk), the next save still has them to do.
+TEST_F(AppSettingsListsTest, AFailedSaveLeavesTheImportListsMarkedAsChanged) {
+  auto settings = MakeLoaded();
+  AddFavorite(*settings, 7, "cameras", 4, 0, 0);
+  static int clears;
+  clears = 0;
+  settings->Collaborators.ClearImportsChanged = [] { ++clears; };
+  // Every file write stops part way, as on a full disk.
+  SetProcessChunkWriter([](HANDLE file, const char* data, DWORD size) {
+    DWORD written = 0;
+    ::WriteFile(file, data, size / 2, &written, nullptr);
+    return false;
+  });
+  const int failedSettings = settings->SaveSettings(1, 1);
+  const int failedLists =
+      settings->SaveImportLists(1, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1);
+  SetProcessChunkWriter(FileChunkWriter());
+  EXPECT_EQ(failedSettings, 0);
+  EXPECT_EQ(failedLists, 0);
+  EXPECT_EQ(clears, 0) << "a list that is not on disk is no longer marked to be saved";
+  EXPECT_EQ(settings->SaveSettings(1, 1), 1);
+  EXPECT_EQ(clears, 1);
+  EXPECT_EQ(settings->SaveImportLists(1, CAppSettings::kSaveFavorites, 1), 1);
+  EXPECT_EQ(clears, 2);
 }
 
 TEST_F(AppSettingsListsTest, FavoritePasswordsStayWithTheirEntriesWhenNotSaved) {
