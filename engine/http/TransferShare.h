@@ -8,7 +8,8 @@
 // cookies.
 //
 // An easy handle takes one share only; every stream's handle takes this one,
-// once, when the stream makes it. Each kind of shared data has a lock of its
+// again after each reset (libcurl's reset puts back the handle's own count
+// of TLS sessions, which attaching sets to the share's). Each kind of shared data has a lock of its
 // own (libcurl holds it only around a look into or a change of that data,
 // never across network work). When the share cannot be made the transfers
 // go on without it, each stream with its own sessions and answers, and one
