@@ -573,13 +573,20 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
     return busy;
   };
   int sweeps = 0;
+  int freed = 0;
   while (running() && sweeps < 200) {
     // Each sweep comes more than the old five minutes after the last.
     if (list.Lock(kLockData)) {
       auction->DeletedTime = auction->DeletedTime - CTimeSpan(301);
       list.Unlock(kLockData);
     }
-    EXPECT_EQ(FreeRemovedRecords(), 0) << "freed under a running refresh";
+    // The refresh may end between the look at the queue and the sweep: a
+    // sweep that frees the record must find the queue done with it.
+    freed = FreeRemovedRecords();
+    if (freed != 0) {
+      EXPECT_FALSE(running()) << "freed under a running refresh";
+      break;
+    }
     ASSERT_TRUE(kept());
     ASSERT_EQ(std::memcmp(auction->ItemNumber, kSlowNumber, sizeof(kSlowNumber)), 0);
     PumpUntil([] { return false; }, 100);
@@ -588,7 +595,8 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
   EXPECT_FALSE(running());
   EXPECT_GE(static_cast<int>(site.Requests().size()), kSlowTransfers);
   EXPECT_GE(sweeps, 5);
-  EXPECT_EQ(FreeRemovedRecords(), 1);
+  if (freed == 0) freed = FreeRemovedRecords();
+  EXPECT_EQ(freed, 1);
   EXPECT_FALSE(kept());
   EXPECT_TRUE(RowsAreLive());
 
