@@ -191,6 +191,11 @@ int CScheduledImports::RunDue(CTime now, bool atStart) {
                run->Name.c_str());
       RunImport(*run);
     }
+    if (run->EndedCancelled && !WaitForProgramExit(0))
+      LogEvent(
+          kLogErrors, 0, nullptr, -1, 0, 0,
+          "Scheduled import \"%s\" was stopped %d times by Cancels not its own; it waits for its next time",
+          run->Name.c_str(), kCancelledReruns + 1);
     ++ran;
     // A scheduled run has no window to show its failure in; one that the
     // program's end cut short did not fail.

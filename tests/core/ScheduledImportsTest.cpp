@@ -1,8 +1,11 @@
 // The scheduled imports against the fake site: the tasks that run at the
 // program's start and each period after their last scheduled start, on a
 // simulated clock, as scheduled runs (no dialog, no page dump, the scheduled
-// source); a failed run's log line; and the runner's own thread, which runs
-// one task at a time and stops with the program.
+// source); a failed run's log line; periods that break the rule; the stamp
+// of the run's own task at its start; a run that another's Cancel ended; and
+// the runner's own thread, which runs one task at a time, makes a look that
+// could not have the lock again, logs a start that could not make it, and
+// stops with the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,9 @@
 // Favourites and scheduled tasks: ids from the profile counter, the tree's
-// folders (drops, deletes, orphans), the schedule texts and the 3-minute
-// rule, task names, "Run task" and "Add scheduled tasks", and everything
-// read back from the INI files after the sheet has closed.
+// folders (drops, deletes, orphans), the schedule texts and the period rule
+// in the dialog, task names, "Run task" and "Add scheduled tasks", the
+// Scheduled page's last-import stamps and its Delete while the list is
+// busy, and everything read back from the INI files after the sheet has
+// closed.
 #include <atomic>
 #include <climits>
 #include <cstdlib>
