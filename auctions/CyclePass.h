@@ -26,7 +26,7 @@ public:
   // kNoBidSeconds, Source and SnipeCount to 0.
   void BeginPass();
   // Reads the minutes of the ending-soon alert kinds from the alert engine
-  // (once, when the thread starts).
+  // (at every pass: the options change them while the program runs).
   void LookUpAlertKinds();
   // The minutes of an ending-soon alert kind (0 for another kind).
   int AlertMinutesOf(int kind) const;

@@ -10,6 +10,7 @@
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/RequestQueue.h"
 #include "settings/AppSettings.h"
+#include "settings/ConnectionOptions.h"
 #include "settings/CurrencyRates.h"
 #include "settings/EbayAccount.h"
 #include "settings/FileCleanup.h"
@@ -134,7 +135,12 @@ int CAppCore::StartCycleThread() {
   if (CycleThread == nullptr) return 211;
   ::ResumeThread(CycleThread);
   const int result = m_workers != nullptr ? m_workers->StartThreads() : 0;
-  ScheduledImports.Start();
+  // The program goes on without its scheduled imports (Start has logged
+  // why); the user is told, since no task of the list will run.
+  if (ScheduledImports.Start() != 0)
+    NotifyMainWindow(kAppShowBalloon, 0, 0, "%s",
+                     "Scheduled imports could not be started; no scheduled task runs until the program "
+                     "starts again.");
   CoreStartAlertThread();
   if (MainWindow != nullptr) ::PostMessageA(MainWindow, WM_APP_EVENT, kAppEngineStarted, 0);
   return result;
@@ -324,17 +330,25 @@ DWORD WINAPI CAppCore::CycleThreadProc(void* param) {
   return 0;
 }
 
+namespace {
+// The minutes of the ending-soon alert kinds as the alert engine holds them
+// now.
+void ReadAlertMinutes(CCyclePass& pass) {
+  if (GetCoreServices().FindAlertKind == nullptr) {
+    pass.LookUpAlertKinds();
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const AlertKindRecord* record = CoreFindAlertKind(CCyclePass::kAlertKinds[i]);
+    pass.AlertMinutes[i] = record != nullptr ? record->MinutesBeforeEnd : 0;
+  }
+}
+}  // namespace
+
 void CAppCore::BeginCycle(CycleState& state) {
   state.Pass.MainWindow = MainWindow;
   state.Pass.ListWindow = ListWindow;
-  if (GetCoreServices().FindAlertKind != nullptr) {
-    for (int i = 0; i < 4; ++i) {
-      const AlertKindRecord* record = CoreFindAlertKind(CCyclePass::kAlertKinds[i]);
-      state.Pass.AlertMinutes[i] = record != nullptr ? record->MinutesBeforeEnd : 0;
-    }
-  } else {
-    state.Pass.LookUpAlertKinds();
-  }
+  ReadAlertMinutes(state.Pass);
   CAppSettings& settings = GetAppSettings();
   settings.StartTime = LocalNow();
   state.IeSignInDone = settings.IEAutoLogin ? 0 : 1;
@@ -400,6 +414,9 @@ int CAppCore::RunPass(CycleState& state) {
     if (settings.RandomizeRefreshTime) list.RescheduleRefresh(nullptr);
   }
 
+  // Read again at every pass: the options page and a settings import change
+  // them while the program runs.
+  ReadAlertMinutes(pass);
   state.BidPass.SetBegin();
   list.CheckAuctionsTick(pass);
   state.BidPass.SetEnd();
@@ -445,7 +462,9 @@ void CAppCore::SignInOnce(CycleState& state) {
   QueueAccountSignIns();
   // Give the sign-ins their time, bounded: one that hangs must not stop
   // every bid.
-  const int timeOut = GetAppSettings().HTTPTimeOut;
+  ConnectionOptions connection;
+  CopyConnectionOptions(GetAppSettings(), &connection);
+  const int timeOut = connection.HTTPTimeOut;
   const int limit =
       (timeOut > 0 ? timeOut : CStreamRequest::kDefaultTimeoutSeconds) + kSignInWaitExtraSeconds;
   for (int waited = 0; waited <= limit; ++waited) {

@@ -16,23 +16,21 @@
 
 namespace {
 
-// A task's period in seconds: 0 for none (0 hours and 0 minutes).
-long long PeriodSeconds(const CImportTask& task) {
-  const long long minutes = static_cast<long long>(task.TimeHour) * 60 + task.TimeMin;
-  return minutes > 0 ? minutes * 60 : 0;
-}
-
-bool IsDue(const CImportTask& task, CTime now, bool atStart) {
+// Lock #5 held. Due now: "on start" at the program's start, or a period
+// under the rule that has passed since the last scheduled start. A broken
+// period is named once in the log.
+bool IsDue(CImportTask& task, CTime now, bool atStart) {
+  const bool periodMayRun = task.CheckPeriod();
   if (atStart && task.ImportOnStart) return true;
-  const long long period = PeriodSeconds(task);
-  return period > 0 && (now - task.LastScheduledStart).GetTotalSeconds() >= period;
+  const long long minutes = periodMayRun ? task.PeriodMinutes() : 0;
+  return minutes > 0 && (now - task.LastScheduledStart).GetTotalSeconds() >= minutes * 60;
 }
 
-// Lock #5 held. The first task of that name; null when it is gone.
-CImportTask* FindTask(const std::string& name) {
+// Lock #5 held. The task of that serial; null when it is gone.
+CImportTask* FindTask(unsigned long serial) {
   for (CObject* object : GetAppSettings().Scheduled) {
     auto* task = static_cast<CImportTask*>(object);
-    if (task->Name == name) return task;
+    if (task->Serial == serial) return task;
   }
   return nullptr;
 }
@@ -71,12 +69,24 @@ void CScheduledImports::SetSleep(std::function<bool(DWORD)> sleep) {
   m_sleep = std::move(sleep);
 }
 
+void CScheduledImports::SetThreadMaker(std::function<HANDLE(LPTHREAD_START_ROUTINE, void*)> make) {
+  m_makeThread = std::move(make);
+}
+
 CTime CScheduledImports::Now() const {
   return m_now ? m_now() : CTime::GetCurrentTime();
 }
 
 void CScheduledImports::StampStart(CTime now) {
-  if (!AcquireLock(kLockSettings)) return;
+  // At the program's start nothing else holds the settings for long; a
+  // stamp that cannot be had leaves each task its time of making, which
+  // is the same start give or take the load.
+  if (!AcquireLock(kLockSettings)) {
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+             "Scheduled imports: the scheduled list was busy at the start; the periods count from the "
+             "tasks' loading");
+    return;
+  }
   for (CObject* object : GetAppSettings().Scheduled)
     static_cast<CImportTask*>(object)->LastScheduledStart = now;
   ReleaseLock(kLockSettings);
@@ -85,8 +95,19 @@ void CScheduledImports::StampStart(CTime now) {
 int CScheduledImports::Start() {
   if (m_thread != nullptr) return 0;
   StampStart(Now());
-  m_thread = ::CreateThread(nullptr, 0, &CScheduledImports::ThreadProc, this, 0, nullptr);
-  return m_thread != nullptr ? 0 : 211;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < kStartTries && m_thread == nullptr; ++attempt) {
+    if (attempt > 0) ::Sleep(kStartRetryMs);
+    m_thread = m_makeThread ? m_makeThread(&CScheduledImports::ThreadProc, this)
+                            : ::CreateThread(nullptr, 0, &CScheduledImports::ThreadProc, this, 0, nullptr);
+    if (m_thread == nullptr) error = ::GetLastError();
+  }
+  if (m_thread != nullptr) return 0;
+  LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+           "Scheduled imports: their thread could not be started (error %lu); no scheduled task runs "
+           "until the program starts again",
+           static_cast<unsigned long>(error));
+  return 211;
 }
 
 int CScheduledImports::Stop() {
@@ -106,45 +127,81 @@ int CScheduledImports::Stop() {
 
 DWORD WINAPI CScheduledImports::ThreadProc(void* self) {
   auto* runner = static_cast<CScheduledImports*>(self);
+  // The program's start is over only once a look has read the list: a busy
+  // lock must not cost the "on start" tasks their run.
   bool atStart = true;
   while (!runner->m_sleep(kTickMs)) {
-    runner->RunDue(runner->Now(), atStart);
-    atStart = false;
+    if (runner->RunDue(runner->Now(), atStart) != kLookNotMade) atStart = false;
   }
   return 0;
 }
 
+bool CScheduledImports::StampRunStart(unsigned long serial, CTime start) {
+  while (!AcquireLock(kLockSettings)) {
+    if (WaitForProgramExit(0)) return false;
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+             "Scheduled imports: the scheduled list is busy; the run's start is stamped once it is free");
+  }
+  if (CImportTask* task = FindTask(serial)) {
+    task->LastScheduledStart = start;
+    task->LastRun = start;
+  }
+  ReleaseLock(kLockSettings);
+  NoteScheduledStamp();
+  return true;
+}
+
 int CScheduledImports::RunDue(CTime now, bool atStart) {
   // The due tasks are copied and stamped at once, under the lock; the runs
-  // work on the copies.
-  std::vector<std::unique_ptr<CImportTask>> due;
-  if (!AcquireLock(kLockSettings)) return 0;
+  // work on the copies and know their tasks by serial.
+  struct DueRun {
+    unsigned long serial;
+    std::unique_ptr<CImportTask> copy;
+  };
+  std::vector<DueRun> due;
+  if (!AcquireLock(kLockSettings)) {
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+             "Scheduled imports: the scheduled list is busy; the look at the schedule is made again");
+    return kLookNotMade;
+  }
   for (CObject* object : GetAppSettings().Scheduled) {
     auto* task = static_cast<CImportTask*>(object);
     if (!IsDue(*task, now, atStart)) continue;
     task->LastScheduledStart = now;
     auto run = std::make_unique<CImportTask>();
     run->CopyFrom(*task);
-    due.push_back(std::move(run));
+    due.push_back({task->Serial, std::move(run)});
   }
   ReleaseLock(kLockSettings);
 
   int ran = 0;
-  for (const std::unique_ptr<CImportTask>& run : due) {
+  for (DueRun& entry : due) {
+    CImportTask* run = entry.copy.get();
     if (WaitForProgramExit(0)) break;
+    if (!StampRunStart(entry.serial, Now())) break;
     run->Sheduled = 1;
     run->Message = 0;
     RunImport(*run);
+    // A scheduled run has no Cancel of its own: one that a Cancel ended
+    // while the program goes on was ended by another run's, and runs again
+    // at once.
+    for (int again = 0; again < kCancelledReruns && run->EndedCancelled && !WaitForProgramExit(0); ++again) {
+      LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+               "Scheduled import \"%s\" was stopped by a Cancel not its own; it runs again",
+               run->Name.c_str());
+      RunImport(*run);
+    }
+    if (run->EndedCancelled && !WaitForProgramExit(0))
+      LogEvent(
+          kLogErrors, 0, nullptr, -1, 0, 0,
+          "Scheduled import \"%s\" was stopped %d times by Cancels not its own; it waits for its next time",
+          run->Name.c_str(), kCancelledReruns + 1);
     ++ran;
     // A scheduled run has no window to show its failure in; one that the
     // program's end cut short did not fail.
     if (!run->Failure.empty() && !WaitForProgramExit(0))
       LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "Scheduled import \"%s\" failed: %s", run->Name.c_str(),
                OneLine(run->Failure).c_str());
-    if (AcquireLock(kLockSettings)) {
-      if (CImportTask* task = FindTask(run->Name)) task->LastRun = Now();
-      ReleaseLock(kLockSettings);
-    }
   }
   return ran;
 }
@@ -157,5 +214,7 @@ const HookRecordRegistration kHookCensus("CScheduledImports", [](CHookCensus& ce
                 "empty means the computer's clock; tests step a simulated one");
   TW_HOOK_NAMED(census, "CScheduledImports", "m_sleep", runner.HasSleep(), LinkSource::kOwner,
                 "the runner itself: a wait on the program's exit event unless a test steps its time");
+  TW_HOOK_NAMED(census, "CScheduledImports", "m_makeThread", runner.HasThreadMaker(), LinkSource::kDefault,
+                "empty means CreateThread; tests make the start fail");
 });
 }  // namespace

@@ -499,6 +499,9 @@ int ImportSettings(CAppSettings& settings, unsigned groups) {
           delete task;
           continue;
         }
+        // Taken as stored: a period that breaks the rule keeps its task,
+        // which never runs by it, and the log names it now.
+        task->CheckPeriod();
         settings.Scheduled.Add(task);
         ++taken;
       }
@@ -678,6 +681,9 @@ int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profi
         task->BlockSeller = old.GetIntIdx(section, "BlockSeller%d", i, 1);
         task->CurrentPageOnly = old.GetIntIdx(section, "CurrentPageOnly%d", i, 0);
         task->Sheduled = 1;
+        // Taken as stored: a period that breaks the rule keeps its task,
+        // which never runs by it, and the log names it now.
+        task->CheckPeriod();
         settings.Scheduled.Add(task);
         ++taken;
         listsChanged = true;

@@ -1,5 +1,7 @@
 #include "settings/ImportTask.h"
 
+#include <atomic>
+
 void CImportTask::ResetCounters() {
   AllAuctions = LoadedAuctions = DeletedAuctions = DublicateAuctions = FixedAuctions = AddedAuctions = 0;
 }
@@ -24,4 +26,16 @@ void CImportTask::ResetRun(int all) {
   ItemTotal = 0;
   PageTotal = 0;
   Items.RemoveAll();
+}
+
+namespace {
+std::atomic<unsigned long> g_scheduledStamps{0};
+}  // namespace
+
+unsigned long ScheduledStampCount() {
+  return g_scheduledStamps.load();
+}
+
+void NoteScheduledStamp() {
+  ++g_scheduledStamps;
 }

@@ -46,4 +46,12 @@ public:
   // What made the last run fail (a fetch or a sign-in), as it was shown;
   // empty when it did not fail.
   std::string Failure;
+  // 1 when a Cancel ended the last run before its end.
+  int EndedCancelled = 0;
 };
+
+// Counts the stamps that the scheduled imports' runner puts on the tasks of
+// the scheduled list (their last run), so that a window that shows them
+// knows when to read them again. Any thread.
+unsigned long ScheduledStampCount();
+void NoteScheduledStamp();

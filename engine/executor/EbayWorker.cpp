@@ -12,6 +12,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/ResultCodes.h"
 #include "settings/AppSettings.h"
+#include "settings/ConnectionOptions.h"
 #include "settings/EbayAccount.h"
 #include "settings/HostOverrides.h"
 #include "site/EbayClock.h"
@@ -41,9 +42,10 @@ bool FollowsPageVariant(int type) {
 
 // A worker's transport options: the settings' values, and the request
 // queue's engine mode for the cookie-save decision.
-CTransportOptions WorkerTransportOptions(const CAppSettings& settings, CTransportOptions options) {
+CTransportOptions WorkerTransportOptions(const CAppSettings& settings, const ConnectionOptions& connection,
+                                         CTransportOptions options) {
   options.tempFolder = settings.GetTempFolder();
-  options.httpTimeOut = settings.HTTPTimeOut;
+  options.httpTimeOut = connection.HTTPTimeOut;
   options.extraCaFile = settings.CaFile;
   options.connectTo = SplitConnectTo(settings.ConnectTo);
   options.engineMode = [] { return GetEngineMode(); };
@@ -68,8 +70,12 @@ void CEbayWorker::ApplyConnectionSettings() {
   const CEbaySite* site = settings.GetSite(-1);
   SetAcceptLanguage(site ? site->Language : "");
   SetCookieUser("Default", settings.GetCommFolder().c_str());
-  SetProxy(settings.UseProxy == 1 ? 1 : 0, settings.ProxyName, settings.ProxyPort, settings.ProxyType);
-  SetOptions(WorkerTransportOptions(settings, Options()));
+  // Options OK may change them meanwhile: one copy, taken whole.
+  ConnectionOptions connection;
+  CopyConnectionOptions(settings, &connection);
+  SetProxy(connection.UseProxy == 1 ? 1 : 0, connection.ProxyName.c_str(), connection.ProxyPort,
+           connection.ProxyType);
+  SetOptions(WorkerTransportOptions(settings, connection, Options()));
 }
 
 void CEbayWorker::ApplySiteToUrl(CStreamRequest& request) {
@@ -273,7 +279,8 @@ namespace {
 const HookRecordRegistration kHookCensus("CTransportOptions", [](CHookCensus& census) {
   // Each worker's stream has its own options, made from the settings as
   // below; the record also holds values, and only its link is listed.
-  const CTransportOptions options = WorkerTransportOptions(GetAppSettings(), CTransportOptions());
+  const CTransportOptions options =
+      WorkerTransportOptions(GetAppSettings(), ConnectionOptions(), CTransportOptions());
   TW_HOOK_ROW_MIXED(census, "CTransportOptions", options, engineMode, LinkSource::kOwner,
                     "each worker for its own stream: the request queue's engine mode");
 });

@@ -17,8 +17,9 @@ int CEbayWorker::FetchImportPage(CImportFetchRecord* record) {
   const char* user = record->Account ? record->Account->UserName : "";
   PrepareStream(nullptr, user, kCookieSaveWhenQuiet);
   m_stream.useTempFile = 1;
-  // The import's Cancel reaches a page that is still loading.
-  m_stream.stopOnProcessExit = 1;
+  // The Cancel of this import's run (and no other's) reaches a page that is
+  // still loading.
+  m_stream.cancel = record->Cancel;
   m_stream.url = record->Url;
   int result = PerformStream();
   *record->Page = m_stream.response;

@@ -3,6 +3,7 @@
 // address that stands for the fetched one when the page's links are read.
 // Owned by the run; read and written by the run's thread only.
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "framework/Object.h"
@@ -17,4 +18,6 @@ public:
   std::string Url;
   CEbayAccount* Account = nullptr;  // may be null: no cookies of an account
   std::string PageAddress;          // empty: the fetched address
+  // The run's own cancel signal, owned by the run; null: none.
+  const std::atomic<int>* Cancel = nullptr;
 };

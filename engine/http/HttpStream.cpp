@@ -78,12 +78,12 @@ std::string SystemTempFolder() {
 }
 
 // Shutdown and the request's own stop flag (and, for an import's pages, the
-// process-exit event of its Cancel) cancel a transfer at its next piece of
-// data or, when nothing arrives, at libcurl's next progress call (at least
-// once a second); either way it ends with libcurl's write error.
+// Cancel of that import's run) cancel a transfer at its next piece of data
+// or, when nothing arrives, at libcurl's next progress call (at least once
+// a second); either way it ends with libcurl's write error.
 bool Cancelled(const CStreamRequest* request) {
   return WaitForProgramExit(0) != 0 || request->stop.load() != 0 ||
-         (request->stopOnProcessExit != 0 && WaitForProcessExit(0) != 0);
+         (request->cancel != nullptr && request->cancel->load() != 0);
 }
 
 int ProgressCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

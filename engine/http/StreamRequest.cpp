@@ -28,7 +28,7 @@ void CStreamRequest::ResetStream() {
   cookieSaveMode = 0;
   timeout = 0;
   stop = 0;
-  stopOnProcessExit = 0;
+  cancel = nullptr;
   browserHeaders = 1;
   result = 0;
   httpStatus = 0;

@@ -58,8 +58,9 @@ public:
   int cookieSaveMode = kCookieSaveWhenQuiet;
   int timeout = kDefaultTimeoutSeconds;
   std::atomic<int> stop{0};  // set: the transfer is cancelled at its next data
-  // 1: the process-exit event (an import's Cancel) cancels the transfer too.
-  int stopOnProcessExit = 0;
+  // A run's own cancel signal (an import's Cancel), owned by the run: once
+  // set it cancels the transfer too. Null: none.
+  const std::atomic<int>* cancel = nullptr;
   int browserHeaders = 1;  // 1: user agent sent, headers kept in the answer
   int result = 0;          // libcurl's code of the last transfer
   long httpStatus = 0;     // the HTTP status of the last answer (0: none)

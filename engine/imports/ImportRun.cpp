@@ -52,6 +52,7 @@ public:
     return m_job.Failure;
   }
   std::string PageAddress() override { return Record().PageAddress; }
+  bool Cancelled() override { return ImportRunCancelled(m_job); }
 
 private:
   CImportFetchRecord& Record() { return m_context ? m_context->Fetch : m_ownRecord; }
@@ -73,6 +74,15 @@ void AppendLine(std::string& text, const char* key, const std::string& value) {
 
 ImportRunContext* RunContextOf(CImportTask& job) {
   return static_cast<ImportRunContext*>(job.PageRequest);
+}
+
+void CancelImportRun(CImportTask& job) {
+  if (ImportRunContext* context = RunContextOf(job)) context->Cancel.store(1);
+}
+
+bool ImportRunCancelled(CImportTask& job) {
+  ImportRunContext* context = RunContextOf(job);
+  return context != nullptr && context->Cancel.load() != 0;
 }
 
 std::string FormatImportText(const char* format, ...) {
@@ -181,6 +191,7 @@ int RunImport(CImportTask& job) {
   job.Log = &log;
   job.PageRequest = &context;
   job.Failure.clear();
+  job.EndedCancelled = 0;
   job.Source |= static_cast<int>(job.Sheduled ? kImportSourceScheduled : kImportSourceInteractive);
 
   if (job.Type >= 0 && job.Type <= 2) job.Type = 256 << job.Type;
@@ -193,7 +204,9 @@ int RunImport(CImportTask& job) {
   } else if (job.Type & kImportMyEbayMask) {
     work = ImportMyEbayWork;
   }
-  if (work) RunImportProgress(work, job, job.Sheduled ? 0 : 1);
+  // Run at once (a scheduled run), the work's own answer says whether a
+  // Cancel ended it; a run with a dialog answers 1 whatever its end.
+  if (work && RunImportProgress(work, job, job.Sheduled ? 0 : 1) == -1) job.EndedCancelled = 1;
 
   if (!job.Sheduled) {
     context.Dump.AppendExtra(DescribeImportJob(job));

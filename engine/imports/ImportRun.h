@@ -4,8 +4,9 @@
 // and merge. One CImportTask describes one run; the caller owns it and
 // finds the run's counters in it afterwards. A scheduled run works on the
 // caller's thread; an interactive one on the progress dialog's worker
-// (through the import services). Cancel reaches the page loops only through
-// the process-exit event.
+// (through the import services). Each run has its own cancel signal: a
+// Cancel ends the run it belongs to and no other; the program's end ends
+// every run's transfers.
 #pragma once
 #include <string>
 
@@ -38,6 +39,12 @@ enum ImportKind : int {
 
 // Runs one job to its end; always 0.
 int RunImport(CImportTask& job);
+// The Cancel of the run that the job is in now (nothing outside a run):
+// its transfers end and its page loops stop. Any thread, while RunImport
+// runs the job.
+void CancelImportRun(CImportTask& job);
+// Whether the job's run was cancelled. The run's thread.
+bool ImportRunCancelled(CImportTask& job);
 // A page import (kind 4) from a handed-over address: Url, Limit and
 // GroupID from the record, Message 1.
 int RunUrlImport(HWND owner, const InstanceMessage& message, HWND textWindow);

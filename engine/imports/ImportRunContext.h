@@ -1,7 +1,9 @@
 // What one import run owns for its length and its job points at (the job's
-// PageRequest): the fetch record of the page loops and the page dump. Used
-// by the run's work thread only.
+// PageRequest): the fetch record of the page loops, the page dump and the
+// run's own cancel signal. Used by the run's work thread only, but for the
+// cancel signal, which the Cancel of the run's window sets from its thread.
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "engine/executor/ImportFetch.h"
@@ -10,8 +12,13 @@
 class CImportTask;
 
 struct ImportRunContext {
+  ImportRunContext() { Fetch.Cancel = &Cancel; }
+  ImportRunContext(const ImportRunContext&) = delete;
+  ImportRunContext& operator=(const ImportRunContext&) = delete;
+
   CImportFetchRecord Fetch;
   CPageDump Dump;
+  std::atomic<int> Cancel{0};
 };
 
 // The job's run context; null outside RunImport.

@@ -149,7 +149,7 @@ int ImportMyEbayPages(int setBit, CEbayWorker& worker, CImportTask& job, int cle
 
   std::string page;
   // A page whose transfer the Cancel stopped ends the run as cancelled.
-  if (FetchPage(worker, job, account, address, page) != 0) return WaitForProcessExit(0) ? -1 : 0;
+  if (FetchPage(worker, job, account, address, page) != 0) return ImportRunCancelled(job) ? -1 : 0;
   std::string next;
   int current = 0, count = 0;
   int marked = ReadPageCount(page);
@@ -166,17 +166,17 @@ int ImportMyEbayPages(int setBit, CEbayWorker& worker, CImportTask& job, int cle
   CObjectList rows(true);
   for (int pageNumber = 1;; ++pageNumber) {
     if (pageNumber >= 2) {
-      if (WaitForProcessExit(0)) return -1;
+      if (ImportRunCancelled(job)) return -1;
       ShowAndLog(job, FormatImportText("Loading page %d of %d", pageNumber, count));
       address = !next.empty() ? next : FormatMyEbayListUrl(pattern, account.UserName, pageNumber);
       page.clear();
-      if (FetchPage(worker, job, account, address, page) != 0) return WaitForProcessExit(0) ? -1 : 0;
+      if (FetchPage(worker, job, account, address, page) != 0) return ImportRunCancelled(job) ? -1 : 0;
       int c = 0, t = 0;
       ParseMyEbayPaging(page, address, next, &c, &t);
     }
     rows.RemoveAll();
     int before = job.Items.GetSize();
-    if (WaitForProcessExit(0)) return -1;
+    if (ImportRunCancelled(job)) return -1;
 
     set->reader(page, rows, set->soldMode);
     // Rows that name no auction are dropped before anything counts them.

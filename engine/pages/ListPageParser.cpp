@@ -81,8 +81,8 @@ int CListPageParser::ParsePages(CImportTask& job, int clearCounters, ListPageSou
   int code = source.FetchFirstPage(address, page);
   job.AddText(page.c_str());
   if (code != 0) {
-    // A transfer that the Cancel stopped ends the run as cancelled.
-    if (WaitForProcessExit(0)) return -1;
+    // A transfer that the run's Cancel stopped ends the run as cancelled.
+    if (source.Cancelled()) return -1;
     source.ReportProgress(source.FormatFailure(code, address));
     return 0;
   }
@@ -103,7 +103,7 @@ int CListPageParser::ParsePages(CImportTask& job, int clearCounters, ListPageSou
   CObjectList rows(true);
   for (;;) {
     rows.RemoveAll();
-    if (WaitForProcessExit(0)) {
+    if (source.Cancelled()) {
       result = -1;
       break;
     }
@@ -128,8 +128,8 @@ int CListPageParser::ParsePages(CImportTask& job, int clearCounters, ListPageSou
     code = source.FetchNextPage(next, page);
     job.AddText(page.c_str());
     if (code != 0) {
-      // A page cut short by the import's Cancel ends the run as cancelled.
-      if (WaitForProcessExit(0)) {
+      // A page cut short by the run's Cancel ends the run as cancelled.
+      if (source.Cancelled()) {
         result = -1;
         break;
       }

@@ -30,6 +30,8 @@ public:
   // An address that stands for the fetched one when the page links are read
   // (empty: the fetched address is used).
   virtual std::string PageAddress() { return std::string(); }
+  // Whether the run's own Cancel has ended it.
+  virtual bool Cancelled() { return false; }
 };
 
 class CListPageParser {
@@ -37,7 +39,7 @@ public:
   virtual ~CListPageParser() = default;
 
   // 1 when rows were collected or all were known, 0 on failure or nothing,
-  // -1 when the process-exit event ended it.
+  // -1 when the run's own Cancel ended it.
   virtual int ParsePages(CImportTask& job, int clearCounters, ListPageSource& source);
   // Appends the page's rows; the number of rows in the array.
   virtual int ParseListPage(std::string& page, CObjectList& rows, const CImportTask* job);

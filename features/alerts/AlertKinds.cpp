@@ -1,5 +1,7 @@
 #include "features/alerts/AlertKinds.h"
 
+#include <atomic>
+
 #include "core/CoreServices.h"
 
 namespace {
@@ -51,13 +53,21 @@ const AlertKindRecord* FindAlertKindRecord(int id) {
   record.Kind = g_kinds[row].Id;
   record.Caption = g_kinds[row].Name;
   record.Flags = g_kinds[row].HasCondition;
-  record.MinutesBeforeEnd = g_kinds[row].MinutesBeforeEnd;
+  record.MinutesBeforeEnd = AlertMinutesOf(g_kinds[row]);
   return &record;
+}
+
+int AlertMinutesOf(const AlertKind& row) {
+  return std::atomic_ref<int>(const_cast<int&>(row.MinutesBeforeEnd)).load();
+}
+
+void SetAlertMinutes(AlertKind& row, int minutes) {
+  std::atomic_ref<int>(row.MinutesBeforeEnd).store(minutes);
 }
 
 void ResetAlertKinds() {
   for (int i = 0; i < kAlertKindRows; ++i) {
     g_kinds[i].SoundFile[0] = '\0';
-    g_kinds[i].MinutesBeforeEnd = IsEndingSoonKind(g_kinds[i].Id) ? 10 : 0;
+    SetAlertMinutes(g_kinds[i], IsEndingSoonKind(g_kinds[i].Id) ? 10 : 0);
   }
 }

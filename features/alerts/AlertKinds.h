@@ -35,3 +35,8 @@ bool IsEndingSoonKind(int id);
 const AlertKindRecord* FindAlertKindRecord(int id);
 // The rows back to their defaults: no sound file, ten minutes.
 void ResetAlertKinds();
+// A row's minutes before the end, read and written whole: the housekeeping
+// thread reads them at every pass and the alert thread when it words an
+// alert, while the options page and a settings import change them.
+int AlertMinutesOf(const AlertKind& row);
+void SetAlertMinutes(AlertKind& row, int minutes);

@@ -297,7 +297,7 @@ int CAlertManager::FormatAlertText(int kind, CAuctionItem* auction) {
       const CAppSettings& settings = GetAppSettings();
       AlertTexts texts;
       // A kind without texts (the scheduled import) delivers nothing.
-      if (BuildAlertTexts(kind, kindRow.Name, kindRow.MinutesBeforeEnd, f, texts)) {
+      if (BuildAlertTexts(kind, kindRow.Name, AlertMinutesOf(kindRow), f, texts)) {
         const bool sound = (mask & 0x02) != 0 && kindRow.SoundFile[0] != '\0' && settings.AlertMute == 0;
         const bool mail = (mask & 0x04) != 0 && settings.eMailSendTo[0] != '\0';
         QueueAlert(row, sound, mail, texts.Short, settings.eMailPlainText ? texts.Plain : texts.Html,
@@ -479,7 +479,7 @@ void LoadAlertSettings(const char* section) {
     SafeFormat(row.SoundFile, sizeof(row.SoundFile), "%s", cut.c_str());
     if (IsEndingSoonKind(row.Id)) {
       const int minutes = GetProfileIntIdx(section, "AlertEndTime", i, 10);
-      row.MinutesBeforeEnd = minutes < 0 ? 0 : minutes;
+      SetAlertMinutes(row, minutes < 0 ? 0 : minutes);
     }
     g_global.Masks[row.Id] = row.DefaultMask;
   }
@@ -515,7 +515,7 @@ int AlertSettingForModel(int kind, CAuctionItem* auction) {
 
 int AlertMinutesBeforeEnd(int kind) {
   const AlertKind* row = FindAlertKind(kind);
-  return row != nullptr ? row->MinutesBeforeEnd : 0;
+  return row != nullptr ? AlertMinutesOf(*row) : 0;
 }
 
 void QueueAlertText(int kind, CAuctionItem* auction) {

@@ -209,7 +209,7 @@ void CDlgSettingAlert::StoreMinutes() {
   if (row < 0 || !m_global || !IsEndingSoonKind(GetAlertKinds()[row].Id)) return;
   BOOL ok = FALSE;
   const int minutes = static_cast<int>(GetDlgItemInt(IDC_ALERT_MINUTES, &ok, false));
-  if (ok) GetAlertKinds()[row].MinutesBeforeEnd = minutes;
+  if (ok) SetAlertMinutes(GetAlertKinds()[row], minutes);
   SetModified(TRUE);
 }
 

@@ -1,11 +1,17 @@
 #include "features/imports/ImportPageScheduled.h"
 
+#include <string>
+#include <vector>
+
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
 #include "controls/ListUtils.h"
 #include "engine/imports/ImportRun.h"
 #include "features/imports/ImportPages.h"
 #include "features/imports/ImportTexts.h"
+#include "features/imports/ImportWindowServices.h"
 #include "features/imports/ScheduleTaskDlg.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
@@ -14,6 +20,9 @@
 
 namespace {
 const char kViewsSection[] = "Views\\Import";
+// The look for the runner's new stamps.
+constexpr UINT_PTR kStampTimer = 0x5C4E;
+constexpr UINT kStampTimerMs = 1000;
 const char kGridKey[] = "SheduleGrid";
 
 struct ColumnSpec {
@@ -59,12 +68,51 @@ bool CDlgImportPageScheduled::OnInitDialog() {
   // Nothing here stops the schedule (its runs end with the program): the
   // button is shown greyed rather than answering a click with nothing.
   ::EnableWindow(GetDlgItem(IDC_IMP_STOP_TASKS), FALSE);
+  ::SetTimer(m_hWnd, kStampTimer, kStampTimerMs, nullptr);
   return true;
 }
 
 void CDlgImportPageScheduled::OnDestroy() {
+  ::KillTimer(m_hWnd, kStampTimer);
   SaveListColumns(ListOf(m_hWnd), kViewsSection, kGridKey);
   CBaseImportPage::OnDestroy();
+}
+
+bool CDlgImportPageScheduled::OnTimer(UINT_PTR id) {
+  if (id != kStampTimer) return CBaseImportPage::OnTimer(id);
+  RefreshStamps();
+  return true;
+}
+
+int CDlgImportPageScheduled::RefreshStamps(bool force) {
+  if (!m_hWnd) return 0;
+  const unsigned long stamps = ScheduledStampCount();
+  if (!force && stamps == m_stampsShown) return 1;
+  HWND list = ListOf(m_hWnd);
+  const int rows = RowCount();
+  std::vector<std::string> texts(static_cast<size_t>(rows));
+  // The runner stamps the tasks from its own thread under lock #5.
+  if (!AcquireLock(kLockSettings)) {
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+             "Scheduled Import page: the scheduled list is busy; its last import times are shown later");
+    return 0;
+  }
+  const CObjectList& scheduled = GetAppSettings().Scheduled;
+  for (int row = 0; row < rows; ++row) {
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    ::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    auto* task = reinterpret_cast<CImportTask*>(item.lParam);
+    if (task == nullptr || scheduled.IndexOf(task) < 0) continue;
+    char when[128] = "";
+    if (IsTimeSet(task->LastRun)) FormatDateTime(task->LastRun, 1, when, sizeof when, "%m %d,%y");
+    texts[static_cast<size_t>(row)] = when;
+  }
+  ReleaseLock(kLockSettings);
+  for (int row = 0; row < rows; ++row) SetCell(list, row, 4, texts[static_cast<size_t>(row)]);
+  m_stampsShown = stamps;
+  return 1;
 }
 
 int CDlgImportPageScheduled::RowCount() const {
@@ -88,9 +136,6 @@ void CDlgImportPageScheduled::FillRow(int row, const CImportTask& task) {
   SetCell(list, row, 2,
           task.TimeHour != 0 || task.TimeMin != 0 ? FormatSchedulePeriod(task.TimeHour, task.TimeMin) : "");
   SetCell(list, row, 3, task.ImportOnStart ? "Yes" : "");
-  char when[128] = "";
-  if (IsTimeSet(task.LastRun)) FormatDateTime(task.LastRun, 1, when, sizeof when, "%m %d,%y");
-  SetCell(list, row, 4, when);
 }
 
 void CDlgImportPageScheduled::Rebuild() {
@@ -107,6 +152,7 @@ void CDlgImportPageScheduled::Rebuild() {
     ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
     FillRow(row++, *task);
   }
+  RefreshStamps(true);
 }
 
 void CDlgImportPageScheduled::UpdateButtons() {
@@ -153,11 +199,20 @@ int CDlgImportPageScheduled::DeleteSelected() {
   auto* task = reinterpret_cast<CImportTask*>(GetListCtrlSelData(ListOf(m_hWnd), &row));
   if (!task) return 0;
   if (AskAboutName(m_hWnd, IDS_DELETE_TASK_ASK, task->Name) != IDYES) return 0;
-  ::SendMessageA(ListOf(m_hWnd), LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-  if (AcquireLock(kLockSettings)) {
-    GetAppSettings().Scheduled.Remove(task);
-    ReleaseLock(kLockSettings);
+  // The runner reads the list under lock #5: without it the task stays,
+  // and so does its row, and the user may try again.
+  const std::string name = task->Name;
+  if (!AcquireLock(kLockSettings)) {
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+             "Scheduled task \"%s\" was not deleted: the scheduled list is busy", name.c_str());
+    ImportMessageBox(m_hWnd,
+                     "The scheduled tasks are busy just now; the task was not deleted. Please try again.",
+                     MB_OK | MB_ICONWARNING);
+    return 0;
   }
+  GetAppSettings().Scheduled.Remove(task);
+  ReleaseLock(kLockSettings);
+  ::SendMessageA(ListOf(m_hWnd), LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
   SelectionChanged();
   MarkChanged();
   return 1;
@@ -182,6 +237,7 @@ int CDlgImportPageScheduled::EditSelected() {
   task->CopyFrom(edited);
   ReleaseLock(kLockSettings);
   FillRow(row, *task);
+  RefreshStamps(true);
   MarkChanged();
   return 1;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "base/SyncObjects.h"
+#include "engine/imports/ImportRun.h"
 #include "resources/resource.h"
 #include "settings/ImportTask.h"
 
@@ -66,8 +66,8 @@ int CImportProgressDlg::Run(ImportWorkFunction work, CImportTask* job, int showD
   m_job = job;
   if (!showDialog) return work(*job);
   // One run with a dialog at a time. A cancelled run may still be stopping
-  // after its dialog has closed (its work has not yet seen the exit event),
-  // and that event would end a new run at once: the user is told instead.
+  // after its dialog has closed (its work has not yet seen its Cancel):
+  // a new run waits for it, and the user is told instead.
   if (s_running.exchange(true)) {
     ShowMessage(kStillStopping);
     return 1;
@@ -82,7 +82,7 @@ int CImportProgressDlg::Run(ImportWorkFunction work, CImportTask* job, int showD
   INT_PTR shown = DoModal();
   if (shown == -1) ::ResumeThread(m_worker);  // no dialog: the work still runs to its end
   // The job lives on the caller's stack: the worker (and a cancel thread
-  // still resetting the event) must be gone before Run returns.
+  // still waiting for it) must be gone before Run returns.
   // A cancelled worker may outlast the dialog by a little: the program's
   // windows keep being served meanwhile.
   WaitServingWindows(m_worker);
@@ -118,16 +118,16 @@ DWORD WINAPI CImportProgressDlg::WorkerProc(void* self) {
 
 DWORD WINAPI CImportProgressDlg::CancelProc(void* self) {
   auto* dialog = static_cast<CImportProgressDlg*>(self);
-  SignalProcessExit();
+  // Only this dialog's run: a scheduled run or another import goes on.
+  CancelImportRun(*dialog->m_job);
   // The dialog closes when the worker has stopped, and at the latest after
   // the cancel limit. The worker is never terminated (it may hold a lock or
-  // be half-way through the auction list): the exit event stays set until it
-  // has seen it and ended, and Run waits for that with the windows served.
+  // be half-way through the auction list); Run waits for its end with the
+  // windows served.
   ::WaitForSingleObject(dialog->m_worker, kCancelWaitMs);
   HWND window = dialog->m_hWnd;
   if (window != nullptr) ::PostMessageA(window, WM_WORKER_DONE, 0, 0);
   ::WaitForSingleObject(dialog->m_worker, INFINITE);
-  ClearProcessExit();
   return 0;
 }
 
@@ -212,9 +212,9 @@ void CImportProgressDlg::OnCancel() {
   m_canceller = ::CreateThread(nullptr, 0, &CImportProgressDlg::CancelProc, this, 0, nullptr);
   m_cancelThread = m_canceller;
   if (!m_canceller) {
-    // Without the cancel thread the event is set here and the worker's own
-    // end closes the dialog.
-    SignalProcessExit();
+    // Without the cancel thread the run is cancelled here and the worker's
+    // own end closes the dialog.
+    CancelImportRun(*m_job);
     m_cancelling = false;
   }
 }

@@ -3,10 +3,10 @@
 // modally until the work has ended; ShowMessage shows the same window as a
 // message box. The worker never touches the dialog's controls: its texts and
 // its end reach the dialog as posted messages carrying copies. Cancel is
-// cooperative: a cancel thread sets the process-exit event (the page loops
-// look at it between pages, a loading page's transfer aborts on it), waits
-// for the worker to end (kCancelWaitMs at most) and posts WM_WORKER_DONE; no
-// thread is terminated.
+// cooperative: a cancel thread sets the cancel signal of this dialog's run
+// and no other (the page loops look at it between pages, a loading page's
+// transfer aborts on it), waits for the worker to end (kCancelWaitMs at
+// most) and posts WM_WORKER_DONE; no thread is terminated.
 // Made and run on the UI thread; one interactive run at a time.
 #pragma once
 #include <atomic>

@@ -81,8 +81,17 @@ bool MyEbayImportAllowed(int bits, const std::string& user, const std::string& p
 }
 
 bool SchedulePeriodAccepted(int hours, int minutes) {
-  if (hours == 0 && minutes == 0) return true;
-  return minutes + 60 * hours >= 3;
+  return SchedulePeriodMinutes(hours, minutes) >= 0;
+}
+
+bool ReadSchedulePeriod(const std::string& hoursText, const std::string& minutesText, int* hours,
+                        int* minutes) {
+  long long h = 0, m = 0;
+  if (!ParseSchedulePart(hoursText, &h) || !ParseSchedulePart(minutesText, &m)) return false;
+  if (SchedulePeriodMinutes(h, m) < 0) return false;
+  *hours = static_cast<int>(h);
+  *minutes = static_cast<int>(m);
+  return true;
 }
 
 std::string TrimRight(const std::string& text) {

@@ -17,8 +17,14 @@ std::string DefaultTaskName(const CImportDefinition& task);
 std::string ScheduleCaptionText(int type);
 // Import is allowed on the My eBay page for these checks and fields.
 bool MyEbayImportAllowed(int bits, const std::string& user, const std::string& password);
-// 0 hours and 0 minutes (no period) or at least 3 minutes.
+// The period rule (ImportDefinition.h): neither part negative, and 0:00 (no
+// period) or at least 3 minutes.
 bool SchedulePeriodAccepted(int hours, int minutes);
+// The schedule dialog's hours and minutes edits under the period rule, each
+// a plain number (empty is 0): false for any other text or period; else the
+// two numbers.
+bool ReadSchedulePeriod(const std::string& hoursText, const std::string& minutesText, int* hours,
+                        int* minutes);
 // Cuts trailing blanks.
 std::string TrimRight(const std::string& text);
 std::string Trim(const std::string& text);

@@ -1,7 +1,5 @@
 #include "features/imports/ScheduleTaskDlg.h"
 
-#include <cstdlib>
-
 #include "auctions/BidGroupCombo.h"
 #include "controls/ListUtils.h"
 #include "features/imports/ImportTexts.h"
@@ -22,8 +20,10 @@ std::string TextOf(HWND window, int id, int limit) {
   return text;
 }
 
-int NumberOf(HWND window, int id) {
-  return std::atoi(TextOf(window, id, 31).c_str());
+// The period in the edits, under the period rule.
+bool PeriodOf(HWND window, int* hours, int* minutes) {
+  return ReadSchedulePeriod(TextOf(window, IDC_IMP_HOURS, 31), TextOf(window, IDC_IMP_MINUTES, 31), hours,
+                            minutes);
 }
 
 void SetNumber(HWND window, int id, int value) {
@@ -59,9 +59,8 @@ bool CScheduleTaskDlg::OnInitDialog() {
 }
 
 int CScheduleTaskDlg::StoreBaseValues() {
-  int hours = NumberOf(m_hWnd, IDC_IMP_HOURS);
-  int minutes = NumberOf(m_hWnd, IDC_IMP_MINUTES);
-  if (!SchedulePeriodAccepted(hours, minutes)) {
+  int hours = 0, minutes = 0;
+  if (!PeriodOf(m_hWnd, &hours, &minutes)) {
     m_refusal = "Auto import time must be greater than 3 minutes.";
     ImportMessageBox(m_hWnd, m_refusal.c_str(), MB_OK | MB_ICONWARNING);
     ::SetFocus(GetDlgItem(IDC_IMP_MINUTES));
@@ -140,9 +139,8 @@ bool CSchedulePropertyDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
 }
 
 void CSchedulePropertyDlg::OnOK() {
-  int hours = NumberOf(m_hWnd, IDC_IMP_HOURS);
-  int minutes = NumberOf(m_hWnd, IDC_IMP_MINUTES);
-  if (SchedulePeriodAccepted(hours, minutes)) {
+  int hours = 0, minutes = 0;
+  if (PeriodOf(m_hWnd, &hours, &minutes)) {
     if (m_task->Type == 3 || m_task->Type == 4) m_task->Url = TextOf(m_hWnd, IDC_IMP_URL, 2047);
     m_task->GroupID = static_cast<int>(GetComboSelData(GetDlgItem(IDC_IMP_GROUP)));
     m_task->Login = IsDlgButtonChecked(IDC_IMP_LOGIN_FIRST) == BST_CHECKED;

@@ -8,6 +8,7 @@
 #include "features/options/OptionsServices.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
+#include "settings/ConnectionOptions.h"
 #include "site/EbayHosts.h"
 #include "system/StringResource.h"
 
@@ -158,12 +159,16 @@ bool CDlgSettingProxyPage::OnCommand(WORD id, WORD code, HWND ctrl) {
 
 BOOL CDlgSettingProxyPage::SaveToSettings() {
   CAppSettings& s = *m_settings;
-  s.ProxyPort = GetInt(IDC_OPT_PROXY_PORT, 0, kMaxPort);
-  SafeFormat(s.ProxyName, sizeof(s.ProxyName), "%s", GetText(IDC_OPT_PROXY_NAME).c_str());
-  s.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
-  s.HTTPTimeOut = GetInt(IDC_OPT_HTTP_TIMEOUT, 0, kMaxTimeoutSeconds);
-  s.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, -1));
-  if (s.UseProxy && s.ProxyType == -1) s.ProxyType = 0;
+  // The workers copy these at every request: they change whole, under the
+  // settings' lock.
+  ConnectionOptions connection;
+  connection.ProxyPort = GetInt(IDC_OPT_PROXY_PORT, 0, kMaxPort);
+  connection.ProxyName = GetText(IDC_OPT_PROXY_NAME);
+  connection.UseProxy = GetCheck(IDC_OPT_USE_PROXY) == BST_CHECKED ? 1 : 0;
+  connection.HTTPTimeOut = GetInt(IDC_OPT_HTTP_TIMEOUT, 0, kMaxTimeoutSeconds);
+  connection.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, -1));
+  if (connection.UseProxy && connection.ProxyType == -1) connection.ProxyType = 0;
+  SetConnectionOptions(s, connection);
   s.OpenInNewPage = GetCheck(IDC_OPT_NEW_PAGE) == BST_CHECKED ? 1 : 0;
   s.UseIntBrowser = GetCheck(IDC_OPT_INT_BROWSER) == BST_CHECKED ? 1 : 0;
   std::string home = GetText(IDC_OPT_HOME_PAGE);

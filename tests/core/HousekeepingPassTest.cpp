@@ -163,3 +163,27 @@ TEST(HousekeepingPassTiming, PassesKeepStepWithEbaySeconds) {
     EXPECT_EQ(CAppCore::PassDelayMs(c.synchronised, x * 1000 + c.nowMs, x + c.lastPass), c.delay);
   }
 }
+
+namespace {
+int g_endingSoonMinutes = 10;
+// The alert engine's ending-soon rows as the options leave them.
+const AlertKindRecord* EndingSoonRow(int kind) {
+  static AlertKindRecord row;
+  row.Kind = kind;
+  row.MinutesBeforeEnd = g_endingSoonMinutes;
+  return &row;
+}
+}  // namespace
+
+TEST_F(HousekeepingPassTest, TheEndingSoonMinutesAreReadAgainAtEveryPass) {
+  g_endingSoonMinutes = 10;
+  GetCoreServices().FindAlertKind = &EndingSoonRow;
+  Synchronise();
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  for (int kind : CCyclePass::kAlertKinds) EXPECT_EQ(m_state.Pass.AlertMinutesOf(kind), 10) << kind;
+  // Options OK (or a settings import) changes them while the program runs:
+  // the next pass has them, no restart.
+  g_endingSoonMinutes = 25;
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  for (int kind : CCyclePass::kAlertKinds) EXPECT_EQ(m_state.Pass.AlertMinutesOf(kind), 25) << kind;
+}

@@ -1,15 +1,20 @@
 // The scheduled imports against the fake site: the tasks that run at the
 // program's start and each period after their last scheduled start, on a
 // simulated clock, as scheduled runs (no dialog, no page dump, the scheduled
-// source); a failed run's log line; and the runner's own thread, which runs
-// one task at a time and stops with the program.
+// source); a failed run's log line; periods that break the rule; the stamp
+// of the run's own task at its start; a run that another's Cancel ended; and
+// the runner's own thread, which runs one task at a time, makes a look that
+// could not have the lock again, logs a start that could not make it, and
+// stops with the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ScheduledImports.h"
@@ -17,6 +22,7 @@
 #include "engine/imports/ImportRun.h"
 #include "engine/imports/ImportServices.h"
 #include "settings/ImportTask.h"
+#include "settings/ProfileStore.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/core/SnipeSiteTest.h"
 #include "tests/support/FakeAuctionSite.h"
@@ -243,6 +249,166 @@ TEST_F(ScheduledImportsTest, RunsOnAThreadOfItsOwnOneAtATimeAndStopsWithTheProgr
   SignalProgramExit();
   EXPECT_EQ(m_runner->Stop(), 1);
   EXPECT_EQ(m_runner->GetTerminatedCount(), 0);
+}
+
+TEST_F(ScheduledImportsTest, StoredPeriodsThatBreakTheRuleKeepTheirTasksButNeverRunByPeriod) {
+  // As stored in the profile, hand-edited or by an older copy: each text as
+  // it stands in the file.
+  struct Stored {
+    const char* name;
+    const char* hours;
+    const char* minutes;
+  } stored[] = {
+      {"oneminute", "0", "1"},    {"neghours", "-1", "61"},     {"negminutes", "1", "-59"},
+      {"neghours63", "-1", "63"}, {"negminutes57", "1", "-57"}, {"hugehours", "99999999999", "1"},
+      {"twoabc", "0", "2abc"},
+  };
+  AddTask("every3", 0, 3, 0);
+  for (const Stored& s : stored) AddTask(s.name, 0, 30, 0);
+  CAppSettings& settings = GetAppSettings();
+  SetProfileFolder(settings.GetSettingsFolder().c_str());
+  ASSERT_EQ(settings.SaveImportLists(1, CAppSettings::kSaveScheduled, 1), 1);
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(WriteProfileStringIdx("Scheduled", "TimeHour", i + 1, stored[i].hours), 1);
+    ASSERT_EQ(WriteProfileStringIdx("Scheduled", "TimeMinute", i + 1, stored[i].minutes), 1);
+  }
+  // Read back entry by entry as a start reads them.
+  settings.Scheduled.DeleteAllObjects();
+  for (int i = 0; i < 8; ++i) {
+    auto* task = new CImportTask;
+    task->LoadFromProfile("Scheduled", i);
+    task->Sheduled = 1;
+    settings.Scheduled.Add(task);
+  }
+  ASSERT_EQ(static_cast<CImportTask*>(settings.Scheduled.GetAt(7))->Name, "twoabc");
+
+  const CTime start = m_now;
+  m_runner->SetClock([this] { return m_now; });
+  m_runner->StampStart(start);
+  m_runner->RunDue(start, true);
+  for (int minute = 1; minute <= 60; ++minute) {
+    m_now = start + CTimeSpan(minute * 60);
+    m_runner->RunDue(m_now, false);
+  }
+
+  // The control ran every 3 minutes; the others never, and each is named
+  // once in the log, and kept.
+  EXPECT_EQ(PagesOf("every3"), 20);
+  for (const Stored& s : stored) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(PagesOf(s.name), 0);
+    const std::string named = std::string("Scheduled import \"") + s.name + "\" has the period";
+    EXPECT_EQ(LogLinesWith(named.c_str()), 1) << LogTextsWith("has the period");
+  }
+  EXPECT_EQ(settings.Scheduled.GetSize(), 8);
+  settings.Scheduled.DeleteAllObjects();
+  settings.SaveImportLists(1, CAppSettings::kSaveScheduled, 1);
+}
+
+namespace {
+std::atomic<long long> g_simulated{0};
+// A run that takes five simulated minutes.
+int SlowRun(ImportWorkFunction work, CImportTask& job, int show) {
+  const int result = RecordRun(work, job, show);
+  g_simulated += 5 * 60;
+  return result;
+}
+}  // namespace
+
+TEST_F(ScheduledImportsTest, ARunStampsItsOwnTaskAtItsStart) {
+  // Two tasks of one name: only the second imports on the start.
+  CImportTask* first = AddTask("twin", 0, 0, 0);
+  CImportTask* second = AddTask("twin", 0, 0, 1);
+  GetImportServices().RunProgress = &SlowRun;
+  g_simulated = m_now.GetTime();
+  const CTime start(g_simulated.load());
+  m_runner->SetClock([] { return CTime(g_simulated.load()); });
+  EXPECT_EQ(m_runner->RunDue(start, true), 1);
+  EXPECT_EQ(PagesOf("twin"), 1);
+  EXPECT_FALSE(IsTimeSet(first->LastRun));
+  ASSERT_TRUE(IsTimeSet(second->LastRun));
+  EXPECT_EQ(second->LastRun.GetTime(), start.GetTime());
+  EXPECT_EQ(second->LastScheduledStart.GetTime(), start.GetTime());
+}
+
+namespace {
+std::atomic<int> g_cancelledRuns{0};
+// The first run is ended by a Cancel (of another import) before its work.
+int CancelledOnce(ImportWorkFunction work, CImportTask& job, int show) {
+  if (g_cancelledRuns.fetch_add(1) == 0) return -1;
+  return RecordRun(work, job, show);
+}
+}  // namespace
+
+TEST_F(ScheduledImportsTest, ARunThatACancelNotItsOwnEndedRunsAgainAtOnce) {
+  AddTask("again", 0, 30, 1);
+  g_cancelledRuns = 0;
+  GetImportServices().RunProgress = &CancelledOnce;
+  m_runner->SetClock([this] { return m_now; });
+  EXPECT_EQ(m_runner->RunDue(m_now, true), 1);
+  EXPECT_EQ(g_cancelledRuns.load(), 2);
+  EXPECT_EQ(PagesOf("again"), 1);
+  EXPECT_NE(GetAuctionList().FindAuction("120000000001", nullptr), nullptr);
+  EXPECT_EQ(LogLinesWith("Scheduled import \"again\" was stopped by a Cancel not its own"), 1);
+  EXPECT_EQ(LogLinesWith("Scheduled import \"again\" failed"), 0);
+}
+
+TEST_F(ScheduledImportsTest, AFirstLookThatCannotHaveTheLockIsMadeAgainWithTheStartTasks) {
+  AddTask("onstart", 0, 0, 1);
+  m_runner->SetClock([this] { return m_now; });
+  m_runner->SetSleep([](DWORD) { return WaitForProgramExit(20) != 0; });
+  // Another thread holds the settings over the runner's first look.
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    if (AcquireLock(kLockSettings)) {
+      ::SetEvent(held);
+      ::WaitForSingleObject(release, 60000);
+      ReleaseLock(kLockSettings);
+    }
+  });
+  ASSERT_EQ(::WaitForSingleObject(held, 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(m_runner->Start(), 0);
+  auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) ::Sleep(10);
+    return done();
+  };
+  const bool logged = waitFor([] { return LogLinesWith("the look at the schedule is made again") > 0; });
+  ::SetEvent(release);
+  holder.join();
+  EXPECT_TRUE(logged);
+  EXPECT_TRUE(waitFor([this] { return PagesOf("onstart") > 0; }));
+  SignalProgramExit();
+  EXPECT_EQ(m_runner->Stop(), 1);
+  EXPECT_EQ(PagesOf("onstart"), 1);
+  ::CloseHandle(held);
+  ::CloseHandle(release);
+}
+
+TEST_F(ScheduledImportsTest, AStartThatCannotMakeItsThreadIsLoggedAndTriedAgain) {
+  struct Case {
+    int failures;  // tries that fail before one succeeds
+    int result;
+    int logged;
+  } cases[] = {{0, 0, 0}, {2, 0, 0}, {CScheduledImports::kStartTries, 211, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failures);
+    const int before = LogLinesWith("Scheduled imports: their thread could not be started");
+    CScheduledImports runner;
+    runner.SetSleep([](DWORD) { return true; });
+    int tries = 0;
+    runner.SetThreadMaker([&](LPTHREAD_START_ROUTINE proc, void* self) -> HANDLE {
+      if (tries++ < c.failures) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      return ::CreateThread(nullptr, 0, proc, self, 0, nullptr);
+    });
+    EXPECT_EQ(runner.Start(), c.result);
+    EXPECT_EQ(tries, std::min(c.failures + 1, CScheduledImports::kStartTries));
+    EXPECT_EQ(LogLinesWith("Scheduled imports: their thread could not be started") - before, c.logged);
+    EXPECT_EQ(runner.Stop(), 1);
+  }
 }
 
 namespace {

@@ -2,8 +2,10 @@
 // custom import file and the previous version's registry profile.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "auctions/ItemEntry.h"
@@ -15,6 +17,8 @@
 #include "settings/ProfileStore.h"
 #include "settings/StoredField.h"
 #include "tests/settings/AppSettingsFixture.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -149,6 +153,47 @@ TEST_F(SettingsTransferTest, ImportingTheSameFileTwiceAddsNothingTheSecondTime) 
   EXPECT_EQ(target->Scheduled.GetSize(), 1);
   EXPECT_EQ(target->BlockedSellers.GetSize(), 1);
   EXPECT_EQ(target->Accounts.GetSize(), 1);
+}
+
+TEST_F(SettingsTransferTest, ImportedTasksWhosePeriodsBreakTheRuleAreKeptAndNamedOnce) {
+  auto source = MakeLoaded();
+  struct Period {
+    const char* name;
+    int hours;
+    int minutes;
+  } periods[] = {{"taken0_1", 0, 1},       {"taken-1_61", -1, 61}, {"taken1_-59", 1, -59},
+                 {"taken-1_63", -1, 63},   {"taken1_-57", 1, -57}, {"takenhuge_1", 424242, 1},
+                 {"taken0_2abc", 0, 4343}, {"takenfine", 0, 3}};
+  for (const Period& p : periods) {
+    auto* task = new CImportTask;
+    task->Name = p.name;
+    task->Url = std::string("https://example.test/") + p.name;
+    task->TimeHour = p.hours;
+    task->TimeMin = p.minutes;
+    source->Scheduled.Add(task);
+  }
+  std::string file = File("periods.txt");
+  ASSERT_EQ(ExportSettings(*source, kAllGroups, file.c_str()), kTransferOk);
+  // Texts that no int holds, as a hand-edited file may carry them.
+  std::string text = ReadWholeFile(file);
+  for (auto [from, to] :
+       {std::pair<const char*, const char*>{"=424242", "=99999999999"}, {"=4343", "=2abc"}}) {
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, std::strlen(from), to);
+  }
+  ASSERT_TRUE(WriteWholeFile(file, text));
+
+  auto target = LoadAt(OtherRoot());
+  unsigned found = 0;
+  ASSERT_EQ(OpenSettingsFile(*target, file.c_str(), &found), kTransferOk);
+  EXPECT_GT(ImportSettings(*target, found), 0);
+  // Every task is kept; each broken period is named once.
+  EXPECT_EQ(target->Scheduled.GetSize(), 8);
+  for (const Period& p : periods) {
+    const std::string named = std::string("Scheduled import \"") + p.name + "\" has the period";
+    EXPECT_EQ(LogLinesWith(named.c_str()), std::string(p.name) == "takenfine" ? 0 : 1) << p.name;
+  }
 }
 
 TEST_F(SettingsTransferTest, SellerOnlyExportIsNumberedWithoutGaps) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "auctions/AuctionItem.h"
+#include "base/SafeText.h"
+#include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "engine/executor/OtherOperations.h"
@@ -297,6 +300,38 @@ TEST_F(ServiceOperationsTest, TheConnectionTestGoesThroughTheProxyWhenAsked) {
   EXPECT_EQ(TestConnection(worker, &direct), 0);
   ASSERT_EQ(site.Requests().size(), 1u);
   EXPECT_FALSE(site.Requests()[0].viaProxy);
+}
+
+// Options OK rewrites the proxy under the settings' lock, one field after
+// another: a worker that starts meanwhile takes the whole new choice, never
+// the new host with the old port.
+TEST_F(ServiceOperationsTest, AWorkerTakesTheProxyWholeWhileOptionsChangeIt) {
+  CAppSettings& settings = GetAppSettings();
+  const AppOptions saved = settings;
+  settings.UseProxy = 0;
+  settings.ProxyName[0] = '\0';
+  settings.ProxyPort = 0;
+  settings.ProxyType = 0;
+  ASSERT_EQ(AcquireLock(kLockSettings), 1);
+  settings.UseProxy = 1;
+  SafeFormat(settings.ProxyName, sizeof settings.ProxyName, "%s", "127.0.0.1");
+  int result = -1;
+  std::thread request([&result] {
+    CEbayWorker worker;
+    worker.PrepareStream(nullptr, "", kCookieSaveWhenQuiet);
+    worker.Stream().url = "http://tarnwick.test/download/ping";
+    result = worker.PerformStream();
+  });
+  ::Sleep(300);
+  settings.ProxyPort = site.HttpPort();
+  ReleaseLock(kLockSettings);
+  request.join();
+  static_cast<AppOptions&>(settings) = saved;
+  EXPECT_EQ(result, 0);
+  std::vector<FakeRequest> seen = site.Requests();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(seen.back().viaProxy);
+  EXPECT_EQ(seen.back().path, "/download/ping");
 }
 
 TEST_F(ServiceOperationsTest, RatesAreReadIntoTheCurrencyTable) {

@@ -38,9 +38,10 @@ int g_workResult = -99;
 int g_offered = -1;
 std::string g_cancelAt;
 
-void RecordText(CImportTask&, const char* text) {
+// The run's own Cancel, pressed when the text comes.
+void RecordText(CImportTask& job, const char* text) {
   g_shown.push_back(text);
-  if (!g_cancelAt.empty() && std::string(text).rfind(g_cancelAt, 0) == 0) SignalProcessExit();
+  if (!g_cancelAt.empty() && std::string(text).rfind(g_cancelAt, 0) == 0) CancelImportRun(job);
 }
 void RecordMessage(CImportTask&, const char* text) {
   g_messages.push_back(text);

@@ -1,9 +1,18 @@
 // Favourites and scheduled tasks: ids from the profile counter, the tree's
-// folders (drops, deletes, orphans), the schedule texts and the 3-minute
-// rule, task names, "Run task" and "Add scheduled tasks", and everything
-// read back from the INI files after the sheet has closed.
+// folders (drops, deletes, orphans), the schedule texts and the period rule
+// in the dialog, task names, "Run task" and "Add scheduled tasks", the
+// Scheduled page's last-import stamps and its Delete while the list is
+// busy, and everything read back from the INI files after the sheet has
+// closed.
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+
 #include "base/PlaceholderTimes.h"
+#include "controls/ListUtils.h"
 #include "core/ChangedFlags.h"
+#include "core/ScheduledImports.h"
 #include "engine/imports/ImportRun.h"
 #include "features/imports/ImportFavorites.h"
 #include "features/imports/ImportSheetDlg.h"
@@ -12,6 +21,9 @@
 #include "resources/resource.h"
 #include "settings/ImportSource.h"
 #include "settings/ImportTask.h"
+#include "site/DateText.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/MessagePump.h"
 #include "tests/features/imports/ImportWindowsFixture.h"
 
 using namespace options_test;
@@ -63,8 +75,55 @@ TEST_F(ImportFavoritesTest, PeriodTextsAndTheThreeMinuteRule) {
   struct Rule {
     int hours, minutes;
     bool accepted;
-  } rules[] = {{0, 2, false}, {0, 3, true}, {0, 0, true}, {0, 1, false}, {1, 0, true}};
-  for (const Rule& r : rules) EXPECT_EQ(SchedulePeriodAccepted(r.hours, r.minutes), r.accepted);
+  } rules[] = {{0, 2, false},   {0, 3, true},    {0, 0, true},    {0, 1, false},
+               {1, 0, true},    {-1, 61, false}, {1, -59, false}, {-1, 63, false},
+               {1, -57, false}, {0, -3, false},  {-1, 0, false},  {INT_MAX, INT_MAX, true}};
+  for (const Rule& r : rules)
+    EXPECT_EQ(SchedulePeriodAccepted(r.hours, r.minutes), r.accepted) << r.hours << ":" << r.minutes;
+}
+
+TEST_F(ImportFavoritesTest, TheDialogRefusesEveryPeriodThatBreaksTheRule) {
+  struct Case {
+    const char* hours;
+    const char* minutes;
+    bool closes;
+  } cases[] = {
+      {"0", "1", false},   {"-1", "61", false},  {"1", "-59", false},         {"-1", "63", false},
+      {"1", "-57", false}, {"0", "2abc", false}, {"99999999999", "1", false}, {"0", "3", true},
+      {"", "", true},      {"2", "", true},      {" 1 ", "5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hours) + ":" + c.minutes);
+    CImportTask task;
+    task.Type = 3;
+    task.Url = "bob";
+    task.TimeHour = 7;
+    task.TimeMin = 7;
+    CScheduleTaskDlg dialog(&task, nullptr);
+    DialogWatch watch;
+    bool stayed = false;
+    watch.On("New scheduled task", [&](HWND window) {
+      SetText(window, IDC_IMP_HOURS, c.hours);
+      SetText(window, IDC_IMP_MINUTES, c.minutes);
+      Click(window, IDOK);
+      stayed = ::IsWindow(window) && ::IsWindowVisible(window);
+      if (stayed) Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), c.closes ? IDOK : IDCANCEL);
+    EXPECT_EQ(stayed, !c.closes);
+    if (c.closes) {
+      EXPECT_TRUE(import_test::Boxes().empty());
+      EXPECT_EQ(task.TimeHour, std::atoi(c.hours));
+      EXPECT_EQ(task.TimeMin, std::atoi(c.minutes));
+    } else {
+      ASSERT_EQ(import_test::Boxes().size(), 1u);
+      EXPECT_EQ(import_test::Boxes()[0].text, "Auto import time must be greater than 3 minutes.");
+      // The refused period is not stored.
+      EXPECT_EQ(task.TimeHour, 7);
+      EXPECT_EQ(task.TimeMin, 7);
+    }
+    import_test::Boxes().clear();
+  }
 }
 
 TEST_F(ImportFavoritesTest, TaskNamesAndTypeTexts) {
@@ -312,4 +371,99 @@ TEST_F(ImportFavoritesTest, AddScheduledTaskThenRunTaskStampsAndRunsACopy) {
   EXPECT_EQ(read->TimeHour, 1);
   EXPECT_EQ(read->TimeMin, 30);
   EXPECT_EQ(read->ImportOnStart, 1);
+}
+
+TEST_F(ImportFavoritesTest, TheOpenScheduledPageShowsTheRunnersNewStamp) {
+  SetValues({{"list.items", Join(Numbers(720, 2))}});
+  auto* task = new CImportTask;
+  task->Name = "stamped";
+  task->Type = 3;
+  task->Url = "stamped";
+  task->TimeHour = 0;
+  task->TimeMin = 0;
+  task->ImportOnStart = 1;
+  task->Sheduled = 1;
+  GetAppSettings().Scheduled.Add(task);
+  CImportSheetDlg sheet(5, 0, nullptr);
+  DialogWatch watch;
+  std::string before, after;
+  int ran = -1;
+  watch.On("Import", [&](HWND dialog) {
+    ASSERT_EQ(sheet.m_scheduled.RowCount(), 1);
+    before = sheet.m_scheduled.CellText(0, 4);
+    // The runner looks at the schedule from its own thread while the page
+    // is open.
+    CScheduledImports runner;
+    std::atomic<bool> done{false};
+    std::thread look([&] {
+      ran = runner.RunDue(CTime::GetCurrentTime(), true);
+      done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 60000);
+    look.join();
+    PumpUntil([&] { return !sheet.m_scheduled.CellText(0, 4).empty(); }, 10000);
+    after = sheet.m_scheduled.CellText(0, 4);
+    Click(dialog, IDCANCEL);
+  });
+  sheet.DoModal();
+  ASSERT_TRUE(watch.Seen("Import"));
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(before, "");
+  ASSERT_TRUE(IsTimeSet(task->LastRun));
+  char when[128] = "";
+  FormatDateTime(task->LastRun, 1, when, sizeof when, "%m %d,%y");
+  EXPECT_EQ(after, when);
+}
+
+TEST_F(ImportFavoritesTest, DeleteKeepsTheTaskAndItsRowWhileTheScheduledListIsBusy) {
+  auto* task = new CImportTask;
+  task->Name = "busy";
+  task->Type = 3;
+  task->Url = "busy";
+  task->Sheduled = 1;
+  GetAppSettings().Scheduled.Add(task);
+  CImportSheetDlg sheet(5, 0, nullptr);
+  DialogWatch watch;
+  int rowsWhileBusy = -1, rowsAfter = -1;
+  bool keptWhileBusy = false, goneAfter = false;
+  std::vector<std::string> boxes;
+  watch.On("Import", [&](HWND dialog) {
+    HWND page = sheet.m_scheduled.m_hWnd;
+    SelectListCtrlByData(::GetDlgItem(page, IDC_IMP_TASK_LIST), reinterpret_cast<LPARAM>(task));
+    ASSERT_EQ(sheet.m_scheduled.SelectedTask(), task);
+    // Another thread holds the scheduled list over the click.
+    HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+      if (AcquireLock(kLockSettings)) {
+        ::SetEvent(held);
+        ::WaitForSingleObject(release, 60000);
+        ReleaseLock(kLockSettings);
+      }
+    });
+    ASSERT_EQ(::WaitForSingleObject(held, 10000), WAIT_OBJECT_0);
+    Click(page, IDC_IMP_DELETE);
+    rowsWhileBusy = sheet.m_scheduled.RowCount();
+    keptWhileBusy = GetAppSettings().Scheduled.IndexOf(task) >= 0;
+    ::SetEvent(release);
+    holder.join();
+    ::CloseHandle(held);
+    ::CloseHandle(release);
+    for (const import_test::Box& box : import_test::Boxes()) boxes.push_back(box.text);
+    // Free again: the same click deletes it.
+    Click(page, IDC_IMP_DELETE);
+    rowsAfter = sheet.m_scheduled.RowCount();
+    goneAfter = GetAppSettings().Scheduled.GetSize() == 0;
+    Click(dialog, IDCANCEL);
+  });
+  sheet.DoModal();
+  ASSERT_TRUE(watch.Seen("Import"));
+  EXPECT_EQ(rowsWhileBusy, 1);
+  EXPECT_TRUE(keptWhileBusy);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Are you sure you want to delete scheduled task(s) - busy ?");
+  EXPECT_NE(boxes[1].find("not deleted"), std::string::npos) << boxes[1];
+  EXPECT_EQ(LogLinesWith("Scheduled task \"busy\" was not deleted"), 1);
+  EXPECT_EQ(rowsAfter, 0);
+  EXPECT_TRUE(goneAfter);
 }

@@ -3,6 +3,7 @@
 // choice), Cancel against a page that never answers, and the import
 // options dialog of a handed-over list address.
 
+#include <atomic>
 #include <thread>
 
 #include "auctions/InstanceMessage.h"
@@ -283,4 +284,66 @@ TEST_F(ImportRunWindowsTest, OptionsDialogWritesTheRecordAndTheAlertOption) {
   }
   EXPECT_EQ(GetProfileIntEx("Options", "DefaultImportLimit", 0), 5);
   GetBidGroupList().RemoveAll();
+}
+
+// The user cancels an interactive import while a scheduled run's page is on
+// its way: the Cancel ends the import of its window only, and the scheduled
+// run completes with its auctions.
+TEST_F(ImportRunWindowsTest, CancelEndsOnlyTheImportOfItsWindowNotAScheduledRunBesideIt) {
+  std::vector<std::string> n = Numbers(40, 2);
+  SetValues({{"list.items", Join(n)}});
+  // The scheduled run's page answers slowly, so that its transfer is in
+  // flight when the user cancels; the interactive one's never answers.
+  FakeFaultRule slow;
+  slow.fault = FakeFault::Slow;
+  slow.parameter = 8000;
+  slow.pathPrefix = "/sch/scheduled/";
+  slow.times = 1;
+  site.AddFault(slow);
+  FakeFaultRule hang;
+  hang.fault = FakeFault::Hang;
+  hang.pathPrefix = "/sch/anna/";
+  site.AddFault(hang);
+  auto requestsFor = [this](const std::string& prefix) {
+    int count = 0;
+    for (const FakeRequest& r : site.Requests()) count += r.path.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+  };
+
+  CImportTask scheduled;
+  scheduled.Name = "scheduled";
+  scheduled.Type = kImportSeller;
+  scheduled.Url = "scheduled";
+  scheduled.Limit = 0;
+  scheduled.Sheduled = 1;
+  std::atomic<bool> scheduledDone{false};
+  std::thread runner([&] {
+    RunImport(scheduled);
+    scheduledDone = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return requestsFor("/sch/scheduled/") > 0; }, 20000));
+
+  DialogWatch watch;
+  watch.On("Importing ( import limit 5 )", [&](HWND dialog) {
+    PumpUntil([&] { return site.HangingCount() > 0; }, 10000);
+    Click(dialog, IDCANCEL);
+  });
+  CImportTask job;
+  job.Type = kImportSeller;
+  job.Url = "anna";
+  job.Limit = 5;
+  job.Message = 1;
+  RunImport(job);
+  ASSERT_TRUE(watch.Seen("Importing ( import limit 5 )"));
+  // The cancelled import's own run ended without auctions.
+  EXPECT_EQ(job.AddedAuctions, 0);
+
+  PumpUntil([&] { return scheduledDone.load(); }, 60000);
+  runner.join();
+  EXPECT_EQ(scheduled.EndedCancelled, 0);
+  EXPECT_TRUE(scheduled.Failure.empty()) << scheduled.Failure;
+  EXPECT_EQ(scheduled.AddedAuctions, 2);
+  for (const std::string& number : n)
+    EXPECT_NE(GetAuctionList().LookupAuction(number.c_str()), nullptr) << number;
+  EXPECT_EQ(requestsFor("/sch/scheduled/"), 1);
 }

@@ -6,8 +6,11 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "base/SafeText.h"
+#include "base/SyncObjects.h"
 #include "features/options/CurrencyDlg.h"
 #include "site/Currency.h"
 #include "site/EbaySite.h"
@@ -615,4 +618,47 @@ TEST_F(OptionsPagesTest, TheRecentAuctionsPeriodIsARightAlignedNumber) {
   ASSERT_FALSE(::IsRectEmpty(&ink)) << "the figure is drawn";
   EXPECT_GT(ink.left, capture.Width() / 2);
   PressCancel(*dialog);
+}
+
+// The workers copy the proxy and the time-out at every request under the
+// settings' lock: OK changes them under that lock too, so that no worker
+// ever takes one half of the old choice with the other of the new.
+TEST_F(OptionsPagesTest, OkChangesTheProxyUnderTheSettingsLock) {
+  settings->UseProxy = 0;
+  settings->ProxyName[0] = '\0';
+  settings->ProxyPort = 0;
+  settings->HTTPTimeOut = 0;
+  auto dialog = Open(kOptionsInternet);
+  HWND internet = ShowPage(*dialog, kOptionsInternet);
+  SetCheckAndClick(internet, IDC_OPT_USE_PROXY, BST_CHECKED);
+  SetText(internet, IDC_OPT_PROXY_NAME, "proxy.example");
+  SetText(internet, IDC_OPT_PROXY_PORT, "3128");
+  SetText(internet, IDC_OPT_HTTP_TIMEOUT, "40");
+  ChooseCombo(internet, IDC_OPT_PROXY_TYPE, 0);
+
+  // A worker holds the lock while it copies them.
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::string nameWhileHeld = "?";
+  int portWhileHeld = -1, timeOutWhileHeld = -1;
+  std::thread worker([&] {
+    if (!AcquireLock(kLockSettings)) return;
+    ::SetEvent(held);
+    ::Sleep(500);
+    nameWhileHeld = settings->ProxyName;
+    portWhileHeld = settings->ProxyPort;
+    timeOutWhileHeld = settings->HTTPTimeOut;
+    ReleaseLock(kLockSettings);
+  });
+  ASSERT_EQ(::WaitForSingleObject(held, 10000), WAIT_OBJECT_0);
+  PressOk(*dialog);
+  worker.join();
+  ::CloseHandle(held);
+  EXPECT_EQ(nameWhileHeld, "");
+  EXPECT_EQ(portWhileHeld, 0);
+  EXPECT_EQ(timeOutWhileHeld, 0);
+  // And after it, whole, without a restart.
+  EXPECT_EQ(settings->UseProxy, 1);
+  EXPECT_STREQ(settings->ProxyName, "proxy.example");
+  EXPECT_EQ(settings->ProxyPort, 3128);
+  EXPECT_EQ(settings->HTTPTimeOut, 40);
 }
