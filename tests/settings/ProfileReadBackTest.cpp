@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,10 @@ const ReadBackCase kCases[] = {
      "Size",
      {{"Scheduled", "ImportMute", "0"}}},
 };
+
+void PrintTo(const ReadBackCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ProfileReadBackTest : public ::testing::TestWithParam<ReadBackCase> {
 protected:
