@@ -32,9 +32,18 @@ std::vector<std::string> Names(const std::vector<char>& list, DWORD length) {
   return names;
 }
 
-// Every value the profile reader sees in the file, by section and key. A
-// value holding a line break is no value the store writes plainly, and
-// one the reader cannot look up by its name again is none either.
+// Printable ASCII without '?': what a damaged file's characters that the
+// code page cannot show turn into ('?') and control characters (a line
+// break, a NUL read from broken UTF-16) are no values the store writes, and
+// the system's reader does not even give them the same way twice.
+bool Plain(const std::string& text) {
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E || c == '?') return false;
+  return true;
+}
+
+// Every valid value the profile reader sees in the file, by section and
+// key.
 Values ReaderView(const std::string& path) {
   Values values;
   std::vector<char> sections(1 << 16), keys(1 << 16), value(1 << 12);
@@ -47,7 +56,7 @@ Values ReaderView(const std::string& path) {
       ::GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x7F", value.data(),
                                  static_cast<DWORD>(value.size()), path.c_str());
       const std::string text = value.data();
-      if (text == "\x7F" || text.find_first_of("\r\n") != std::string::npos) continue;
+      if (text == "\x7F" || !Plain(section) || !Plain(key) || !Plain(text)) continue;
       values.emplace(std::make_pair(section, key), text);
     }
   }
