@@ -8,7 +8,8 @@
 // text whose time per byte grows more than 2x or whose 1 MB page takes a
 // second or more. Arguments select readers by name; "--all" prints every
 // text's figures, "--marker=TEXT" measures only that text, "--shape=NAME"
-// only that shape.
+// only that shape, "--new-shapes" every shape but the plain repetition.
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -213,12 +214,14 @@ std::string RepeatedPage(const ReaderCase& reader, const char* marker, size_t si
 // bytes in a round: the small pages are read many times over, each from its
 // own fresh copy, and a round is timed as a whole so that the small pages
 // meet the machine's interruptions as often as the large one. The best of
-// five rounds counts.
+// five rounds counts ("--rounds=N" for a quicker sweep).
+int g_rounds = 5;
+
 double ReadTime(const Reader& read, const std::string& page, size_t largest) {
   size_t runs = largest / page.size();
   if (runs < 1) runs = 1;
   double best = 1e300;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < g_rounds; ++round) {
     std::vector<std::string> copies(runs, page);
     double start = NowMs();
     for (std::string& copy : copies) read(copy);
@@ -325,10 +328,16 @@ int main(int argc, char** argv) {
     }
   }
   const char* onlyShape = OnlyShape(argc, argv);
+  bool newShapes = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(1, std::atoi(argv[i] + 9));
+    newShapes = newShapes || std::strcmp(argv[i], "--new-shapes") == 0;
+  }
   for (const ReaderCase& reader : Readers()) {
     if (!Selected(reader.name, argc, argv)) continue;
     for (const ShapeInfo& shape : kShapes) {
       if (onlyShape && std::strcmp(onlyShape, shape.name) != 0) continue;
+      if (newShapes && shape.shape == Shape::Repeated) continue;
       Figures mostGrowth{}, slowest{};
       double readerStart = NowMs();
       for (size_t m = 0; m < reader.markerCount; ++m) {

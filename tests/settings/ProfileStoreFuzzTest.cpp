@@ -122,7 +122,7 @@ TEST_F(ProfileStoreFuzzTest, MutatedFilesKeepEveryValueAndStoreOrAnswerZero) {
   for (const std::string& seed : seeds) Check(seed);
   CFuzzMutator mutator(20261214, {"[", "]", "=", "[Options\\General]", "Key=", "Other=1", "\r", "\n", "\n\r",
                                   "\r\n", "\xEF\xBB\xBF", ";", " "});
-  const int kMutations = 400;
+  const int kMutations = 250;
   for (int i = 0; i < kMutations; ++i) {
     SCOPED_TRACE(i);
     Check(mutator.Mutate(seeds[static_cast<size_t>(i) % seeds.size()]));

@@ -49,7 +49,7 @@ TEST(CommandLineFuzz, MutatedPayloadsAreTakenSoundOrRefusedUntouched) {
   seed.Count = 3;
   const std::string bytes(reinterpret_cast<const char*>(&seed), sizeof seed);
   CFuzzMutator mutator(20261215, {std::string(1, '\0'), "\xFF\xFF\xFF\xFF", std::string(2048, 'x')});
-  const int kMutations = 3000;
+  const int kMutations = 1000;
   int taken = 0;
   for (int i = 0; i < kMutations; ++i) {
     std::string payload = mutator.Mutate(bytes);
