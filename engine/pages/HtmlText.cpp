@@ -102,6 +102,16 @@ int ReadElement(CPageScan& scan, std::string& out, const char* marker, const cha
   return 0;
 }
 
+// The '<' that opens the element around a marker found at `found`, looked
+// for no further back than a tag's length; the marker itself when it is a
+// tag or no '<' is that near.
+size_t NearOpen(const std::string& page, const char* marker, size_t found) {
+  const size_t floor = found > kLongestTag ? found - kLongestTag : 0;
+  size_t open = found;
+  while (open > floor && page[open] != '<') --open;
+  return marker[0] == '<' || page[open] != '<' ? found : open;
+}
+
 int FindOfKind(CPageScan& scan, std::string& out, const char* marker, const char* endTag, int* endPos,
                int startOffset, int includeTags, int* markerPos, bool matchName) {
   const std::string& page = scan.Page();
@@ -212,11 +222,7 @@ int ExtractElementBefore(const std::string& page, std::string& out, const char* 
     return ExtractElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos);
   const size_t found = FindBefore(page, marker, from, limit);
   if (found == npos) return kHtmlNotFound;
-  // The element's opening lies a tag's length before its marker at most.
-  const size_t floor = found > kLongestTag ? found - kLongestTag : 0;
-  size_t open = found;
-  while (open > floor && page[open] != '<') --open;
-  if (marker[0] == '<' || page[open] != '<') open = found;
+  const size_t open = NearOpen(page, marker, found);
   const std::string piece = page.substr(open, limit - open);
   int end = 0, at = 0;
   const int result =
@@ -240,10 +246,7 @@ int ExtractRowElement(const std::string& page, std::string& out, const char* mar
   }
   if (next == npos) return kHtmlNotFound;
   // No end before the next row: this row ends where that one begins.
-  const size_t floor = found > kLongestTag ? found - kLongestTag : 0;
-  size_t open = found;
-  while (open > floor && page[open] != '<') --open;
-  if (marker[0] == '<' || page[open] != '<') open = found;
+  const size_t open = NearOpen(page, marker, found);
   size_t stop = next;
   while (stop > found && page[stop] != '<') --stop;
   if (stop <= found) stop = next;
