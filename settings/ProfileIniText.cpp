@@ -6,14 +6,16 @@
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
+// The blanks the profile reader trims around names and values.
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -28,8 +30,13 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool StartsWithUtf8Mark(const std::string& text) {
+  return text.compare(0, 3, kUtf8Mark) == 0;
+}
+
 // One line of the text: [begin, end) without its line end, next where the
-// following line begins.
+// following line begins. A line ends at CR LF, LF CR, LF or CR, each taken
+// as one line end.
 struct Line {
   size_t Begin = 0;
   size_t End = 0;
@@ -39,20 +46,58 @@ struct Line {
 Line LineAt(const std::string& text, size_t at) {
   Line line;
   line.Begin = at;
-  size_t feed = text.find('\n', at);
-  line.Next = feed == std::string::npos ? text.size() : feed + 1;
-  line.End = feed == std::string::npos ? text.size() : feed;
-  while (line.End > line.Begin && text[line.End - 1] == '\r') --line.End;
+  const size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string::npos) {
+    line.End = line.Next = text.size();
+    return line;
+  }
+  line.End = end;
+  line.Next = end + 1;
+  if (line.Next < text.size() && (text[line.Next] == '\r' || text[line.Next] == '\n') &&
+      text[line.Next] != text[end])
+    ++line.Next;
   return line;
 }
 
-// The section a "[name]" line opens; false for any other line.
+// The reader ends a line at a lone CR only in a file without any LF. Where
+// the file has LFs, a CR standing alone would join two lines for the reader
+// that are two lines here; it becomes CR LF, so that both see the same lines.
+// Returns whether the text changed.
+bool MendStrayCr(std::string& text) {
+  if (text.find('\n') == std::string::npos) return false;
+  auto stray = [&text](size_t i) {
+    return text[i] == '\r' && (i == 0 || text[i - 1] != '\n') &&
+           (i + 1 == text.size() || text[i + 1] != '\n');
+  };
+  size_t i = text.find('\r');
+  while (i != std::string::npos && !stray(i)) i = text.find('\r', i + 1);
+  if (i == std::string::npos) return false;
+  std::string out(text, 0, i);
+  out.reserve(text.size() + 16);
+  for (; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (stray(i)) out.push_back('\n');
+  }
+  text.swap(out);
+  return true;
+}
+
+// New lines end as the file's own lines do: a file of CR-only lines gets a
+// CR (an LF would make the reader join all of them), any other CR LF.
+const char* LineEndFor(const std::string& text) {
+  if (text.find('\n') == std::string::npos && text.find('\r') != std::string::npos) return "\r";
+  return kLineEnd;
+}
+
+// The section a "[name]" line opens; false for any other line. As the
+// reader takes it: the name runs to the line's last ']', and a line
+// without one is no section.
 bool SectionOf(std::string_view line, std::string_view& name) {
   line = Trimmed(line);
   if (line.empty() || line.front() != '[') return false;
-  line.remove_prefix(1);
-  size_t close = line.find(']');
-  name = Trimmed(close == std::string_view::npos ? line : line.substr(0, close));
+  const size_t close = line.rfind(']');
+  if (close == std::string_view::npos) return false;
+  name = Trimmed(line.substr(1, close - 1));
   return true;
 }
 
@@ -63,21 +108,36 @@ std::string_view KeyOf(std::string_view line) {
 
 }  // namespace
 
+bool ProfileTextIsEditable(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  const bool utf16 = text.size() >= 2 &&
+                     ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+  return !utf16;
+}
+
+bool ProfileTextHasUtf8Mark(const std::string& text) {
+  return StartsWithUtf8Mark(text);
+}
+
 bool CProfileIniText::SetValue(const char* section, const char* key, const char* value) {
   const std::string_view wantedSection = Trimmed(section != nullptr ? section : "");
   const std::string_view wantedKey = Trimmed(key != nullptr ? key : "");
   if (wantedKey.empty()) return false;
+  std::string& text = m_text;
+  const bool mended = MendStrayCr(text);
+  const char* lineEnd = LineEndFor(text);
   std::string newLine;
   if (value != nullptr) newLine.append(wantedKey).append("=").append(value);
 
   bool inSection = false, sectionSeen = false;
   size_t insertAt = std::string::npos;  // after the section's last non-blank line
-  for (size_t at = 0; at < m_text.size();) {
-    const Line line = LineAt(m_text, at);
-    const std::string_view text(m_text.data() + line.Begin, line.End - line.Begin);
+  const size_t first = StartsWithUtf8Mark(text) ? 3 : 0;
+  for (size_t at = first; at < text.size();) {
+    const Line line = LineAt(text, at);
+    const std::string_view content(text.data() + line.Begin, line.End - line.Begin);
     at = line.Next;
     std::string_view name;
-    if (SectionOf(text, name)) {
+    if (SectionOf(content, name)) {
       if (inSection) break;  // only the first section of that name counts
       inSection = SameName(name, wantedSection);
       if (inSection) {
@@ -86,31 +146,32 @@ bool CProfileIniText::SetValue(const char* section, const char* key, const char*
       }
       continue;
     }
-    if (!inSection || Trimmed(text).empty()) continue;
+    if (!inSection || Trimmed(content).empty()) continue;
     insertAt = line.Next;
-    if (!SameName(KeyOf(text), wantedKey)) continue;
+    if (!SameName(KeyOf(content), wantedKey)) continue;
     if (value == nullptr) {
-      m_text.erase(line.Begin, line.Next - line.Begin);
+      text.erase(line.Begin, line.Next - line.Begin);
       return true;
     }
     // The key keeps the spelling the file gave it.
-    std::string rewritten(KeyOf(text));
+    std::string rewritten(KeyOf(content));
     rewritten.append("=").append(value);
-    if (text == rewritten) return false;
-    m_text.replace(line.Begin, line.End - line.Begin, rewritten);
+    if (content == rewritten) return mended;
+    text.replace(line.Begin, line.End - line.Begin, rewritten);
     return true;
   }
-  if (value == nullptr) return false;
+  if (value == nullptr) return mended;
   if (sectionSeen) {
     // The last line of the file may lack its line end.
-    std::string insert = newLine + kLineEnd;
-    if (insertAt > 0 && m_text[insertAt - 1] != '\n') insert.insert(0, kLineEnd);
-    m_text.insert(insertAt, insert);
+    std::string insert = newLine + lineEnd;
+    if (insertAt > first && text[insertAt - 1] != '\n' && text[insertAt - 1] != '\r')
+      insert.insert(0, lineEnd);
+    text.insert(insertAt, insert);
     return true;
   }
-  if (!m_text.empty() && m_text.back() != '\n') m_text.append(kLineEnd);
-  m_text.append("[").append(wantedSection).append("]").append(kLineEnd);
-  m_text.append(newLine).append(kLineEnd);
+  if (text.size() > first && text.back() != '\n' && text.back() != '\r') text.append(lineEnd);
+  text.append("[").append(wantedSection).append("]").append(lineEnd);
+  text.append(newLine).append(lineEnd);
   return true;
 }
 

@@ -1,12 +1,15 @@
 #include "settings/ProfileStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/Win.h"
@@ -148,33 +151,183 @@ bool ReadStructValue(const std::string& file, const char* section, const char* k
   return !noted->Removes && ParseProfileStruct(noted->Value, buffer, size);
 }
 
+// The change that stands last for each section and key: what the file must
+// give back once they are all made.
+std::vector<const NotedChange*> FinalChanges(const std::vector<NotedChange>& changes) {
+  std::unordered_map<std::string, size_t> last;
+  std::vector<const NotedChange*> finals;
+  for (const NotedChange& change : changes) {
+    std::string name = change.Section + '\n' + change.Key;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [found, added] = last.try_emplace(std::move(name), finals.size());
+    if (added)
+      finals.push_back(&change);
+    else
+      finals[found->second] = &change;
+  }
+  return finals;
+}
+
+// Whether each change reads back through the profile reader the program
+// loads with: the value as written, a removed key as absent. The first one
+// that does not is logged by its section and key.
+bool ChangesReadBack(const std::string& file, const std::vector<NotedChange>& changes) {
+  static const char kAbsent[] = "\x7F(absent)\x7F";
+  for (const NotedChange* change : FinalChanges(changes)) {
+    const std::string& expected = change->Removes ? std::string(kAbsent) : change->Value;
+    std::vector<char> read(std::max<size_t>(expected.size() + 2, sizeof(kAbsent) + 1));
+    const DWORD length =
+        ::GetPrivateProfileStringA(change->Section.c_str(), change->Key.c_str(), kAbsent, read.data(),
+                                   static_cast<DWORD>(read.size()), file.c_str());
+    if (length == expected.size() && std::memcmp(read.data(), expected.data(), length) == 0) continue;
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Settings: %s of [%s] in %s does not read back as it was written; the file is left as it was",
+             change->Key.c_str(), change->Section.c_str(), file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The system keeps profile files it has read in a cache; it is told to let
+// go of this one whenever the file is put in place by other means.
+void ForgetCachedFile(const std::string& file) {
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+}
+
+// Puts the old content back after a write that did not read back: what the
+// file held before stays readable.
+void RestoreFile(const std::string& file, const std::string& old, bool existed) {
+  if (existed)
+    WriteFileReplacing(file, old);
+  else
+    ::DeleteFileA(file.c_str());
+  ForgetCachedFile(file);
+}
+
+// A file the line editor cannot change safely (UTF-16, NUL bytes, a value
+// outside ASCII in a file marked UTF-8) is changed by the system's own
+// writer, which reads and writes it as its reader does.
+bool NeedsSystemWriter(const std::string& old, const std::vector<NotedChange>& changes) {
+  if (!ProfileTextIsEditable(old)) return true;
+  if (!ProfileTextHasUtf8Mark(old)) return false;
+  auto ascii = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  for (const NotedChange& change : changes)
+    if (!ascii(change.Section) || !ascii(change.Key) || !ascii(change.Value)) return true;
+  return false;
+}
+
+// A list of zero-terminated names ending in an empty one, as the profile
+// reader gives section and key names; the buffer grows until it holds all.
+template <typename Read>
+std::vector<std::string> NameList(Read read) {
+  std::vector<char> list(4096);
+  DWORD length = 0;
+  for (;;) {
+    length = read(list.data(), static_cast<DWORD>(list.size()));
+    if (length + 2 < list.size() || list.size() >= (1u << 24)) break;
+    list.resize(list.size() * 4);
+  }
+  std::vector<std::string> names;
+  for (DWORD at = 0; at < length && list[at] != '\0';) {
+    names.emplace_back(&list[at]);
+    at += static_cast<DWORD>(names.back().size()) + 1;
+  }
+  return names;
+}
+
+// Every value of the file as the profile reader gives it, by section and
+// key (letter case kept as the file has it).
+using ReaderView = std::vector<std::pair<std::pair<std::string, std::string>, std::string>>;
+ReaderView ReadWholeView(const std::string& file) {
+  ReaderView view;
+  std::vector<char> value(kPlainValueChars * 8 + 2);
+  for (const std::string& section : NameList([&file](char*out, DWORD size) {
+         return ::GetPrivateProfileSectionNamesA(out, size, file.c_str());
+       }))
+    for (const std::string& key : NameList([&](char*out, DWORD size) {
+           return ::GetPrivateProfileStringA(section.c_str(), nullptr, "", out, size, file.c_str());
+         })) {
+      const DWORD length = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value.data(),
+                                                      static_cast<DWORD>(value.size()), file.c_str());
+      view.push_back({{section, key}, std::string(value.data(), length)});
+    }
+  return view;
+}
+
+bool IsChanged(const std::vector<NotedChange>& changes, const std::string& section, const std::string& key) {
+  for (const NotedChange& change : changes)
+    if (SameName(change.Section, section.c_str()) && SameName(change.Key, key.c_str())) return true;
+  return false;
+}
+
+// The system's writer rewrites the whole file from what it read; in a file
+// it reads with faults (broken UTF-16, say) that can change values it was
+// not asked to touch. Every other value must read as before.
+bool OthersKept(const std::string& file, const ReaderView& before, const std::vector<NotedChange>& changes) {
+  const ReaderView after = ReadWholeView(file);
+  for (const auto& [name, value] : before) {
+    if (IsChanged(changes, name.first, name.second)) continue;
+    const bool kept =
+        std::any_of(after.begin(), after.end(), [&name = name, &value = value](const auto& entry) {
+          return entry.first == name && entry.second == value;
+        });
+    if (kept) continue;
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Settings: writing %s would change %s of [%s]; the file is left as it was", file.c_str(),
+             name.second.c_str(), name.first.c_str());
+    return false;
+  }
+  return true;
+}
+
+int WriteThroughSystem(const std::string& file, const std::string& old,
+                       const std::vector<NotedChange>& changes) {
+  ForgetCachedFile(file);
+  const ReaderView before = ReadWholeView(file);
+  bool written = true;
+  for (const NotedChange& change : changes)
+    written = ::WritePrivateProfileStringA(change.Section.c_str(), change.Key.c_str(),
+                                           change.Removes ? nullptr : change.Value.c_str(), file.c_str()) &&
+              written;
+  ForgetCachedFile(file);
+  if (written && ChangesReadBack(file, changes) && OthersKept(file, before, changes)) return 1;
+  RestoreFile(file, old, true);
+  return 0;
+}
+
 // Sets or removes values of a file (a text and its "_Size" companion change
 // in the same new file): the file is read, changed in memory and put in
 // place of the old one whole, so that a full disk or a crash leaves the old
-// file as it was and a failed write is reported. The system keeps profile
-// files it has read in a cache; it is told to let go of this one once the
-// new file is in place. Called under the store's lock.
+// file as it was and a failed write is reported. Every change is then read
+// back through the system's reader; one that does not read back puts the
+// old file back and fails the write. Called under the store's lock.
 int WriteChanges(const std::string& file, const std::vector<NotedChange>& changes) {
   bool removesOnly = true;
   for (const NotedChange& change : changes)
     if (!change.Removes) removesOnly = false;
   std::string old;
-  if (!ReadFileWhole(file, old)) {
+  const bool existed = ReadFileWhole(file, old);
+  if (!existed) {
     // A file that is there but cannot be read is never replaced.
     if (::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
     if (removesOnly) return 1;
     old.clear();
   }
-  CProfileIniText text(std::move(old));
+  if (existed && NeedsSystemWriter(old, changes)) return WriteThroughSystem(file, old, changes);
+  CProfileIniText text(old);
   bool changed = false;
   for (const NotedChange& change : changes)
     changed = text.SetValue(change.Section.c_str(), change.Key.c_str(),
                             change.Removes ? nullptr : change.Value.c_str()) ||
               changed;
-  if (!changed) return 1;
+  if (!changed) return ChangesReadBack(file, changes) ? 1 : 0;
   if (WriteFileReplacing(file, text.GetText()) != 0) return 0;
-  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
-  return 1;
+  ForgetCachedFile(file);
+  if (ChangesReadBack(file, changes)) return 1;
+  RestoreFile(file, old, existed);
+  return 0;
 }
 
 // Changes values of one section: at once, or, while this thread has a batch
@@ -401,7 +554,7 @@ int ReplaceProfileFile(const std::string& path, const std::string& data) {
               noted.end());
   if (WriteFileReplacing(path, data) != 0) return 0;
   // The system's profile cache must not go on serving the old content.
-  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+  ForgetCachedFile(path);
   return 1;
 }
 

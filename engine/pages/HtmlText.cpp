@@ -10,6 +10,8 @@
 
 namespace {
 constexpr size_t npos = std::string::npos;
+// No opening tag of a real page runs longer than this before its marker.
+constexpr size_t kLongestTag = 4096;
 
 void StoreIf(int* target, int value) {
   if (target) *target = value;
@@ -100,6 +102,16 @@ int ReadElement(CPageScan& scan, std::string& out, const char* marker, const cha
   return 0;
 }
 
+// The '<' that opens the element around a marker found at `found`, looked
+// for no further back than a tag's length; the marker itself when it is a
+// tag or no '<' is that near.
+size_t NearOpen(const std::string& page, const char* marker, size_t found) {
+  const size_t floor = found > kLongestTag ? found - kLongestTag : 0;
+  size_t open = found;
+  while (open > floor && page[open] != '<') --open;
+  return marker[0] == '<' || page[open] != '<' ? found : open;
+}
+
 int FindOfKind(CPageScan& scan, std::string& out, const char* marker, const char* endTag, int* endPos,
                int startOffset, int includeTags, int* markerPos, bool matchName) {
   const std::string& page = scan.Page();
@@ -126,10 +138,8 @@ int FindOfKind(CPageScan& scan, std::string& out, const char* marker, const char
   return kHtmlNotFound;
 }
 
-std::string Lower(const char* text) {
-  std::string s = text;
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+char LowerByte(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 }  // namespace
 
@@ -204,6 +214,48 @@ int ExtractMatchingElement(CPageScan& scan, std::string& out, const char* marker
   return ReadElement(scan, out, marker, endTag, endPos, startOffset, includeTags, markerPos, true);
 }
 
+int ExtractElementBefore(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                         int* endPos, int startOffset, int includeTags, size_t limit, int* markerPos) {
+  out.clear();
+  const size_t from = Offset(startOffset);
+  if (limit >= page.size())
+    return ExtractElement(page, out, marker, endTag, endPos, startOffset, includeTags, markerPos);
+  const size_t found = FindBefore(page, marker, from, limit);
+  if (found == npos) return kHtmlNotFound;
+  const size_t open = NearOpen(page, marker, found);
+  const std::string piece = page.substr(open, limit - open);
+  int end = 0, at = 0;
+  const int result =
+      ExtractElement(piece, out, marker, endTag, &end, static_cast<int>(found - open), includeTags, &at);
+  if (result != 0) return result;
+  StoreIf(endPos, static_cast<int>(open) + end);
+  StoreIf(markerPos, static_cast<int>(open) + at);
+  return 0;
+}
+
+int ExtractRowElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                      int* endPos, int startOffset, int* markerPos) {
+  out.clear();
+  const size_t found = page.find(marker, Offset(startOffset));
+  if (found == npos) return kHtmlNotFound;
+  const size_t next = page.find(marker, found + 1);
+  int at = 0;
+  if (ExtractElementBefore(page, out, marker, endTag, endPos, static_cast<int>(found), 1, next, &at) == 0) {
+    StoreIf(markerPos, at);
+    return 0;
+  }
+  if (next == npos) return kHtmlNotFound;
+  // No end before the next row: this row ends where that one begins.
+  const size_t open = NearOpen(page, marker, found);
+  size_t stop = next;
+  while (stop > found && page[stop] != '<') --stop;
+  if (stop <= found) stop = next;
+  out = page.substr(open, stop - open);
+  StoreIf(endPos, static_cast<int>(stop));
+  StoreIf(markerPos, static_cast<int>(found));
+  return 0;
+}
+
 int FindMatchingElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
                         int* endPos, int startOffset, int includeTags, int* markerPos) {
   CPageScan scan(page);
@@ -265,16 +317,29 @@ int NormalizeEbayUrl(const char* url, char* out, int size) {
 
 int DigitsAfterKey(const char* text, char* out, int size, const char* key, int* pos) {
   if (size > 0) out[0] = '\0';
-  std::string lowerText = Lower(text);
-  std::string lowerKey = Lower(key);
-  if (lowerKey.size() > 63) lowerKey.resize(63);
-  size_t found = lowerText.find(lowerKey, pos && *pos > 0 ? static_cast<size_t>(*pos) : 0);
-  if (found == npos) return kHtmlNotFound;
-  size_t at = found + lowerKey.size();
-  StoreIf(pos, static_cast<int>(at));
+  // Searched in place, letter case ignored: a lower-cased copy of the text
+  // would cost its whole length on every call.
+  const size_t keyLen = std::min<size_t>(std::strlen(key), 63);
+  const char* at = text;
+  if (pos && *pos > 0) {
+    // The start may not lie beyond the text's end.
+    for (int n = 0; n < *pos && *at; ++n) ++at;
+    if (at - text < *pos) return kHtmlNotFound;
+  }
+  const char* found = nullptr;
+  for (; *at; ++at) {
+    size_t n = 0;
+    while (n < keyLen && at[n] && LowerByte(at[n]) == LowerByte(key[n])) ++n;
+    if (n == keyLen) {
+      found = at;
+      break;
+    }
+  }
+  if (!found) return kHtmlNotFound;
+  const char* digits = found + keyLen;
+  StoreIf(pos, static_cast<int>(digits - text));
   int n = 0;
-  while (n < size - 1 && at < lowerText.size() && std::isdigit(static_cast<unsigned char>(lowerText[at])))
-    out[n++] = lowerText[at++];
+  while (n < size - 1 && std::isdigit(static_cast<unsigned char>(*digits))) out[n++] = *digits++;
   if (size > 0) out[n] = '\0';
   return size > 0 && IsItemNumber(out) ? 0 : kHtmlNotFound;
 }

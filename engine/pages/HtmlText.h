@@ -61,6 +61,21 @@ int ExtractElement(CPageScan& scan, std::string& out, const char* marker, const 
 int ExtractMatchingElement(CPageScan& scan, std::string& out, const char* marker, const char* endTag,
                            int* endPos, int startOffset, int includeTags, int* markerPos = nullptr);
 
+// ExtractElement for an element that must lie wholly before limit (the
+// marker and its end tag both): kHtmlNotFound otherwise. Costs the stretch
+// from startOffset to limit, not the rest of the page.
+int ExtractElementBefore(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                         int* endPos, int startOffset, int includeTags, size_t limit,
+                         int* markerPos = nullptr);
+
+// The element holding marker (tags included) for readers whose rows repeat
+// the marker: it ends no later than the next occurrence of the marker,
+// where the next row begins. A row whose end tag does not come before that
+// ends at the last '<' before the next marker; *endPos is then that '<'.
+// The last row needs its end tag. Each row costs its own length.
+int ExtractRowElement(const std::string& page, std::string& out, const char* marker, const char* endTag,
+                      int* endPos, int startOffset, int* markerPos = nullptr);
+
 // The first occurrence of marker from startOffset whose element, read with
 // ExtractMatchingElement (FindMatchingElement) or ExtractElement (FindElement),
 // is of the end tag's kind. Callers pass includeTags = 1.
@@ -81,9 +96,9 @@ int FirstTextNode(const std::string& markup, std::string& out);
 // spite of its name.
 int NormalizeEbayUrl(const char* url, char* out, int size);
 
-// The decimal digits after key (case-insensitive), searched from *pos when pos
-// is given (the position after the key is written back). 0 when the digits
-// form an item number.
+// The decimal digits after key (case-insensitive, at most its first 63
+// bytes), searched from *pos when pos is given (the position after the key is
+// written back). 0 when the digits form an item number.
 int DigitsAfterKey(const char* text, char* out, int size, const char* key, int* pos = nullptr);
 
 // The number at the first run of digits, '.', '-' and '+' (at most 63 of them);

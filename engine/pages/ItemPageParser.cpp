@@ -15,7 +15,7 @@
 #include "settings/TextCodecs.h"
 
 namespace {
-constexpr int kPriceWindow = 764;
+constexpr size_t kPriceWindow = 764;
 constexpr int kMaxNotFoundBeforeClosing = 20;
 
 bool PriceFromElement(std::string element, int* cents, int* currency) {
@@ -169,11 +169,23 @@ int ParseItemPrice(const std::string& page, CParsedItem& item) {
     }
     from = at + 5;
   }
-  // 2. Any bid price element, else the page's data.
+  // 2. Any bid price element, else the page's data. Each element is read
+  // only inside its price window, and once: markers repeated inside one
+  // element (a seller's description can hold any number) all name the
+  // element the first of them did.
+  size_t lastOpen = std::string::npos;
   for (size_t at = scan.Find("-_bidPrice", 0); !bidPrice && at != std::string::npos;
        at = scan.Find("-_bidPrice", at + 1)) {
+    const size_t open = scan.TagOpenBefore(at);
+    if (open == lastOpen) continue;
+    lastOpen = open;
+    // An element whose end tag is beyond the window cannot be read in it.
+    const size_t close = scan.Find("</span>", at);
+    if (close == std::string::npos || close >= at + kPriceWindow) continue;
+    const size_t start = at - open <= kPriceWindow ? open : at - std::min<size_t>(at, 30);
+    const std::string window = page.substr(start, at - start + kPriceWindow);
     std::string element;
-    if (ElementFrom(scan, "-_bidPrice", "</span>", element, at >= 30 ? at - 30 : 0))
+    if (ElementFrom(window, "-_bidPrice", "</span>", element, at - start))
       bidPrice = PriceFromElement(element, &cents, &currency);
   }
   std::string text;

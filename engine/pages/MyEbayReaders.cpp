@@ -35,10 +35,10 @@ CImportItem* BlockWalker(std::string& page, int* position) {
 
 // The first text of the element holding marker, searched from `from`.
 std::string CellText(const std::string& page, const char* marker, const char* endTag, int from,
-                     std::string* cell = nullptr) {
+                     std::string* cell = nullptr, size_t limit = std::string::npos) {
   std::string element;
   int end = 0;
-  if (ExtractElement(page, element, marker, endTag, &end, from, 1) != 0) return "";
+  if (ExtractElementBefore(page, element, marker, endTag, &end, from, 1, limit) != 0) return "";
   if (cell) *cell = element;
   return FirstTextOf(element);
 }
@@ -82,7 +82,7 @@ CImportItem* NextItemBlockRow(const std::string& page, int* position) {
   for (int misses = 0; misses < kMaxMisses;) {
     std::string block;
     int end = 0, start = 0;
-    if (ExtractElement(page, block, "id=\"itIn\">", "</div>", &end, *position, 1, &start) != 0) {
+    if (ExtractRowElement(page, block, "id=\"itIn\">", "</div>", &end, *position, &start) != 0) {
       ++misses;
       continue;
     }
@@ -131,10 +131,13 @@ CImportItem* NextWatchingTableRow(std::string& page, int* position) {
 
     auto* row = new CImportItem;
     CopyToBuffer(row->ItemNumber, sizeof row->ItemNumber, number);
-    row->Text = CellText(page, "class=\"c_Title", "</td>", from);
+    // A row's cells lie before the next row's anchor: one without its end
+    // tags must not be read to the end of the page for every row.
+    const size_t next = scan.Find("<a name=\"", static_cast<size_t>(anchorEnd));
+    row->Text = CellText(page, "class=\"c_Title", "</td>", from, nullptr, next);
     std::string details;
     int end = 0;
-    if (ExtractElement(page, details, "class=\"c_ItemID\"", "</tr>", &end, from, 1) == 0) {
+    if (ExtractElementBefore(page, details, "class=\"c_ItemID\"", "</tr>", &end, from, 1, next) == 0) {
       std::string priceCell;
       CopyToBuffer(row->Price, sizeof row->Price,
                    CellText(details, "class=\"c_CurrentPrice", "</td>", 0, &priceCell));
@@ -148,13 +151,16 @@ CImportItem* NextWatchingTableRow(std::string& page, int* position) {
 
 CImportItem* NextBiddingTableRow(std::string& page, int* position) {
   if (*position == 0) RemoveLineBreaks(page);
-  std::string piece;
-  int end = 0;
   size_t found = page.find(kClassicViewItemLink, static_cast<size_t>(*position));
   if (found == std::string::npos) return nullptr;
-  if (ExtractBetweenFrom(page, piece, kClassicViewItemLink, "</tr>", &end, static_cast<int>(found), 0, 0) !=
-      0)
-    return nullptr;
+  // The row runs to its "</tr>", but no further than the next row's link:
+  // a row without its end tag must not take the rest of the page with it.
+  const size_t begin = found + std::strlen(kClassicViewItemLink);
+  const size_t next = page.find(kClassicViewItemLink, found + 1);
+  size_t stop = FindBefore(page, "</tr>", begin, next);
+  if (stop == std::string::npos) stop = next;
+  if (stop == std::string::npos) return nullptr;
+  const std::string piece = page.substr(begin, stop - begin);
   *position = static_cast<int>(found) + 10;
   auto* row = new CImportItem;
   DigitsAfterKey(piece.c_str(), row->ItemNumber, sizeof row->ItemNumber, "item=");
@@ -172,7 +178,7 @@ CImportItem* NextSavedSearchRow(const std::string& page, int* position) {
   for (int misses = 0; misses < kMaxMisses;) {
     std::string block, link;
     int end = 0, start = 0;
-    if (ExtractElement(page, block, "class=\"set_link\">", "</div>", &end, *position, 1, &start) != 0) {
+    if (ExtractRowElement(page, block, "class=\"set_link\">", "</div>", &end, *position, &start) != 0) {
       ++misses;
       continue;
     }

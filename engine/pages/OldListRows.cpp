@@ -64,8 +64,8 @@ int CSearchPageParser::FindNextRow(const std::string& text, std::string& row, in
   }
   for (const RowMarker& marker : kOldRowMarkers) {
     int end = 0, markerAt = 0;
-    std::string element = RowElement(text, marker.start, marker.end[0] ? marker.end : "</tr>",
-                                     static_cast<int>(from), &end, &markerAt);
+    std::string element = RepeatedRowElement(text, marker.start, marker.end[0] ? marker.end : "</tr>",
+                                             static_cast<int>(from), &end, &markerAt);
     if (element.empty()) continue;
     row = element;
     *position = markerAt + kMarkerStep;

@@ -1,5 +1,8 @@
 #include "engine/pages/PageScan.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 constexpr size_t npos = std::string::npos;
 }  // namespace
@@ -13,21 +16,29 @@ size_t CPageScan::Find(std::string_view what, size_t from) {
       break;
     }
   if (!known) {
-    size_t found = page_.find(what.data(), from, what.size());
-    known_.push_back({std::string(what), from, found});
+    known_.push_back({std::string(what), {}});
+    known = &known_.back();
+  }
+  std::vector<Stretch>& stretches = known->stretches;
+  auto next = std::upper_bound(stretches.begin(), stretches.end(), from,
+                               [](size_t at, const Stretch& stretch) { return at < stretch.from; });
+  if (next != stretches.begin()) {
+    const Stretch& before = *std::prev(next);
+    if (before.found == npos || from <= before.found) return before.found;
+  }
+  if (next == stretches.end()) {
+    const size_t found = page_.find(what.data(), from, what.size());
+    stretches.push_back({from, found});
     return found;
   }
-  if (known->from <= from && (known->found == npos || from <= known->found)) return known->found;
-  size_t found;
-  if (from < known->from) {
-    // Only the stretch before the known one needs a look.
-    found = FindBefore(page_, what, from, known->from);
-    if (found == npos) found = known->found;
-  } else {
-    found = page_.find(what.data(), from, what.size());
+  // Only the stretch up to the next known one needs a look.
+  const size_t found = FindBefore(page_, what, from, next->from);
+  if (found == npos) {
+    // No occurrence before the next stretch: that stretch now begins here.
+    next->from = from;
+    return next->found;
   }
-  known->from = from;
-  known->found = found;
+  stretches.insert(next, {from, found});
   return found;
 }
 

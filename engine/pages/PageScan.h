@@ -17,7 +17,9 @@ public:
   const std::string& Page() const { return page_; }
 
   // page.find(what, from), answered from what earlier searches for the same
-  // text established where they can.
+  // text established where they can: every stretch searched once is known,
+  // whatever order the questions come in, so no stretch is searched twice
+  // for one text.
   size_t Find(std::string_view what, size_t from);
 
   // The last '<' at or before `at`; 0 when there is none (the readers take
@@ -25,12 +27,17 @@ public:
   size_t TagOpenBefore(size_t at);
 
 private:
-  // No occurrence of `what` starts in [from, found); found is npos when
-  // none starts at or after `from`.
-  struct Known {
-    std::string what;
+  // Stretches searched for `what`, sorted by where they begin: no
+  // occurrence starts in [from, found), and found is the first at or after
+  // from (npos when none starts there or later). Stretches do not overlap.
+  // A reader walking forward adds each at the end.
+  struct Stretch {
     size_t from;
     size_t found;
+  };
+  struct Known {
+    std::string what;
+    std::vector<Stretch> stretches;
   };
 
   const std::string& page_;

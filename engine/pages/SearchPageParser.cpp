@@ -24,7 +24,9 @@ int WalkRows(const std::string& page, const char* marker, const char* endTag, CO
   int added = 0;
   for (int guard = 0; guard < kMaxRowsPerLayout; ++guard) {
     int end = 0, at = 0;
-    std::string row = RowElement(page, marker, endTag, *position, &end, &at);
+    // Rows that overlap (a step) end where the next one begins.
+    std::string row = step > 0 ? RepeatedRowElement(page, marker, endTag, *position, &end, &at)
+                               : RowElement(page, marker, endTag, *position, &end, &at);
     if (row.empty()) break;
     int next = step > 0 ? at + step : end;
     if (next <= *position) next = at + 1;

@@ -18,6 +18,18 @@ std::string RowElement(const std::string& text, const char* marker, const char* 
   return out;
 }
 
+std::string RepeatedRowElement(const std::string& text, const char* marker, const char* endTag, int from,
+                               int* endPos, int* markerPos) {
+  std::string out;
+  int end = 0, at = -1;
+  if (from < 0 || static_cast<size_t>(from) > text.size() ||
+      ExtractRowElement(text, out, marker, endTag, &end, from, &at) != 0)
+    out.clear();
+  if (endPos) *endPos = out.empty() ? -1 : end;
+  if (markerPos) *markerPos = out.empty() ? -1 : at;
+  return out;
+}
+
 std::string RowElementText(const std::string& text, const char* marker, const char* endTag, int from) {
   return FirstTextOf(RowElement(text, marker, endTag, from));
 }

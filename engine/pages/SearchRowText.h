@@ -15,6 +15,11 @@ constexpr int kRawNumberSize = 64;
 // when missing. *endPos: after its end tag; *markerPos: the marker's place.
 std::string RowElement(const std::string& text, const char* marker, const char* endTag, int from = 0,
                        int* endPos = nullptr, int* markerPos = nullptr);
+// The same for rows that repeat their marker: a row ends no later than where
+// the next one begins (ExtractRowElement), so overlapping rows without their
+// end tags cost the page once, not once per row.
+std::string RepeatedRowElement(const std::string& text, const char* marker, const char* endTag, int from,
+                               int* endPos, int* markerPos);
 // The first text of the element holding marker.
 std::string RowElementText(const std::string& text, const char* marker, const char* endTag, int from = 0);
 std::string TrimmedRight(std::string text);

@@ -103,8 +103,13 @@ int CImportFileDlg::ReadImportFile() {
       SafeFormat(text, sizeof(text), "Error open file");
     Tell(m_hWnd, text);
   } else if (read == 0 && m_reader.AlreadyImported == 0) {
-    char text[MAX_PATH + 96];
+    char text[MAX_PATH + 192];
     SafeFormat(text, sizeof(text), "No auction numbers were found in the file %s", m_path.c_str());
+    // The line readers split at LF only: a file whose lines end otherwise
+    // reads as one line, and the line ends say why nothing was found.
+    if (m_kind == kImportFileCsv || m_kind == kImportFileTab || m_kind == kImportFileText)
+      SafeFormat(text + std::strlen(text), sizeof(text) - std::strlen(text), " (line ends found: %s)",
+                 DescribeLineEnds(m_reader.LineEnds()).c_str());
     Tell(m_hWnd, text);
   }
   if (m_list.m_hWnd != nullptr) m_list.Reload();

@@ -51,7 +51,7 @@ struct CarriedDigits {
 // bytes), as fgets reads it; a run of digits that reaches the end of a cut
 // piece is taken off it and begins the next piece instead, so that a number
 // is never read as two. False at the end of the file.
-bool ReadPiece(FILE* file, char* line, CarriedDigits& carried) {
+bool ReadPiece(FILE* file, char* line, CarriedDigits& carried, ImportLineEnds& ends) {
   std::memcpy(line, carried.digits, carried.count);
   line[carried.count] = '\0';
   const bool read = std::fgets(line + carried.count, kImportLineBufferSize - static_cast<int>(carried.count),
@@ -59,6 +59,14 @@ bool ReadPiece(FILE* file, char* line, CarriedDigits& carried) {
   if (!read && carried.count == 0) return false;
   carried.count = 0;
   const size_t length = std::strlen(line);
+  for (size_t i = 0; i < length; ++i) {
+    if (line[i] == '\n')
+      ++(i > 0 && line[i - 1] == '\r' ? ends.CrLf : ends.Lf);
+    else if (line[i] == '\r' && line[i + 1] != '\n' && i + 1 < length)
+      ++ends.Cr;
+  }
+  // A CR that ends the file (or the piece) has no LF after it.
+  if (length > 0 && line[length - 1] == '\r') ++ends.Cr;
   // A piece that fills the buffer without a line end was cut mid-line.
   if (!read || length < static_cast<size_t>(kImportLineBufferSize - 1) || line[length - 1] == '\n')
     return true;
@@ -190,7 +198,22 @@ int CImportFileReader::AddImportedItem(CAuctionItem* record) {
   return 1;
 }
 
+std::string DescribeLineEnds(const ImportLineEnds& ends) {
+  std::string text;
+  auto add = [&text](const char* name, int count) {
+    if (count == 0) return;
+    if (!text.empty()) text += ", ";
+    text += name;
+    text += " (" + std::to_string(count) + ")";
+  };
+  add("CR LF", ends.CrLf);
+  add("LF alone", ends.Lf);
+  add("CR alone", ends.Cr);
+  return text.empty() ? "none" : text;
+}
+
 int CImportFileReader::ReadFile(int kind, const char* path, const char* separator) {
+  m_lineEnds = ImportLineEnds();
   FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
   if (file == nullptr) return kImportFileOpenError;
   switch (kind) {
@@ -212,7 +235,7 @@ int CImportFileReader::ReadDelimitedItemFile(FILE* file, const char* separator, 
   char line[kImportLineBufferSize];
   char number[kImportMaxItemDigits + 1];
   CarriedDigits carried;
-  while (ReadPiece(file, line, carried)) {
+  while (ReadPiece(file, line, carried, m_lineEnds)) {
     CutLineEnd(line);
     number[0] = '\0';
     if (textMode) {

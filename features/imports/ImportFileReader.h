@@ -39,6 +39,17 @@ constexpr int kImportMaxItemDigits = 31;
 // ReadFile's answer when the file cannot be opened.
 constexpr int kImportFileOpenError = -1;
 
+// The line ends a read met, counted: a file whose lines end in a way the
+// readers do not split at (CR alone) reads as one line, and the user is told
+// which ends the file has.
+struct ImportLineEnds {
+  int CrLf = 0;
+  int Lf = 0;
+  int Cr = 0;  // a CR not followed by LF
+};
+// "CR LF (2), CR alone (1)", or "none" for a file of one line.
+std::string DescribeLineEnds(const ImportLineEnds& ends);
+
 class CImportFileReader {
 public:
   CImportFileReader();
@@ -72,6 +83,9 @@ public:
   // At least six decimal digits, at most kImportMaxItemDigits, nothing else.
   static bool IsImportItemNumber(const char* text);
 
+  // The line ends the last ReadFile met.
+  const ImportLineEnds& LineEnds() const { return m_lineEnds; }
+
   // Forgets the candidates and the counter.
   void Clear();
   // Candidates whose check mark (status flag 0x20) is set.
@@ -94,6 +108,7 @@ private:
   std::unordered_set<std::string> m_listed;
   std::unordered_set<std::string> m_deleted;
   std::unordered_set<std::string> m_candidates;
+  ImportLineEnds m_lineEnds;
 };
 
 // The CSV separator from the locale's list separator text: at most six

@@ -251,3 +251,48 @@ TEST(HtmlText, CleaningTable) {
   TrimPageText(text);
   EXPECT_EQ(text, "");
 }
+
+// Rows that repeat their marker end where the next row begins when their
+// end tag does not come first; an element read before a limit never reads
+// past it.
+TEST(HtmlText, RowElementsEndAtTheNextRow) {
+  struct Case {
+    const char* page;
+    int from;
+    int result;
+    const char* row;
+  } cases[] = {
+      {"<tr class=\"r\">a</tr><tr class=\"r\">b</tr>", 0, 0, "<tr class=\"r\">a</tr>"},
+      {"<tr class=\"r\">a<tr class=\"r\">b</tr>", 0, 0, "<tr class=\"r\">a"},
+      {"<tr class=\"r\">a<tr class=\"r\">b</tr>", 5, 0, "<tr class=\"r\">b</tr>"},
+      {"<tr class=\"r\">a<tr class=\"r\">b", 5, kHtmlNotFound, ""},
+      {"no row here", 0, kHtmlNotFound, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::string row;
+    int end = 0, at = 0;
+    EXPECT_EQ(ExtractRowElement(c.page, row, "class=\"r\">", "</tr>", &end, c.from, &at), c.result);
+    EXPECT_EQ(row, c.row);
+  }
+  std::string out;
+  int end = 0;
+  const std::string page = "<td class=\"c\">x</td><td class=\"c\">y</td>";
+  EXPECT_EQ(ExtractElementBefore(page, out, "class=\"c\"", "</td>", &end, 0, 1, 19), kHtmlNotFound);
+  EXPECT_EQ(ExtractElementBefore(page, out, "class=\"c\"", "</td>", &end, 0, 1, 20), 0);
+  EXPECT_EQ(out, "<td class=\"c\">x</td>");
+  EXPECT_EQ(end, 20);
+}
+
+TEST(HtmlText, DigitsAfterKeyIgnoresLetterCaseInPlace) {
+  char number[32];
+  int pos = 0;
+  EXPECT_EQ(DigitsAfterKey("a ITEM=123456789012 b", number, sizeof number, "item=", &pos), 0);
+  EXPECT_STREQ(number, "123456789012");
+  EXPECT_EQ(pos, 7);
+  EXPECT_EQ(DigitsAfterKey("item=1 Item=223344556677", number, sizeof number, "ITEM=", &pos), 0);
+  EXPECT_STREQ(number, "223344556677");
+  pos = 100;
+  EXPECT_EQ(DigitsAfterKey("item=123456789012", number, sizeof number, "item=", &pos), kHtmlNotFound);
+  EXPECT_STREQ(number, "");
+}

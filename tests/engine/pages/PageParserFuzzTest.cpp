@@ -1,7 +1,10 @@
 // Every page parser on thousands of deterministic mutations of the fixture
-// pages (bytes flipped, cut, dropped, markers spliced in, truncations): none
-// may crash, overrun or hang. Counts are fixed and the seed is constant, so
-// a failure repeats.
+// pages (bytes flipped, cut, dropped, markers spliced in, truncations, huge
+// numbers, invalid UTF-8, NUL bytes, long lines, markers repeated and
+// nested, other line ends): none may crash, overrun or hang; and the
+// minimised pages that once made readers go back over the page for each
+// marker, at the sizes that showed it. Counts are fixed and the seed is
+// constant, so a failure repeats.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,6 +28,7 @@
 #include "auctions/AuctionItem.h"
 #include "base/SyncObjects.h"
 #include "tests/support/FakeSitePages.h"
+#include "tests/support/FuzzSupport.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {
@@ -253,4 +257,71 @@ TEST_F(PageParserFuzzTest, MutatedFixturesNeverCrashOrHang) {
   RunEveryParser(std::string(100000, '<'));
   RunEveryParser(std::string("\0\0\0<form", 9));
   SUCCEED();
+}
+
+namespace {
+// The text repeated until the page holds `size` bytes.
+std::string RepeatTo(const std::string& text, size_t size) {
+  std::string out;
+  out.reserve(size + text.size());
+  while (out.size() < size) out += text;
+  return out;
+}
+}  // namespace
+
+TEST_F(PageParserFuzzTest, TheFuzzGeneratorsMutationsNeverCrash) {
+  std::vector<std::string> pages;
+  for (const std::string& name : FixturePageNames()) pages.push_back(LoadFixturePage(name));
+  ASSERT_GE(pages.size(), 20u);
+  std::vector<std::string> fragments(std::begin(kFragments), std::end(kFragments));
+  CFuzzMutator mutator(20261214, fragments);
+  const int kMutations = 600;
+  for (int i = 0; i < kMutations; ++i)
+    RunEveryParser(mutator.Mutate(pages[static_cast<size_t>(i) % pages.size()]));
+  SUCCEED();
+}
+
+// The three shapes, each read whole, with the answer the page gives.
+TEST_F(PageParserFuzzTest, MinimisedPagesReadWithTheirAnswers) {
+  // A seller's description: the price marker 3,000 times in one span.
+  const std::string item = LoadFuzzInput("item-bidprice-marker-run.html");
+  ASSERT_FALSE(item.empty());
+  const size_t open = item.find("<span>") + 6, close = item.find("</span>");
+  std::string itemPage =
+      item.substr(0, open) + RepeatTo(item.substr(open, close - open), 30000) + item.substr(close);
+  CParsedItem parsed;
+  std::snprintf(parsed.ItemNumber, sizeof parsed.ItemNumber, "110011223344");
+  ParseItemPrice(itemPage, parsed);
+  EXPECT_EQ(parsed.CurrentPrice, 0);
+
+  // The bidding list: the link row 210 times, then text to 1,000,000
+  // bytes before any "</tr>": one auction.
+  const std::string bidding = LoadFuzzInput("bidding-link-repeated.html");
+  ASSERT_FALSE(bidding.empty());
+  const size_t link = bidding.find("<a href=");
+  std::string biddingPage = bidding;
+  for (int i = 1; i < 210; ++i) biddingPage += bidding.substr(link);
+  biddingPage += RepeatTo("filler ", 1000000 - biddingPage.size());
+  biddingPage += "</tr></table>";
+  CObjectList rows(true);
+  ReadBiddingRows(biddingPage, rows, 0);
+  ASSERT_EQ(rows.GetSize(), 1);
+  EXPECT_STREQ(static_cast<CImportItem*>(rows.GetAt(0))->ItemNumber, "440044556677");
+
+  // The bid review page: the error span opened 25,000 times before its
+  // text: no span is whole, so none asks for more.
+  const std::string review = LoadFuzzInput("bidreview-error-span-nested.html");
+  ASSERT_FALSE(review.empty());
+  const std::string span = "<span class=\"error\">";
+  const size_t at = review.find(span);
+  std::string reviewPage = review.substr(0, at) + RepeatTo(span, span.size() * 25000) + review.substr(at);
+  CParsedItem bid;
+  std::snprintf(bid.ItemNumber, sizeof bid.ItemNumber, "110011223344");
+  EXPECT_NE(ParseBidReviewPage(reviewPage, bid, 1), 410);
+
+  // And each of them mutated.
+  CFuzzMutator mutator(20261215,
+                       {"-_bidPrice", "<span>", "</span>", "<tr>", "</tr>", "<span class=\"error\">"});
+  for (const std::string* page : {&item, &bidding, &review})
+    for (int i = 0; i < 50; ++i) RunEveryParser(mutator.Mutate(*page));
 }

@@ -29,6 +29,7 @@
 #include "settings/AppSettings.h"
 #include "settings/GridColors.h"
 #include "settings/ProfileStore.h"
+#include "tests/support/FuzzSupport.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowCapture.h"
@@ -290,6 +291,29 @@ TEST_F(ImportFileDlgTest, TheRefreshOptionIsOfferedOnlyForAuctionFiles) {
     EXPECT_EQ(::IsWindowEnabled(box) != 0, offered);
     dialog.DestroyWindow();
   }
+}
+
+TEST_F(ImportFileDlgTest, ACsvFileOfCrOnlyLinesIsToldWithItsNameAndLineEnds) {
+  // Three item numbers on lines that end in CR alone: the reader, which
+  // splits at LF, sees one line and finds none of them.
+  const std::string path = Write("cr-only.csv", LoadFuzzInput("import-csv-cr-only.csv"));
+  CImportFileDlg dialog(kImportFileCsv, 0, nullptr);
+  Open(dialog, path);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_NE(g_messages[0].find("No auction numbers were found"), std::string::npos);
+  EXPECT_NE(g_messages[0].find(path), std::string::npos);
+  EXPECT_NE(g_messages[0].find("line ends found: CR alone (4)"), std::string::npos) << g_messages[0];
+  EXPECT_EQ(dialog.List().GetItemCount(), 0);
+  dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+
+  g_messages.clear();
+  const std::string mixed = Write("mixed.csv", "name\r\nlamp\rvase\n");
+  CImportFileDlg second(kImportFileCsv, 0, nullptr);
+  Open(second, mixed);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_NE(g_messages[0].find("line ends found: CR LF (1), LF alone (1), CR alone (1)"), std::string::npos)
+      << g_messages[0];
+  second.SendMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 TEST_F(ImportFileDlgTest, FilesWithoutAuctionNumbersAreToldAndImportNothing) {
