@@ -14,6 +14,7 @@
 #include "settings/EbayAccount.h"
 #include "settings/FileCleanup.h"
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
 #include "base/AppEvent.h"
@@ -241,11 +242,7 @@ int CAppCore::CancelQueuedRequests(const CObjectList* auctions, int lock) {
   (void)lock;  // the queue takes its own lock; the collection is read on the UI thread
   CObjectList all(false);
   if (auctions == nullptr) {
-    CAuctionList& list = GetAuctionList();
-    if (list.Lock(kLockData)) {
-      for (CObject* object : list) all.Add(object);
-      list.Unlock(kLockData);
-    }
+    GetAuctionList().VisitAuctions([&all](CAuctionItem* auction) { all.Add(auction); });
     auctions = &all;
   }
   CObjectList collected(false);
