@@ -81,6 +81,22 @@ void CAuctionList::InstallModelHooks() {
   hooks.TriggerConditionalBids = HookedTriggerConditionalBids;
 }
 
+int CAuctionList::LockList() const NO_THREAD_SAFETY_ANALYSIS {
+  return const_cast<CAuctionList*>(this)->Lock(kLockData);
+}
+
+void CAuctionList::UnlockList() const NO_THREAD_SAFETY_ANALYSIS {
+  const_cast<CAuctionList*>(this)->Unlock(kLockData);
+}
+
+CAuctionList::ListLock::ListLock(const CAuctionList& list) NO_THREAD_SAFETY_ANALYSIS
+    : m_list(list),
+      m_held(list.LockList() != 0) {}
+
+CAuctionList::ListLock::~ListLock() NO_THREAD_SAFETY_ANALYSIS {
+  if (m_held) m_list.UnlockList();
+}
+
 CTime CAuctionList::Now() const {
   return CurrentTime();
 }
@@ -100,18 +116,18 @@ CAuctionItem* CAuctionList::FindAuction(const char* itemNumber, const CObjectLis
     AssumeDataLockHeld();
     return FindLocked(itemNumber, list);
   }
-  CDataLockHold lock;
+  ListLock lock(*this);
   return lock.Held() ? FindLocked(itemNumber, nullptr) : nullptr;
 }
 
 CAuctionItem* CAuctionList::FindDeletedAuction(const char* itemNumber) const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   return lock.Held() ? FindLocked(itemNumber, &DeletedItems) : nullptr;
 }
 
 CAuctionItem* CAuctionList::LookupAuction(const char* itemNumber) const {
   if (itemNumber == nullptr) return nullptr;
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held()) return nullptr;
   for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
@@ -132,35 +148,35 @@ int CAuctionList::IsNewLocked(const char* itemNumber, const CObjectList* array, 
 
 int CAuctionList::IsNewItem(const char* itemNumber, const CObjectList* array, int checkDeleted,
                             int* deletedCounter) const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   // Without the lock the number counts as known: nothing is added twice.
   if (!lock.Held()) return 0;
   return IsNewLocked(itemNumber, array, checkDeleted, deletedCounter);
 }
 
 int CAuctionList::GetCount() const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   return lock.Held() ? m_items.GetSize() : 0;
 }
 
 int CAuctionList::GetDeletedCount() const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   return lock.Held() ? DeletedItems.GetSize() : 0;
 }
 
 int CAuctionList::GetRemovedCount() const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   return lock.Held() ? RemovedItems.GetSize() : 0;
 }
 
 bool CAuctionList::ContainsAuction(const CObject* auction, bool withDeleted) const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held() || auction == nullptr) return false;
   return m_items.IndexOf(auction) >= 0 || (withDeleted && DeletedItems.IndexOf(auction) >= 0);
 }
 
 bool CAuctionList::VisitAuctions(const std::function<void(CAuctionItem*)>& visit, int which) const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held()) return false;
   if (which & kVisitListed)
     for (CObject* object : m_items) visit(static_cast<CAuctionItem*>(object));
@@ -170,7 +186,7 @@ bool CAuctionList::VisitAuctions(const std::function<void(CAuctionItem*)>& visit
 }
 
 CAuctionItem* CAuctionList::AddAuctionRecord(CItemEntry* entry, const CEbayAccount* account) {
-  CDataLockHold lock;
+  ListLock lock(*this);
   return lock.Held() ? AddRecordLocked(entry, account, nullptr) : nullptr;
 }
 
@@ -213,7 +229,7 @@ int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectL
               GetAppSettings().CopyAccount(userName, &copy) == CAppSettings::kAccountFound
           ? &copy
           : nullptr;
-  if (!LockData()) return 0;
+  if (!LockList()) return 0;
   std::unordered_set<std::string_view> known;
   KnownNumbersLocked(known);
   for (CObject* object : entries) {
@@ -222,7 +238,7 @@ int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectL
     auction->CheckBlocked = checkBlocked;
     out.Add(auction);
   }
-  UnlockData();
+  UnlockList();
   if (!out.IsEmpty()) {
     QueueItemRequests(source, window, out, 0, 1, 1, 0, 60);
     NotifyCollectionChanged();
@@ -249,7 +265,7 @@ int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& i
   CObjectList& result = out != nullptr ? *out : added;
   CObjectList collected(false);
   int count = 0;
-  if (!LockData()) return 0;
+  if (!LockList()) return 0;
   std::unordered_set<std::string_view> known;
   KnownNumbersLocked(known);
   for (CObject* object : items) {
@@ -263,7 +279,7 @@ int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& i
         ((flags & 64) == 0 || !IsClosedState(auction->State)))
       collected.Add(auction);
   }
-  UnlockData();
+  UnlockList();
   if (count > 0) {
     QueueItemRequests(source, window, collected, 0, 1, 1, 0, 60);
     if ((flags & 4096) == 0) NotifyCollectionChanged();

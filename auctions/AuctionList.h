@@ -348,6 +348,25 @@ private:
   friend class CAuctionHold;
   friend struct AuctionListMembers;
 
+  static int CollectFrom(const CObjectList& source, const CTime& now, CObjectList& out, int code, int groupId,
+                         int listingKind, int* counter1, int* counter2);
+  // Lock #1 taken through the list's own Lock (which a test's collection
+  // may refuse), as the analysis's capability.
+  int LockList() const TRY_ACQUIRE(1, g_dataLock);
+  void UnlockList() const RELEASE(g_dataLock);
+  class SCOPED_CAPABILITY ListLock {
+  public:
+    explicit ListLock(const CAuctionList& list) ACQUIRE(g_dataLock);
+    ~ListLock() RELEASE();
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+    bool Held() const { return m_held; }
+
+  private:
+    const CAuctionList& m_list;
+    bool m_held;
+  };
+
   // Owning: the collection's auctions.
   CObjectList m_items GUARDED_BY(g_dataLock){true};
   // Not owning: auctions the user deleted (state bit 512).
@@ -370,8 +389,8 @@ private:
   void QueueActionLocked(int kind, CAuctionItem* auction) REQUIRES(g_dataLock);
   void RemoveActionsLocked(const char* itemNumber) REQUIRES(g_dataLock);
 
-  // A copy of the collection's pointers taken under lock #1, so that a walk
-  // does not hold the lock and is not upset by the UI thread adding or
+  // A copy of the collection's pointers taken under lock #1, so that a long
+  // walk does not hold the lock and is not upset by another thread adding or
   // deleting. The caller made a CAuctionHold first and keeps it for the walk.
   // False without the lock.
   bool SnapshotAuctions(CObjectList& out);

@@ -188,7 +188,7 @@ int CAuctionList::CheckGroupEndConflict(CAuctionItem* auction, const CBidGroup* 
                                         int leadSeconds) const {
   if (group == nullptr || group->WinLimit == 0) return 1;
   const CTime bidTime = auction->EndTime - CTimeSpan(leadSeconds);
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held()) return 0;
   for (CObject* object : m_items) {
     auto* other = static_cast<CAuctionItem*>(object);

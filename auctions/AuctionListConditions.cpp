@@ -113,7 +113,7 @@ void CAuctionList::TriggerConditionalBids(const CObjectList& items, int stopAtOp
 }
 
 int CAuctionList::HasConditionalDependents(const CAuctionItem* auction) const {
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held()) return 0;
   for (CObject* object : m_items) {
     auto* other = static_cast<CAuctionItem*>(object);

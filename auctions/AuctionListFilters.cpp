@@ -43,12 +43,18 @@ bool MatchesCode(const CAuctionItem* auction, int code, bool counting, const CTi
 
 int CAuctionList::CollectAuctions(CObjectList& out, int code, int groupId, int listingKind,
                                   const CObjectList* from, int* counter1, int* counter2) const {
+  const CTime now = Now();
   // A list of the caller's own needs no lock; the collection's lists are
   // walked under one hold of lock #1.
-  CDataLockHold lock;
-  if (from == nullptr && !lock.Held()) return out.GetSize();
-  const CObjectList& source = from != nullptr ? *from : code == kFilterDeleted ? DeletedItems : m_items;
-  const CTime now = Now();
+  if (from != nullptr) return CollectFrom(*from, now, out, code, groupId, listingKind, counter1, counter2);
+  ListLock lock(*this);
+  if (!lock.Held()) return out.GetSize();
+  return CollectFrom(code == kFilterDeleted ? DeletedItems : m_items, now, out, code, groupId, listingKind,
+                     counter1, counter2);
+}
+
+int CAuctionList::CollectFrom(const CObjectList& source, const CTime& now, CObjectList& out, int code,
+                              int groupId, int listingKind, int* counter1, int* counter2) {
   for (int i = 0; i < source.GetSize(); ++i) {
     auto* auction = static_cast<CAuctionItem*>(source.GetAt(i));
     if (groupId > 0 && auction->GroupId != groupId) continue;
@@ -65,7 +71,7 @@ int CAuctionList::CollectAuctions(CObjectList& out, int code, int groupId, int l
 
 int CAuctionList::FindItemsBySeller(const char* name, CObjectList& out) const {
   int count = 0;
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held()) return 0;
   for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
@@ -89,7 +95,7 @@ int CAuctionList::CollectSellers(CObjectList& out, int mode) const {
     if (locked) ReleaseLock(kLockSettings);
     return out.GetSize();
   }
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held()) return out.GetSize();
   for (CObject* object : m_items) {
     const auto* auction = static_cast<const CAuctionItem*>(object);

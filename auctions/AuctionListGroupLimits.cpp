@@ -19,7 +19,7 @@ constexpr int kUiGroupLimitReached = 27;
 int CAuctionList::ReadGroupLimit(int groupId, int* limit) const {
   *limit = 0;
   if (groupId == 0) return kGroupFound;
-  CDataLockHold lock;
+  ListLock lock(*this);
   if (!lock.Held()) return kGroupBusy;
   const CBidGroup* group = GetBidGroupList().FindGroup(groupId);
   if (group == nullptr) return kGroupGone;
@@ -58,7 +58,7 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
   // and no bid goes in on this pass (the snipe stays, and a later pass in
   // its window checks again) rather than one that may be over the user's
   // win limit.
-  if (!LockData()) return kGroupLimitUnknown;
+  if (!LockList()) return kGroupLimitUnknown;
   for (CObject* object : m_items) {
     auto* other = static_cast<CAuctionItem*>(object);
     // The auction about to bid does not count toward its own limit.
@@ -76,7 +76,7 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
       if (firstUnknown == nullptr) firstUnknown = other;
     }
   }
-  UnlockData();
+  UnlockList();
 
   int result = kCancelGroupLimit;
   if (won + unknown < limit) result = limit - (won + unknown) > queued + highBidder ? 0 : kCancelOtherHighBid;

@@ -37,7 +37,7 @@ int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
   int own = 0;
   {
     // The groups are read under lock #1 (a caller may hold it already).
-    CDataLockHold lock;
+    ListLock lock(*this);
     const CBidGroup* group =
         lock.Held() && auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
     if (group != nullptr) own = group->RefreshSeconds;
@@ -80,7 +80,7 @@ void CAuctionList::RescheduleRefresh(const CBidGroup* group) {
   AppliedAutoRefresh = settings.AutoRefresh;
   AppliedRandomizeRefresh = settings.RandomizeRefreshTime;
   if (!settings.RandomizeRefreshTime) return;
-  if (!LockData()) return;
+  if (!LockList()) return;
   const CTime now = Now();
   for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
@@ -90,14 +90,14 @@ void CAuctionList::RescheduleRefresh(const CBidGroup* group) {
     else
       GetRandomJitter(auction, &now);
   }
-  UnlockData();
+  UnlockList();
 }
 
 int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced) {
   if (group == nullptr) ++RefreshRound;
   const int fixedLess = GetAppSettings().RefreshFixedLess;
   CObjectList collected(false);
-  if (!LockData()) return 0;
+  if (!LockList()) return 0;
   for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (group != nullptr && auction->GroupId != group->GroupId) continue;
@@ -108,7 +108,7 @@ int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced
     }
     collected.Add(auction);
   }
-  UnlockData();
+  UnlockList();
   return QueueItemRequests(source, nullptr, collected, 0, 1, 0, 0, 60);
 }
 
@@ -156,7 +156,7 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
 void CAuctionList::QueuePendingAction(int kind, CAuctionItem* auction, int lock) {
   if ((auction->GetItemFlags(lock) & kItemWebSnipePending) == 0) return;
   if (lock) {
-    CDataLockHold hold;
+    ListLock hold(*this);
     if (!hold.Held()) return;
     QueueActionLocked(kind, auction);
   } else {
@@ -182,7 +182,7 @@ void CAuctionList::QueueActionLocked(int kind, CAuctionItem* auction) {
 
 void CAuctionList::RemovePendingActions(const char* itemNumber, int lock) {
   if (lock) {
-    CDataLockHold hold;
+    ListLock hold(*this);
     if (hold.Held()) RemoveActionsLocked(itemNumber);
   } else {
     AssumeDataLockHeld();  // lock 0: the caller holds lock #1

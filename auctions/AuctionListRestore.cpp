@@ -4,7 +4,7 @@
 
 int CAuctionList::RestoreDeleted(uint32_t mode, const CObjectList& items) {
   (void)mode;
-  if (items.IsEmpty() || !LockData()) return 0;
+  if (items.IsEmpty() || !LockList()) return 0;
   int restored = 0;
   for (CObject* object : items) {
     auto* auction = static_cast<CAuctionItem*>(object);
@@ -17,7 +17,7 @@ int CAuctionList::RestoreDeleted(uint32_t mode, const CObjectList& items) {
     if (m_items.IndexOf(auction) < 0) m_items.Add(auction);
     ++restored;
   }
-  UnlockData();
+  UnlockList();
   if (restored > 0) NotifyCollectionChanged();
   return restored;
 }

@@ -100,7 +100,7 @@ bool StillSnipedAt(CAuctionItem* auction, const CTime& bidTime) {
 bool CAuctionList::SnapshotViews(std::vector<CAuctionItem*>& auctions, std::vector<SnipeView>& views) {
   auctions.clear();
   views.clear();
-  if (!LockData()) return false;
+  if (!LockList()) return false;
   const size_t count = static_cast<size_t>(m_items.GetSize());
   auctions.resize(count);
   views.resize(count);
@@ -108,14 +108,14 @@ bool CAuctionList::SnapshotViews(std::vector<CAuctionItem*>& auctions, std::vect
     auctions[i] = static_cast<CAuctionItem*>(m_items.GetAt(static_cast<int>(i)));
     ReadView(auctions[i], &views[i]);
   }
-  UnlockData();
+  UnlockList();
   return true;
 }
 
 bool CAuctionList::SnapshotAuctions(CObjectList& out) {
-  if (!LockData()) return false;
+  if (!LockList()) return false;
   for (CObject* object : m_items) out.Add(object);
-  UnlockData();
+  UnlockList();
   return true;
 }
 

@@ -239,7 +239,7 @@ int CAppCore::PauseCycle(int steps) {
 }
 
 int CAppCore::CancelQueuedRequests(const CObjectList* auctions, int lock) {
-  (void)lock;  // the queue takes its own lock; the collection is read on the UI thread
+  (void)lock;  // the queue takes its own lock; the collection's walk takes lock #1
   CObjectList all(false);
   if (auctions == nullptr) {
     GetAuctionList().VisitAuctions([&all](CAuctionItem* auction) { all.Add(auction); });
