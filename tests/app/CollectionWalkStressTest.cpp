@@ -43,13 +43,18 @@ void* operator new(std::size_t size) {
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
-void operator delete(void* block) noexcept {
+namespace {
+void PoisonAndFree(void* block) {
   if (block != nullptr && g_poisonFreed.load(std::memory_order_relaxed))
     std::memset(block, AuctionItemPool::kPoisonByte, _msize(block));
   std::free(block);
 }
+}  // namespace
+void operator delete(void* block) noexcept {
+  PoisonAndFree(block);
+}
 void operator delete(void* block, std::size_t) noexcept {
-  ::operator delete(block);
+  PoisonAndFree(block);
 }
 
 namespace {
