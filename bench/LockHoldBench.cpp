@@ -123,18 +123,25 @@ int main() {
   std::printf("collection: %d auctions\n", list.GetCount());
 
   LockProber prober;
-  // A bid pass a second over 60 s of eBay time, with a forced refresh round
-  // of the whole collection every 10 passes.
+  // A bid pass a second over 60 s of eBay time.
   prober.Start();
   double begin = NowMs();
   CCyclePass pass;
   for (int second = 0; second < 60; ++second) {
     now = start + CTimeSpan(second);
     list.CheckAuctionsTick(pass);
-    if (second % 10 == 0) list.RefreshAll(256, nullptr, 1);
     DrainQueue();
   }
-  prober.Stop("bid pass and refresh rounds (60 passes)", NowMs() - begin);
+  prober.Stop("bid pass (60 passes)", NowMs() - begin);
+
+  // Forced refresh rounds of the whole collection, each queued at once.
+  prober.Start();
+  begin = NowMs();
+  for (int round = 0; round < 6; ++round) {
+    list.RefreshAll(256, nullptr, 1);
+    DrainQueue();
+  }
+  prober.Stop("refresh rounds of 10000 auctions (6 rounds)", NowMs() - begin);
 
   // An import's merge: 1,000 new auctions added in one call, as an import
   // adds its page of results, with their first refresh queued.
