@@ -354,15 +354,22 @@ int CAuctionFile::Save() {
   int result = kAuctionFileProtected;
   if (!IsSaveRefused()) {
     CWaitCursor wait;
+    // One save at a time, so that an older copy is never written over a
+    // newer one; the copy is made under lock #1 and written after it is let
+    // go, so that no thread waits for the disk.
+    std::lock_guard<std::mutex> one(SaveMutex);
     result = kAuctionFileBusy;
+    std::string content, target;
+    bool copied = false;
     if (AcquireLock(kLockData)) {
       SavedTime = CurrentTime();
-      std::string content;
       content.reserve(1 << 16);
       FormatFile(content);
-      result = WriteFileReplacing(FileName, content, &ChunkWriter);
+      target = FileName;
       ReleaseLock(kLockData);
+      copied = true;
     }
+    if (copied) result = WriteFileReplacing(target, content, &ChunkWriter);
   }
   if (result != 0)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),

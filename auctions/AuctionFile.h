@@ -11,9 +11,11 @@
 // (freed minutes later) and takes back their queued requests, so a bid pass
 // or request that still names one finds it whole. SaveFile may also run on
 // the housekeeping thread.
-// Save and the copy of a backup hold lock #1 so that no worker changes an
-// auction while it is written; SetModified takes lock #1.
+// Save copies the lists under lock #1 (so that no worker changes an auction
+// while it is copied) and writes the copy after letting it go; the copy of
+// a backup holds lock #1; SetModified takes lock #1.
 #pragma once
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,8 @@ private:
   std::string BackupFolder;
   AuctionFileStore Store;
   FileChunkWriter ChunkWriter;
+  // Held by Save from its copy to the end of its write.
+  std::mutex SaveMutex;
   std::vector<std::string> UnreadAuctionLines;
   std::vector<std::string> UnreadGroupLines;
   // The file whose content the last load could not take; empty when none.

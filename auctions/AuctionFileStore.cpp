@@ -1,13 +1,14 @@
 #include "auctions/AuctionFileStore.h"
 
-#include "auctions/AuctionList.h"
+#include "auctions/AuctionListMembers.h"
 #include "auctions/BidGroupList.h"
 
-AuctionFileStore GetCollectionStore() {
+// Only binds the addresses: the auction file walks the lists under lock #1.
+AuctionFileStore GetCollectionStore() NO_THREAD_SAFETY_ANALYSIS {
   AuctionFileStore store;
   CAuctionList& auctions = GetAuctionList();
-  store.Auctions = &auctions;
-  store.DeletedAuctions = &auctions.DeletedItems;
+  store.Auctions = &AuctionListMembers::Items(auctions);
+  store.DeletedAuctions = &AuctionListMembers::Deleted(auctions);
   store.Groups = &GetBidGroupList();
   store.ClearAll = [] { GetAuctionList().ClearAll(1); };
   // The groups first: auctions whose group is gone afterwards lose it.

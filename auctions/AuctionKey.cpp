@@ -16,8 +16,7 @@ int WithAuctionIn(CAuctionList& list, const char* itemNumber, int scope,
   if (itemNumber == nullptr || itemNumber[0] == '\0') return kAuctionGone;
   if (!list.Lock(kLockData)) return kAuctionLockFailed;
   CAuctionItem* auction = list.FindAuction(itemNumber);
-  if (auction == nullptr && scope == kLookupWithDeleted)
-    auction = list.FindAuction(itemNumber, &list.DeletedItems);
+  if (auction == nullptr && scope == kLookupWithDeleted) auction = list.FindDeletedAuction(itemNumber);
   if (auction != nullptr && action) action(*auction);
   list.Unlock(kLockData);
   return auction != nullptr ? kAuctionFound : kAuctionGone;
@@ -72,7 +71,7 @@ int FindListedAuctions(const std::vector<std::string>& numbers, int scope, CObje
   for (const std::string& number : numbers) {
     CAuctionItem* auction = number.empty() ? nullptr : list.FindAuction(number.c_str());
     if (auction == nullptr && !number.empty() && scope == kLookupWithDeleted)
-      auction = list.FindAuction(number.c_str(), &list.DeletedItems);
+      auction = list.FindDeletedAuction(number.c_str());
     if (auction != nullptr)
       out.Add(auction);
     else if (gone != nullptr)

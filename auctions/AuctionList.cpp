@@ -18,8 +18,8 @@ namespace {
 // The collection the record's hooks look into.
 CAuctionList* g_hooked = nullptr;
 
-const CObjectList* HookedAuctions() {
-  return g_hooked;
+bool HookedVisitAuctions(const std::function<void(CAuctionItem*)>& visit) {
+  return g_hooked != nullptr && g_hooked->VisitAuctions(visit);
 }
 
 int HookedRefreshInterval(const CAuctionItem* auction) {
@@ -44,7 +44,6 @@ void HookedTriggerConditionalBids(CAuctionItem* auction, int source) {
 }  // namespace
 
 CAuctionList::CAuctionList() {
-  SetOwnsObjects(true);
   LastAutoDelete = TimeNotSet;
   LastPurge = TimeNotSet;
   LastRemovedSweep = TimeNotSet;
@@ -53,7 +52,7 @@ CAuctionList::CAuctionList() {
 CAuctionList::~CAuctionList() {
   if (g_hooked == this) {
     AuctionModelHooks& hooks = GetAuctionModelHooks();
-    hooks.GetAuctions = nullptr;
+    hooks.VisitAuctions = nullptr;
     hooks.GetRefreshInterval = nullptr;
     hooks.IsConditionTarget = nullptr;
     hooks.CheckGroupWinLimit = nullptr;
@@ -62,7 +61,7 @@ CAuctionList::~CAuctionList() {
   }
   // The deleted auctions are in no owning list; they go with the collection.
   for (CObject* object : DeletedItems)
-    if (IndexOf(object) < 0 && RemovedItems.IndexOf(object) < 0) delete object;
+    if (m_items.IndexOf(object) < 0 && RemovedItems.IndexOf(object) < 0) delete object;
   DeletedItems.RemoveAll();
 }
 
@@ -75,52 +74,132 @@ int CAuctionList::Init(CWinApp* app, HWND owner) {
 void CAuctionList::InstallModelHooks() {
   g_hooked = this;
   AuctionModelHooks& hooks = GetAuctionModelHooks();
-  hooks.GetAuctions = HookedAuctions;
+  hooks.VisitAuctions = HookedVisitAuctions;
   hooks.GetRefreshInterval = HookedRefreshInterval;
   hooks.IsConditionTarget = HookedIsConditionTarget;
   hooks.CheckGroupWinLimit = HookedCheckGroupWinLimit;
   hooks.TriggerConditionalBids = HookedTriggerConditionalBids;
 }
 
-CAuctionItem* CAuctionList::GetAuction(int index) const {
-  return static_cast<CAuctionItem*>(GetAt(index));
+int CAuctionList::LockList() const NO_THREAD_SAFETY_ANALYSIS {
+  return const_cast<CAuctionList*>(this)->Lock(kLockData);
+}
+
+void CAuctionList::UnlockList() const NO_THREAD_SAFETY_ANALYSIS {
+  const_cast<CAuctionList*>(this)->Unlock(kLockData);
+}
+
+CAuctionList::ListLock::ListLock(const CAuctionList& list) NO_THREAD_SAFETY_ANALYSIS
+    : m_list(list),
+      m_held(list.LockList() != 0) {}
+
+CAuctionList::ListLock::~ListLock() NO_THREAD_SAFETY_ANALYSIS {
+  if (m_held) m_list.UnlockList();
 }
 
 CTime CAuctionList::Now() const {
   return CurrentTime();
 }
 
-CAuctionItem* CAuctionList::FindAuction(const char* itemNumber, const CObjectList* list) const {
+CAuctionItem* CAuctionList::FindLocked(const char* itemNumber, const CObjectList* list) const {
   if (itemNumber == nullptr) return nullptr;
-  const CObjectList& source = list != nullptr ? *list : *this;
-  for (CObject* object : source) {
+  for (CObject* object : list != nullptr ? *list : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (strcmp(auction->ItemNumber, itemNumber) == 0) return auction;
   }
   return nullptr;
 }
 
+CAuctionItem* CAuctionList::FindAuction(const char* itemNumber, const CObjectList* list) const {
+  // A list of the caller's own needs no lock of the collection's.
+  if (list != nullptr) {
+    AssumeDataLockHeld();
+    return FindLocked(itemNumber, list);
+  }
+  ListLock lock(*this);
+  return lock.Held() ? FindLocked(itemNumber, nullptr) : nullptr;
+}
+
+CAuctionItem* CAuctionList::FindDeletedAuction(const char* itemNumber) const {
+  ListLock lock(*this);
+  return lock.Held() ? FindLocked(itemNumber, &DeletedItems) : nullptr;
+}
+
 CAuctionItem* CAuctionList::LookupAuction(const char* itemNumber) const {
   if (itemNumber == nullptr) return nullptr;
-  for (CObject* object : *this) {
+  ListLock lock(*this);
+  if (!lock.Held()) return nullptr;
+  for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (::lstrcmpA(auction->ItemNumber, itemNumber) == 0) return auction;
   }
   return nullptr;
 }
 
-int CAuctionList::IsNewItem(const char* itemNumber, const CObjectList* array, int checkDeleted,
-                            int* deletedCounter) const {
-  if (FindAuction(itemNumber, array) != nullptr) return 0;
-  if (checkDeleted && FindAuction(itemNumber, &DeletedItems) != nullptr) {
+int CAuctionList::IsNewLocked(const char* itemNumber, const CObjectList* array, int checkDeleted,
+                              int* deletedCounter) const {
+  if (FindLocked(itemNumber, array) != nullptr) return 0;
+  if (checkDeleted && FindLocked(itemNumber, &DeletedItems) != nullptr) {
     if (deletedCounter != nullptr) ++*deletedCounter;
     return 0;
   }
   return 1;
 }
 
+int CAuctionList::IsNewItem(const char* itemNumber, const CObjectList* array, int checkDeleted,
+                            int* deletedCounter) const {
+  ListLock lock(*this);
+  // Without the lock the number counts as known: nothing is added twice.
+  if (!lock.Held()) return 0;
+  return IsNewLocked(itemNumber, array, checkDeleted, deletedCounter);
+}
+
+int CAuctionList::GetCount() const {
+  ListLock lock(*this);
+  return lock.Held() ? m_items.GetSize() : 0;
+}
+
+int CAuctionList::GetDeletedCount() const {
+  ListLock lock(*this);
+  return lock.Held() ? DeletedItems.GetSize() : 0;
+}
+
+int CAuctionList::GetRemovedCount() const {
+  ListLock lock(*this);
+  return lock.Held() ? RemovedItems.GetSize() : 0;
+}
+
+bool CAuctionList::ContainsAuction(const CObject* auction, bool withDeleted) const {
+  ListLock lock(*this);
+  if (!lock.Held() || auction == nullptr) return false;
+  return m_items.IndexOf(auction) >= 0 || (withDeleted && DeletedItems.IndexOf(auction) >= 0);
+}
+
+bool CAuctionList::VisitAuctions(const std::function<void(CAuctionItem*)>& visit, int which) const {
+  ListLock lock(*this);
+  if (!lock.Held()) return false;
+  if (which & kVisitListed)
+    for (CObject* object : m_items) visit(static_cast<CAuctionItem*>(object));
+  if (which & kVisitDeleted)
+    for (CObject* object : DeletedItems) visit(static_cast<CAuctionItem*>(object));
+  return true;
+}
+
 CAuctionItem* CAuctionList::AddAuctionRecord(CItemEntry* entry, const CEbayAccount* account) {
-  if (IsNewItem(entry->ItemNumber, nullptr, 0, nullptr) == 0) {
+  ListLock lock(*this);
+  return lock.Held() ? AddRecordLocked(entry, account, nullptr) : nullptr;
+}
+
+void CAuctionList::KnownNumbersLocked(std::unordered_set<std::string_view>& out) const {
+  out.reserve(static_cast<size_t>(m_items.GetSize()) * 2);
+  for (CObject* object : m_items) out.insert(static_cast<CAuctionItem*>(object)->ItemNumber);
+}
+
+CAuctionItem* CAuctionList::AddRecordLocked(CItemEntry* entry, const CEbayAccount* account,
+                                            std::unordered_set<std::string_view>* known) {
+  const bool isNew = known != nullptr ? known->count(entry->ItemNumber) == 0
+                                      : IsNewLocked(entry->ItemNumber, nullptr, 0, nullptr) != 0;
+  if (!isNew) {
     entry->AlreadyLoaded = 1;
     return nullptr;
   }
@@ -134,7 +213,8 @@ CAuctionItem* CAuctionList::AddAuctionRecord(CItemEntry* entry, const CEbayAccou
     auction->SetBidUserId(account->UserName, 0);
     CopyItemText(auction->BidPassword, account->Password);
   }
-  Add(auction);
+  m_items.Add(auction);
+  if (known != nullptr) known->insert(auction->ItemNumber);
   entry->Auction = auction;
   return auction;
 }
@@ -149,14 +229,16 @@ int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectL
               GetAppSettings().CopyAccount(userName, &copy) == CAppSettings::kAccountFound
           ? &copy
           : nullptr;
-  if (!Lock(kLockData)) return 0;
+  if (!LockList()) return 0;
+  std::unordered_set<std::string_view> known;
+  KnownNumbersLocked(known);
   for (CObject* object : entries) {
-    CAuctionItem* auction = AddAuctionRecord(static_cast<CItemEntry*>(object), account);
+    CAuctionItem* auction = AddRecordLocked(static_cast<CItemEntry*>(object), account, &known);
     if (auction == nullptr) continue;
     auction->CheckBlocked = checkBlocked;
     out.Add(auction);
   }
-  Unlock(kLockData);
+  UnlockList();
   if (!out.IsEmpty()) {
     QueueItemRequests(source, window, out, 0, 1, 1, 0, 60);
     NotifyCollectionChanged();
@@ -183,18 +265,21 @@ int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& i
   CObjectList& result = out != nullptr ? *out : added;
   CObjectList collected(false);
   int count = 0;
-  if (!Lock(kLockData)) return 0;
+  if (!LockList()) return 0;
+  std::unordered_set<std::string_view> known;
+  KnownNumbersLocked(known);
   for (CObject* object : items) {
     auto* auction = static_cast<CAuctionItem*>(object);
-    if (IsNewItem(auction->ItemNumber, nullptr, 0, nullptr) == 0) continue;
-    Add(auction);
+    if (known.count(auction->ItemNumber) != 0) continue;
+    m_items.Add(auction);
+    known.insert(auction->ItemNumber);
     result.Add(auction);
     ++count;
     if ((flags & 2048) == 0 && auction->IsRefreshable() &&
         ((flags & 64) == 0 || !IsClosedState(auction->State)))
       collected.Add(auction);
   }
-  Unlock(kLockData);
+  UnlockList();
   if (count > 0) {
     QueueItemRequests(source, window, collected, 0, 1, 1, 0, 60);
     if ((flags & 4096) == 0) NotifyCollectionChanged();

@@ -9,15 +9,22 @@
 // that cancel a snipe before it is placed live here too: bid-group win
 // limits and conditional bids.
 //
-// Lock #1 (the data lock) guards the list, DeletedItems, RemovedItems and
-// PendingActions; single auctions are read and written through their own
-// locked accessors (also lock #1). Operations that take the lock say so and
-// do nothing when it is not had within its wait. Requests are queued after
-// the lock is let go (lock #2 is taken inside the queue), so the order is
-// always 1 then 2 or 2 then 1, never 1 held across a wait for 2 except in
-// PlacePendingBid when the caller asks for the auction's lock.
-// The UI thread adds and deletes; the housekeeping thread runs the pass and
-// the clean-ups; workers look auctions up.
+// The walking rule: every walk of the collection, of DeletedItems, of
+// RemovedItems and of PendingActions, on any thread, runs under lock #1 and is
+// short (no wait, no window message inside). Any thread may add and delete,
+// under lock #1 too. The containers are private: code outside auctions/
+// walks only through the calls below, which take lock #1 themselves (or say
+// that the caller holds it), and gets pointers or copies that the record
+// lifetime rule below keeps valid; auctions/ itself reaches them through
+// AuctionListMembers.h. Clang's thread-safety check holds every access to them.
+//
+// Single auctions are read and written through their own locked accessors
+// (also lock #1). Operations that take the lock say so and do nothing when it
+// is not had within its wait. Requests are queued after the lock is let go
+// (lock #2 is taken inside the queue), so the order is always 1 then 2 or 2
+// then 1, never 1 held across a wait for 2 except in PlacePendingBid when the
+// caller asks for the auction's lock. Lock #5 may be held when lock #1 is
+// taken, never the other way (LockCapabilities.h).
 //
 // Record lifetime: an auction leaves the main list in one way only
 // (LeaveLocked, under lock #1): into DeletedItems (deleted, kept for undo and
@@ -37,13 +44,17 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/Time.h"
 #include "framework/Win.h"
+#include "base/LockCapabilities.h"
 #include "base/LockableList.h"
 
 class CAuctionItem;
@@ -90,8 +101,14 @@ enum BidCheckResult : int {
   kBidCheckNoWebSnipeLogin = 7,
 };
 
-class CAuctionList : public CLockableList {
+// The lockable-list base is private: the collection is no list that code
+// outside could walk. Its own records live in the guarded members below.
+class CAuctionList : private CLockableList {
 public:
+  using CLockableList::GetOwner;
+  using CLockableList::Lock;
+  using CLockableList::Unlock;
+
   // Seconds before the bid time at which the pre-bid goes in when the
   // settings do not say.
   static constexpr int kPreBidLead = 45;
@@ -113,33 +130,47 @@ public:
   // group win limits) at this collection. Init does it; tests call it.
   void InstallModelHooks();
 
-  CAuctionItem* GetAuction(int index) const;
-
-  // ---- Finding and counting (caller holds lock #1 or is the UI thread) ----
-  // Byte for byte in list (the collection when null).
+  // ---- Finding and counting ----
+  // Each takes lock #1 for its walk (any thread; a caller may hold it
+  // already). Without the lock a finder finds nothing and a count is 0.
+  // Byte for byte in list (the collection when null; a list of the caller's
+  // own otherwise).
   CAuctionItem* FindAuction(const char* itemNumber, const CObjectList* list = nullptr) const;
+  // The same in DeletedItems.
+  CAuctionItem* FindDeletedAuction(const char* itemNumber) const;
   // In the collection, with lstrcmpA.
   CAuctionItem* LookupAuction(const char* itemNumber) const;
   // 0 when the number is in array (the collection when null) or, with
   // checkDeleted, in DeletedItems (then deletedCounter rises); else 1.
   int IsNewItem(const char* itemNumber, const CObjectList* array, int checkDeleted,
                 int* deletedCounter) const;
-  int GetCount() const { return GetSize(); }
+  int GetCount() const;
+  int GetDeletedCount() const;
+  int GetRemovedCount() const;
+  // Whether the record is in the collection (withDeleted: or in
+  // DeletedItems) now.
+  bool ContainsAuction(const CObject* auction, bool withDeleted = false) const;
   // Appends the matching auctions of from (the collection; DeletedItems
-  // for kFilterDeleted) to out with their index as id; returns out's size.
+  // for kFilterDeleted; a list of the caller's own when given) to out with
+  // their index as id; returns out's size.
   int CollectAuctions(CObjectList& out, int code, int groupId, int listingKind, const CObjectList* from,
                       int* counter1, int* counter2) const;
+  // Calls visit for each auction of the collection (kVisitListed) and then
+  // of DeletedItems (kVisitDeleted) under one hold of lock #1: visit only
+  // reads and writes the records and never waits. False without the lock.
+  static constexpr int kVisitListed = 1;
+  static constexpr int kVisitDeleted = 2;
+  bool VisitAuctions(const std::function<void(CAuctionItem*)>& visit, int which = kVisitListed) const;
   int CollectByState(CObjectList& out, int code, int groupId, int listingKind) const {
     return CollectAuctions(out, code, groupId, listingKind, nullptr, nullptr, nullptr);
   }
   // Auctions whose seller equals name, ignoring case; returns the count.
-  // Lock #1 held by the caller.
   int FindItemsBySeller(const char* name, CObjectList& out) const;
   // Fills out (which takes ownership) with one CBlockedSeller record per
   // exact seller name of the auctions: Value1 the feedback score, Value2 the
   // positive percent, Value3 the top-rated mark, from the auction with the
   // highest feedback score. Mode 1 copies the settings' blocked sellers
-  // instead. Returns the count. Under the caller's lock #1.
+  // instead. Returns the count.
   int CollectSellers(CObjectList& out, int mode) const;
   // 1 when all auctions refer to the same currency row (or there are none).
   static int HaveSameCurrency(const CObjectList& auctions);
@@ -148,8 +179,8 @@ public:
   int FindNextBidTime(const CObjectList* exclude, CTime* bidTime, CAuctionItem** auction) const;
 
   // ---- Adding ----
-  // Under the caller's lock #1. Null when the number is known (the entry is
-  // then marked as already loaded).
+  // Null when the number is known (the entry is then marked as already
+  // loaded). Takes lock #1.
   CAuctionItem* AddAuctionRecord(CItemEntry* entry, const CEbayAccount* account);
   // Adds every new entry of entries (CItemEntry) and queues their first
   // refresh; out gets the new records. Returns 0.
@@ -178,8 +209,7 @@ public:
                HWND window);
   // 1 when no other snipe or high bid of the group ends less than 50 s
   // before the auction's bid time (its end less leadSeconds) or overlaps it;
-  // also 1 for a group without a win limit. Lock #1 held by the caller or
-  // UI thread.
+  // also 1 for a group without a win limit. Takes lock #1.
   int CheckGroupEndConflict(CAuctionItem* auction, const CBidGroup* group, int leadSeconds) const;
   // Snipe kind and maximum bid 0 and the state derived anew.
   void ClearSnipes(const CObjectList& auctions, int lock);
@@ -208,6 +238,9 @@ public:
   // not count the group's bids: no bid now; the snipe is left as it is.
   static constexpr int kGroupLimitUnknown = -1;
   int CheckGroupLimit(const CObjectList& items, CAuctionItem* auction, uint32_t source);
+  // After an auction of the group was won (any thread): cancels the group's
+  // other snipes once its win limit is reached. A group that is gone does
+  // nothing and says so in one log line.
   int EnforceGroupLimit(int groupId, uint32_t source);
 
   // ---- The bid pass (housekeeping thread) ----
@@ -273,8 +306,8 @@ public:
   int ValidateGroupIds(const CObjectList* array);
 
   // ---- Refresh scheduling ----
-  // The group's refresh period or the settings' one; reads the bid groups,
-  // so lock #1 held by the caller (or the UI thread).
+  // The group's refresh period or the settings' one; reads the bid groups
+  // under lock #1.
   int GetRefreshInterval(const CAuctionItem* auction) const;
   // Sets the auction's NextRefreshTime: now (the current time when null)
   // plus its interval, jittered when "RandomizeRefreshTime" is on.
@@ -294,13 +327,6 @@ public:
   void NotifyCollectionChanged();
   void NotifyViewsReload();
 
-  // Not owning: auctions the user deleted (state bit 512).
-  CObjectList DeletedItems{false};
-  // Owning: auctions taken out for good, freed by SweepRemovedItems once
-  // nothing can reach them.
-  CObjectList RemovedItems{true};
-  // Owning: CPendingAction records.
-  CObjectList PendingActions{true};
   HWND NoticeWindow = nullptr;  // the auction list (grid) window
   int CleanupAllowed = 1;
   int RefreshCounter = 0;
@@ -320,9 +346,51 @@ protected:
 
 private:
   friend class CAuctionHold;
+  friend struct AuctionListMembers;
 
-  // A copy of the collection's pointers taken under lock #1, so that a walk
-  // does not hold the lock and is not upset by the UI thread adding or
+  static int CollectFrom(const CObjectList& source, const CTime& now, CObjectList& out, int code, int groupId,
+                         int listingKind, int* counter1, int* counter2);
+  // Lock #1 taken through the list's own Lock (which a test's collection
+  // may refuse), as the analysis's capability.
+  int LockList() const TRY_ACQUIRE(1, g_dataLock);
+  void UnlockList() const RELEASE(g_dataLock);
+  class SCOPED_CAPABILITY ListLock {
+  public:
+    explicit ListLock(const CAuctionList& list) ACQUIRE(g_dataLock);
+    ~ListLock() RELEASE();
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+    bool Held() const { return m_held; }
+
+  private:
+    const CAuctionList& m_list;
+    bool m_held;
+  };
+
+  // Owning: the collection's auctions.
+  CObjectList m_items GUARDED_BY(g_dataLock){true};
+  // Not owning: auctions the user deleted (state bit 512).
+  CObjectList DeletedItems GUARDED_BY(g_dataLock){false};
+  // Owning: auctions taken out for good, freed by SweepRemovedItems once
+  // nothing can reach them.
+  CObjectList RemovedItems GUARDED_BY(g_dataLock){true};
+  // Owning: CPendingAction records.
+  CObjectList PendingActions GUARDED_BY(g_dataLock){true};
+
+  CAuctionItem* FindLocked(const char* itemNumber, const CObjectList* list) const REQUIRES(g_dataLock);
+  // known: the collection's numbers, for a batch (null: looked up).
+  CAuctionItem* AddRecordLocked(CItemEntry* entry, const CEbayAccount* account,
+                                std::unordered_set<std::string_view>* known) REQUIRES(g_dataLock);
+  // The numbers of the collection, made once for a batch of adds so that the
+  // batch holds lock #1 for one walk, not one per record.
+  void KnownNumbersLocked(std::unordered_set<std::string_view>& out) const REQUIRES(g_dataLock);
+  int IsNewLocked(const char* itemNumber, const CObjectList* array, int checkDeleted,
+                  int* deletedCounter) const REQUIRES(g_dataLock);
+  void QueueActionLocked(int kind, CAuctionItem* auction) REQUIRES(g_dataLock);
+  void RemoveActionsLocked(const char* itemNumber) REQUIRES(g_dataLock);
+
+  // A copy of the collection's pointers taken under lock #1, so that a long
+  // walk does not hold the lock and is not upset by another thread adding or
   // deleting. The caller made a CAuctionHold first and keeps it for the walk.
   // False without the lock.
   bool SnapshotAuctions(CObjectList& out);
@@ -333,9 +401,10 @@ private:
   // DeletedItems (forGood 0: state bit 512) or out of DeletedItems too into
   // RemovedItems (state bit 2048), stamped with serial. False, changing
   // nothing, when it was in neither list (it left before, or never came).
-  bool LeaveLocked(CAuctionItem* auction, int forGood, const CTime& now, uint64_t serial);
+  bool LeaveLocked(CAuctionItem* auction, int forGood, const CTime& now, uint64_t serial)
+      REQUIRES(g_dataLock);
   // The serial of a new leaving; lock #1 held.
-  uint64_t NextLeaveSerial() { return m_leaveSerial.fetch_add(1) + 1; }
+  uint64_t NextLeaveSerial() REQUIRES(g_dataLock) { return m_leaveSerial.fetch_add(1) + 1; }
   // Lock #1 not held: posts WM_AUCTIONS_LEFT with serial to NoticeWindow, or
   // acknowledges it at once when there is no window to tell.
   void AnnounceLeave(uint64_t serial);
@@ -352,10 +421,14 @@ private:
   // their alerts raised and the grid told.
   void SettleUnreadEnds(CCyclePass& pass);
   void LogCancel(uint32_t source, CAuctionItem* auction, int reason, CAuctionItem* conditionAuction);
+  // The group's win limit read under lock #1 (0 without a group).
+  enum GroupRead { kGroupFound, kGroupGone, kGroupBusy };
+  int ReadGroupLimit(int groupId, int* limit) const;
+  static void LogGroupGone(int groupId, const char* what);
 
   // The serial each record of RemovedItems left with (lock #1); a record
   // without one (put there by other code) is free to go.
-  std::unordered_map<const CObject*, uint64_t> m_leftWith;
+  std::unordered_map<const CObject*, uint64_t> m_leftWith GUARDED_BY(g_dataLock);
   std::atomic<uint64_t> m_leaveSerial{0};
   std::atomic<uint64_t> m_acknowledged{0};
   // The leaving serial each live CAuctionHold was made at.

@@ -118,10 +118,11 @@ int CAuctionList::CheckBid(CAuctionItem* auction, int kind, int maxBid, int lead
     bool webPending = false;
     std::string unknownLines;
     int unknown = 0;
-    for (CObject* object : *this) {
-      auto* other = static_cast<CAuctionItem*>(object);
+    const int groupId = group->GroupId;
+    // Read under one hold of lock #1; the questions come after it.
+    VisitAuctions([&](CAuctionItem* other) {
       // The auction being checked does not count toward its own group's limit.
-      if (other == auction || other->GroupId != group->GroupId) continue;
+      if (other == auction || other->GroupId != groupId) return;
       if (PlainState(other->State) == kStateWon) ++won;
       if (other->ItemFlags & kItemWebSnipePending) webPending = true;
       if (other->ItemFlags & kItemHighBidderUnknown) {
@@ -132,7 +133,7 @@ int CAuctionList::CheckBid(CAuctionItem* auction, int kind, int maxBid, int lead
         }
         ++unknown;
       }
-    }
+    });
     if (won < group->WinLimit) {
       if (ask && webPending)
         AskAuctionListUser(window,
@@ -187,7 +188,9 @@ int CAuctionList::CheckGroupEndConflict(CAuctionItem* auction, const CBidGroup* 
                                         int leadSeconds) const {
   if (group == nullptr || group->WinLimit == 0) return 1;
   const CTime bidTime = auction->EndTime - CTimeSpan(leadSeconds);
-  for (CObject* object : *this) {
+  ListLock lock(*this);
+  if (!lock.Held()) return 0;
+  for (CObject* object : m_items) {
     auto* other = static_cast<CAuctionItem*>(object);
     if (other == auction || other->GroupId != group->GroupId) continue;
     if (!IsGroupRival(PlainState(other->State))) continue;

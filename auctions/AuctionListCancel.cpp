@@ -1,5 +1,6 @@
 // Cancelling snipes, with the reason logged and shown in the grid.
 #include <cstring>
+#include <string>
 
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
@@ -25,8 +26,16 @@ bool IsCancellable(const CAuctionItem* auction, int onlyActive) {
 
 void FormatCancelText(char* text, size_t size, const CAuctionItem* auction, int reason,
                       const CAuctionItem* conditionAuction) {
-  const CBidGroup* group = auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
-  const char* groupName = group != nullptr ? group->Name.c_str() : "";
+  // The name copied under lock #1: the user may rename or delete the group
+  // meanwhile.
+  std::string name;
+  {
+    CDataLockHold lock;
+    const CBidGroup* group =
+        lock.Held() && auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
+    if (group != nullptr) name = group->Name;
+  }
+  const char* groupName = name.c_str();
   const char* conditionNumber = conditionAuction != nullptr ? conditionAuction->ItemNumber : "";
   char part[256] = "";
   switch (reason) {

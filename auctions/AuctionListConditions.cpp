@@ -77,11 +77,7 @@ int CAuctionList::CheckConditionAtBid(const CObjectList& items, CAuctionItem* au
     if (!guard.Held() || auction->ConditionType == 0) return 0;
     memcpy(conditionItem, auction->ConditionItem, sizeof(conditionItem));
   }
-  CAuctionItem* conditionAuction = nullptr;
-  if (Lock(kLockData)) {
-    conditionAuction = LookupAuction(conditionItem);
-    Unlock(kLockData);
-  }
+  CAuctionItem* conditionAuction = LookupAuction(conditionItem);
   const int cancelled = EvaluateCondition(auction, conditionAuction, source);
   return cancelled > 0 ? kCancelCondition : cancelled;
 }
@@ -117,7 +113,9 @@ void CAuctionList::TriggerConditionalBids(const CObjectList& items, int stopAtOp
 }
 
 int CAuctionList::HasConditionalDependents(const CAuctionItem* auction) const {
-  for (CObject* object : *this) {
+  ListLock lock(*this);
+  if (!lock.Held()) return 0;
+  for (CObject* object : m_items) {
     auto* other = static_cast<CAuctionItem*>(object);
     if (other != auction && DependsOn(other, auction->ItemNumber)) return 1;
   }

@@ -32,10 +32,10 @@ bool DeletedLongEnough(const CAuctionItem* auction, const CTime& now) {
 // The one way out.
 
 bool CAuctionList::LeaveLocked(CAuctionItem* auction, int forGood, const CTime& now, uint64_t serial) {
-  const int index = IndexOf(auction);
+  const int index = m_items.IndexOf(auction);
   const int deletedIndex = DeletedItems.IndexOf(auction);
   if (index < 0 && deletedIndex < 0) return false;
-  if (index >= 0) DetachAt(index);
+  if (index >= 0) m_items.DetachAt(index);
   if (!forGood) {
     if (deletedIndex < 0) DeletedItems.Add(auction);
     auction->State |= kStateDeleted;
@@ -91,7 +91,7 @@ int CAuctionList::SweepRemovedItems() {
   std::vector<const CObject*> named;
   if (PortCollectHeldItems(named) < 0) return 0;
   const std::unordered_set<const CObject*> held(named.begin(), named.end());
-  if (!Lock(kLockData)) return 0;
+  if (!LockList()) return 0;
   const uint64_t limit = FreeableUpTo();
   int count = 0;
   for (int i = RemovedItems.GetSize() - 1; i >= 0; --i) {
@@ -104,7 +104,7 @@ int CAuctionList::SweepRemovedItems() {
     delete record;
     ++count;
   }
-  Unlock(kLockData);
+  UnlockList();
   return count;
 }
 
@@ -112,22 +112,22 @@ int CAuctionList::SweepRemovedItems() {
 // The ways out.
 
 void CAuctionList::ClearAll(int deleteObjects) {
-  if (!Lock(kLockData)) return;
+  if (!LockList()) return;
   const uint64_t serial = NextLeaveSerial();
   CObjectList gone(false);
   if (deleteObjects) {
     // Not freed here: a bid pass may be walking its copy of the pointers,
     // and requests and windows may still name them.
     const CTime now = Now();
-    std::vector<CObject*> all(begin(), end());
+    std::vector<CObject*> all(m_items.begin(), m_items.end());
     all.insert(all.end(), DeletedItems.begin(), DeletedItems.end());
     for (CObject* object : all)
       if (LeaveLocked(static_cast<CAuctionItem*>(object), 1, now, serial)) gone.Add(object);
   }
   DeletedItems.RemoveAll();
-  while (!IsEmpty()) DetachAt(GetSize() - 1);
+  while (!m_items.IsEmpty()) m_items.DetachAt(m_items.GetSize() - 1);
   GetBidGroupList().RemoveAll();
-  Unlock(kLockData);
+  UnlockList();
   // Their queued work goes too, once lock #1 is let go.
   PortDropRequestsOf(gone);
   AnnounceLeave(serial);
@@ -139,13 +139,13 @@ int CAuctionList::RemoveAuction(CAuctionItem* auction) {
 }
 
 int CAuctionList::RemoveForGood(const CObjectList& items, int dropRequests) {
-  if (items.IsEmpty() || !Lock(kLockData)) return 0;
+  if (items.IsEmpty() || !LockList()) return 0;
   const uint64_t serial = NextLeaveSerial();
   const CTime now = Now();
   CObjectList gone(false);
   for (CObject* object : items)
     if (LeaveLocked(static_cast<CAuctionItem*>(object), 1, now, serial)) gone.Add(object);
-  Unlock(kLockData);
+  UnlockList();
   if (gone.IsEmpty()) return 0;
   if (dropRequests) PortDropRequestsOf(gone);
   AnnounceLeave(serial);
@@ -156,7 +156,7 @@ int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList
                                  uint32_t tag, int forGood, int notifyGrid) {
   if (items.IsEmpty()) return 0;
   CleanupAllowed = 0;
-  if (!Lock(kLockData)) {
+  if (!LockList()) {
     CleanupAllowed = 1;
     return 0;
   }
@@ -169,7 +169,7 @@ int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList
     QueuePendingAction(kActionDelete, auction, 0);
     gone.Add(auction);
   }
-  Unlock(kLockData);
+  UnlockList();
 
   // Each delete request drops the auction's other requests and then holds
   // the record itself until it has run.
@@ -189,14 +189,14 @@ int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList
 
 void CAuctionList::DeleteAllDeletedItems() {
   LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", "Delete all deleted items");
-  if (!Lock(kLockData)) return;
+  if (!LockList()) return;
   const uint64_t serial = NextLeaveSerial();
   const CTime now = Now();
   CObjectList gone(false);
   const std::vector<CObject*> deleted(DeletedItems.begin(), DeletedItems.end());
   for (CObject* object : deleted)
     if (LeaveLocked(static_cast<CAuctionItem*>(object), 1, now, serial)) gone.Add(object);
-  Unlock(kLockData);
+  UnlockList();
   PortDropRequestsOf(gone);
   NotifyCollectionChanged();
   AnnounceLeave(serial);
@@ -208,7 +208,7 @@ int CAuctionList::PurgeDeletedItems() {
   const int days = GetAppSettings().DeletedItemsDays;
   LogEvent(kLogSystem, 0, nullptr, -1, kCleanupIcon, kCleanupSource,
            "Deleted items : Automatically delete auctions after %d days", days);
-  if (!Lock(kLockData)) return 0;
+  if (!LockList()) return 0;
   const uint64_t serial = NextLeaveSerial();
   CObjectList gone(false);
   const std::vector<CObject*> deleted(DeletedItems.begin(), DeletedItems.end());
@@ -217,7 +217,7 @@ int CAuctionList::PurgeDeletedItems() {
     if (TotalDays(now - auction->EndTime) < days || !DeletedLongEnough(auction, now)) continue;
     if (LeaveLocked(auction, 1, now, serial)) gone.Add(auction);
   }
-  Unlock(kLockData);
+  UnlockList();
   if (gone.IsEmpty()) return 0;
   PortDropRequestsOf(gone);
   AnnounceLeave(serial);
@@ -235,8 +235,8 @@ int CAuctionList::AutoDeleteClosed(int checkInterval) {
   // that leaves meanwhile is freed while the hold lives.
   CAuctionHold hold(*this);
   CObjectList collected(false);
-  if (!Lock(kLockData)) return 0;
-  for (CObject* object : *this) {
+  if (!LockList()) return 0;
+  for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     const int state = PlainState(auction->State);
     if (!IsClosedState(state) || !IsTimeSet(auction->EndTime) || auction->EndTime == TimeFarFuture.Get())
@@ -246,17 +246,17 @@ int CAuctionList::AutoDeleteClosed(int checkInterval) {
     if (settings.AutoDeleteType == 2 && state != kStateLost) continue;
     collected.Add(auction);
   }
-  Unlock(kLockData);
+  UnlockList();
   return DeleteAuctions(kCleanupSource, nullptr, collected, 0, 0, 0, 0);
 }
 
 int CAuctionList::ValidateGroupIds(const CObjectList* array) {
-  if (!Lock(kLockData)) return 0;
+  if (!LockList()) return 0;
   const CBidGroupList& groups = GetBidGroupList();
-  for (CObject* object : array != nullptr ? *array : *this) {
+  for (CObject* object : array != nullptr ? *array : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (auction->GroupId != 0 && groups.FindGroup(auction->GroupId) == nullptr) auction->GroupId = 0;
   }
-  Unlock(kLockData);
+  UnlockList();
   return 1;
 }

@@ -43,8 +43,18 @@ bool MatchesCode(const CAuctionItem* auction, int code, bool counting, const CTi
 
 int CAuctionList::CollectAuctions(CObjectList& out, int code, int groupId, int listingKind,
                                   const CObjectList* from, int* counter1, int* counter2) const {
-  const CObjectList& source = from != nullptr ? *from : code == kFilterDeleted ? DeletedItems : *this;
   const CTime now = Now();
+  // A list of the caller's own needs no lock; the collection's lists are
+  // walked under one hold of lock #1.
+  if (from != nullptr) return CollectFrom(*from, now, out, code, groupId, listingKind, counter1, counter2);
+  ListLock lock(*this);
+  if (!lock.Held()) return out.GetSize();
+  return CollectFrom(code == kFilterDeleted ? DeletedItems : m_items, now, out, code, groupId, listingKind,
+                     counter1, counter2);
+}
+
+int CAuctionList::CollectFrom(const CObjectList& source, const CTime& now, CObjectList& out, int code,
+                              int groupId, int listingKind, int* counter1, int* counter2) {
   for (int i = 0; i < source.GetSize(); ++i) {
     auto* auction = static_cast<CAuctionItem*>(source.GetAt(i));
     if (groupId > 0 && auction->GroupId != groupId) continue;
@@ -61,7 +71,9 @@ int CAuctionList::CollectAuctions(CObjectList& out, int code, int groupId, int l
 
 int CAuctionList::FindItemsBySeller(const char* name, CObjectList& out) const {
   int count = 0;
-  for (CObject* object : *this) {
+  ListLock lock(*this);
+  if (!lock.Held()) return 0;
+  for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (::lstrcmpiA(auction->Seller, name) != 0) continue;
     out.Add(auction);
@@ -83,7 +95,9 @@ int CAuctionList::CollectSellers(CObjectList& out, int mode) const {
     if (locked) ReleaseLock(kLockSettings);
     return out.GetSize();
   }
-  for (CObject* object : *this) {
+  ListLock lock(*this);
+  if (!lock.Held()) return out.GetSize();
+  for (CObject* object : m_items) {
     const auto* auction = static_cast<const CAuctionItem*>(object);
     if (auction->Seller[0] == '\0') continue;
     CBlockedSeller* record = nullptr;
@@ -121,7 +135,8 @@ int CAuctionList::FindNextBidTime(const CObjectList* exclude, CTime* bidTime,
   if (!clock.Lock()) return 0;
   clock.EbayNow(now);
   const bool synchronised = clock.IsSynchronised();
-  for (CObject* object : *this) {
+  AssumeDataLockHeld();  // the clock's lock is lock #1
+  for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (!synchronised) break;
     if (!IsOpenState(auction->State) || auction->SnipeKind != kSnipeAtBidTime) continue;

@@ -8,6 +8,7 @@
 #include "auctions/AuctionNotice.h"
 #include "auctions/BidGroupList.h"
 #include "auctions/RequestQueuePort.h"
+#include "base/EventLog.h"
 
 namespace {
 // WM_UI_MESSAGE to the list window: a group's snipes were cancelled. It
@@ -15,11 +16,28 @@ namespace {
 constexpr int kUiGroupLimitReached = 27;
 }  // namespace
 
+int CAuctionList::ReadGroupLimit(int groupId, int* limit) const {
+  *limit = 0;
+  if (groupId == 0) return kGroupFound;
+  ListLock lock(*this);
+  if (!lock.Held()) return kGroupBusy;
+  const CBidGroup* group = GetBidGroupList().FindGroup(groupId);
+  if (group == nullptr) return kGroupGone;
+  *limit = group->WinLimit;
+  return kGroupFound;
+}
+
+void CAuctionList::LogGroupGone(int groupId, const char* what) {
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d is no longer there: %s", groupId, what);
+}
+
 int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auction, uint32_t source) {
   const int groupId = auction->GroupId;
-  const CBidGroup* group = groupId != 0 ? GetBidGroupList().FindGroup(groupId) : nullptr;
-  if (group == nullptr || group->WinLimit == 0) return 0;
-  const int limit = group->WinLimit;
+  int limit = 0;
+  const int found = ReadGroupLimit(groupId, &limit);
+  if (found == kGroupBusy) return kGroupLimitUnknown;
+  if (found == kGroupGone) LogGroupGone(groupId, "its win limit was not checked before the bid");
+  if (limit == 0) return 0;
   CObjectList one(auction, false);
 
   CObjectList alreadyDue(false);
@@ -40,8 +58,8 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
   // and no bid goes in on this pass (the snipe stays, and a later pass in
   // its window checks again) rather than one that may be over the user's
   // win limit.
-  if (!Lock(kLockData)) return kGroupLimitUnknown;
-  for (CObject* object : *this) {
+  if (!LockList()) return kGroupLimitUnknown;
+  for (CObject* object : m_items) {
     auto* other = static_cast<CAuctionItem*>(object);
     // The auction about to bid does not count toward its own limit.
     if (other == auction || other->GroupId != groupId) continue;
@@ -58,7 +76,7 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
       if (firstUnknown == nullptr) firstUnknown = other;
     }
   }
-  Unlock(kLockData);
+  UnlockList();
 
   int result = kCancelGroupLimit;
   if (won + unknown < limit) result = limit - (won + unknown) > queued + highBidder ? 0 : kCancelOtherHighBid;
@@ -69,9 +87,20 @@ int CAuctionList::CheckGroupLimit(const CObjectList& items, CAuctionItem* auctio
 }
 
 int CAuctionList::EnforceGroupLimit(int groupId, uint32_t source) {
-  const CBidGroup* group = groupId != 0 ? GetBidGroupList().FindGroup(groupId) : nullptr;
-  if (group == nullptr) return 0;
-  if (group->WinLimit == 0) return 1;
+  if (groupId == 0) return 0;
+  int limit = 0;
+  const int found = ReadGroupLimit(groupId, &limit);
+  if (found == kGroupBusy) {
+    // The bid-time check counts the group again before each of its bids.
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, static_cast<int>(source),
+             "Bid group %d is busy: its win limit is checked again before each bid", groupId);
+    return 1;
+  }
+  if (found == kGroupGone) {
+    LogGroupGone(groupId, "its win limit was not checked");
+    return 0;
+  }
+  if (limit == 0) return 1;
   const int onUnknown = GetAppSettings().OnUnknownStatus;
   int counted = 0;
   CObjectList snipes(false);
@@ -89,7 +118,7 @@ int CAuctionList::EnforceGroupLimit(int groupId, uint32_t source) {
       ++counted;
     if (IsOpenState(state) && auction->SnipeKind == kSnipeAtBidTime) snipes.Add(auction);
   }
-  if (counted < group->WinLimit || snipes.IsEmpty()) return 1;
+  if (counted < limit || snipes.IsEmpty()) return 1;
   if (CancelPendingBids(source, snipes, 1, kCancelGroupLimit, 1, 1, nullptr))
     PostAuctionNotice(NoticeWindow, kUiGroupLimitReached, last.c_str());
   return 1;

@@ -34,9 +34,15 @@ bool GroupHasOwnPeriod(int groupId) {
 }  // namespace
 
 int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
-  const CBidGroup* group = auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
-  if (group != nullptr && group->RefreshSeconds != 0)
-    return group->RefreshSeconds < 0 ? kNeverSeconds : UsedRefreshPeriod(group->RefreshSeconds);
+  int own = 0;
+  {
+    // The groups are read under lock #1 (a caller may hold it already).
+    ListLock lock(*this);
+    const CBidGroup* group =
+        lock.Held() && auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
+    if (group != nullptr) own = group->RefreshSeconds;
+  }
+  if (own != 0) return own < 0 ? kNeverSeconds : UsedRefreshPeriod(own);
   return UsedRefreshPeriod(GetAppSettings().AutoRefresh);
 }
 
@@ -74,9 +80,9 @@ void CAuctionList::RescheduleRefresh(const CBidGroup* group) {
   AppliedAutoRefresh = settings.AutoRefresh;
   AppliedRandomizeRefresh = settings.RandomizeRefreshTime;
   if (!settings.RandomizeRefreshTime) return;
-  if (!Lock(kLockData)) return;
+  if (!LockList()) return;
   const CTime now = Now();
-  for (CObject* object : *this) {
+  for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (group != nullptr && auction->GroupId != group->GroupId) continue;
     if (IsClosedState(auction->State))
@@ -84,15 +90,15 @@ void CAuctionList::RescheduleRefresh(const CBidGroup* group) {
     else
       GetRandomJitter(auction, &now);
   }
-  Unlock(kLockData);
+  UnlockList();
 }
 
 int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced) {
   if (group == nullptr) ++RefreshRound;
   const int fixedLess = GetAppSettings().RefreshFixedLess;
   CObjectList collected(false);
-  if (!Lock(kLockData)) return 0;
-  for (CObject* object : *this) {
+  if (!LockList()) return 0;
+  for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (group != nullptr && auction->GroupId != group->GroupId) continue;
     if (IsClosedState(auction->State)) continue;
@@ -102,7 +108,7 @@ int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced
     }
     collected.Add(auction);
   }
-  Unlock(kLockData);
+  UnlockList();
   return QueueItemRequests(source, nullptr, collected, 0, 1, 0, 0, 60);
 }
 
@@ -149,30 +155,44 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
 
 void CAuctionList::QueuePendingAction(int kind, CAuctionItem* auction, int lock) {
   if ((auction->GetItemFlags(lock) & kItemWebSnipePending) == 0) return;
-  if (lock && !Lock(kLockData)) return;
-  if (kind == kActionSendWebSnipe) {
-    RemovePendingActions(auction->ItemNumber, 0);
+  if (lock) {
+    ListLock hold(*this);
+    if (!hold.Held()) return;
+    QueueActionLocked(kind, auction);
   } else {
-    bool known = false;
-    for (CObject* object : PendingActions)
-      if (strcmp(static_cast<CPendingAction*>(object)->ItemNumber, auction->ItemNumber) == 0) known = true;
-    if (!known) {
-      auto* action = new CPendingAction();
-      CopyItemText(action->ItemNumber, auction->ItemNumber);
-      action->Kind = kind;
-      action->Time = CurrentUtcTime();
-      PendingActions.Add(action);
-    }
+    AssumeDataLockHeld();  // lock 0: the caller holds lock #1
+    QueueActionLocked(kind, auction);
   }
-  if (lock) Unlock(kLockData);
   if (m_owner != nullptr) ::PostMessageA(m_owner, WM_APP_EVENT, kAppWebSnipeActionWaiting, 1);
 }
 
+void CAuctionList::QueueActionLocked(int kind, CAuctionItem* auction) {
+  if (kind == kActionSendWebSnipe) {
+    RemoveActionsLocked(auction->ItemNumber);
+    return;
+  }
+  for (CObject* object : PendingActions)
+    if (strcmp(static_cast<CPendingAction*>(object)->ItemNumber, auction->ItemNumber) == 0) return;
+  auto* action = new CPendingAction();
+  CopyItemText(action->ItemNumber, auction->ItemNumber);
+  action->Kind = kind;
+  action->Time = CurrentUtcTime();
+  PendingActions.Add(action);
+}
+
 void CAuctionList::RemovePendingActions(const char* itemNumber, int lock) {
-  if (lock && !Lock(kLockData)) return;
+  if (lock) {
+    ListLock hold(*this);
+    if (hold.Held()) RemoveActionsLocked(itemNumber);
+  } else {
+    AssumeDataLockHeld();  // lock 0: the caller holds lock #1
+    RemoveActionsLocked(itemNumber);
+  }
+}
+
+void CAuctionList::RemoveActionsLocked(const char* itemNumber) {
   for (int i = PendingActions.GetSize() - 1; i >= 0; --i) {
     auto* action = static_cast<CPendingAction*>(PendingActions.GetAt(i));
     if (strcmp(action->ItemNumber, itemNumber) == 0) PendingActions.Remove(action);
   }
-  if (lock) Unlock(kLockData);
 }

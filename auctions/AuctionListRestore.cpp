@@ -4,7 +4,7 @@
 
 int CAuctionList::RestoreDeleted(uint32_t mode, const CObjectList& items) {
   (void)mode;
-  if (items.IsEmpty() || !Lock(kLockData)) return 0;
+  if (items.IsEmpty() || !LockList()) return 0;
   int restored = 0;
   for (CObject* object : items) {
     auto* auction = static_cast<CAuctionItem*>(object);
@@ -14,10 +14,10 @@ int CAuctionList::RestoreDeleted(uint32_t mode, const CObjectList& items) {
     if (index < 0) continue;
     DeletedItems.DetachAt(index);
     auction->State &= ~kStateDeletedBits;
-    if (IndexOf(auction) < 0) Add(auction);
+    if (m_items.IndexOf(auction) < 0) m_items.Add(auction);
     ++restored;
   }
-  Unlock(kLockData);
+  UnlockList();
   if (restored > 0) NotifyCollectionChanged();
   return restored;
 }

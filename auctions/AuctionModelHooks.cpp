@@ -12,7 +12,7 @@ namespace {
 const HookRecordRegistration kHookCensus("AuctionModelHooks", [](CHookCensus& census) {
   static constexpr char kWhy[] = "the auction collection at its Init, taken back when it is destroyed";
   const AuctionModelHooks& hooks = GetAuctionModelHooks();
-  TW_HOOK_ROW(census, "AuctionModelHooks", hooks, GetAuctions, LinkSource::kOwner, kWhy);
+  TW_HOOK_ROW(census, "AuctionModelHooks", hooks, VisitAuctions, LinkSource::kOwner, kWhy);
   TW_HOOK_ROW(census, "AuctionModelHooks", hooks, GetRefreshInterval, LinkSource::kOwner, kWhy);
   TW_HOOK_ROW(census, "AuctionModelHooks", hooks, IsConditionTarget, LinkSource::kOwner, kWhy);
   TW_HOOK_ROW(census, "AuctionModelHooks", hooks, CheckGroupWinLimit, LinkSource::kOwner, kWhy);

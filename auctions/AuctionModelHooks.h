@@ -6,9 +6,9 @@
 // nothing triggered, the global refresh period.
 // Readers on any thread read the pointers without locking.
 #pragma once
+#include <functional>
 
 class CAuctionItem;
-class CObjectList;
 
 // A refresh period as it is used: one below a minute (0 or negative, as an
 // options file or an old group may hold) counts as one minute, so that no
@@ -20,9 +20,10 @@ constexpr int UsedRefreshPeriod(int seconds) {
 
 struct AuctionModelHooks {
   // ---- From the auction collection ----
-  // The collection's main list of auctions (read under lock #1); null means
-  // no auctions.
-  const CObjectList* (*GetAuctions)() = nullptr;
+  // Calls visit for each auction of the collection under one hold of lock
+  // #1 (visit only reads the records and never waits); false without the
+  // lock. Null means no auctions.
+  bool (*VisitAuctions)(const std::function<void(CAuctionItem*)>& visit) = nullptr;
   // Seconds between refreshes of this auction (its group's or the global
   // period); null means the option "AutoRefresh".
   int (*GetRefreshInterval)(const CAuctionItem* auction) = nullptr;

@@ -18,6 +18,10 @@ CBidGroup* CBidGroupList::AddGroup() {
   return group;
 }
 
+bool CBidGroupList::RemoveGroup(CBidGroup* group) {
+  return Remove(group) != 0;
+}
+
 CBidGroup* CBidGroupList::FindGroup(int id) const {
   for (int i = 0; i < GetSize(); ++i)
     if (GetGroup(i)->GroupId == id) return GetGroup(i);
@@ -40,27 +44,32 @@ int CBidGroupList::Renumber() {
 
 int CBidGroupList::UpdateAuctionCounts() {
   if (!Lock(kLockSettings)) return 0;
+  // The groups' counts and order change under lock #1 as well, which the
+  // bid pass and the workers read them under (taken after lock #5, the
+  // order every thread keeps).
+  if (!Lock(kLockData)) {
+    Unlock(kLockSettings);
+    return 0;
+  }
   for (int i = 0; i < GetSize(); ++i) GetGroup(i)->AuctionCount = 0;
   GroupedCount = UngroupedCount = 0;
   const AuctionModelHooks& hooks = GetAuctionModelHooks();
-  const CObjectList* auctions = hooks.GetAuctions != nullptr ? hooks.GetAuctions() : nullptr;
-  if (auctions != nullptr) {
-    for (CObject* object : *auctions) {
-      const CAuctionItem* auction = static_cast<const CAuctionItem*>(object);
+  if (hooks.VisitAuctions != nullptr)
+    hooks.VisitAuctions([this](CAuctionItem* auction) {
       if (auction->GroupId == 0) {
         ++UngroupedCount;
-        continue;
+        return;
       }
       ++GroupedCount;
       if (CBidGroup* group = FindGroup(auction->GroupId)) ++group->AuctionCount;
-    }
-  }
+    });
   Sort([](CObject* first, CObject* second) {
     return _stricmp(static_cast<CBidGroup*>(first)->Name.c_str(),
                     static_cast<CBidGroup*>(second)->Name.c_str()) > 0
                ? 1
                : 0;
   });
+  Unlock(kLockData);
   Unlock(kLockSettings);
   return 1;
 }

@@ -1,10 +1,12 @@
 // CBidGroupList: the global list of bid groups (it owns them), saved in the
 // auction file, with the numbers of grouped and ungrouped auctions. One
-// instance (GetBidGroupList). The list and its groups are used under the
-// caller's lock #1 or on the UI thread; UpdateAuctionCounts takes lock #5
-// itself.
+// instance (GetBidGroupList). Only the UI thread (and the auction file's
+// load, which it runs) adds, deletes and changes groups, always under lock
+// #1; any other thread (the bid pass, the workers) reads them under lock #1
+// only. UpdateAuctionCounts takes lock #5 and then lock #1 itself.
 #pragma once
 #include "auctions/BidGroup.h"
+#include "base/LockCapabilities.h"
 #include "base/LockableList.h"
 
 class CBidGroupList : public CLockableList {
@@ -18,7 +20,9 @@ public:
   CBidGroup* GetGroup(int index) const { return static_cast<CBidGroup*>(GetAt(index)); }
   // A new reset group with the highest id plus 1 (1 in an empty list),
   // appended.
-  CBidGroup* AddGroup();
+  CBidGroup* AddGroup() REQUIRES(g_dataLock);
+  // Takes the group out and deletes it; false when it was not listed.
+  bool RemoveGroup(CBidGroup* group) REQUIRES(g_dataLock);
   // The first group with that id, or null.
   CBidGroup* FindGroup(int id) const;
   int GetHighestId() const;

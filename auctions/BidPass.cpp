@@ -100,22 +100,22 @@ bool StillSnipedAt(CAuctionItem* auction, const CTime& bidTime) {
 bool CAuctionList::SnapshotViews(std::vector<CAuctionItem*>& auctions, std::vector<SnipeView>& views) {
   auctions.clear();
   views.clear();
-  if (!Lock(kLockData)) return false;
-  const size_t count = static_cast<size_t>(GetSize());
+  if (!LockList()) return false;
+  const size_t count = static_cast<size_t>(m_items.GetSize());
   auctions.resize(count);
   views.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    auctions[i] = GetAuction(static_cast<int>(i));
+    auctions[i] = static_cast<CAuctionItem*>(m_items.GetAt(static_cast<int>(i)));
     ReadView(auctions[i], &views[i]);
   }
-  Unlock(kLockData);
+  UnlockList();
   return true;
 }
 
 bool CAuctionList::SnapshotAuctions(CObjectList& out) {
-  if (!Lock(kLockData)) return false;
-  for (CObject* object : *this) out.Add(object);
-  Unlock(kLockData);
+  if (!LockList()) return false;
+  for (CObject* object : m_items) out.Add(object);
+  UnlockList();
   return true;
 }
 

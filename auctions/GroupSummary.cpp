@@ -84,11 +84,11 @@ CBidGroup* CountGroupStates(int groupId, char* text, size_t size, int heading, C
     CopyItemText(counts.Name, group->Name.c_str());
     counts.WinLimit = group->WinLimit;
     const AuctionModelHooks& hooks = GetAuctionModelHooks();
-    const CObjectList* auctions = hooks.GetAuctions != nullptr ? hooks.GetAuctions() : nullptr;
-    if (auctions != nullptr) {
-      for (CObject* object : *auctions)
-        if (static_cast<CAuctionItem*>(object)->GroupId == group->GroupId) members.Add(object);
-    }
+    const int id = group->GroupId;
+    if (hooks.VisitAuctions != nullptr)
+      hooks.VisitAuctions([&members, id](CAuctionItem* auction) {
+        if (auction->GroupId == id) members.Add(auction);
+      });
     if (list != nullptr)
       for (CObject* object : members) list->Add(object);
   }

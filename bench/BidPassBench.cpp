@@ -15,6 +15,7 @@
 #include "auctions/CyclePass.h"
 #include "site/EbayClock.h"
 #include "base/SyncObjects.h"
+#include "tests/support/AuctionListAccess.h"
 
 int main() {
   std::string scope = ".bench" + std::to_string(::GetCurrentProcessId());
@@ -44,7 +45,7 @@ int main() {
       auction->LeadSeconds = 8;
       auction->MaxBid = 5000;
     }
-    list.Add(auction);
+    ListedOf(list).Add(auction);
   }
 
   CCyclePass pass;

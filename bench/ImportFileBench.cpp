@@ -10,6 +10,7 @@
 #include "auctions/AuctionList.h"
 #include "base/SyncObjects.h"
 #include "features/imports/ImportFileReader.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 constexpr int kAuctions = 10000;
@@ -49,7 +50,7 @@ int main() {
   for (int k = 0; k < kAuctions; ++k) {
     CAuctionItem* auction = new CAuctionItem(0);
     std::snprintf(auction->ItemNumber, sizeof(auction->ItemNumber), "%d", 300000000 + k);
-    list.Add(auction);
+    ListedOf(list).Add(auction);
   }
   RunBenchmark("read 10000-line CSV against 10000 auctions", 10, [&] {
     CImportFileReader reader;

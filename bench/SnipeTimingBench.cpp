@@ -49,6 +49,7 @@
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/HeadlessCore.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void AddAuction(long long number, int snipe) {
     auction->MaxBid = 5000;
     auction->BidQuantity = 1;
   }
-  GetAuctionList().Add(auction);
+  ListedOf(GetAuctionList()).Add(auction);
 }
 
 bool IsConfirm(const FakeRequest& r) {

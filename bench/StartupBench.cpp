@@ -28,6 +28,7 @@
 #include "bench/BenchHarness.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "tests/support/AuctionListAccess.h"
 
 #include <commctrl.h>
 #include <psapi.h>
@@ -121,7 +122,7 @@ bool PrepareDataFolder(const std::string& root) {
   CAuctionList& list = GetAuctionList();
   list.ClearAll(1);
   const CTime now = CTime::GetCurrentTime();
-  for (int k = 0; k < kAuctions; ++k) list.Add(MakeAuction(k, now));
+  for (int k = 0; k < kAuctions; ++k) ListedOf(list).Add(MakeAuction(k, now));
   CAuctionFile& file = GetAuctionFile();
   file.SetFileName((root + "\\Snipes.tw3").c_str());
   file.SaveFile(1);

@@ -15,6 +15,7 @@
 #include "settings/EbayAccount.h"
 #include "settings/FileCleanup.h"
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
 #include "base/AppEvent.h"
@@ -244,14 +245,10 @@ int CAppCore::PauseCycle(int steps) {
 }
 
 int CAppCore::CancelQueuedRequests(const CObjectList* auctions, int lock) {
-  (void)lock;  // the queue takes its own lock; the collection is read on the UI thread
+  (void)lock;  // the queue takes its own lock; the collection's walk takes lock #1
   CObjectList all(false);
   if (auctions == nullptr) {
-    CAuctionList& list = GetAuctionList();
-    if (list.Lock(kLockData)) {
-      for (CObject* object : list) all.Add(object);
-      list.Unlock(kLockData);
-    }
+    GetAuctionList().VisitAuctions([&all](CAuctionItem* auction) { all.Add(auction); });
     auctions = &all;
   }
   CObjectList collected(false);

@@ -18,7 +18,7 @@ SUDO=
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 
 PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64
-          libz-mingw-w64-dev wine wine64 xvfb xauth x11-utils cmake make googletest dpkg-dev perl xz-utils clang-format ccache)
+          libz-mingw-w64-dev wine wine64 xvfb xauth x11-utils cmake make googletest dpkg-dev perl xz-utils clang clang-format ccache)
 
 install_packages() {
   local missing=()

@@ -458,7 +458,7 @@ void CAuctionGridCtrl::SetSelectionGroup(int groupId) {
 }
 
 int CAuctionGridCtrl::BidOnAuctions(CAuctionItem* auction) {
-  if (auction != nullptr && m_shown.IndexOf(auction) < 0 && GetAuctionList().IndexOf(auction) < 0) {
+  if (auction != nullptr && m_shown.IndexOf(auction) < 0 && !GetAuctionList().ContainsAuction(auction)) {
     // An auction named by another window (an alert line) that has left the
     // list since: nothing to bid on.
     return 0;
@@ -524,7 +524,7 @@ int CAuctionGridCtrl::BidMinimum() {
 int CAuctionGridCtrl::SelectViewAuctions(int viewId, int refresh) {
   ClearSelection();
   CObjectList collected(false);
-  const CObjectList* from = viewId == kViewDeleted ? nullptr : m_source;
+  const CObjectList* from = viewId == kViewDeleted || m_collection != nullptr ? nullptr : m_source;
   GetAuctionList().CollectAuctions(collected, viewId, 0, 0, from, nullptr, nullptr);
   if (refresh) {
     if (collected.IsEmpty()) return 0;

@@ -72,6 +72,22 @@ CAuctionGridCtrl::~CAuctionGridCtrl() {
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
 }
 
+void CAuctionGridCtrl::InitAuctionGrid(HWND notify, HWND detail, const CAuctionList* source,
+                                       CGridColumnSet* columns) {
+  m_collection = source;
+  InitAuctionGrid(notify, detail, static_cast<const CObjectList*>(nullptr), columns);
+}
+
+bool CAuctionGridCtrl::CopySourceRows(CObjectList& out) const {
+  if (m_collection != nullptr) {
+    m_collection->CollectAuctions(out, kFilterEvery, 0, 0, nullptr, nullptr, nullptr);
+    return true;
+  }
+  if (m_source == nullptr) return false;
+  for (CObject* object : *m_source) out.Add(object);
+  return true;
+}
+
 void CAuctionGridCtrl::InitAuctionGrid(HWND notify, HWND detail, const CObjectList* source,
                                        CGridColumnSet* columns) {
   m_source = source;
@@ -197,10 +213,17 @@ void CAuctionGridCtrl::RemoveFromRows(const CObjectList& auctions) {
 bool CAuctionGridCtrl::DropLeftRows() {
   CAuctionList& list = GetAuctionList();
   CObjectList gone(false);
-  if (!list.Lock(kLockData)) return false;
-  const CObjectList& source = m_source != nullptr ? *m_source : list;
-  const std::unordered_set<const CObject*> listed(source.begin(), source.end());
-  const std::unordered_set<const CObject*> deleted(list.DeletedItems.begin(), list.DeletedItems.end());
+  // Both lists as they are at one moment: one hold of lock #1 around both
+  // walks.
+  CDataLockHold lock;
+  if (!lock.Held()) return false;
+  std::unordered_set<const CObject*> listed, deleted;
+  if (m_source != nullptr)
+    listed.insert(m_source->begin(), m_source->end());
+  else
+    list.VisitAuctions([&listed](CAuctionItem* auction) { listed.insert(auction); });
+  list.VisitAuctions([&deleted](CAuctionItem* auction) { deleted.insert(auction); },
+                     CAuctionList::kVisitDeleted);
   const std::unordered_set<const CObject*>& shown = m_view.ViewId == kViewDeleted ? deleted : listed;
   for (const CObjectList* rows : {&m_shown, &m_viewRows})
     for (CObject* object : *rows)
@@ -209,7 +232,6 @@ bool CAuctionGridCtrl::DropLeftRows() {
     const CObject* waiting = m_bugWaiting.GetAt(i);
     if (listed.count(waiting) == 0 && deleted.count(waiting) == 0) m_bugWaiting.DetachAt(i);
   }
-  list.Unlock(kLockData);
   if (!gone.IsEmpty()) {
     RemoveFromRows(gone);
     SetRowCount(false);
@@ -243,7 +265,8 @@ void CAuctionGridCtrl::ApplyView(const ViewRecord& view) {
     m_view.ClearGroup = view.ClearGroup;
   }
   CObjectList collected(false);
-  const CObjectList* from = m_view.ViewId == kViewDeleted ? nullptr : m_source;
+  // The collection's own lists are walked by the collection under lock #1.
+  const CObjectList* from = m_view.ViewId == kViewDeleted || m_collection != nullptr ? nullptr : m_source;
   GetAuctionList().CollectAuctions(collected, m_view.ViewId, m_view.GroupId, m_view.ListingKind, from,
                                    nullptr, nullptr);
   int direction = m_ascending;
@@ -267,12 +290,15 @@ int CAuctionGridCtrl::SearchAuctions(const char* text) {
   if (m_searchText == text) return m_shown.GetSize();
   WaitCursor wait;
   CObjectList result(false);
-  const bool wholeList = GetAppSettings().FindCurrentView == 0 && m_source != nullptr;
+  CObjectList every(false);
+  const bool wholeList = GetAppSettings().FindCurrentView == 0 && CopySourceRows(every);
   if (text[0] == '\0') {
     CopyList(m_viewRows, result);
   } else {
     const std::vector<std::string> words = SplitSearchWords(text);
-    const CObjectList& from = wholeList ? *m_source : m_viewRows;
+    // The copy is walked without the lock: its records stay valid memory on
+    // this thread until its next message loop (AuctionList.h).
+    const CObjectList& from = wholeList ? every : m_viewRows;
     for (CObject* object : from)
       if (AuctionMatchesWords(static_cast<CAuctionItem*>(object), words)) result.Add(object);
     if (wholeList) ResortRows(&result, 0);

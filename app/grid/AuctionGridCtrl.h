@@ -32,6 +32,7 @@
 
 class CAlertMessagesDlg;
 class CAuctionItem;
+class CAuctionList;
 class CAuctionGridCtrl;
 class CItemDlg;
 class CBugReportDlg;
@@ -94,8 +95,11 @@ public:
 
   // Once, after the window exists. notify: the main window; detail: the
   // detail panel (or null); source: every auction (the search runs over it
-  // when "FindCurrentView" is off); columns: the column set (the global one
-  // when null).
+  // when "FindCurrentView" is off): the collection, walked through its own
+  // calls under lock #1, or a list of the caller's own that no other thread
+  // changes; columns: the column set (the global one when null).
+  void InitAuctionGrid(HWND notify, HWND detail, const CAuctionList* source,
+                       CGridColumnSet* columns = nullptr);
   void InitAuctionGrid(HWND notify, HWND detail, const CObjectList* source,
                        CGridColumnSet* columns = nullptr);
   void SaveGridSettings();
@@ -252,6 +256,10 @@ private:
   CObjectList m_shown{false};
   CObjectList m_viewRows{false};
   const CObjectList* m_source = nullptr;
+  const CAuctionList* m_collection = nullptr;
+  // Every auction of the source, copied (under lock #1 from the collection);
+  // false when the grid has no source.
+  bool CopySourceRows(CObjectList& out) const;
   int m_timeColumns[2] = {-1, -1};
   CGridColumnSet* m_columns = nullptr;
   std::string m_searchText;

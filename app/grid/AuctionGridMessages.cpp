@@ -35,7 +35,7 @@ CAuctionItem* OutcomeAuction(void* data) {
 }
 
 // A posted notice names its auction by number; by the time the grid reads
-// it the auction may have been deleted. The UI thread finds without lock #1.
+// it the auction may have been deleted. The find takes lock #1.
 CAuctionItem* NoticeAuction(const RequestNotice* notice) {
   if (notice == nullptr || notice->ItemNumber.empty()) return nullptr;
   return GetAuctionList().FindAuction(notice->ItemNumber.c_str());
@@ -223,9 +223,9 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       const CObjectList& added = *static_cast<CObjectList*>(data);
       // Only what is still listed becomes a row: an auction that left since
       // it was added (a file switch meanwhile) is not shown.
-      CAuctionList& list = GetAuctionList();
-      if (!list.Lock(kLockData)) return 0;
-      const CObjectList& source = m_source != nullptr ? *m_source : list;
+      CObjectList source(false);
+      if (!CopySourceRows(source))
+        GetAuctionList().CollectAuctions(source, kFilterEvery, 0, 0, nullptr, nullptr, nullptr);
       const std::unordered_set<const CObject*> listed(source.begin(), source.end());
       BeginUpdate();
       for (CObject* object : added) {
@@ -234,7 +234,6 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
         m_shown.Add(object);
       }
       EndUpdate();
-      list.Unlock(kLockData);
       SetRowCount(true);
       RedrawAll();
       return 0;

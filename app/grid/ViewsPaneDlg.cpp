@@ -208,8 +208,7 @@ void CViewsPaneDlg::UpdateViewCounts(const CObjectList& auctions) {
 
 void CViewsPaneDlg::UpdateViewCounts(const CObjectList& auctions, const CTime& now) {
   ViewCounts counts;
-  CountViews(auctions, GetAuctionList().DeletedItems.GetSize(), now, GetAppSettings().RecentAuctionDays,
-             &counts);
+  CountViews(auctions, GetAuctionList().GetDeletedCount(), now, GetAppSettings().RecentAuctionDays, &counts);
   const ViewDef* table = GetViewTable();
   for (int i = 0; i < kViewCount; ++i)
     if (CViewNode* node = FindViewNode(GetViewList(), table[i].Id)) node->AuctionCount = counts.Count[i];

@@ -5,6 +5,8 @@
 #include "auctions/BidGroupList.h"
 #include "resources/groups_ids.h"
 #include "system/WindowText.h"
+#include "base/EventLog.h"
+#include "base/LockCapabilities.h"
 
 namespace {
 CDlgAddGroup::AlertPageFactory g_alertPageFactory = nullptr;
@@ -81,14 +83,25 @@ void CDlgAddGroup::OnOK() {
   m_main.SaveGroup();
   char name[512] = "";
   ::GetDlgItemTextA(m_hWnd, IDC_GROUP_NAME, name, sizeof(name));
-  // The group may have gone while the dialog was open.
-  m_group = GetBidGroupList().FindGroup(m_groupId);
-  if (m_group == nullptr) m_group = GetBidGroupList().AddGroup();
-  if (m_alerts != nullptr) m_group->SetAlertSettings(m_alerts->Settings());
-  m_group->Name = name;
-  m_group->WinLimit = m_main.m_winLimit;
-  m_group->RefreshSeconds = m_main.m_refreshSeconds;
-  m_group->ColumnColor = m_main.m_colourToStore;
+  {
+    // Written under lock #1: the bid pass and the workers read the group
+    // (its limit, period and alerts) under it. Without the lock the dialog
+    // stays open and nothing is stored.
+    CDataLockHold lock;
+    if (!lock.Held()) {
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s",
+               "The bid groups are busy: the group was not stored, please try again");
+      return;
+    }
+    // The group may have gone while the dialog was open.
+    m_group = GetBidGroupList().FindGroup(m_groupId);
+    if (m_group == nullptr) m_group = GetBidGroupList().AddGroup();
+    if (m_alerts != nullptr) m_group->SetAlertSettings(m_alerts->Settings());
+    m_group->Name = name;
+    m_group->WinLimit = m_main.m_winLimit;
+    m_group->RefreshSeconds = m_main.m_refreshSeconds;
+    m_group->ColumnColor = m_main.m_colourToStore;
+  }
   if (m_main.m_refreshSeconds != m_loadedRefresh) GetAuctionList().RescheduleRefresh(m_group);
   EndDialog(IDOK);
 }

@@ -9,6 +9,8 @@
 #include "base/SyncObjects.h"
 #include "resources/groups_ids.h"
 #include "system/StringResource.h"
+#include "base/EventLog.h"
+#include "base/LockCapabilities.h"
 
 CDlgDeleteGroup::CDlgDeleteGroup(int groupId, HWND parent)
     : CReceiverDialog(IDD_DELETE_GROUP, parent), m_groupId(groupId) {}
@@ -78,7 +80,18 @@ void CDlgDeleteGroup::OnOK() {
     for (CObject* object : auctions) static_cast<CAuctionItem*>(object)->SetGroupId(0, 1);
   }
   if (deleteGroup) {
-    if (CBidGroup* group = GetBidGroupList().FindGroup(m_groupId)) GetBidGroupList().Remove(group);
+    // Under lock #1, which the bid pass and the workers read the groups under.
+    CDataLockHold lock;
+    CBidGroupList& groups = GetBidGroupList();
+    CBidGroup* group = lock.Held() ? groups.FindGroup(m_groupId) : nullptr;
+    if (!lock.Held())
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d is busy: it was not deleted, please try again",
+               m_groupId);
+    else if (group == nullptr)
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d is no longer there: nothing to delete",
+               m_groupId);
+    else
+      groups.RemoveGroup(group);
   }
   m_deleteAuctions = deleteAuctions;
   m_deleteGroup = deleteGroup;

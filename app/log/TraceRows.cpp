@@ -69,10 +69,10 @@ std::vector<TraceRow> CollectTraceRows() {
   Add(rows, "LastReq", Number(queue.RecentBids().GetSize()));
   Add(rows, "");
   CAuctionList& auctions = GetAuctionList();
-  Add(rows, "Auction Temp", Number(auctions.RemovedItems.GetSize()));
+  Add(rows, "Auction Temp", Number(auctions.GetRemovedCount()));
   Add(rows, "");
   Add(rows, "Auction", Number(auctions.GetCount()));
-  Add(rows, "Auction deleted", Number(auctions.DeletedItems.GetSize()));
+  Add(rows, "Auction deleted", Number(auctions.GetDeletedCount()));
   char statistics[512];
   Add(rows, "EVENT_CYCLE", "", FormatStatistics(740, statistics, sizeof(statistics)));
   Add(rows, "EVENT_CYCLE_AUCTIONS", "", FormatStatistics(741, statistics, sizeof(statistics)));

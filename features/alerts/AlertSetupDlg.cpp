@@ -11,6 +11,8 @@
 #include "base/LockSwitch.h"
 #include "base/SafeText.h"
 #include "resources/resource.h"
+#include "base/EventLog.h"
+#include "base/LockCapabilities.h"
 
 namespace {
 void SetTabText(HWND tabs, int index, const char* text) {
@@ -83,8 +85,14 @@ bool CAlertSetupDlg::StoreRecords() {
     return false;
   }
   if (m_groupId != 0) {
-    CBidGroup* group = GetBidGroupList().FindGroup(m_groupId);
-    if (group != nullptr) group->SetAlertSettings(m_groupPage.GetOwnRecord());
+    // Under lock #1, which the threads that raise alerts read it under.
+    CDataLockHold lock;
+    CBidGroup* group = lock.Held() ? GetBidGroupList().FindGroup(m_groupId) : nullptr;
+    if (group != nullptr)
+      group->SetAlertSettings(m_groupPage.GetOwnRecord());
+    else
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d %s: its alerts were not stored", m_groupId,
+               lock.Held() ? "is no longer there" : "is busy");
   }
   return true;
 }

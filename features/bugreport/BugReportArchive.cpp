@@ -72,8 +72,7 @@ BugReportSources DefaultBugReportSources() {
   sources.TempFolder = settings.GetTempFolder();
   sources.LogPath = GetEventLog().GetLogPath();
   sources.SysLogPath = GetEventLog().GetSysLogPath();
-  sources.Auctions = &GetAuctionList();
-  sources.DeletedAuctions = &GetAuctionList().DeletedItems;
+  sources.Collection = &GetAuctionList();
   sources.Groups = &GetBidGroupList();
   sources.SaveCurrent = [] {
     GetAppSettings().SaveSettings(1, 1);
@@ -136,11 +135,19 @@ std::string BlankSecretOptions(const std::string& iniText) {
 }
 
 bool FormatAuctionFileWithoutCredentials(const CObjectList* auctions, const CObjectList* deleted,
-                                         const CBidGroupList* groups, std::string& out) {
+                                         const CBidGroupList* groups, std::string& out,
+                                         const CAuctionList* collection) {
   out.clear();
   if (!AcquireLock(kLockData)) return false;
   out += kAuctionFileHeader;
   out += kAuctionLineEnd;
+  if (collection != nullptr)
+    collection->VisitAuctions(
+        [&out](CAuctionItem* auction) {
+          AppendAuctionLine(out, *auction, 0);
+          out += kAuctionLineEnd;
+        },
+        CAuctionList::kVisitListed | CAuctionList::kVisitDeleted);
   for (const CObjectList* list : {auctions, deleted}) {
     if (list == nullptr) continue;
     for (CObject* object : *list) {
@@ -207,14 +214,12 @@ BugReportFacts GatherBugReportFacts(int dumpCount, long uid) {
   f.ServicePack = v.szCSDVersion;
   f.Uid = uid;
   const CAppSettings& settings = GetAppSettings();
-  if (AcquireLock(kLockData)) {
-    const CAuctionList& list = GetAuctionList();
-    f.Auctions = list.GetSize();
-    for (CObject* object : list)
-      if (IsOpenState(static_cast<const CAuctionItem*>(object)->State)) ++f.Open;
-    f.Deleted = list.DeletedItems.GetSize();
-    ReleaseLock(kLockData);
-  }
+  const CAuctionList& list = GetAuctionList();
+  list.VisitAuctions([&f](CAuctionItem* auction) {
+    ++f.Auctions;
+    if (IsOpenState(auction->State)) ++f.Open;
+  });
+  f.Deleted = list.GetDeletedCount();
   f.Dumps = dumpCount;
   f.Threads = settings.WorkingThreads;
   f.PreferredSite = settings.PreferredSite;
@@ -275,7 +280,7 @@ int BuildErrorArchive(const BugReportSources& sources, std::vector<CTempFileEntr
   if (!cancel) {
     std::string auctionFile;
     if (FormatAuctionFileWithoutCredentials(sources.Auctions, sources.DeletedAuctions, sources.Groups,
-                                            auctionFile))
+                                            auctionFile, sources.Collection))
       addText("Tarnwick.dat", auctionFile);
     for (const CTempFileEntry& dump : dumps) {
       if (cancel || zip.GetSize() >= kBugArchiveDumpLimit) break;

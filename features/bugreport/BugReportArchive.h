@@ -13,6 +13,7 @@
 
 #include "framework/Time.h"
 
+class CAuctionList;
 class CObjectList;
 class CBidGroupList;
 
@@ -30,7 +31,9 @@ struct BugReportSources {
   std::string TempFolder;      // where the blanked copy of Options.ini is made
   std::string LogPath;         // the event log (its ".old" beside it)
   std::string SysLogPath;
-  // The auction file's lists (read under lock #1).
+  // The auction file's lists (read under lock #1): the collection's, or
+  // lists of the caller's own.
+  const CAuctionList* Collection = nullptr;
   const CObjectList* Auctions = nullptr;
   const CObjectList* DeletedAuctions = nullptr;
   const CBidGroupList* Groups = nullptr;
@@ -56,7 +59,8 @@ std::string BlankSecretOptions(const std::string& iniText);
 
 // The auction file's content with "*" for every password.
 bool FormatAuctionFileWithoutCredentials(const CObjectList* auctions, const CObjectList* deleted,
-                                         const CBidGroupList* groups, std::string& out);
+                                         const CBidGroupList* groups, std::string& out,
+                                         const CAuctionList* collection = nullptr);
 
 // The figures of the header text.
 struct BugReportFacts {

@@ -163,12 +163,11 @@ int CImportFileReader::CheckedCount() const {
 void CImportFileReader::TakeKnownNumbers() {
   m_listed.clear();
   m_deleted.clear();
-  CAuctionList& list = GetAuctionList();
-  if (!AcquireLock(kLockData)) return;
-  m_listed.reserve(static_cast<size_t>(list.GetSize()));
-  for (CObject* object : list) m_listed.insert(static_cast<CAuctionItem*>(object)->ItemNumber);
-  for (CObject* object : list.DeletedItems) m_deleted.insert(static_cast<CAuctionItem*>(object)->ItemNumber);
-  ReleaseLock(kLockData);
+  // Walked under lock #1; the numbers are copies the reader keeps.
+  const CAuctionList& list = GetAuctionList();
+  list.VisitAuctions([this](CAuctionItem* auction) { m_listed.insert(auction->ItemNumber); });
+  list.VisitAuctions([this](CAuctionItem* auction) { m_deleted.insert(auction->ItemNumber); },
+                     CAuctionList::kVisitDeleted);
 }
 
 bool CImportFileReader::IsKnown(const char* number, bool withDeleted) const {

@@ -40,15 +40,10 @@ void AddComboEntry(HWND combo, const char* text, LPARAM data) {
 // list under lock #1 (the housekeeping thread may be deleting from it).
 // false when the lock was not had: then no auction was changed.
 bool PassPasswordToAuctions(const char* user, const char* password) {
-  CAuctionList& list = GetAuctionList();
-  if (!list.Lock(kLockData)) return false;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    CAuctionItem* auction = list.GetAuction(i);
-    if (auction == nullptr || ::lstrcmpiA(auction->BidUserId, user) != 0) continue;
+  return GetAuctionList().VisitAuctions([user, password](CAuctionItem* auction) {
+    if (::lstrcmpiA(auction->BidUserId, user) != 0) return;
     SafeFormat(auction->BidPassword, sizeof(auction->BidPassword), "%s", password);
-  }
-  list.Unlock(kLockData);
-  return true;
+  });
 }
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "tests/support/DialogLayout.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ protected:
   void TearDown() override {
     if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
     host.DestroyWindow();
-    for (CAuctionItem* a : listed) GetAuctionList().DetachAt(GetAuctionList().IndexOf(a));
+    for (CAuctionItem* a : listed) ListedOf(GetAuctionList()).DetachAt(ListedOf(GetAuctionList()).IndexOf(a));
   }
   // An auction in the collection that shows every small button of the
   // detail area: reserve not met, being refreshed, waiting for a web sync,
@@ -223,7 +224,7 @@ protected:
     a->Quantity = 1;
     a->ItemFlags |= kItemReserveNotMet | kItemWebSyncNeeded | kItemPayPalAccepted;
     a->Activity = kActivityRefreshing;
-    GetAuctionList().Add(a);
+    ListedOf(GetAuctionList()).Add(a);
     listed.push_back(a);
     return a;
   }

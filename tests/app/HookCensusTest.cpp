@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, EveryUpwardLinkIsFilledOrListedAfterTheRealStartUp) {
   for (const char* line :
        {"AuctionInfoHooks.CustomAlert\tfilled\troot\t",
         "MainWindowSeams.RunImportOldSettings\tfilled\troot\t",
-        "AuctionModelHooks.GetAuctions\tfilled\towner\t", "GroupWindowServices.GridWindow\tfilled\towner\t",
+        "AuctionModelHooks.VisitAuctions\tfilled\towner\t", "GroupWindowServices.GridWindow\tfilled\towner\t",
         "RequestQueuePort.AddRequest\tfilled\towner\t", "CQueuedAuctionAccess.BidTime\tfilled\towner\t",
         "CTransportOptions.engineMode\tfilled\towner\t", "ServiceOptions.ShowInOwnBrowser\tfilled\towner\t",
         "TestEbayLogin.g_showResult\tfilled\troot\t", "CDlgAddGroup.g_alertPageFactory\tfilled\troot\t",

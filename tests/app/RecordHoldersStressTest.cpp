@@ -75,6 +75,7 @@
 #include "tests/app/RecordLifetimeFixture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 std::vector<std::string> g_told;
@@ -98,7 +99,7 @@ int PendingActionAnswer(const std::string& number) {
   CAuctionList& list = GetAuctionList();
   std::string kept;
   if (!list.Lock(kLockData)) return kAuctionLockFailed;
-  for (CObject* object : list.PendingActions)
+  for (CObject* object : PendingOf(list))
     if (number == static_cast<CPendingAction*>(object)->ItemNumber) kept = number;
   list.Unlock(kLockData);
   if (kept.empty()) return -2;  // no action kept for it
@@ -173,7 +174,7 @@ protected:
     GetAuctionGridHooks() = savedHooks;
     CAuctionList& list = GetAuctionList();
     if (list.Lock(kLockData)) {
-      list.PendingActions.RemoveAll();
+      PendingOf(list).RemoveAll();
       list.Unlock(kLockData);
     }
   }
@@ -217,7 +218,7 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     std::vector<CAuctionItem*> made;
     for (int i = 0; i < kAuctionsPerRound; ++i) {
       CAuctionItem* auction = MakeAuction(NumberOf(round, i).c_str(), "Pocket watch");
-      list.Add(auction);
+      ListedOf(list).Add(auction);
       made.push_back(auction);
     }
     ShowAll();
@@ -278,7 +279,7 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     if (switched) {
       list.ClearAll(1);
       for (int i = 1; i < kAuctionsPerRound; i += 2)
-        list.Add(MakeAuction(NumberOf(round, i).c_str(), "Compass"));
+        ListedOf(list).Add(MakeAuction(NumberOf(round, i).c_str(), "Compass"));
     }
     // The account goes as the options page deletes it.
     ASSERT_EQ(settings.RemoveAccount(account), 1);
@@ -358,7 +359,7 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     EXPECT_EQ(gone, 1);
     EXPECT_EQ(list.FindAuction(goneNumber.c_str()), nullptr);
     if (list.Lock(kLockData)) {
-      list.PendingActions.RemoveAll();
+      PendingOf(list).RemoveAll();
       list.Unlock(kLockData);
     }
 
@@ -395,9 +396,9 @@ TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
     // Open auctions stay; ended ones go by the auto-delete, then by the purge.
     std::vector<std::string> ended;
     for (int i = 0; i < kAuctionsPerRound; ++i) {
-      list.Add(MakeAuction(NumberOf(round, i).c_str(), "Pocket watch"));
+      ListedOf(list).Add(MakeAuction(NumberOf(round, i).c_str(), "Pocket watch"));
       ended.push_back("88" + NumberOf(round, i).substr(2));
-      list.Add(EndedLongAgo(ended.back()));
+      ListedOf(list).Add(EndedLongAgo(ended.back()));
     }
     Show(viewId);
     ASSERT_TRUE(RowsAreLive());
@@ -407,7 +408,7 @@ TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
     EXPECT_TRUE(RowsAreLive());
     Show(viewId);
     if (list.Lock(kLockData)) {
-      for (CObject* object : list.DeletedItems)
+      for (CObject* object : DeletedOf(list))
         static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
       list.Unlock(kLockData);
     }
@@ -423,7 +424,7 @@ TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
     EXPECT_TRUE(RowsAreLive());
     for (const std::string& number : ended) {
       EXPECT_EQ(list.FindAuction(number.c_str()), nullptr);
-      EXPECT_EQ(list.FindAuction(number.c_str(), &list.DeletedItems), nullptr);
+      EXPECT_EQ(list.FindAuction(number.c_str(), &DeletedOf(list)), nullptr);
     }
     list.ClearAll(1);
     FreeRemovedRecords();
@@ -446,7 +447,7 @@ TEST_F(RecordHoldersStressTest, DialogsLeftOpenWhileARefreshRemovesTheirAuction)
     shown->ActionFlags = kActionBidForm;
     shown->CurrentPrice = 500;
     shown->BidQuantity = shown->Quantity = 1;
-    list.Add(shown);
+    ListedOf(list).Add(shown);
     ShowAll();
     const std::string number = shown->ItemNumber;
     item = new CItemDlg(grid.m_hWnd);
@@ -464,7 +465,7 @@ TEST_F(RecordHoldersStressTest, DialogsLeftOpenWhileARefreshRemovesTheirAuction)
     other->ActionFlags = kActionBidForm;
     other->CurrentPrice = 500;
     other->BidQuantity = other->Quantity = 1;
-    list.Add(other);
+    ListedOf(list).Add(other);
     EXPECT_TRUE(RowsAreLive());
     EXPECT_EQ(item->RecheckSelection(), kAuctionGone);
 
@@ -549,7 +550,7 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
   CAuctionList& list = GetAuctionList();
   CAuctionItem* auction = MakeAuction(kSlowNumber, "");
   auction->Quantity = 1;
-  list.Add(auction);
+  ListedOf(list).Add(auction);
   ShowAll();
   ASSERT_NE(
       queue.AddRequest(0, kRequestRefreshNew, auction, grid.m_hWnd, 60, -1, nullptr, kUiRequestDone, 0, 0, 1),
@@ -562,7 +563,7 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
   list.DeleteAuctions(0, grid.m_hWnd, one, 0, 0, 1, 1);
   auto kept = [&] {
     if (!list.Lock(kLockData)) return false;
-    const bool there = list.RemovedItems.IndexOf(auction) >= 0;
+    const bool there = RemovedOf(list).IndexOf(auction) >= 0;
     list.Unlock(kLockData);
     return there;
   };
@@ -652,8 +653,8 @@ TEST_F(RecordHoldersStressTest, NoticesPostedToTheGridFindTheirAuctionByNumber) 
     SCOPED_TRACE(c.name);
     CAuctionItem* kept = MakeAuction(NumberOf(round, 0).c_str(), "Barometer");
     CAuctionItem* doomed = MakeAuction(NumberOf(round, 1).c_str(), "Sextant");
-    list.Add(kept);
-    list.Add(doomed);
+    ListedOf(list).Add(kept);
+    ListedOf(list).Add(doomed);
     ShowAll();
     const std::string keptNumber = kept->ItemNumber, doomedNumber = doomed->ItemNumber;
     EXPECT_EQ(DeliverNotice(grid.m_hWnd, c, keptNumber, false), kAuctionFound);
@@ -804,7 +805,7 @@ TEST_F(RecordHoldersMainWindowTest, MoveToAnotherFileWithItsDialogOpen) {
       Pump();
       EXPECT_EQ(FreeRemovedRecords(), 1);
       reused = MakeAuction(("1700000008" + std::to_string(round)).c_str(), "Sextant");
-      GetAuctionList().Add(reused);
+      ListedOf(GetAuctionList()).Add(reused);
       // Then the lines are written.
       moved = GetAuctionFile().MoveAuctionsToPath(target.c_str(), numbers);
       return moved;
@@ -821,7 +822,7 @@ TEST_F(RecordHoldersMainWindowTest, MoveToAnotherFileWithItsDialogOpen) {
       EXPECT_EQ(GetAuctionList().FindAuction(number.c_str()), nullptr) << "still in this file";
     }
     EXPECT_EQ(written.find(reused->ItemNumber), std::string::npos);
-    EXPECT_GE(GetAuctionList().IndexOf(reused), 0) << "another auction was taken out";
+    EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(reused), 0) << "another auction was taken out";
     EXPECT_FALSE(IsDeletedState(reused->State));
     dlg->Seams.MoveAuctionsToFile = nullptr;
   }

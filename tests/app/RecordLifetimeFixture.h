@@ -24,6 +24,7 @@
 #include "site/SiteTable.h"
 #include "tests/app/grid/GridFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace lifetime_test {
 
@@ -53,7 +54,7 @@ inline int Sweep() {
   CAuctionList& list = GetAuctionList();
   if (!list.Lock(kLockData)) return 0;
   const CTime old = CurrentTime() - CTimeSpan(24 * 3600);
-  for (CObject* object : list.RemovedItems) static_cast<CAuctionItem*>(object)->DeletedTime = old;
+  for (CObject* object : RemovedOf(list)) static_cast<CAuctionItem*>(object)->DeletedTime = old;
   list.Unlock(kLockData);
   return list.SweepRemovedItems();
 }
@@ -121,7 +122,7 @@ private:
 // Every row the grid shows is a record of the list its view draws from.
 inline bool RowsAreListed(CAuctionGridCtrl& grid) {
   CAuctionList& list = GetAuctionList();
-  const CObjectList& source = grid.CurrentView().ViewId == kViewDeleted ? list.DeletedItems : list;
+  const CObjectList& source = grid.CurrentView().ViewId == kViewDeleted ? DeletedOf(list) : ListedOf(list);
   for (int row = 0; row < grid.GetItemCount(); ++row) {
     CAuctionItem* shown = grid.GetRowAuction(row);
     if (shown == nullptr || source.IndexOf(shown) < 0) return false;
@@ -206,7 +207,7 @@ public:
     lifetime_test::Sweep();
     GetRequestQueue().ClearRequestQueue(1);
     if (list.Lock(kLockData)) {
-      list.PendingActions.RemoveAll();
+      PendingOf(list).RemoveAll();
       list.Unlock(kLockData);
     }
     AuctionItemPool::SetPoisonFreedRecords(false);
@@ -215,7 +216,7 @@ public:
 
   CAuctionItem* Listed(const char* number, int state = kStateOpen) {
     CAuctionItem* auction = MakeAuction(number, "Pocket watch", state);
-    GetAuctionList().Add(auction);
+    ListedOf(GetAuctionList()).Add(auction);
     return auction;
   }
   void ShowView(int viewId) {

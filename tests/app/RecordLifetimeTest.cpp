@@ -44,6 +44,7 @@
 #include "tests/app/RecordLifetimeFixture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 using lifetime_test::Sweep;
 using lifetime_test::Told;
@@ -187,7 +188,7 @@ TEST_F(RecordLifetimeTest, NoRecordIsFreedBeforeTheGridHandledItsNotice) {
   housekeeping.join();
   CAuctionList& list = GetAuctionList();
   ASSERT_TRUE(list.Lock(kLockData));
-  for (CObject* object : list.RemovedItems)
+  for (CObject* object : RemovedOf(list))
     static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
   list.Unlock(kLockData);
   list.SweepRemovedItems();
@@ -441,11 +442,11 @@ TEST_F(RecordLifetimeTest, WebSnipeListLooksUpUnderTheDataLock) {
     ::Sleep(300);  // the window's look-up comes meanwhile
     CObjectList one(listed, false);
     list.DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
-    for (CObject* object : list.RemovedItems)
+    for (CObject* object : RemovedOf(list))
       static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
     list.SweepRemovedItems();
     reused = MakeAuction("880000032", "Sextant");
-    list.Add(reused);
+    ListedOf(list).Add(reused);
     list.Unlock(kLockData);
   });
   ::WaitForSingleObject(locked, INFINITE);
@@ -474,9 +475,9 @@ TEST_F(RecordLifetimeTest, GroupDeleteTakesOnlyWhatIsStillListed) {
   ASSERT_EQ(dialog.IsDlgButtonChecked(IDC_DELETE_AUCTIONS_ONLY), static_cast<UINT>(BST_CHECKED));
   CAuctionItem* reused = RemoveAndReuse(gone, "880000043");
   dialog.SendMessage(WM_COMMAND, IDOK, 0);
-  EXPECT_GE(GetAuctionList().IndexOf(reused), 0) << "another auction was deleted";
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(reused), 0) << "another auction was deleted";
   EXPECT_FALSE(IsDeletedState(reused->State));
-  EXPECT_EQ(GetAuctionList().DeletedItems.IndexOf(stays), 0);
+  EXPECT_EQ(DeletedOf(GetAuctionList()).IndexOf(stays), 0);
   if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
   if (CBidGroup* left = GetBidGroupList().FindGroup(groupId)) GetBidGroupList().Remove(left);
 }
@@ -524,14 +525,14 @@ TEST_F(RecordLifetimeMainWindowTest, MoveToAnotherFileDeletesOnlyWhatIsStillList
     Pump();
     EXPECT_EQ(Sweep(), 1);
     reused = MakeAuction("170000000803", "Sextant");
-    GetAuctionList().Add(reused);
+    ListedOf(GetAuctionList()).Add(reused);
     return kMoveDone;
   };
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);
   Pump();
   ASSERT_NE(reused, nullptr);
   EXPECT_EQ(static_cast<void*>(reused), static_cast<void*>(gone));
-  EXPECT_GE(GetAuctionList().IndexOf(reused), 0) << "another auction was taken out";
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(reused), 0) << "another auction was taken out";
   EXPECT_FALSE(IsDeletedState(reused->State));
-  EXPECT_LT(GetAuctionList().IndexOf(moved), 0) << "the moved auction stayed";
+  EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(moved), 0) << "the moved auction stayed";
 }

@@ -18,6 +18,7 @@
 #include "settings/ProfileStore.h"
 #include "base/SyncObjects.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -468,9 +469,9 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   grouped->GroupId = 1;
   CAuctionItem* orphan = Auction("4002", "In a group that is gone");
   orphan->GroupId = 8;
-  list.Add(grouped);
-  list.Add(orphan);
-  list.DeletedItems.Add(Auction("4003", "Deleted", 1 | 512));
+  ListedOf(list).Add(grouped);
+  ListedOf(list).Add(orphan);
+  DeletedOf(list).Add(Auction("4003", "Deleted", 1 | 512));
   GetBidGroupList().AddGroup()->Name = "Only";
 
   CAuctionFile file(folder.Path(), folder.File("BackUp"), GetCollectionStore());
@@ -479,15 +480,15 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   const std::string saved = ReadWholeFile(file.GetFileName());
 
   ASSERT_EQ(file.LoadFile(0, 1), 0);
-  ASSERT_EQ(list.GetSize(), 2);
-  ASSERT_EQ(list.DeletedItems.GetSize(), 1);
+  ASSERT_EQ(ListedOf(list).GetSize(), 2);
+  ASSERT_EQ(DeletedOf(list).GetSize(), 1);
   EXPECT_EQ(GetBidGroupList().GetSize(), 1);
-  EXPECT_EQ(static_cast<CAuctionItem*>(list.GetAt(0))->GroupId, 1);
-  EXPECT_EQ(static_cast<CAuctionItem*>(list.GetAt(1))->GroupId, 0);
-  EXPECT_STREQ(static_cast<CAuctionItem*>(list.DeletedItems.GetAt(0))->ItemNumber, "4003");
+  EXPECT_EQ(static_cast<CAuctionItem*>(ListedOf(list).GetAt(0))->GroupId, 1);
+  EXPECT_EQ(static_cast<CAuctionItem*>(ListedOf(list).GetAt(1))->GroupId, 0);
+  EXPECT_STREQ(static_cast<CAuctionItem*>(DeletedOf(list).GetAt(0))->ItemNumber, "4003");
 
   file.NewFile(folder.File("Empty.tw3").c_str());
-  EXPECT_EQ(list.GetSize() + list.DeletedItems.GetSize() + GetBidGroupList().GetSize(), 0);
+  EXPECT_EQ(ListedOf(list).GetSize() + DeletedOf(list).GetSize() + GetBidGroupList().GetSize(), 0);
   EXPECT_FALSE(saved.empty());
 }
 

@@ -23,6 +23,7 @@
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/AuctionListAccess.h"
 
 // One request as a worker would have found it.
 struct TakenRequest {
@@ -102,7 +103,7 @@ protected:
       auction->LeadSeconds = leadSeconds;
       auction->MaxBid = 5000;
     }
-    m_list->Add(auction);
+    ListedOf(*m_list).Add(auction);
     return auction;
   }
 
@@ -133,7 +134,7 @@ protected:
       taken.push_back(record);
       queue.RequestDone(0, request, 0, 0);
     }
-    for (CObject* object : *m_list) static_cast<CAuctionItem*>(object)->Activity = kActivityIdle;
+    for (CObject* object : ListedOf(*m_list)) static_cast<CAuctionItem*>(object)->Activity = kActivityIdle;
     return taken;
   }
 

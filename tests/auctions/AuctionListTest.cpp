@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 #include "settings/BlockedSeller.h"
 #include "tests/auctions/AuctionListFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -112,16 +113,16 @@ TEST_F(AuctionListTest, DeletingMovesToDeletedItemsOrRemovesForGood) {
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].type, 717);
   EXPECT_EQ(taken[0].priority, 20);
-  EXPECT_EQ(m_list->IndexOf(first), -1);
-  EXPECT_EQ(m_list->DeletedItems.IndexOf(first), 0);
+  EXPECT_EQ(ListedOf(*m_list).IndexOf(first), -1);
+  EXPECT_EQ(DeletedOf(*m_list).IndexOf(first), 0);
   EXPECT_NE(first->State & kStateDeleted, 0);
   m_list->DeleteAuctions(0, nullptr, one, 0, 0, 1, 0);
-  EXPECT_EQ(m_list->DeletedItems.IndexOf(first), -1);
-  EXPECT_EQ(m_list->RemovedItems.IndexOf(first), 0);
+  EXPECT_EQ(DeletedOf(*m_list).IndexOf(first), -1);
+  EXPECT_EQ(RemovedOf(*m_list).IndexOf(first), 0);
   EXPECT_EQ(first->State & (kStateDeleted | kStateRemoved), kStateRemoved);
   EXPECT_EQ(TakeQueued().size(), 1u);
   EXPECT_EQ(m_list->GetCount(), 1);
-  EXPECT_EQ(m_list->GetAuction(0), second);
+  EXPECT_EQ(AuctionAt(*m_list, 0), second);
 }
 
 TEST_F(AuctionListTest, PurgeTakesWhatWasDeletedMoreThanFiveMinutesAgoOutForGood) {
@@ -139,10 +140,10 @@ TEST_F(AuctionListTest, PurgeTakesWhatWasDeletedMoreThanFiveMinutesAgoOutForGood
   old->DeletedTime = now - CTimeSpan(400);
   const uint64_t before = m_list->GetLeaveSerial();
   EXPECT_EQ(m_list->PurgeDeletedItems(), 1);
-  ASSERT_EQ(m_list->DeletedItems.GetSize(), 1);
-  EXPECT_EQ(m_list->DeletedItems.GetAt(0), recent);
+  ASSERT_EQ(DeletedOf(*m_list).GetSize(), 1);
+  EXPECT_EQ(DeletedOf(*m_list).GetAt(0), recent);
   // Not freed at once: it left the one way out, announced.
-  EXPECT_EQ(m_list->RemovedItems.IndexOf(old), 0);
+  EXPECT_EQ(RemovedOf(*m_list).IndexOf(old), 0);
   EXPECT_EQ(old->State & kStateDeletedBits, kStateRemoved);
   EXPECT_GT(m_list->GetLeaveSerial(), before);
 }
@@ -209,12 +210,12 @@ TEST_F(AuctionListTest, SweepFreesOnlyWhatNothingCanReach) {
     auction->DeletedTime = CurrentTime() - CTimeSpan(10, 0, 0, 0);
     if (letGo) {
       EXPECT_EQ(m_list->SweepRemovedItems(), 0);
-      EXPECT_EQ(m_list->RemovedItems.IndexOf(auction), 0);
+      EXPECT_EQ(RemovedOf(*m_list).IndexOf(auction), 0);
       EXPECT_EQ(std::memcmp(auction->ItemNumber, number.c_str(), number.size() + 1), 0);
       letGo();
     }
     EXPECT_EQ(m_list->SweepRemovedItems(), 1);
-    EXPECT_TRUE(m_list->RemovedItems.IsEmpty());
+    EXPECT_TRUE(RemovedOf(*m_list).IsEmpty());
     EXPECT_EQ(AuctionItemPool::BlocksInUse(), blocks - 1);
   }
   // A hold made after a leaving keeps nothing of it.

@@ -27,7 +27,10 @@ protected:
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
     auctions.SetOwnsObjects(true);
     g_auctions = &auctions;
-    GetAuctionModelHooks().GetAuctions = [] { return static_cast<const CObjectList*>(g_auctions); };
+    GetAuctionModelHooks().VisitAuctions = [](const std::function<void(CAuctionItem*)>& visit) {
+      for (CObject* object : *g_auctions) visit(static_cast<CAuctionItem*>(object));
+      return true;
+    };
   }
   void TearDown() override {
     GetBidGroupList().RemoveAll();

@@ -83,14 +83,16 @@ struct RefusedCase {
   int expected;      // the check's answer
 };
 
+// The group checks read the group's limit under a lock #1 of their own
+// first.
 const RefusedCase kRefusedCases[] = {
     {"cancel itself", kCancelDirect, 0, 0},
-    {"group limit, bids already queued", kGroupQueueFull, 0, CAuctionList::kGroupLimitUnknown},
-    {"group limit, a won auction fills it", kGroupWonFills, 1, CAuctionList::kGroupLimitUnknown},
+    {"group limit, bids already queued", kGroupQueueFull, 1, CAuctionList::kGroupLimitUnknown},
+    {"group limit, a won auction fills it", kGroupWonFills, 2, CAuctionList::kGroupLimitUnknown},
     {"condition at the bid", kConditionAtBid, 1, CAuctionList::kConditionCancelFailed},
     {"condition evaluated", kConditionEvaluated, 0, CAuctionList::kConditionCancelFailed},
     {"condition triggered by an outcome", kConditionTriggered, 1, 0},
-    {"group limit enforced after a win", kGroupEnforced, 1, 1},
+    {"group limit enforced after a win", kGroupEnforced, 2, 1},
 };
 
 TEST_F(CancelWithoutLockTest, RefusedCancelLeavesTheSnipeAndClaimsNothing) {

@@ -11,6 +11,7 @@
 #include "auctions/CyclePass.h"
 #include "tests/auctions/AuctionListFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ protected:
   AuctionFileStore Store() {
     AuctionFileStore store;
     CAuctionList* list = m_list.get();
-    store.Auctions = list;
-    store.DeletedAuctions = &list->DeletedItems;
+    store.Auctions = &ListedOf(*list);
+    store.DeletedAuctions = &DeletedOf(*list);
     store.Groups = &GetBidGroupList();
     store.ClearAll = [list] { list->ClearAll(1); };
     store.AfterLoad = [list] {
@@ -70,10 +71,10 @@ TEST_F(ClearUnderBidPassTest, ClearedAuctionsWaitForTheSweepAndTheirRequestsGo) 
   ASSERT_EQ(PendingRequestCount(), 1);
 
   m_list->ClearAll(1);
-  EXPECT_EQ(m_list->GetSize(), 0);
-  EXPECT_TRUE(m_list->DeletedItems.IsEmpty());
-  ASSERT_EQ(m_list->RemovedItems.GetSize(), 2);
-  for (CObject* object : m_list->RemovedItems) {
+  EXPECT_EQ(ListedOf(*m_list).GetSize(), 0);
+  EXPECT_TRUE(DeletedOf(*m_list).IsEmpty());
+  ASSERT_EQ(RemovedOf(*m_list).GetSize(), 2);
+  for (CObject* object : RemovedOf(*m_list)) {
     auto* auction = static_cast<CAuctionItem*>(object);
     EXPECT_TRUE(auction->State & kStateRemoved) << auction->ItemNumber;
     EXPECT_FALSE(auction->State & kStateDeleted) << auction->ItemNumber;
@@ -126,7 +127,7 @@ TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {
   pass.join();
 
   EXPECT_GT(passes.load(), 0);
-  EXPECT_GE(m_list->RemovedItems.GetSize(), 300 * loads);
+  EXPECT_GE(RemovedOf(*m_list).GetSize(), 300 * loads);
   m_list->ClearAll(1);
   EXPECT_EQ(PendingRequestCount(), 0);
 }

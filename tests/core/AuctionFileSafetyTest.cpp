@@ -15,6 +15,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(AuctionFileSafetyTest, SaveThatCouldNotRunSwitchesNothing) {
   ASSERT_EQ(file.SaveFile(1), 0);
   const std::string before = file.GetFileName();
   const std::string saved = ReadWholeFile(before);
-  GetAuctionList().GetAuction(0)->SetTitle("Changed since the save");
+  AuctionAt(GetAuctionList(), 0)->SetTitle("Changed since the save");
   file.Modified = 1;
 
   HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -161,7 +162,7 @@ TEST_F(AuctionFileSafetyTest, SaveThatCouldNotRunSwitchesNothing) {
   ::CloseHandle(held);
   ::CloseHandle(done);
   EXPECT_EQ(ReadWholeFile(before), saved);
-  EXPECT_STREQ(GetAuctionList().GetAuction(0)->Title, "Changed since the save");
+  EXPECT_STREQ(AuctionAt(GetAuctionList(), 0)->Title, "Changed since the save");
 }
 
 TEST_F(AuctionFileSafetyTest, EveryFailedSaveIsLoggedAndTheFileStaysWhole) {

@@ -28,6 +28,7 @@
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/AuctionListAccess.h"
 
 // What the stand-in window received, in order.
 struct WindowNotice {
@@ -133,7 +134,7 @@ protected:
     auction->EndTime = m_now + CTimeSpan(86400);
     auction->NextRefreshTime = TimeFarFuture;
     auction->SetTitle("Brass sextant");
-    GetAuctionList().Add(auction);
+    ListedOf(GetAuctionList()).Add(auction);
     return auction;
   }
 
@@ -155,7 +156,8 @@ protected:
       if (request->Type == kRequestSignIn) delete static_cast<CSignInRecord*>(request->Item);
       queue.RequestDone(0, request, 0, 0);
     }
-    for (CObject* object : GetAuctionList()) static_cast<CAuctionItem*>(object)->Activity = kActivityIdle;
+    for (CObject* object : ListedOf(GetAuctionList()))
+      static_cast<CAuctionItem*>(object)->Activity = kActivityIdle;
     return types;
   }
 

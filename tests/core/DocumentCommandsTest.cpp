@@ -10,6 +10,7 @@
 #include "settings/ProfileStore.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ TEST_P(AddAuctionByNumberTest, AddsWhatTheTextNames) {
     EXPECT_EQ(CountNotices(WM_UI_MESSAGE, kUiAuctionsAdded), 0);
   } else {
     ASSERT_EQ(GetAuctionList().GetCount(), 1);
-    EXPECT_STREQ(GetAuctionList().GetAuction(0)->ItemNumber, c.added);
-    EXPECT_EQ(GetAuctionList().GetAuction(0)->GroupId, 0);
+    EXPECT_STREQ(AuctionAt(GetAuctionList(), 0)->ItemNumber, c.added);
+    EXPECT_EQ(AuctionAt(GetAuctionList(), 0)->GroupId, 0);
     EXPECT_EQ(CountNotices(WM_UI_MESSAGE, kUiAuctionsAdded), 1);
     EXPECT_EQ(Count(TakeQueued(), kRequestRefreshNew), 1);
   }
@@ -158,7 +159,7 @@ TEST_F(DocumentCommandsTest, ShownAuctionNeedsNoBalloon) {
 
 TEST_F(DocumentCommandsTest, FailedSaveSwitchesNothing) {
   AddAuction("110000000001");
-  GetRequestQueue().AddRequest(0, kRequestRefresh, GetAuctionList().GetAuction(0), nullptr, kPriorityRefresh,
+  GetRequestQueue().AddRequest(0, kRequestRefresh, AuctionAt(GetAuctionList(), 0), nullptr, kPriorityRefresh,
                                -1, nullptr, 5, 0, 0, 1);
   CAuctionFile& file = GetAuctionFile();
   const std::string before = file.GetFileName();
@@ -181,7 +182,7 @@ TEST_F(DocumentCommandsTest, FailedSaveSwitchesNothing) {
 
 TEST_F(DocumentCommandsTest, NewFileTakesTheRequestsBackAndTellsTheList) {
   AddAuction("110000000001");
-  GetRequestQueue().AddRequest(0, kRequestRefresh, GetAuctionList().GetAuction(0), nullptr, kPriorityRefresh,
+  GetRequestQueue().AddRequest(0, kRequestRefresh, AuctionAt(GetAuctionList(), 0), nullptr, kPriorityRefresh,
                                -1, nullptr, 5, 0, 0, 1);
   const std::string other = UseTestDataRoot() + "\\New.tw3";
   EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1), 0);

@@ -7,6 +7,7 @@
 #include "engine/pages/ImportItem.h"
 #include "settings/ImportTask.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 class ImportCoreLinkTest : public CoreFixture {
@@ -37,7 +38,8 @@ protected:
       windows.push_back(request->Window);
       queue.RequestDone(0, request, 0, 0);
     }
-    for (CObject* object : GetAuctionList()) static_cast<CAuctionItem*>(object)->Activity = kActivityIdle;
+    for (CObject* object : ListedOf(GetAuctionList()))
+      static_cast<CAuctionItem*>(object)->Activity = kActivityIdle;
     return windows;
   }
 

@@ -9,6 +9,7 @@
 #include "auctions/AuctionList.h"
 #include "base/PlaceholderTimes.h"
 #include "tests/support/FakeExchange.h"
+#include "tests/support/AuctionListAccess.h"
 
 inline std::string KindOf(const FakeRequest& r) {
   if (r.path == "/cgi-bin/timer.pl" || r.query.rfind("EbayTime", 0) == 0) return "time";
@@ -45,6 +46,6 @@ inline CAuctionItem* AddSnipe(const char* number, int maxBidCents, int leadSecon
   auction->MaxBid = maxBidCents;
   auction->BidQuantity = 1;
   if (user[0] != '\0') auction->SetBidUserId(user, 0);
-  GetAuctionList().Add(auction);
+  ListedOf(GetAuctionList()).Add(auction);
   return auction;
 }

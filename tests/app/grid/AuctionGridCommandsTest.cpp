@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "tests/app/grid/GridFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -114,13 +115,13 @@ protected:
     // The collection holds only this test's auctions while it runs.
     CAuctionList& list = GetAuctionList();
     ASSERT_TRUE(list.Lock(kLockData));
-    while (!list.IsEmpty()) {
-      m_others.push_back(list.GetAt(list.GetSize() - 1));
-      list.DetachAt(list.GetSize() - 1);
+    while (!ListedOf(list).IsEmpty()) {
+      m_others.push_back(ListedOf(list).GetAt(ListedOf(list).GetSize() - 1));
+      ListedOf(list).DetachAt(ListedOf(list).GetSize() - 1);
     }
-    while (!list.DeletedItems.IsEmpty()) {
-      m_otherDeleted.push_back(list.DeletedItems.GetAt(list.DeletedItems.GetSize() - 1));
-      list.DeletedItems.DetachAt(list.DeletedItems.GetSize() - 1);
+    while (!DeletedOf(list).IsEmpty()) {
+      m_otherDeleted.push_back(DeletedOf(list).GetAt(DeletedOf(list).GetSize() - 1));
+      DeletedOf(list).DetachAt(DeletedOf(list).GetSize() - 1);
     }
     list.Unlock(kLockData);
   }
@@ -131,13 +132,13 @@ protected:
     CAuctionList& list = GetAuctionList();
     ASSERT_TRUE(list.Lock(kLockData));
     for (CAuctionItem* a : mine) {
-      for (CObjectList* from : {static_cast<CObjectList*>(&list), &list.DeletedItems, &list.RemovedItems}) {
+      for (CObjectList* from : {&ListedOf(list), &DeletedOf(list), &RemovedOf(list)}) {
         const int i = from->IndexOf(a);
         if (i >= 0) from->DetachAt(i);
       }
     }
-    for (auto it = m_others.rbegin(); it != m_others.rend(); ++it) list.Add(*it);
-    for (auto it = m_otherDeleted.rbegin(); it != m_otherDeleted.rend(); ++it) list.DeletedItems.Add(*it);
+    for (auto it = m_others.rbegin(); it != m_others.rend(); ++it) ListedOf(list).Add(*it);
+    for (auto it = m_otherDeleted.rbegin(); it != m_otherDeleted.rend(); ++it) DeletedOf(list).Add(*it);
     list.Unlock(kLockData);
     for (CAuctionItem* a : mine) delete a;
     GetAuctionListServices() = m_savedServices;
@@ -156,7 +157,7 @@ protected:
       CAuctionItem* a = MakeAuction(number, title);
       a->ShippingCost = 100 + i;  // the default sort (Shipping) keeps this order
       mine.push_back(a);
-      list.Add(a);
+      ListedOf(list).Add(a);
     }
     list.Unlock(kLockData);
   }
@@ -235,7 +236,7 @@ TEST_F(AuctionGridCommandsTest, DeleteQuestionListsTwentyAuctionsThenTheEllipsis
     // Empty the collection again for the next size.
     CAuctionList& list = GetAuctionList();
     ASSERT_TRUE(list.Lock(kLockData));
-    for (CAuctionItem* a : shown) list.DetachAt(list.IndexOf(a));
+    for (CAuctionItem* a : shown) ListedOf(list).DetachAt(ListedOf(list).IndexOf(a));
     list.Unlock(kLockData);
     for (CAuctionItem* a : shown) {
       mine.erase(std::find(mine.begin(), mine.end(), a));
@@ -258,9 +259,9 @@ TEST_F(AuctionGridCommandsTest, DeleteIsPermanentWithShiftOrInTheDeletedView) {
     CAuctionList& list = GetAuctionList();
     if (c.deletedView) {
       ASSERT_TRUE(list.Lock(kLockData));
-      list.DetachAt(list.IndexOf(target));
+      ListedOf(list).DetachAt(ListedOf(list).IndexOf(target));
       target->State |= kStateDeleted;
-      list.DeletedItems.Add(target);
+      DeletedOf(list).Add(target);
       list.Unlock(kLockData);
       ShowView(kViewDeleted);
     }
@@ -272,9 +273,9 @@ TEST_F(AuctionGridCommandsTest, DeleteIsPermanentWithShiftOrInTheDeletedView) {
     EXPECT_EQ(grid.DeleteSelectedAuctions(-1, 0), 1);
     grid.shift = false;
     EXPECT_EQ(grid.ShownRows().IndexOf(target), -1);
-    EXPECT_EQ(list.IndexOf(target), -1);
-    EXPECT_EQ(list.RemovedItems.IndexOf(target) >= 0, c.permanent);
-    EXPECT_EQ(list.DeletedItems.IndexOf(target) >= 0, !c.permanent);
+    EXPECT_EQ(ListedOf(list).IndexOf(target), -1);
+    EXPECT_EQ(RemovedOf(list).IndexOf(target) >= 0, c.permanent);
+    EXPECT_EQ(DeletedOf(list).IndexOf(target) >= 0, !c.permanent);
     ASSERT_EQ(port.calls.size(), 1u);
     EXPECT_EQ(port.calls[0].item, target);
     if (!c.deletedView) {
@@ -285,12 +286,12 @@ TEST_F(AuctionGridCommandsTest, DeleteIsPermanentWithShiftOrInTheDeletedView) {
     // Out of the way of the next case.
     ASSERT_TRUE(list.Lock(kLockData));
     for (CAuctionItem* a : mine) {
-      int i = list.IndexOf(a);
-      if (i >= 0) list.DetachAt(i);
-      i = list.DeletedItems.IndexOf(a);
-      if (i >= 0) list.DeletedItems.DetachAt(i);
-      i = list.RemovedItems.IndexOf(a);
-      if (i >= 0) list.RemovedItems.DetachAt(i);
+      int i = ListedOf(list).IndexOf(a);
+      if (i >= 0) ListedOf(list).DetachAt(i);
+      i = DeletedOf(list).IndexOf(a);
+      if (i >= 0) DeletedOf(list).DetachAt(i);
+      i = RemovedOf(list).IndexOf(a);
+      if (i >= 0) RemovedOf(list).DetachAt(i);
     }
     list.Unlock(kLockData);
   }
@@ -307,8 +308,8 @@ TEST_F(AuctionGridCommandsTest, RestoreAndDeleteAllOfTheDeletedView) {
   // Restore the first of them (code 70 with 0).
   Select({grid.ShownRows().IndexOf(mine[0])});
   ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 70, 0);
-  EXPECT_GE(list.IndexOf(mine[0]), 0);
-  EXPECT_EQ(list.DeletedItems.IndexOf(mine[0]), -1);
+  EXPECT_GE(ListedOf(list).IndexOf(mine[0]), 0);
+  EXPECT_EQ(DeletedOf(list).IndexOf(mine[0]), -1);
   EXPECT_FALSE(IsDeletedState(mine[0]->State));
   EXPECT_EQ(grid.GetItemCount(), 1);  // the view is applied again
   // Delete all deleted (code 70 with 1): asked, then the view empties.
@@ -317,28 +318,28 @@ TEST_F(AuctionGridCommandsTest, RestoreAndDeleteAllOfTheDeletedView) {
   ::SendMessageA(grid.m_hWnd, WM_GRID_COMMAND, 70, 1);
   ASSERT_EQ(Questions::texts.size(), 1u);
   EXPECT_EQ(Questions::texts[0], "Would you like to remove all items?");
-  EXPECT_EQ(list.DeletedItems.IndexOf(mine[1]), 0);
+  EXPECT_EQ(DeletedOf(list).IndexOf(mine[1]), 0);
   Questions::answer = IDYES;
   CUiMessage message;
   SendUiMessage(&message, grid.m_hWnd, 51, nullptr, 0);
   EXPECT_EQ(grid.GetItemCount(), 0);
   EXPECT_TRUE(grid.ShownRows().IsEmpty());
-  EXPECT_TRUE(list.DeletedItems.IsEmpty());
-  EXPECT_GE(list.RemovedItems.IndexOf(mine[1]), 0);
+  EXPECT_TRUE(DeletedOf(list).IsEmpty());
+  EXPECT_GE(RemovedOf(list).IndexOf(mine[1]), 0);
 }
 
 TEST_F(AuctionGridCommandsTest, RestoreLeavesAuctionsRemovedForGoodWhereTheyAre) {
   Make(1);
   CAuctionList& list = GetAuctionList();
   ASSERT_TRUE(list.Lock(kLockData));
-  list.DetachAt(list.IndexOf(mine[0]));
+  ListedOf(list).DetachAt(ListedOf(list).IndexOf(mine[0]));
   mine[0]->State |= kStateRemoved;
-  list.RemovedItems.Add(mine[0]);
+  RemovedOf(list).Add(mine[0]);
   list.Unlock(kLockData);
   CObjectList one(false);
   one.Add(mine[0]);
   EXPECT_EQ(list.RestoreDeleted(0x100000, one), 0);
-  EXPECT_EQ(list.IndexOf(mine[0]), -1);
+  EXPECT_EQ(ListedOf(list).IndexOf(mine[0]), -1);
 }
 
 TEST_F(AuctionGridCommandsTest, WonWithoutEndTimeEndsNowAndALockNotHadChangesNothing) {

@@ -26,6 +26,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 std::vector<std::string> g_questions;
@@ -110,7 +111,7 @@ protected:
     a->State = state;
     a->SnipeKind = snipe;
     if (snipe != 0) a->MaxBid = 1000;
-    GetAuctionList().Add(a);
+    ListedOf(GetAuctionList()).Add(a);
     return a;
   }
   static void Click(HWND button) { ::SendMessageA(button, BM_CLICK, 0, 0); }
@@ -284,13 +285,13 @@ TEST_F(GroupDialogsTest, DeleteGroupOnlyAuctionsOnlyOrBoth) {
     EXPECT_FALSE(dialog.IsWindow());
     EXPECT_EQ(GetBidGroupList().FindGroup(id) != nullptr, r.groupKept);
     for (CAuctionItem* a : members) {
-      const bool inList = GetAuctionList().IndexOf(a) >= 0;
+      const bool inList = ListedOf(GetAuctionList()).IndexOf(a) >= 0;
       EXPECT_EQ(inList, r.auctionsKept) << a->ItemNumber;
       if (r.auctionsKept) {
         EXPECT_EQ(a->GroupId, r.groupKept ? id : 0);
       }
     }
-    EXPECT_GE(GetAuctionList().IndexOf(outsider), 0);
+    EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(outsider), 0);
   }
 }
 
@@ -307,7 +308,7 @@ TEST_F(GroupDialogsTest, RefusedConditionalBidQuestionChangesNothing) {
   EXPECT_EQ(g_questions.size(), 1u);
   EXPECT_TRUE(dialog.IsWindow());  // still open
   EXPECT_NE(GetBidGroupList().FindGroup(20), nullptr);
-  EXPECT_GE(GetAuctionList().IndexOf(target), 0);
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(target), 0);
   EXPECT_EQ(target->GroupId, 20);
   EXPECT_EQ(dependent->SnipeKind, 1);
   // Yes: deleted, and the dependent's condition is evaluated again.
@@ -315,7 +316,7 @@ TEST_F(GroupDialogsTest, RefusedConditionalBidQuestionChangesNothing) {
   dialog.SendMessage(WM_COMMAND, IDOK, 0);
   EXPECT_FALSE(dialog.IsWindow());
   EXPECT_EQ(GetBidGroupList().FindGroup(20), nullptr);
-  EXPECT_LT(GetAuctionList().IndexOf(target), 0);
+  EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(target), 0);
 }
 
 TEST_F(GroupDialogsTest, EmptyGroupDisablesTheAuctionOptionsAndPendingBidsWarn) {

@@ -23,6 +23,7 @@
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 struct Owner : CWnd {
@@ -129,7 +130,7 @@ protected:
     std::snprintf(a->ItemNumber, sizeof(a->ItemNumber), "%s", number);
     a->GroupId = group;
     a->State = kStateOpen;
-    GetAuctionList().Add(a);
+    ListedOf(GetAuctionList()).Add(a);
     return a;
   }
 
@@ -167,7 +168,7 @@ TEST_F(GroupTreeBarTest, MenuWithoutASelectedGroup) {
 
 TEST_F(GroupTreeBarTest, GridSelectionGivesTheMenuItsGroup) {
   CObjectList selection(false);
-  selection.Add(GetAuctionList().GetAuction(2));  // item "3" of group 5
+  selection.Add(AuctionAt(GetAuctionList(), 2));  // item "3" of group 5
   owner.selection = &selection;
   CGroupTreeBar bar;
   ASSERT_TRUE(bar.CreatePane(&owner, 0));

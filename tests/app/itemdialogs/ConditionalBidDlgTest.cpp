@@ -15,6 +15,7 @@
 #include "base/SyncObjects.h"
 #include "controls/BalloonTip.h"
 #include "resources/biddialogs_ids.h"
+#include "tests/support/AuctionListAccess.h"
 
 class ConditionalBidDlgTest : public ::testing::Test {
 protected:
@@ -35,7 +36,7 @@ protected:
     a->SnipeKind = state == kStatePending ? kSnipeAtBidTime : kSnipeNone;
     a->MaxBid = 1000;
     a->EndTime = kBase + CTimeSpan(endOffset);
-    GetAuctionList().Add(a);
+    ListedOf(GetAuctionList()).Add(a);
     return a;
   }
   static std::vector<std::string> Entries(CConditionalBidDlg& dialog) {

@@ -21,6 +21,7 @@
 #include "site/EbayClock.h"
 #include "tests/app/grid/GridFixture.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ protected:
       std::snprintf(number, sizeof(number), "%d", 300000 + i);
       CAuctionItem* a = set.Add(MakeAuction(number, "Leica lens"));
       // The collection lists them, as it does every auction the grid shows.
-      GetAuctionList().Add(a);
+      ListedOf(GetAuctionList()).Add(a);
       a->ShippingCost = 100 + i;  // the default sort (Shipping) keeps this order
       a->CurrentPrice = 1000;
       a->BidCount = 0;
@@ -185,8 +186,8 @@ protected:
     host.DestroyWindow();
     // The test's set owns the records.
     for (CObject* a : set.list) {
-      const int at = GetAuctionList().IndexOf(a);
-      if (at >= 0) GetAuctionList().DetachAt(at);
+      const int at = ListedOf(GetAuctionList()).IndexOf(a);
+      if (at >= 0) ListedOf(GetAuctionList()).DetachAt(at);
     }
     GetAuctionGridHooks() = savedHooks;
     GetAuctionListServices() = savedServices;

@@ -19,6 +19,7 @@
 #include "site/EbayClock.h"
 #include "site/SiteTable.h"
 #include "tests/app/grid/GridFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 std::vector<std::string> g_asked;
@@ -88,15 +89,15 @@ protected:
     SetSignInTester(nullptr);
     // The collection owns what it holds; the test's set owns these.
     for (CAuctionItem* a : listed) {
-      const int at = GetAuctionList().IndexOf(a);
-      if (at >= 0) GetAuctionList().DetachAt(at);
+      const int at = ListedOf(GetAuctionList()).IndexOf(a);
+      if (at >= 0) ListedOf(GetAuctionList()).DetachAt(at);
     }
   }
   // Listed in the collection, as every auction the dialog shows is (it
   // finds the shown one again by its number when it stores a bid).
   CAuctionItem* Make(const char* number, int price) {
     CAuctionItem* a = set.Add(MakeAuction(number, "Leica lens"));
-    GetAuctionList().Add(a);
+    ListedOf(GetAuctionList()).Add(a);
     listed.push_back(a);
     a->CurrentPrice = price;
     a->ActionFlags = kActionBidForm;

@@ -22,6 +22,7 @@
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 #include "site/Currency.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 std::vector<std::string> g_asked;
@@ -53,7 +54,7 @@ protected:
     // The records are the test's: taken out of the collection again.
     CAuctionList& list = GetAuctionList();
     for (const auto& a : auctions)
-      if (const int at = list.IndexOf(a.get()); at >= 0) list.DetachAt(at);
+      if (const int at = ListedOf(list).IndexOf(a.get()); at >= 0) ListedOf(list).DetachAt(at);
     GetAuctionListServices() = saved;
     GetAppSettings().SpineTime = savedLead;
     GetSyncObjects().CloseSyncObjects();
@@ -70,8 +71,9 @@ protected:
     // In the collection, where OK finds it again by its number (the
     // newest record of a number is the one found).
     CAuctionList& list = GetAuctionList();
-    if (CAuctionItem* older = list.FindAuction(number); older != nullptr) list.DetachAt(list.IndexOf(older));
-    list.Add(a);
+    if (CAuctionItem* older = list.FindAuction(number); older != nullptr)
+      ListedOf(list).DetachAt(ListedOf(list).IndexOf(older));
+    ListedOf(list).Add(a);
     return a;
   }
   void Credentials(CMultipleBidDlg& dialog) {

@@ -22,6 +22,7 @@
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/SiteRouting.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 int g_refreshes = 0;
@@ -178,7 +179,7 @@ protected:
   }
   void TearDown() override {
     CAuctionList& list = GetAuctionList();
-    if (CAuctionItem* added = list.FindAuction(kNumber)) list.Remove(added);
+    if (CAuctionItem* added = list.FindAuction(kNumber)) ListedOf(list).Remove(added);
     SetPendingBidDlgTest::TearDown();
     site.Stop();
     CleanupCurlGlobal();

@@ -25,6 +25,7 @@
 #include "site/EbayClock.h"
 #include "system/WindowText.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 class TestApp : public CWinApp {};
@@ -92,8 +93,8 @@ TEST_F(TraceDlgTest, RowsInOrderOverTheClockWorkersAndQueue) {
   ASSERT_NE(queue.AddRequest(8, 705, nullptr, nullptr, 12, -1, nullptr, 5, 0, 0, 1), nullptr);
   CRequest* taken = queue.GetNextRequest(0, 0, 0);
   ASSERT_NE(taken, nullptr);
-  GetAuctionList().Add(new CAuctionItem());
-  GetAuctionList().Add(new CAuctionItem());
+  ListedOf(GetAuctionList()).Add(new CAuctionItem());
+  ListedOf(GetAuctionList()).Add(new CAuctionItem());
 
   std::vector<TraceRow> rows = CollectTraceRows();
   const std::vector<std::string> types = {"eBay Time",
@@ -138,8 +139,8 @@ TEST_F(TraceDlgTest, TabsOutputSwitchesMarkersAndServer) {
   CAuctionItem a, b;
   CopyItemText(a.ItemNumber, "700000000001");
   CopyItemText(b.ItemNumber, "700000000002");
-  GetAuctionList().Add(&a);
-  GetAuctionList().Add(&b);
+  ListedOf(GetAuctionList()).Add(&a);
+  ListedOf(GetAuctionList()).Add(&b);
   CObjectList chosen(false);
   chosen.Add(&a);
   chosen.Add(&b);

@@ -14,6 +14,7 @@
 #include "base/PlaceholderTimes.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 MainWindowTest* g_fixture = nullptr;
@@ -155,6 +156,6 @@ CAuctionItem* MainWindowTest::AddAuction(const char* number, int state, int lead
     auction->MaxBid = 5000;
     auction->BidQuantity = 1;
   }
-  GetAuctionList().Add(auction);
+  ListedOf(GetAuctionList()).Add(auction);
   return auction;
 }

@@ -124,7 +124,7 @@ TEST_F(ProgramTest, EveryUpwardLinkIsFilledOrListedInTheRunningProgram) {
   EXPECT_GT(lines, 60);
   EXPECT_GT(filledByRoot, 25);
   EXPECT_NE(text.find("MainWindowSeams.RunImportOldSettings\tfilled\troot"), std::string::npos);
-  EXPECT_NE(text.find("AuctionModelHooks.GetAuctions\tfilled\towner"), std::string::npos);
+  EXPECT_NE(text.find("AuctionModelHooks.VisitAuctions\tfilled\towner"), std::string::npos);
 }
 
 TEST_F(ProgramTest, SecondStartHandsItsItemToTheRunningCopy) {

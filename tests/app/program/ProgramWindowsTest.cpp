@@ -40,6 +40,7 @@
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 struct Step {
@@ -550,11 +551,11 @@ TEST_F(MainWindowTest, DiagnosticCommandsActOnTheGridsSelection) {
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);
   EXPECT_EQ(moves, 1);
   EXPECT_EQ(movedCount, 1);
-  EXPECT_GE(GetAuctionList().IndexOf(fixed), 0);
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(fixed), 0);
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);
   EXPECT_EQ(moves, 2);
-  EXPECT_LT(GetAuctionList().IndexOf(fixed), 0) << "moved auctions leave this file";
-  EXPECT_GE(GetAuctionList().IndexOf(open), 0);
+  EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(fixed), 0) << "moved auctions leave this file";
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(open), 0);
   GetAppSettings().Accounts.Remove(account);
 }
 

@@ -16,6 +16,7 @@
 #include "settings/ImportSource.h"
 #include "settings/ImportTask.h"
 #include "tests/support/FakeImportPages.h"
+#include "tests/support/AuctionListAccess.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -464,7 +465,7 @@ TEST_F(ImportRunTest, DeletedItemsAreCountedAndNotOffered) {
   std::vector<std::string> n = Numbers(800, 3);
   auto* gone = new CAuctionItem(1);
   CopyItemText(gone->ItemNumber, n[1].c_str());
-  GetAuctionList().DeletedItems.Add(gone);
+  DeletedOf(GetAuctionList()).Add(gone);
   SetValues({{"list.items", Join(n)}});
   CImportTask job;
   SellerJob(job, "dora", 10);

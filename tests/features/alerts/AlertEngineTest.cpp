@@ -28,6 +28,7 @@
 #include "tests/features/alerts/AlertFixture.h"
 #include "tests/support/FakeSmtpServer.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ TEST_F(AlertEngineTest, AQueuedTaskKeepsItsAuctionsNumber) {
   CAuctionItem a;
   FillAuction(a);
   CAuctionList& list = GetAuctionList();
-  list.Add(&a);
+  ListedOf(list).Add(&a);
   ASSERT_EQ(GetAlertManager().QueueAlert(0, false, true, "s", "l", &a), 1);
   std::unique_ptr<CAlertTask> task(GetAlertManager().TakeNextAlert());
   ASSERT_TRUE(task);
@@ -362,7 +363,7 @@ TEST_F(AlertEngineTest, AQueuedTaskKeepsItsAuctionsNumber) {
   GetAlertManager().DeliverTask(*task, mailer);
   EXPECT_EQ(LastMailLineItem(line), "110022003300");
   // The auction leaves the list before the task is delivered again.
-  list.DetachAt(list.IndexOf(&a));
+  ListedOf(list).DetachAt(ListedOf(list).IndexOf(&a));
   GetAlertManager().DeliverTask(*task, mailer);
   EXPECT_EQ(LastMailLineItem(line), "");
 }

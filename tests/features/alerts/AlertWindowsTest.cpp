@@ -30,6 +30,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
   // The line reads the title and kind of the record its entry's number
   // names in the list.
   CAuctionList& list = GetAuctionList();
-  list.Add(&a);
+  ListedOf(list).Add(&a);
   SendAlertLine(dlg.m_hWnd, entry);
   SendAlertLine(dlg.m_hWnd, entry);
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
@@ -91,7 +92,7 @@ TEST_F(AlertWindowsTest, LinesAreAddedWhileHiddenAndClearOnCloseEmptiesTheList) 
   // list: there, that record; once gone, no auction.
   EXPECT_EQ(dlg.GetItemNumber(first), std::string(a.ItemNumber));
   EXPECT_EQ(dlg.GetItemAuction(first), &a);
-  list.DetachAt(list.IndexOf(&a));
+  ListedOf(list).DetachAt(ListedOf(list).IndexOf(&a));
   EXPECT_EQ(dlg.GetItemAuction(first), nullptr);
   EXPECT_EQ(dlg.GetItemKind(first), 3);
   // An entry whose auction left the list (a posted entry read late) makes a
@@ -144,7 +145,7 @@ TEST_F(AlertWindowsTest, ALineAddedWhileTheWindowIsOpenIsDrawnOnTheScreen) {
   ASSERT_TRUE(dlg.CreateHidden(nullptr));
   CAuctionItem a;
   FillAuction(a);
-  GetAuctionList().Add(&a);
+  ListedOf(GetAuctionList()).Add(&a);
   dlg.ShowTopMost();
   real_input::PumpFor(200);
   for (int line = 0; line < 3; ++line) {
@@ -159,7 +160,7 @@ TEST_F(AlertWindowsTest, ALineAddedWhileTheWindowIsOpenIsDrawnOnTheScreen) {
     ASSERT_TRUE(screen.CaptureScreen(dlg.List().m_hWnd));
     EXPECT_GT(screen.CountColor(item, RGB(255, 0, 0)), 0);
   }
-  GetAuctionList().DetachAt(GetAuctionList().IndexOf(&a));
+  ListedOf(GetAuctionList()).DetachAt(ListedOf(GetAuctionList()).IndexOf(&a));
   dlg.DestroyWindow();
 }
 
@@ -182,7 +183,7 @@ TEST_F(AlertWindowsTest, BidClosesTheWindowAndAsksTheGridToBid) {
   FillAuction(a);
   // The line finds its auction by number in the list.
   CAuctionList& list = GetAuctionList();
-  list.Add(&a);
+  ListedOf(list).Add(&a);
   CLogEntry entry;
   entry.Fill(1, 0, &a, -1, 47, 0, "Alert - auction won");
   SendAlertLine(dlg.m_hWnd, entry);
@@ -200,7 +201,7 @@ TEST_F(AlertWindowsTest, BidClosesTheWindowAndAsksTheGridToBid) {
   EXPECT_EQ(bids, 1);
   EXPECT_EQ(bidNumber, a.ItemNumber);
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
-  list.DetachAt(list.IndexOf(&a));
+  ListedOf(list).DetachAt(ListedOf(list).IndexOf(&a));
   dlg.DestroyWindow();
 }
 
@@ -256,7 +257,7 @@ TEST_F(AlertWindowsTest, SetupDialogTabsAndOkCopiesWhileCancelDoesNot) {
   EXPECT_EQ(group->AlertSettings.Masks[1], 0x05);
   // OK finds the auction again by its number in the collection.
   CAuctionList& list = GetAuctionList();
-  list.Add(&a);
+  ListedOf(list).Add(&a);
   {
     CAlertSetupDlg dlg(&a, nullptr);
     ASSERT_TRUE(dlg.Create(IDD_ALERT_SETUP, nullptr));
@@ -279,7 +280,7 @@ TEST_F(AlertWindowsTest, SetupDialogTabsAndOkCopiesWhileCancelDoesNot) {
   {
     CAlertSetupDlg dlg(&a, nullptr);
     ASSERT_TRUE(dlg.Create(IDD_ALERT_SETUP, nullptr));
-    list.DetachAt(list.IndexOf(&a));
+    ListedOf(list).DetachAt(ListedOf(list).IndexOf(&a));
     dlg.AuctionPage().GetRecord()->Masks[3] = 0x44;
     dlg.GroupPage().GetRecord()->Masks[1] = 0x08;
     Click(dlg.m_hWnd, IDC_ALERT_SETUP_OK);

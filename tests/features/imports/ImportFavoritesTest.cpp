@@ -25,6 +25,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
 #include "tests/features/imports/ImportWindowsFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 using namespace options_test;
 using import_test::DialogWatch;
@@ -354,7 +355,7 @@ TEST_F(ImportFavoritesTest, AddScheduledTaskThenRunTaskStampsAndRunsACopy) {
   EXPECT_EQ(row,
             (std::vector<std::string>{"Import from seller - anna", "Import seller", "1h 30m", "Yes", ""}));
   EXPECT_TRUE(watch.Seen("Select auctions to import"));
-  EXPECT_EQ(GetAuctionList().GetSize(), 3);
+  EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 3);
   // The copy ran: the task itself has no last run yet.
   EXPECT_FALSE(IsTimeSet(added->LastRun));
   EXPECT_TRUE(sheet.DefinitionsChanged());

@@ -33,6 +33,7 @@
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
   static void Load(const char* number) {
     auto* auction = new CAuctionItem(0);
     CopyItemText(auction->ItemNumber, number);
-    GetAuctionList().Add(auction);
+    ListedOf(GetAuctionList()).Add(auction);
   }
   // Opens the dialog modeless over the file, as DoModal shows it.
   void Open(CImportFileDlg& dialog, const std::string& path, HWND parent = nullptr) {
@@ -166,7 +167,7 @@ TEST_F(ImportFileDlgTest, CountTextImportButtonAndImportIntoTheChosenGroup) {
   EXPECT_FALSE(dialog.IsWindow());
   EXPECT_EQ(dialog.GetAddedCount(), 2);
   CAuctionList& list = GetAuctionList();
-  EXPECT_EQ(list.GetSize(), 5);
+  EXPECT_EQ(ListedOf(list).GetSize(), 5);
   for (const char* number : {"2000001", "2000003"}) {
     CAuctionItem* added = list.FindAuction(number);
     ASSERT_NE(added, nullptr) << number;
@@ -342,7 +343,7 @@ TEST_F(ImportFileDlgTest, FilesWithoutAuctionNumbersAreToldAndImportNothing) {
     EXPECT_FALSE(Enabled(dialog, IDOK));
     EXPECT_EQ(dialog.List().GetItemCount(), 0);
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(GetAuctionList().GetSize(), 1);
+    EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 1);
   }
   g_messages.clear();
   CImportFileDlg missing(kImportFileCsv, 0, nullptr);
@@ -352,7 +353,7 @@ TEST_F(ImportFileDlgTest, FilesWithoutAuctionNumbersAreToldAndImportNothing) {
   EXPECT_FALSE(Enabled(missing, IDOK));
   EXPECT_EQ(Text(missing.GetDlgItem(IDC_IMPORT_FILE_COUNT)), "0 items of 0 ");
   missing.DestroyWindow();
-  EXPECT_EQ(GetAuctionList().GetSize(), 1);
+  EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 1);
 }
 
 // Stands in for the main window: code 23 adds group 9 and answers its id.

@@ -18,6 +18,7 @@
 #include "settings/EbayAccount.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ protected:
     CopyItemText(auction->ItemNumber, number);
     if (deleted) {
       auction->State |= kStateDeleted;
-      GetAuctionList().DeletedItems.Add(auction);
+      DeletedOf(GetAuctionList()).Add(auction);
     } else {
-      GetAuctionList().Add(auction);
+      ListedOf(GetAuctionList()).Add(auction);
     }
   }
   static std::vector<std::string> Numbers(const CImportFileReader& reader) {

@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "settings/ImportTask.h"
 #include "tests/features/imports/ImportWindowsFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 using namespace options_test;
 using import_test::DialogWatch;
@@ -159,7 +160,7 @@ TEST_F(ImportRunWindowsTest, SelectionCancelImportsNothing) {
   RunImport(job);
   EXPECT_TRUE(watch.Seen("Select auctions to import"));
   EXPECT_EQ(job.AddedAuctions, 0);
-  EXPECT_EQ(GetAuctionList().GetSize(), 0);
+  EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 0);
 }
 
 TEST_F(ImportRunWindowsTest, CancelAgainstAPageThatNeverAnswersEndsTheRunCleanly) {
@@ -235,7 +236,7 @@ TEST_F(ImportRunWindowsTest, FailedRunLeavesItsTextAndTheButtonReadsOk) {
   ASSERT_TRUE(watch.Seen("Importing current page only"));
   EXPECT_EQ(button, "OK");
   EXPECT_EQ(text.rfind("Import failed (", 0), 0u) << text;
-  EXPECT_EQ(GetAuctionList().GetSize(), 0);
+  EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 0);
 }
 
 TEST_F(ImportRunWindowsTest, OptionsDialogWritesTheRecordAndTheAlertOption) {

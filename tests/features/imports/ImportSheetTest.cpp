@@ -17,6 +17,7 @@
 #include "settings/ImportSource.h"
 #include "settings/ImportTask.h"
 #include "tests/features/imports/ImportWindowsFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 using namespace options_test;
 using import_test::DialogWatch;
@@ -295,7 +296,7 @@ CAuctionItem* ListedBy(const char* number, const char* seller) {
   CopyItemText(auction->ItemNumber, number);
   CopyItemText(auction->Seller, seller);
   auction->State = kStateOpen;
-  GetAuctionList().Add(auction);
+  ListedOf(GetAuctionList()).Add(auction);
   return auction;
 }
 }  // namespace
@@ -318,7 +319,7 @@ TEST_F(ImportSheetTest, BlockedSellersDeleteOnlyWhatIsStillListedAfterTheQuestio
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
     CAuctionList& list = GetAuctionList();
     if (list.Lock(kLockData)) {
-      for (CObject* object : list.RemovedItems)
+      for (CObject* object : RemovedOf(list))
         static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
       list.Unlock(kLockData);
     }
@@ -342,9 +343,9 @@ TEST_F(ImportSheetTest, BlockedSellersDeleteOnlyWhatIsStillListedAfterTheQuestio
   ASSERT_EQ(import_test::Boxes().size(), 1u);
   ASSERT_NE(reused, nullptr);
   EXPECT_EQ(static_cast<void*>(reused), static_cast<void*>(gone));
-  EXPECT_GE(GetAuctionList().IndexOf(reused), 0) << "another seller's auction was deleted";
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(reused), 0) << "another seller's auction was deleted";
   EXPECT_FALSE(IsDeletedState(reused->State));
-  EXPECT_GE(GetAuctionList().DeletedItems.IndexOf(stays), 0);
+  EXPECT_GE(DeletedOf(GetAuctionList()).IndexOf(stays), 0);
   GetAuctionList().ClearAll(1);
   AuctionItemPool::SetPoisonFreedRecords(false);
 }

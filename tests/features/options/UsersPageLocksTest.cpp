@@ -14,6 +14,7 @@
 #include "features/options/TestEbayLogin.h"
 #include "features/options/UserDlg.h"
 #include "tests/features/options/OptionsFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 using namespace options_test;
 
@@ -100,7 +101,7 @@ TEST_F(UsersPageLocksTest, ANewPasswordIsGivenToNoAuctionWhileTheAuctionListIsBu
   auto* mine = new CAuctionItem;
   SafeFormat(mine->BidUserId, sizeof(mine->BidUserId), "%s", "anna");
   SafeFormat(mine->BidPassword, sizeof(mine->BidPassword), "%s", "old");
-  list.Add(mine);
+  ListedOf(list).Add(mine);
   {
     LockHolder busy(kLockData);
     ASSERT_TRUE(busy.Held());
@@ -116,5 +117,5 @@ TEST_F(UsersPageLocksTest, ANewPasswordIsGivenToNoAuctionWhileTheAuctionListIsBu
   EXPECT_STREQ(anna->Password, "new");
   EXPECT_STREQ(mine->BidPassword, "old");
   EXPECT_TRUE(MessageShown("the new password was not given to the auctions of anna"));
-  list.Remove(mine);  // the list deletes it
+  ListedOf(list).Remove(mine);  // the list deletes it
 }

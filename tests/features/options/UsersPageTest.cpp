@@ -10,6 +10,7 @@
 #include "features/options/TestEbayLogin.h"
 #include "features/options/UserDlg.h"
 #include "tests/features/options/OptionsFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 using namespace options_test;
 
@@ -169,8 +170,8 @@ TEST_F(UsersPageTest, APasswordIsTestedAndReachesEveryAuctionOfThatUser) {
   auto* theirs = new CAuctionItem;
   SafeFormat(theirs->BidUserId, sizeof(theirs->BidUserId), "%s", "bob");
   SafeFormat(theirs->BidPassword, sizeof(theirs->BidPassword), "%s", "bobs");
-  list.Add(mine);
-  list.Add(theirs);
+  ListedOf(list).Add(mine);
+  ListedOf(list).Add(theirs);
 
   // A wrong password is refused by the test and changes nothing.
   CUserDlg wrong(anna, 0, nullptr, settings.get());
@@ -197,8 +198,8 @@ TEST_F(UsersPageTest, APasswordIsTestedAndReachesEveryAuctionOfThatUser) {
   EXPECT_STREQ(mine->BidPassword, "new");
   EXPECT_STREQ(theirs->BidPassword, "bobs");
   // The list owns its auctions: removing deletes them.
-  list.Remove(mine);
-  list.Remove(theirs);
+  ListedOf(list).Remove(mine);
+  ListedOf(list).Remove(theirs);
 }
 
 TEST_F(UsersPageTest, AfterOkNoIniFileHoldsTheTypedPassword) {

@@ -20,6 +20,7 @@
 #include "tests/features/FeaturesFixture.h"
 #include "tests/support/FakeServicePages.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
     auction->BidQuantity = 1;
     auction->LeadSeconds = lead;
     auction->ItemFlags = flags;
-    GetAuctionList().Add(auction);
+    ListedOf(GetAuctionList()).Add(auction);
     return auction;
   }
   std::vector<SyncRow> RowsFromServer() {

@@ -1,0 +1,56 @@
+# The thread-safety check's control: a walk of the collection's list without
+# lock #1 and lock #5 taken while lock #1 is held, planted in a scratch
+# folder against the real headers, must each be reported by file and line,
+# while the same walk under lock #1 passes. Run by ctest:
+#   cmake -DCHECK=<ThreadSafetyCheck.sh> -DSOURCE_DIR=<tree> -DCLANG=<clang++> -DGCC=<mingw g++>
+#         -DWORK=<scratch folder> -P ThreadSafetyCheckControl.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(WRITE ${WORK}/PlantedWalk.cpp "// planted
+#include \"auctions/AuctionListMembers.h\"
+int PlantedWalk(CAuctionList& list) {
+  int n = 0;
+  for (CObject* object : AuctionListMembers::Items(list)) n += object != nullptr ? 1 : 0;
+  return n;
+}
+")
+file(WRITE ${WORK}/PlantedOrder.cpp "// planted
+#include \"base/LockCapabilities.h\"
+void PlantedOrder() {
+  if (!LockData()) return;
+  if (LockSettings()) UnlockSettings();
+  UnlockData();
+}
+")
+file(WRITE ${WORK}/Allowed.cpp "#include \"auctions/AuctionListMembers.h\"
+int AllowedWalk(CAuctionList& list) {
+  if (!LockSettings()) return 0;
+  int n = 0;
+  {
+    CDataLockHold lock;
+    if (lock.Held())
+      for (CObject* object : AuctionListMembers::Items(list)) n += object != nullptr ? 1 : 0;
+  }
+  UnlockSettings();
+  return n;
+}
+")
+execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LEAN_AND_MEAN -DNOMINMAX --
+                        ${WORK}/PlantedWalk.cpp ${WORK}/PlantedOrder.cpp ${WORK}/Allowed.cpp
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(REMOVE_RECURSE ${WORK})
+if(result EQUAL 0)
+  message(FATAL_ERROR "The thread-safety check passed planted faults:\n${out}")
+endif()
+foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'" "PlantedOrder.cpp:5:"
+                 "mutex 'g_settingsLock' must be acquired before 'g_dataLock'")
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")
+  endif()
+endforeach()
+string(FIND "${out}" "Allowed.cpp" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "The thread-safety check refused a walk under lock #1:\n${out}")
+endif()
+message("Thread-safety control: the planted walk and the planted lock order are reported")
