@@ -1,5 +1,7 @@
 #include "auctions/AuctionList.h"
 
+#include "auctions/AuctionFileGate.h"
+
 #include <cstring>
 
 #include "settings/AppSettings.h"
@@ -141,7 +143,10 @@ CAuctionItem* CAuctionList::AddAuctionRecord(CItemEntry* entry, const CEbayAccou
 
 int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
                                     CObjectList& out, const char* userName, int checkBlocked) {
+  // Adds go into the file open when they came through the gate, and only it.
+  CAuctionFilePass pass("an add of auctions");
   out.RemoveAll();
+  if (!pass.Held()) return 0;
   // A copy, taken under the account list's lock before the data lock.
   CEbayAccount copy;
   const CEbayAccount* account =
@@ -183,7 +188,8 @@ int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& i
   CObjectList& result = out != nullptr ? *out : added;
   CObjectList collected(false);
   int count = 0;
-  if (!Lock(kLockData)) return 0;
+  CAuctionFilePass pass("an add of auctions");
+  if (!pass.Held() || !Lock(kLockData)) return 0;
   for (CObject* object : items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (IsNewItem(auction->ItemNumber, nullptr, 0, nullptr) == 0) continue;

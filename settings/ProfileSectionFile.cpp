@@ -12,6 +12,13 @@ namespace {
 // Plain INI values hold at most this many characters (as in the store).
 constexpr size_t kPlainValueChars = 254;
 
+// The files this thread's open CSectionFilesLater keeps: path and content.
+struct KeptFiles {
+  bool open = false;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+thread_local KeptFiles t_kept;
+
 }  // namespace
 
 CProfileSectionFile::CProfileSectionFile(const char* section) : m_section(section ? section : "") {
@@ -59,6 +66,18 @@ int CProfileSectionFile::KeepStringIdx(const char* stem, int index) {
 
 int CProfileSectionFile::Commit() {
   if (!IsOpen() || m_failed || m_committed) return 0;
+  if (t_kept.open) {
+    // A later file of the same section replaces the one kept.
+    for (auto& kept : t_kept.files)
+      if (kept.first == m_target) {
+        kept.second = m_text;
+        m_committed = true;
+        return 1;
+      }
+    t_kept.files.emplace_back(m_target, m_text);
+    m_committed = true;
+    return 1;
+  }
   // An empty list still gets a file of its own.
   if (!ReplaceFileAtomically(m_target, m_text)) return 0;
   m_committed = true;
@@ -67,4 +86,23 @@ int CProfileSectionFile::Commit() {
 
 int ReplaceFileAtomically(const std::string& path, const std::string& data) {
   return ReplaceProfileFile(path, data);
+}
+
+CSectionFilesLater::CSectionFilesLater() : m_outer(!t_kept.open) {
+  t_kept.open = true;
+}
+
+CSectionFilesLater::~CSectionFilesLater() {
+  Write();
+}
+
+int CSectionFilesLater::Write() {
+  if (!m_outer) return 1;
+  t_kept.open = false;
+  std::vector<std::pair<std::string, std::string>> files = std::move(t_kept.files);
+  t_kept.files.clear();
+  int result = 1;
+  for (const auto& file : files)
+    if (!ReplaceFileAtomically(file.first, file.second)) result = 0;
+  return result;
 }

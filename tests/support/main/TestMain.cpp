@@ -11,7 +11,9 @@
 #include <cstdlib>
 
 #include "base/BackgroundTask.h"
+#include "base/LockOrder.h"
 #include "framework/Win.h"
+#include "tests/support/LockOrderFailure.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/main/TestWatchdog.h"
 
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
   UseTestDataRoot();
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
+  // Every test fails on a lock taken in an order base/SyncObjects.h forbids.
+  testing::UnitTest::GetInstance()->listeners().Append(MakeLockOrderListener());
+  SetLockOrderHandler(&FailTestOnLockOrderBreach, false);
   testing::UnitTest::GetInstance()->listeners().Append(StartTestWatchdog());
   g_result = RUN_ALL_TESTS();
   return g_result;
