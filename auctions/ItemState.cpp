@@ -20,7 +20,15 @@ constexpr size_t kOwnBidderLength = 63;
 
 }  // namespace
 
+namespace {
+// The accounts a decision on this thread holds while its follow-ups run
+// (a won auction fills its group, an outcome decides a condition): those
+// decide other auctions with them, perhaps under the caller's lock #1.
+thread_local const OwnAccounts* t_inHand = nullptr;
+}  // namespace
+
 OwnAccounts ReadOwnAccounts() {
+  if (t_inHand != nullptr) return *t_inHand;
   OwnAccounts own;
   std::vector<CEbayAccount> accounts;
   if (GetAppSettings().CopyAccounts(&accounts) != CAppSettings::kAccountFound) return own;
@@ -197,11 +205,14 @@ int DeriveItemState(CAuctionItem* auction, const OwnAccounts& own, int lock, int
   }
 
   const AuctionModelHooks& hooks = GetAuctionModelHooks();
+  const OwnAccounts* previous = t_inHand;
+  t_inHand = &own;
   if (state == kStateWon && groupId != 0 && hooks.CheckGroupWinLimit != nullptr)
     hooks.CheckGroupWinLimit(groupId, source);
   if ((state == kStateWon || state == kStateLost) && state != PlainState(oldState) &&
       hooks.TriggerConditionalBids != nullptr)
     hooks.TriggerConditionalBids(auction, source);
+  t_inHand = previous;
   return state;
 }
 

@@ -18,7 +18,9 @@ struct OwnAccounts {
   std::string defaultName = "default.user";
   bool read = false;
 };
-// Takes lock #5: never call it holding lock #1.
+// Takes lock #5: never call it holding lock #1. Inside a decision's
+// follow-ups (group limits, conditional bids) it gives the accounts that
+// decision was made with, without the lock.
 OwnAccounts ReadOwnAccounts();
 
 // An auction whose end lies more than this many seconds behind eBay's clock

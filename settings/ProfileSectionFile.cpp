@@ -66,18 +66,6 @@ int CProfileSectionFile::KeepStringIdx(const char* stem, int index) {
 
 int CProfileSectionFile::Commit() {
   if (!IsOpen() || m_failed || m_committed) return 0;
-  if (t_kept.open) {
-    // A later file of the same section replaces the one kept.
-    for (auto& kept : t_kept.files)
-      if (kept.first == m_target) {
-        kept.second = m_text;
-        m_committed = true;
-        return 1;
-      }
-    t_kept.files.emplace_back(m_target, m_text);
-    m_committed = true;
-    return 1;
-  }
   // An empty list still gets a file of its own.
   if (!ReplaceFileAtomically(m_target, m_text)) return 0;
   m_committed = true;
@@ -85,6 +73,16 @@ int CProfileSectionFile::Commit() {
 }
 
 int ReplaceFileAtomically(const std::string& path, const std::string& data) {
+  if (t_kept.open) {
+    // A later content of the same file replaces the one kept.
+    for (auto& kept : t_kept.files)
+      if (kept.first == path) {
+        kept.second = data;
+        return 1;
+      }
+    t_kept.files.emplace_back(path, data);
+    return 1;
+  }
   return ReplaceProfileFile(path, data);
 }
 
@@ -103,6 +101,6 @@ int CSectionFilesLater::Write() {
   t_kept.files.clear();
   int result = 1;
   for (const auto& file : files)
-    if (!ReplaceFileAtomically(file.first, file.second)) result = 0;
+    if (!ReplaceProfileFile(file.first, file.second)) result = 0;
   return result;
 }

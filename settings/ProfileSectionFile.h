@@ -61,8 +61,9 @@ private:
 int ReplaceFileAtomically(const std::string& path, const std::string& data);
 
 // CSectionFilesLater: while one is open on a thread, that thread's section
-// files are not written at Commit (which then answers 1 for a file whose
-// content was made) but kept, whole, until Write: so a save that makes them
+// files and other whole files (ReplaceFileAtomically) are not written at
+// once (the call then answers 1 for a file whose content was made) but
+// kept, whole, until Write: so a save that makes them
 // under the lock of its lists writes them after letting that lock go. The
 // destructor writes what Write did not. Lives on the stack of one thread;
 // they do not nest (an inner one keeps nothing).

@@ -1,6 +1,7 @@
 // The lock order check: each pair of locks taken one inside the other is
 // allowed or reported as base/SyncObjects.h says, and the check fires (the
 // control that it is on at all).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,9 +46,10 @@ TEST_F(LockOrderTest, EachPairIsAllowedOrReportedAsTheOrderSays) {
     ReleaseLock(c.outer);
     const auto breaches = recorder.Breaches();
     ASSERT_EQ(breaches.size(), c.breach ? 1u : 0u);
-    if (c.breach)
+    if (c.breach) {
       EXPECT_EQ(breaches[0], "lock #" + std::to_string(c.inner) + " is waited for while lock #" +
                                  std::to_string(c.outer) + " is held (the order forbids it)");
+    }
     EXPECT_EQ(HeldLockCount(c.outer), 0);
   }
 }

@@ -24,13 +24,16 @@ TEST(FileWriteUnderLockTest, AWriteUnderANumberedLockIsReported) {
                         Case{kLockSettings, false, false}}) {
     SCOPED_TRACE(c.lock);
     LockOrderRecorder recorder(c.checkFiles);
-    if (c.lock != 0) ASSERT_EQ(AcquireLock(c.lock), 1);
+    if (c.lock != 0) {
+      ASSERT_EQ(AcquireLock(c.lock), 1);
+    }
     EXPECT_EQ(WriteFileReplacing(path, "text"), 0);
     if (c.lock != 0) ReleaseLock(c.lock);
     const auto breaches = recorder.Breaches();
     ASSERT_EQ(breaches.size(), c.breach ? 1u : 0u);
-    if (c.breach)
+    if (c.breach) {
       EXPECT_EQ(breaches[0], path + " is written while lock #" + std::to_string(c.lock) + " is held");
+    }
   }
   EXPECT_EQ(ReadWholeFile(path), "text");
   GetSyncObjects().CloseSyncObjects();
