@@ -75,7 +75,7 @@ TEST_F(LockOrderTest, RetakingAHeldLockAndOtherThreadsLocksAreNoBreach) {
 // The control: with the program's handler the breach fails the test. The
 // failure is caught here and looked at.
 TEST_F(LockOrderTest, TheTestProgramsHandlerFailsTheTest) {
-  ASSERT_EQ(GetLockOrderHandler(), &FailTestOnLockOrderBreach);
+  SetLockOrderHandler(&FailTestOnLockOrderBreach, false);
   testing::TestPartResultArray failures;
   {
     testing::ScopedFakeTestPartResultReporter reporter(
@@ -85,6 +85,7 @@ TEST_F(LockOrderTest, TheTestProgramsHandlerFailsTheTest) {
     ReleaseLock(kLockSettings);
     ReleaseLock(kLockData);
   }
+  SetLockOrderHandler(nullptr, false);
   ASSERT_EQ(failures.size(), 1);
   EXPECT_NE(std::string(failures.GetTestPartResult(0).message())
                 .find("lock #5 is waited for while lock #1 is held"),

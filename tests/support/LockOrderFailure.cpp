@@ -34,7 +34,7 @@ testing::TestEventListener* MakeLockOrderListener() {
   return new LockOrderListener;
 }
 
-LockOrderRecorder::LockOrderRecorder(bool fileWrites) {
+LockOrderRecorder::LockOrderRecorder(bool fileWrites) : m_previous(GetLockOrderHandler()) {
   {
     std::lock_guard<std::mutex> hold(g_mutex);
     g_recorded.clear();
@@ -43,7 +43,7 @@ LockOrderRecorder::LockOrderRecorder(bool fileWrites) {
 }
 
 LockOrderRecorder::~LockOrderRecorder() {
-  SetLockOrderHandler(&FailTestOnLockOrderBreach, false);
+  SetLockOrderHandler(m_previous, false);
 }
 
 std::vector<std::string> LockOrderRecorder::Breaches() const {

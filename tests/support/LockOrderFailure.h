@@ -1,8 +1,7 @@
 // The test programs' handler of a breach of the lock order
 // (base/LockOrder.h): the running test fails, once for each distinct breach,
-// with the text naming the locks. TestMain installs it for every test; a
-// test of the checker itself installs a recorder of its own for a while
-// (LockOrderRecorder) and puts this one back.
+// with the text naming the locks. A test installs it, or a recorder of its
+// own for a while (LockOrderRecorder), which puts the handler it found back.
 #pragma once
 #include <mutex>
 #include <string>
@@ -10,13 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/LockOrder.h"
+
 void FailTestOnLockOrderBreach(const char* text);
 // A listener that forgets the breaches already reported, at each test start.
 testing::TestEventListener* MakeLockOrderListener();
 
-// Records the breaches while it lives instead of failing the test; with
-// fileWrites, a file written under a numbered lock counts too. Puts the
-// failing handler back (files not checked) at its end.
+// Records the breaches while it lives; with fileWrites, a file written under
+// a numbered lock counts too. Puts the handler it found back at its end.
 class LockOrderRecorder {
 public:
   explicit LockOrderRecorder(bool fileWrites = false);
@@ -25,4 +25,7 @@ public:
   LockOrderRecorder& operator=(const LockOrderRecorder&) = delete;
 
   std::vector<std::string> Breaches() const;
+
+private:
+  LockOrderHandler m_previous;
 };

@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 #include "base/BackgroundTask.h"
-#include "base/LockOrder.h"
 #include "framework/Win.h"
 #include "tests/support/LockOrderFailure.h"
 #include "tests/support/TestDataRoot.h"
@@ -43,9 +42,9 @@ int main(int argc, char** argv) {
   UseTestDataRoot();
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
-  // Every test fails on a lock taken in an order base/SyncObjects.h forbids.
+  // The tests that check the lock order install its handler themselves
+  // (LockOrderRecorder, FailTestOnLockOrderBreach).
   testing::UnitTest::GetInstance()->listeners().Append(MakeLockOrderListener());
-  SetLockOrderHandler(&FailTestOnLockOrderBreach, false);
   testing::UnitTest::GetInstance()->listeners().Append(StartTestWatchdog());
   g_result = RUN_ALL_TESTS();
   return g_result;
