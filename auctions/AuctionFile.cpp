@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "settings/AppSettings.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
 #include "auctions/BidGroupList.h"
@@ -101,6 +102,7 @@ int CAuctionFile::Init(CWinApp* app, HWND owner) {
 }
 
 void CAuctionFile::SetFileName(const char* path) {
+  CAuctionFilePass pass("a change of the auction file's name");
   FileName = path != nullptr ? path : "";
   size_t slash = FileName.rfind('\\');
   Folder = slash == std::string::npos ? std::string() : FileName.substr(0, slash);
@@ -111,19 +113,32 @@ void CAuctionFile::SetFileName(const char* path) {
   }
 }
 
+std::string CAuctionFile::GetFileName() const {
+  CAuctionFilePass pass("a look at the auction file's name");
+  return FileName;
+}
+
+bool CAuctionFile::IsSaveRefused() const {
+  CAuctionFilePass pass("a look at the auction file's name");
+  return !UnloadedFile.empty() && lstrcmpiA(UnloadedFile.c_str(), FileName.c_str()) == 0;
+}
+
 const char* CAuctionFile::GetFolder() {
+  CAuctionFilePass pass("a look at the auction file's name");
   size_t slash = FileName.rfind('\\');
   CopyItemText(PathBuffer, slash == std::string::npos ? "" : FileName.substr(0, slash).c_str());
   return PathBuffer;
 }
 
 const char* CAuctionFile::GetFileTitle() {
+  CAuctionFilePass pass("a look at the auction file's name");
   size_t slash = FileName.rfind('\\');
   CopyItemText(PathBuffer, slash == std::string::npos ? "" : FileName.c_str() + slash + 1);
   return PathBuffer;
 }
 
 const char* CAuctionFile::GetBaseName() {
+  CAuctionFilePass pass("a look at the auction file's name");
   GetFileTitle();
   char* dot = std::strrchr(PathBuffer, '.');
   if (dot == nullptr)
@@ -147,6 +162,7 @@ void CAuctionFile::ClearAuctions() {
 }
 
 int CAuctionFile::NewFile(const char* path) {
+  CAuctionFilePass pass("File New");
   SetFileName(path);
   UnloadedFile.clear();
   LoadMessage.clear();
@@ -158,6 +174,7 @@ int CAuctionFile::NewFile(const char* path) {
 }
 
 int CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
+  CAuctionFilePass pass("a load of the auction file");
   if (backupFirst) BackupAuctionFile();
   ClearAuctions();
   int result = Load();
@@ -167,11 +184,13 @@ int CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
 }
 
 int CAuctionFile::OpenFile(const char* path) {
+  CAuctionFilePass pass("File Open");
   SetFileName(path);
   return LoadFile(1, 1);
 }
 
 int CAuctionFile::Load() {
+  CAuctionFilePass pass("a load of the auction file");
   return LoadFrom(FileName);
 }
 
@@ -304,6 +323,9 @@ int CAuctionFile::ReadContent(const std::string& content) {
 }
 
 int CAuctionFile::SaveFile(int force) {
+  // The name, the rename of a first-generation file and the write are one
+  // step: no switch comes between them.
+  CAuctionFilePass pass("a save of the auction file");
   SavedTime = CurrentTime();
   if (force)
     Modified = 1;
@@ -351,6 +373,7 @@ void CAuctionFile::FormatFile(std::string& out) const {
 }
 
 int CAuctionFile::Save() {
+  CAuctionFilePass pass("a save of the auction file");
   int result = kAuctionFileProtected;
   if (!IsSaveRefused()) {
     CWaitCursor wait;
@@ -378,11 +401,13 @@ int CAuctionFile::Save() {
 }
 
 int CAuctionFile::SaveFileAs(const char* path) {
+  CAuctionFilePass pass("Save As");
   SetFileName(path);
   return SaveFile(0);
 }
 
 int CAuctionFile::BackupAuctionFile() {
+  CAuctionFilePass pass("a backup of the auction file");
   BackupTime = CurrentTime();
   const std::string base = GetBaseName();
   const std::string target = MakeBackupPath(BackupFolder, base, BackupTime);
@@ -393,12 +418,14 @@ int CAuctionFile::BackupAuctionFile() {
 }
 
 int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {
+  CAuctionFilePass pass("a look at the auction file's name");
   return ::ListBackups(BackupFolder, GetBaseName(), all, list);
 }
 
 int CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
-  // The file name never leaves the current file: a save that runs meanwhile
-  // (the autosave) must never write into the backup being read.
+  // The file name never leaves the current file, and no writer comes in
+  // between the emptying of the lists and the load.
+  CAuctionFilePass pass("Restore");
   const std::string current = FileName;
   ClearAuctions();
   const int result = LoadFrom(entry.GetPath(BackupFolder));

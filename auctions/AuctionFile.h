@@ -9,11 +9,15 @@
 // move run on the UI thread (or at start-up); the auctions they replace leave
 // through the store's ClearAll, which for the program's store retires them
 // (freed minutes later) and takes back their queued requests, so a bid pass
-// or request that still names one finds it whole. SaveFile may also run on
-// the housekeeping thread.
-// Save copies the lists under lock #1 (so that no worker changes an auction
-// while it is copied) and writes the copy after letting it go; the copy of
-// a backup holds lock #1; SetModified takes lock #1.
+// or request that still names one finds it whole. SaveFile may run on any
+// thread.
+// Every method that reads or writes the file name, loads, saves or moves
+// runs inside the auction file's gate (AuctionFileGate.h: it passes through
+// it, re-entering when its caller already holds it), so that a save never
+// meets a switch half way. Save copies the lists under lock #1 (so that no
+// worker changes an auction while it is copied) and writes the copy after
+// letting it go; the copy of a backup holds lock #1; SetModified takes
+// lock #1.
 #pragma once
 #include <mutex>
 #include <string>
@@ -71,7 +75,8 @@ public:
   // Stores the name and its folder and shows the path in the main window's
   // title.
   void SetFileName(const char* path);
-  const std::string& GetFileName() const { return FileName; }
+  // A copy: the name may change as soon as the gate is left.
+  std::string GetFileName() const;
   // The part before the last backslash, the part after it, and that title
   // without its last extension; each empty when there is no backslash (no
   // dot for the base name). Answers live in PathBuffer until the next call.
@@ -114,9 +119,7 @@ public:
   int SaveFileAs(const char* path);
   // Whether Save leaves the current file alone because its content was not
   // loaded (see Save).
-  bool IsSaveRefused() const {
-    return !UnloadedFile.empty() && lstrcmpiA(UnloadedFile.c_str(), FileName.c_str()) == 0;
-  }
+  bool IsSaveRefused() const;
   // The file dialog; 1 with the chosen path, 0 on Cancel.
   int AskFileName(std::string& result, int open, HWND owner);
 
@@ -161,8 +164,6 @@ public:
   const FileChunkWriter& GetChunkWriter() const { return ChunkWriter; }
   const AuctionFileStore& GetStore() const { return Store; }
 
-  std::string FileName;
-  std::string Folder;
   CTime SavedTime;
   CTime BackupTime;
   int LastFileCount = 1;
@@ -172,6 +173,14 @@ public:
   char PathBuffer[MAX_PATH] = {};
 
 private:
+  // How many of the gate's waits a switch of the file (here: Move to
+  // another file) waits before it gives up.
+  static constexpr int kGateAttempts = 3;
+
+  // Only inside the gate.
+  std::string FileName;
+  std::string Folder;
+
   // Load from a file that need not be the current one (a backup); the
   // current file is the one protected when the content cannot be taken.
   int LoadFrom(const std::string& path);

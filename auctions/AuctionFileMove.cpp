@@ -6,6 +6,7 @@
 #include <set>
 
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
 #include "base/EventLog.h"
@@ -20,11 +21,17 @@ std::string FirstField(std::string_view line) {
 
 int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
   char path[MAX_PATH] = {};
-  const std::string folder = Folder;
+  // Copied through the gate: the dialog lets other threads' work run.
+  std::string folder, name;
+  {
+    CAuctionFilePass pass("the file dialog");
+    folder = Folder;
+    name = FileName;
+  }
   if (open)
     CopyItemText(path, "*.tw3");
   else
-    CopyItemText(path, FileName.c_str());
+    CopyItemText(path, name.c_str());
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
@@ -56,6 +63,8 @@ int CAuctionFile::MoveAuctionsToFile(const std::vector<std::string>& numbers, HW
 }
 
 int CAuctionFile::MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers) {
+  CAuctionFileSwitch gate("Move to another file", kGateAttempts);
+  if (!gate.Held()) return kMoveFileError;
   if (lstrcmpiA(target, FileName.c_str()) == 0) return kMoveSameFile;
   std::string existing;
   if (!ReadFileWhole(target, existing)) return kMoveFileError;

@@ -1,5 +1,7 @@
 #include "auctions/AuctionList.h"
 
+#include "auctions/AuctionFileGate.h"
+
 #include <cstring>
 
 #include "settings/AppSettings.h"
@@ -221,7 +223,10 @@ CAuctionItem* CAuctionList::AddRecordLocked(CItemEntry* entry, const CEbayAccoun
 
 int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
                                     CObjectList& out, const char* userName, int checkBlocked) {
+  // Adds go into the file open when they came through the gate, and only it.
+  CAuctionFilePass pass("an add of auctions");
   out.RemoveAll();
+  if (!pass.Held()) return 0;
   // A copy, taken under the account list's lock before the data lock.
   CEbayAccount copy;
   const CEbayAccount* account =
@@ -265,7 +270,8 @@ int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& i
   CObjectList& result = out != nullptr ? *out : added;
   CObjectList collected(false);
   int count = 0;
-  if (!LockList()) return 0;
+  CAuctionFilePass pass("an add of auctions");
+  if (!pass.Held() || !LockList()) return 0;
   std::unordered_set<std::string_view> known;
   KnownNumbersLocked(known);
   for (CObject* object : items) {

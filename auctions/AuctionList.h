@@ -58,6 +58,7 @@
 #include "base/LockableList.h"
 
 class CAuctionItem;
+struct OwnAccounts;
 class CAuctionList;
 class CBidGroup;
 class CCyclePass;
@@ -200,9 +201,12 @@ public:
   static constexpr int kPlaceBidLockFailed = -1;
   // Stores a snipe, or queues a bid at once (kinds 4 and 8). lock: take the
   // auction's lock for the changes. Returns 0, or kPlaceBidLockFailed.
+  // The state is derived with the user's accounts: a caller that holds
+  // lock #1 hands them in (ReadOwnAccounts before the lock); without them
+  // they are read here, before the auction's lock.
   int PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBid, uint32_t source, int maxBid,
                       int quantity, int leadSeconds, const char* userId, const char* password, HWND window,
-                      int lock, int quiet, int webSnipe);
+                      int lock, int quiet, int webSnipe, const OwnAccounts* own = nullptr);
   // The checks a bid dialog makes before PlacePendingBid; a BidCheckResult.
   // ask: tell and ask the user (message boxes) where the checks do.
   int CheckBid(CAuctionItem* auction, int kind, int maxBid, int leadSeconds, int ask, int webSnipe,
@@ -211,8 +215,9 @@ public:
   // before the auction's bid time (its end less leadSeconds) or overlaps it;
   // also 1 for a group without a win limit. Takes lock #1.
   int CheckGroupEndConflict(CAuctionItem* auction, const CBidGroup* group, int leadSeconds) const;
-  // Snipe kind and maximum bid 0 and the state derived anew.
-  void ClearSnipes(const CObjectList& auctions, int lock);
+  // Snipe kind and maximum bid 0 and the state derived anew (the accounts
+  // as PlacePendingBid takes them).
+  void ClearSnipes(const CObjectList& auctions, int lock, const OwnAccounts* own = nullptr);
   // Cancels the snipes of items, logs the reason, tells the grid. Returns 1,
   // or 0 when lock says to take lock #1 and it was not had: then nothing was
   // cancelled, logged or told, and the snipes still stand.
@@ -406,7 +411,9 @@ private:
   // The serial of a new leaving; lock #1 held.
   uint64_t NextLeaveSerial() REQUIRES(g_dataLock) { return m_leaveSerial.fetch_add(1) + 1; }
   // Lock #1 not held: posts WM_AUCTIONS_LEFT with serial to NoticeWindow, or
-  // acknowledges it at once when there is no window to tell.
+  // acknowledges it at once when there is no window to tell. A notice that
+  // cannot be posted is no notice handled: its records stay until a later
+  // one (the sweep posts it again) is.
   void AnnounceLeave(uint64_t serial);
   // Leaving serials up to this one may be freed: the acknowledged one, or
   // less while an older hold lives.
@@ -431,6 +438,9 @@ private:
   std::unordered_map<const CObject*, uint64_t> m_leftWith GUARDED_BY(g_dataLock);
   std::atomic<uint64_t> m_leaveSerial{0};
   std::atomic<uint64_t> m_acknowledged{0};
+  // The last leaving whose notice could not be posted (a full queue); 0
+  // when none waits. The sweep posts it again.
+  std::atomic<uint64_t> m_unposted{0};
   // The leaving serial each live CAuctionHold was made at.
   std::mutex m_holdMutex;
   std::multiset<uint64_t> m_holds;

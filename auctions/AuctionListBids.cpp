@@ -50,7 +50,11 @@ bool IsGroupRival(int state) {
 
 int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBid, uint32_t source,
                                   int maxBid, int quantity, int leadSeconds, const char* userId,
-                                  const char* password, HWND window, int lock, int quiet, int webSnipe) {
+                                  const char* password, HWND window, int lock, int quiet, int webSnipe,
+                                  const OwnAccounts* own) {
+  // Read before the auction's lock: lock #5 is never waited for under lock #1.
+  const OwnAccounts read = own == nullptr && !quiet ? ReadOwnAccounts() : OwnAccounts();
+  const OwnAccounts& accounts = own != nullptr ? *own : read;
   bool queuePreBid = false;
   bool queueBid = false;
   {
@@ -82,7 +86,7 @@ int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBi
 
     auction->NoticeTime = CurrentUtcTime();
     if (!keepMaxBid) auction->MaxBid = 0;
-    if (!quiet) DeriveItemState(auction, 0, 0, 0, static_cast<int>(source), 0);
+    if (!quiet) DeriveItemState(auction, accounts, 0, 0, 0, static_cast<int>(source), 0);
   }
 
   // Queued only after the auction's lock is let go: the queue takes lock #2
@@ -203,13 +207,15 @@ int CAuctionList::CheckGroupEndConflict(CAuctionItem* auction, const CBidGroup* 
   return 1;
 }
 
-void CAuctionList::ClearSnipes(const CObjectList& auctions, int lock) {
+void CAuctionList::ClearSnipes(const CObjectList& auctions, int lock, const OwnAccounts* own) {
+  const OwnAccounts read = own == nullptr ? ReadOwnAccounts() : OwnAccounts();
+  const OwnAccounts& accounts = own != nullptr ? *own : read;
   for (CObject* object : auctions) {
     auto* auction = static_cast<CAuctionItem*>(object);
     CLockSwitch guard(auction, lock);
     if (!guard.Held()) continue;
     auction->SnipeKind = kSnipeNone;
     auction->MaxBid = 0;
-    DeriveItemState(auction, 0, 0, 0, 0, 0);
+    DeriveItemState(auction, accounts, 0, 0, 0, 0, 0);
   }
 }

@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroupList.h"
 #include "base/EventLog.h"
@@ -54,11 +55,22 @@ void CAuctionList::AnnounceLeave(uint64_t serial) {
   // gets to it, which also keeps every record that the current call of that
   // thread found alive until the call is over.
   const HWND window = NoticeWindow;
-  if (window != nullptr && ::IsWindow(window) &&
-      ::PostMessageA(window, WM_AUCTIONS_LEFT, static_cast<WPARAM>(serial), 0))
+  if (window == nullptr || !::IsWindow(window)) {
+    // No window shows or holds an auction.
+    AcknowledgeLeave(serial);
     return;
-  // No window shows or holds an auction.
-  AcknowledgeLeave(serial);
+  }
+  const auto post = GetAuctionListServices().PostNotice;
+  if ((post != nullptr ? post : &::PostMessageA)(window, WM_AUCTIONS_LEFT, static_cast<WPARAM>(serial), 0))
+    return;
+  // The window may still show the records: they are kept until a notice
+  // that went is handled.
+  uint64_t seen = m_unposted.load();
+  const bool first = seen == 0;
+  while (seen < serial && !m_unposted.compare_exchange_weak(seen, serial)) {}
+  if (first)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The list window's queue is full: the auctions that left are kept until it is told");
 }
 
 void CAuctionList::AcknowledgeLeave(uint64_t serial) {
@@ -85,6 +97,9 @@ CAuctionHold::~CAuctionHold() {
 
 int CAuctionList::SweepRemovedItems() {
   LastRemovedSweep = Now();
+  // A notice that could not be posted is posted again first.
+  const uint64_t unposted = m_unposted.exchange(0);
+  if (unposted > m_acknowledged.load()) AnnounceLeave(unposted);
   // What the queue holds, read before lock #1 (the queue takes lock #2 and
   // then reads records under lock #1). A request that names a removed record
   // can only come from one that holds it already: none appears meanwhile.

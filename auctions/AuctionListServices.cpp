@@ -23,5 +23,7 @@ const HookRecordRegistration kHookCensus("AuctionListServices", [](CHookCensus& 
   TW_HOOK_ROW(census, "AuctionListServices", model, GetAlertSetting, LinkSource::kRoot, nullptr);
   TW_HOOK_ROW(census, "AuctionListServices", model, GetAlertMinutes, LinkSource::kRoot, nullptr);
   TW_HOOK_ROW(census, "AuctionListServices", model, FormatAlertText, LinkSource::kRoot, nullptr);
+  TW_HOOK_ROW(census, "AuctionListServices", model, PostNotice, LinkSource::kDefault,
+              "a test seam; empty means PostMessageA");
 });
 }  // namespace

@@ -27,6 +27,9 @@ struct AuctionListServices {
   int (*GetAlertSetting)(int kind, CAuctionItem* auction) = nullptr;
   int (*GetAlertMinutes)(int kind) = nullptr;
   void (*FormatAlertText)(int kind, CAuctionItem* auction) = nullptr;
+  // Posts the collection's notices to its window (PostMessageA when null);
+  // tests hand in one that fails as a full queue does.
+  BOOL (*PostNotice)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 
 AuctionListServices& GetAuctionListServices();

@@ -18,18 +18,21 @@ namespace {
 // The longest user id that stands in for the high bidder after a win.
 constexpr size_t kOwnBidderLength = 63;
 
-// The user's account names and the default (or first) account's, copied
-// under lock #5: the options page may delete an account while a worker
-// decides a state.
-struct OwnAccounts {
-  std::vector<std::string> names;
-  std::string defaultName = "default.user";
-};
+}  // namespace
+
+namespace {
+// The accounts a decision on this thread holds while its follow-ups run
+// (a won auction fills its group, an outcome decides a condition): those
+// decide other auctions with them, perhaps under the caller's lock #1.
+thread_local const OwnAccounts* t_inHand = nullptr;
+}  // namespace
 
 OwnAccounts ReadOwnAccounts() {
+  if (t_inHand != nullptr) return *t_inHand;
   OwnAccounts own;
   std::vector<CEbayAccount> accounts;
   if (GetAppSettings().CopyAccounts(&accounts) != CAppSettings::kAccountFound) return own;
+  own.read = true;
   const CEbayAccount* byDefault = nullptr;
   for (const CEbayAccount& account : accounts) {
     own.names.push_back(account.UserName);
@@ -39,6 +42,8 @@ OwnAccounts ReadOwnAccounts() {
   if (byDefault != nullptr) own.defaultName = byDefault->UserName;
   return own;
 }
+
+namespace {
 
 bool IsOwn(const CAuctionItem* auction, const char* userId, const OwnAccounts& own) {
   if (userId == nullptr || userId[0] == '\0') return false;
@@ -110,6 +115,8 @@ void SettleBidder(CAuctionItem* auction, int state, const OwnAccounts& accounts)
   if (state == kStateHighBidder || state == kStateWon) {
     std::string own = auction->BidUserId;
     if (own.empty()) own = accounts.defaultName;
+    // Accounts that could not be read name no one: the bidder stays as read.
+    if (!auction->BidUserId[0] && !accounts.read) own = auction->HighBidder;
     if (_stricmp(auction->HighBidder, own.c_str()) != 0) {
       size_t length = strnlen(own.c_str(), kOwnBidderLength);
       memcpy(auction->HighBidder, own.c_str(), length);
@@ -132,8 +139,8 @@ bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount
 namespace {
 // The decision itself, under the caller's lock: the new state (without the
 // deleted bits) is stored and returned.
-int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyBidResult) {
-  const OwnAccounts own = ReadOwnAccounts();
+int DecideItemState(CAuctionItem* auction, const OwnAccounts& own, int alerts, int stateHint,
+                    int applyBidResult) {
   const int oldState = auction->State;
   int state = 0;
   {
@@ -180,6 +187,12 @@ int DecideItemState(CAuctionItem* auction, int alerts, int stateHint, int applyB
 
 int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,
                     int applyBidResult) {
+  // Copied before lock #1 is taken: lock #5 is never waited for under it.
+  return DeriveItemState(auction, ReadOwnAccounts(), lock, alerts, stateHint, source, applyBidResult);
+}
+
+int DeriveItemState(CAuctionItem* auction, const OwnAccounts& own, int lock, int alerts, int stateHint,
+                    int source, int applyBidResult) {
   int oldState = 0;
   int state = 0;
   int groupId = 0;
@@ -187,19 +200,22 @@ int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, 
     CLockSwitch guard(auction, lock);
     if (!guard.Held()) return 0;
     oldState = auction->State;
-    state = DecideItemState(auction, alerts, stateHint, applyBidResult);
+    state = DecideItemState(auction, own, alerts, stateHint, applyBidResult);
     groupId = auction->GroupId;
   }
 
   const AuctionModelHooks& hooks = GetAuctionModelHooks();
+  const OwnAccounts* previous = t_inHand;
+  t_inHand = &own;
   if (state == kStateWon && groupId != 0 && hooks.CheckGroupWinLimit != nullptr)
     hooks.CheckGroupWinLimit(groupId, source);
   if ((state == kStateWon || state == kStateLost) && state != PlainState(oldState) &&
       hooks.TriggerConditionalBids != nullptr)
     hooks.TriggerConditionalBids(auction, source);
+  t_inHand = previous;
   return state;
 }
 
 int DeriveDetachedItemState(CAuctionItem* auction) {
-  return DecideItemState(auction, 0, 0, 0);
+  return DecideItemState(auction, ReadOwnAccounts(), 0, 0, 0);
 }

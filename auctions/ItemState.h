@@ -1,10 +1,27 @@
 // The state an auction moves to after a refresh or a bid: won, lost, outbid,
 // high bidder, pending snipe, ended. Runs on any thread; DeriveItemState
-// takes lock #1 itself when asked (the bid pass and the workers that already
-// hold it pass 0).
+// takes lock #1 itself when asked. The decision needs the user's accounts,
+// which live under lock #5: lock #5 comes before lock #1, so a caller that
+// already holds lock #1 reads them first (ReadOwnAccounts) and hands them in.
 #pragma once
+#include <string>
+#include <vector>
 
 class CAuctionItem;
+
+// The user's account names and the default (or first) account's, copied
+// under lock #5 (the options page may delete an account while a worker
+// decides a state). read is false when the lock was not had: nothing is
+// then taken for the user's own.
+struct OwnAccounts {
+  std::vector<std::string> names;
+  std::string defaultName = "default.user";
+  bool read = false;
+};
+// Takes lock #5: never call it holding lock #1. Inside a decision's
+// follow-ups (group limits, conditional bids) it gives the accounts that
+// decision was made with, without the lock.
+OwnAccounts ReadOwnAccounts();
 
 // An auction whose end lies more than this many seconds behind eBay's clock
 // is over, whatever its last page said (and the refreshes that ask how it
@@ -24,8 +41,14 @@ bool IsOwnUserId(const CAuctionItem* auction, const char* userId, int anyAccount
 // is released checks the group's win limit and triggers the conditional bids
 // that depend on a won or lost auction. The deleted bits of the state are
 // kept. Returns the new state code (without the deleted bits).
+// This form reads the accounts itself, before lock #1: the caller holds no
+// lock #1 (lock 0 is then for a record of no collection, as in the tests).
 int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, int source,
                     int applyBidResult);
+// The same with the accounts read beforehand, for a caller that holds lock
+// #1 (lock 0) or will take it.
+int DeriveItemState(CAuctionItem* auction, const OwnAccounts& own, int lock, int alerts, int stateHint,
+                    int source, int applyBidResult);
 
 // The same decision for a record that is not in the auction collection (an
 // import candidate): no alerts, no lock, and none of the follow-ups that

@@ -1,5 +1,6 @@
 #include "base/SyncObjects.h"
 
+#include "base/LockOrder.h"
 #include "base/SafeText.h"
 
 namespace {
@@ -73,10 +74,12 @@ int CSyncObjects::CreateSyncObjects(const char* nameScope) {
     }
   }
   for (int i = 0; i < 5; ++i) m_numbered[i].Reset(m_locks[i]);
+  ForgetHeldLocks();
   return 0;
 }
 
 int CSyncObjects::CloseSyncObjects() {
+  ForgetHeldLocks();
   for (CNumberedLock& lock : m_numbered) lock.Reset(nullptr);
   for (HANDLE& h : m_locks) CloseHandleAndClear(&h);
   CloseHandleAndClear(&m_spareMutex);
@@ -153,10 +156,15 @@ CSyncObjects& GetSyncObjects() {
 }
 
 int AcquireLock(int n) {
-  return GetSyncObjects().LockMutex(n);
+  CheckLockOrder(n);
+  const int result = GetSyncObjects().LockMutex(n);
+  if (result == 1) NoteLockTaken(n);
+  return result;
 }
 int ReleaseLock(int n) {
-  return GetSyncObjects().UnlockMutex(n);
+  const int result = GetSyncObjects().UnlockMutex(n);
+  if (result == 1) NoteLockGiven(n);
+  return result;
 }
 int LockRequestQueue() {
   return AcquireLock(kLockRequestQueue);

@@ -11,6 +11,21 @@
 // when it answers 1; pair every success with one ReleaseLock(n) on every
 // path. The locks are recursive for the thread that holds them. A wait gives
 // up after 5000 ms and answers 0; the caller then skips its work.
+//
+// Lock order: a thread that holds a lock waits only for locks after it in
+//   auction file gate -> #5 settings -> #2 request queue -> #1 data
+//   -> #3 alerts -> #4 event log
+// and never for one before it (taking again a lock it holds is no wait).
+// So lock #5 comes before lock #1, never the other way: what a step under
+// lock #1 needs of the settings (the accounts) is copied before lock #1 is
+// taken. The queue takes lock #1 inside lock #2, so lock #2 is never waited
+// for under lock #1. Alerts are queued and timings counted (lock #3) from
+// under lock #1 and lock #5; the event log (lock #4) is written from under
+// any of them and takes none. No numbered lock is held across a file write:
+// what is written is copied under its lock and written after it is let go
+// (the INI store and the auction file's gate serialise the writers of one
+// file). In the test programs base/LockOrder.h checks all of this on every
+// take.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -16,6 +16,7 @@
 #include "settings/FileCleanup.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionList.h"
 #include "site/EbayClock.h"
 #include "base/AppEvent.h"
@@ -97,6 +98,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   if (syncError != 0) return syncError;
 
   settings.Collaborators.ClearImportsChanged = [] { SetImportsChanged(0, 0); };
+  settings.Collaborators.MarkImportsChanged = [] { SetImportsChanged(1, 1); };
   settings.Collaborators.ClearColumnsChanged = [] { SetColumnsChanged(0, 0); };
   settings.Init(app, mainWindow);
   StartupMark("core: settings");
@@ -171,9 +173,10 @@ void CAppCore::StopCycleThread() {
 }
 
 int CAppCore::Shutdown() {
-  CAuctionFile& file = GetAuctionFile();
-  int fileResult = file.SaveFile(1);
-  const int settingsSaved = GetAppSettings().SaveSettings(1, 1);
+  // Saved first while the threads still run, so that a thread that never
+  // stops costs nothing already saved.
+  int fileResult = SaveAuctionsAtExit();
+  int settingsSaved = GetAppSettings().SaveSettings(1, 1);
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
   const bool backgroundEnded = StopBackgroundWork();
@@ -182,7 +185,10 @@ int CAppCore::Shutdown() {
   const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
                       (m_workers != nullptr && m_workers->GetTerminatedCount() != 0);
   if (!forced) {
-    fileResult = file.SaveFile(1);
+    // Saved again once the threads stopped: what they changed in their last
+    // seconds (a refresh's result, an account's cookie state) is kept.
+    fileResult = SaveAuctionsAtExit();
+    settingsSaved = GetAppSettings().SaveSettings(1, 1);
     // Never while a background work may still be inside the library.
     if (backgroundEnded) CleanupCurlGlobal();
   }
@@ -191,8 +197,16 @@ int CAppCore::Shutdown() {
   return result;
 }
 
+int CAppCore::SaveAuctionsAtExit() {
+  // The exit's save closes the gate: an import's merge in flight ends first
+  // and is saved with the rest.
+  CAuctionFileSwitch gate("the save at exit", kExitGateAttempts);
+  if (!gate.Held()) return kAuctionFileBusy;
+  return GetAuctionFile().SaveFile(1);
+}
+
 int CAppCore::SaveAtSessionEnd() {
-  const int fileResult = GetAuctionFile().SaveFile(1);
+  const int fileResult = SaveAuctionsAtExit();
   return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1));
 }
 
@@ -431,10 +445,18 @@ int CAppCore::RunPass(CycleState& state) {
     state.LastSave = now;
   }
   if (SecondsBetween(now, state.LastSave) > kAutosaveSeconds) {
-    file.SaveFile(1);
-    state.FileSavedTimeSeen = file.SavedTime;
-    state.LastSave = now;
-    ++AutosaveCount;
+    // A switch of the file or an import's merge holds the gate: the save is
+    // made by a later pass (the bid pass never waits for the gate).
+    CAuctionFileTry gate;
+    if (gate.Held()) {
+      file.SaveFile(1);
+      state.FileSavedTimeSeen = file.SavedTime;
+      state.LastSave = now;
+      ++AutosaveCount;
+      state.GateBusyPasses = 0;
+    } else {
+      NoteGateBusy(state, "the autosave");
+    }
   }
 
   if (!state.ShutdownNoticeSent && pass.SnipeCount == 0 && settings.ShutdownWhenDone) {
@@ -489,6 +511,13 @@ void CAppCore::RunCleanups(CycleState& state, CTime now) {
   }
   CAuctionList& list = GetAuctionList();
   if (pass.PassCount < kCleanupFirstPass || list.CleanupAllowed != 1) return;
+  // The clean-ups take auctions out of the collection: through the gate, or
+  // on a later pass.
+  CAuctionFileTry gate;
+  if (!gate.Held()) {
+    NoteGateBusy(state, "the clean-ups");
+    return;
+  }
   const CTime cleanupNow = LocalNow();
   if (pass.NextBidSeconds / 60 > 6) {
     if (!IsTimeSet(list.LastPurge) || SecondsBetween(cleanupNow, list.LastPurge) > 86400)
@@ -499,6 +528,15 @@ void CAppCore::RunCleanups(CycleState& state, CTime now) {
   if (GetAppSettings().AutoDelete && pass.NextBidSeconds / 60 > 8 &&
       (!IsTimeSet(list.LastAutoDelete) || SecondsBetween(cleanupNow, list.LastAutoDelete) > 86400))
     list.AutoDeleteClosed(1);
+}
+
+void CAppCore::NoteGateBusy(CycleState& state, const char* what) {
+  // One line when the wait starts and one a minute after: a gate held for
+  // long is seen in the log without a line a second.
+  if (state.GateBusyPasses++ % kGateBusyLogPasses != 0) return;
+  const std::string holder = GetAuctionFileGate().Holder();
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auction file is busy (%s): %s waits for a later pass",
+           holder.empty() ? "a switch" : holder.c_str(), what);
 }
 
 void CAppCore::CheckForUpdate(CycleState& state, CTime now) {

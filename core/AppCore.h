@@ -80,6 +80,7 @@ public:
     int LastUpdateHour = -1;
     CTime LastSave;           // on the pass's clock
     CTime FileSavedTimeSeen;  // the file's own save stamp when LastSave was taken
+    int GateBusyPasses = 0;   // passes in a row that found the auction file's gate busy
   };
 
   CAppCore();
@@ -96,9 +97,10 @@ public:
   // worker pool's start result.
   int StartCycleThread();
   void StopCycleThread();
-  // Saves the auction file and the settings and stops the threads. Returns
-  // 0 when the final save reached the disk (this run's mark is then
-  // removed, CLastRunMark), else non-zero: the next start tells the user.
+  // Saves the auction file and the settings, stops the threads and saves
+  // both again (what the threads changed last is kept). Returns 0 when the
+  // final save reached the disk (this run's mark is then removed,
+  // CLastRunMark), else non-zero: the next start tells the user.
   int Shutdown();
   // The end of the Windows session: the process is ended without the
   // window's own end, so the auction file and the settings are saved here
@@ -201,6 +203,14 @@ public:
   CScheduledImports ScheduledImports;
 
 private:
+  // The exit's saves of the auction file wait this many of the gate's waits.
+  static constexpr int kExitGateAttempts = 3;
+  // A busy gate is logged once every this many passes (a minute).
+  static constexpr int kGateBusyLogPasses = 60;
+
+  // The auction file's save at exit, with the gate closed.
+  int SaveAuctionsAtExit();
+  void NoteGateBusy(CycleState& state, const char* what);
   // The end of the run's saves: the mark goes once both reached the disk.
   int FinishRun(int fileResult, int settingsSaved);
   // Stops the windows' background work before the transfer library is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/AppCore.h"
@@ -10,6 +11,7 @@
 #include "core/DocumentCommands.h"
 #include "engine/pages/HtmlText.h"
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
@@ -21,6 +23,14 @@
 #include "base/UiMessageCodes.h"
 
 namespace {
+
+// The gate's waits a command waits for the auction file: as long as it
+// waits for the housekeeping thread's pause, and at least one.
+int GateAttempts(int pauseSteps) {
+  const int ms = pauseSteps * static_cast<int>(CAppCore::kPauseStepMs);
+  const int attempts = ms / static_cast<int>(CAuctionFileGate::kWaitMs);
+  return attempts < 1 ? 1 : attempts;
+}
 
 // What the list window gets with code 1 after a file was switched.
 int g_fileOpenedRecord[5] = {2, 0, -1, 0, 0};
@@ -47,11 +57,18 @@ int CAppCore::OpenAuctionFile(HWND owner) {
 
 int CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
   if (!PauseCycle(pauseSteps)) return 0;
+  std::optional<CAuctionFileSwitch> gate;
+  gate.emplace(newFile ? "File New" : "File Open", GateAttempts(pauseSteps));
+  if (!gate->Held()) {
+    ResumeCycle();
+    return 0;
+  }
   CAuctionFile& file = GetAuctionFile();
   // The current file is saved before anything is taken back: when it cannot
   // be written, its auctions and their requests stay as they are.
   const int saved = file.SaveFile(0);
   if (saved != 0 && saved != 1) {
+    gate.reset();
     ResumeCycle();
     const std::string text =
         DescribeAuctionSaveFailure(saved, file.GetFileName().c_str()) +
@@ -62,6 +79,7 @@ int CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
   CancelQueuedRequests(nullptr, 1);
   const int result = newFile ? file.NewFile(path) : file.OpenFile(path);
   SendToWindow(ListWindow, kUiFileOpened, g_fileOpenedRecord);
+  gate.reset();
   ResumeCycle();
   if (!newFile) TellFileLoadProblem();
   return result;
@@ -84,6 +102,12 @@ int CAppCore::SaveAuctionFileAs(HWND owner) {
 int CAppCore::SaveAuctionFileUnder(const char* path, int pauseSteps) {
   // The autosave must not run between the change of name and the save.
   if (!PauseCycle(pauseSteps)) return kAuctionFileBusy;
+  std::optional<CAuctionFileSwitch> gate;
+  gate.emplace("Save As", GateAttempts(pauseSteps));
+  if (!gate->Held()) {
+    ResumeCycle();
+    return kAuctionFileBusy;
+  }
   CAuctionFile& file = GetAuctionFile();
   const std::string previous = file.GetFileName();
   file.SetFileName(path);
@@ -92,14 +116,22 @@ int CAppCore::SaveAuctionFileUnder(const char* path, int pauseSteps) {
   // A name that could not take the file is not kept: the auctions still
   // belong to the file they came from.
   if (result != 0 && result != 1) file.SetFileName(previous.c_str());
+  gate.reset();
   ResumeCycle();
   return result;
 }
 
 int CAppCore::RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps) {
   if (!PauseCycle(pauseSteps)) return kAuctionFileBusy;
-  const int result = GetAuctionFile().RestoreBackup(entry);
+  int result = kAuctionFileBusy;
+  bool held = false;
+  {
+    CAuctionFileSwitch gate("Restore", GateAttempts(pauseSteps));
+    held = gate.Held();
+    if (held) result = GetAuctionFile().RestoreBackup(entry);
+  }
   ResumeCycle();
+  if (!held) return result;
   TellFileLoadProblem();
   return result;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/requests/RequestQueue.h"
 #include "settings/AppSettings.h"
+#include "settings/ProfileSectionFile.h"
 #include "auctions/AuctionFile.h"
 #include "site/DateText.h"
 #include "site/EbayClock.h"
@@ -59,6 +60,8 @@ char* FormatClockStatus(char* buffer, size_t size) {
 }
 
 int SaveImportsIfChanged() {
+  // The lists are copied under lock #5 and their files written after it.
+  CSectionFilesLater files;
   if (!AcquireLock(kLockSettings)) return 0;
   int saved = 0;
   if (IsImportsChanged()) {
@@ -73,5 +76,9 @@ int SaveImportsIfChanged() {
     }
   }
   ReleaseLock(kLockSettings);
+  if (saved && !files.Write()) {
+    SetImportsChanged(1, 1);
+    saved = 0;
+  }
   return saved;
 }

@@ -13,9 +13,11 @@ int SaveSettingsAndAuctions(HWND window);
 // What the user is told when the auction file was not saved (a SaveFile
 // result other than 0 and 1): the file and why. Any thread.
 std::string DescribeAuctionSaveFailure(int result, const char* path);
-// Under lock #5 (0 without it): when the import lists were changed, saves
-// the favourites and scheduled imports, clears the flag and returns 1; else
-// 0. Any thread (the workers call it after an import).
+// When the import lists were changed (read under lock #5; 0 without it),
+// saves the favourites and scheduled imports, clears the flag and returns 1;
+// else 0. The files are written after lock #5 is let go; a list that did
+// not reach the disk stays marked. Any thread (the workers call it after an
+// import).
 int SaveImportsIfChanged();
 // Queues a clock sync (701) for window with message; difference gets the
 // clock's last difference and roundTripMs (when given) the last

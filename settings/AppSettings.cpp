@@ -287,5 +287,6 @@ const HookRecordRegistration kHookCensus("CAppSettings::Hooks", [](CHookCensus& 
               kCoreSettings);
   TW_HOOK_ROW(census, "CAppSettings::Hooks", settings, ClearImportsChanged, LinkSource::kOwner,
               kCoreSettings);
+  TW_HOOK_ROW(census, "CAppSettings::Hooks", settings, MarkImportsChanged, LinkSource::kOwner, kCoreSettings);
 });
 }  // namespace

@@ -56,6 +56,7 @@ public:
     int (*SaveAlertOptions)(const char* section) = nullptr;  // the alert engine's "Options\Alerts"
     void (*ClearColumnsChanged)() = nullptr;                 // grid columns saved
     void (*ClearImportsChanged)() = nullptr;                 // import definitions saved
+    void (*MarkImportsChanged)() = nullptr;                  // their save did not reach the disk
   };
 
   // Where the settings read and write outside their data folder (under

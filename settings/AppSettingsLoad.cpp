@@ -18,6 +18,7 @@
 #include "base/LogCategory.h"
 #include "settings/OptionTable.h"
 #include "system/OsVersionInfo.h"
+#include "settings/ProfileSectionFile.h"
 #include "settings/ProfileStore.h"
 #include "base/SafeText.h"
 #include "site/SiteTable.h"
@@ -246,10 +247,15 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
 }
 
 int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
+  // Each settings file is written once, with every value of this save. The
+  // values are taken under lock #5 and the files written after it is let
+  // go, under the INI store's own lock: a slow disk then holds no thread
+  // that waits for lock #5 (a worker deciding an auction's state reads the
+  // accounts under it).
+  CProfileWriteBatch batch;
+  CSectionFilesLater sectionFiles;
   if (!AcquireLock(kLockSettings)) return 0;
   SetProfileFolder(m_settingsFolder.c_str());
-  // Each settings file is written once, with every value of this save.
-  CProfileWriteBatch batch;
   int saved = 1;
   if (Collaborators.ClearColumnsChanged) Collaborators.ClearColumnsChanged();
   if (Collaborators.SaveAlertOptions) saved &= Collaborators.SaveAlertOptions(kAlertsSection) ? 1 : 0;
@@ -257,8 +263,10 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   SaveGridLook();
   SaveEventLogView();
   saved &= SaveCurrencyRates();
+  int importListsMade = 0;
   if (saveLists) {
-    saved &= SaveImportLists(0, kSaveFavorites | kSaveScheduled, savePasswords);
+    importListsMade = SaveImportLists(0, kSaveFavorites | kSaveScheduled, savePasswords);
+    saved &= importListsMade;
     saved &= SaveBlockedSellers();
     saved &= SaveBlockedAuctions();
     saved &= GetStatistics().Save();
@@ -268,8 +276,14 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   WriteAutostart(m_keys.RunKey.c_str(), Autostart, m_programPath.c_str());
   for (int i = 0; i < GetSize(); ++i)
     if (auto* object = dynamic_cast<CLockableList*>(GetAt(i))) object->SaveOptions();
-  saved &= batch.Commit();
   ReleaseLock(kLockSettings);
+  const int listsWritten = sectionFiles.Write();
+  // The import lists were marked saved with their copy: marked again, they
+  // are written by the next save.
+  if (importListsMade && !listsWritten && Collaborators.MarkImportsChanged)
+    Collaborators.MarkImportsChanged();
+  saved &= listsWritten;
+  saved &= batch.Commit();
   if (!saved)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "The settings could not be saved to %s: a file could not be written (the disk may be full or "

@@ -12,6 +12,13 @@ namespace {
 // Plain INI values hold at most this many characters (as in the store).
 constexpr size_t kPlainValueChars = 254;
 
+// The files this thread's open CSectionFilesLater keeps: path and content.
+struct KeptFiles {
+  bool open = false;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+thread_local KeptFiles t_kept;
+
 }  // namespace
 
 CProfileSectionFile::CProfileSectionFile(const char* section) : m_section(section ? section : "") {
@@ -66,5 +73,34 @@ int CProfileSectionFile::Commit() {
 }
 
 int ReplaceFileAtomically(const std::string& path, const std::string& data) {
+  if (t_kept.open) {
+    // A later content of the same file replaces the one kept.
+    for (auto& kept : t_kept.files)
+      if (kept.first == path) {
+        kept.second = data;
+        return 1;
+      }
+    t_kept.files.emplace_back(path, data);
+    return 1;
+  }
   return ReplaceProfileFile(path, data);
+}
+
+CSectionFilesLater::CSectionFilesLater() : m_outer(!t_kept.open) {
+  t_kept.open = true;
+}
+
+CSectionFilesLater::~CSectionFilesLater() {
+  Write();
+}
+
+int CSectionFilesLater::Write() {
+  if (!m_outer) return 1;
+  t_kept.open = false;
+  std::vector<std::pair<std::string, std::string>> files = std::move(t_kept.files);
+  t_kept.files.clear();
+  int result = 1;
+  for (const auto& file : files)
+    if (!ReplaceProfileFile(file.first, file.second)) result = 0;
+  return result;
 }

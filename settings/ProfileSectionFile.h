@@ -12,6 +12,8 @@
 // thread uses an object.
 #pragma once
 #include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "settings/ProfileSink.h"
@@ -57,3 +59,25 @@ private:
 // in one step, as ReplaceProfileFile does. Returns 1, or 0 (path unchanged)
 // on failure.
 int ReplaceFileAtomically(const std::string& path, const std::string& data);
+
+// CSectionFilesLater: while one is open on a thread, that thread's section
+// files and other whole files (ReplaceFileAtomically) are not written at
+// once (the call then answers 1 for a file whose content was made) but
+// kept, whole, until Write: so a save that makes them
+// under the lock of its lists writes them after letting that lock go. The
+// destructor writes what Write did not. Lives on the stack of one thread;
+// they do not nest (an inner one keeps nothing).
+class CSectionFilesLater {
+public:
+  CSectionFilesLater();
+  ~CSectionFilesLater();
+  CSectionFilesLater(const CSectionFilesLater&) = delete;
+  CSectionFilesLater& operator=(const CSectionFilesLater&) = delete;
+
+  // Writes every kept file: 1 when all were put in place, else 0 (each
+  // file that failed is as it was). Later calls answer 1.
+  int Write();
+
+private:
+  bool m_outer;
+};

@@ -1,6 +1,7 @@
 #include "system/AtomicFileWriter.h"
 
 #include "base/HookCensus.h"
+#include "base/LockOrder.h"
 #include <algorithm>
 #include <mutex>
 
@@ -35,6 +36,8 @@ void SetProcessChunkWriter(const FileChunkWriter& writer) {
 }
 
 int WriteFileReplacing(const std::string& path, std::string_view data, const FileChunkWriter* writer) {
+  // No numbered lock may be held across a write (base/SyncObjects.h).
+  CheckFileWrite(path.c_str());
   const std::string temporary = path + ".new";
   HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,8 +3,8 @@
 // flushed, and only then takes the old file's place. A failed write (a full
 // disk, a crash) leaves the old file as it was. Used by the auction file,
 // the moving of auctions into another auction file and every settings file.
-// Any thread; callers serialise writes to one path (the auction file holds
-// lock #1, the INI store its own lock).
+// Any thread; callers serialise writes to one path (the auction file's gate,
+// the INI store its own lock) and hold no numbered lock while they write.
 #pragma once
 #include <functional>
 #include <string>

@@ -13,6 +13,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
+#include "auctions/ItemState.h"
 #include "auctions/AuctionListServices.h"
 #include "base/LockSwitch.h"
 #include "base/Money.h"
@@ -359,10 +360,12 @@ int CItemDlg::PlaceBidAction(int mode) {
     case kBidCheckGroupLimit:
       if (Ask(m_hWnd, LoadResourceText(IDS_ITEM_GROUP_LIMIT_NOTE), "Place Bid", MB_YESNO | MB_ICONQUESTION) !=
           IDYES) {
+        // The accounts before lock #1, which the look-up holds.
+        const OwnAccounts own = ReadOwnAccounts();
         WithAuction(number.c_str(), kLookupCollection, [&](CAuctionItem& still) {
           if (&still != auction) return;
           CObjectList one(auction, false);
-          list.ClearSnipes(one, 1);
+          list.ClearSnipes(one, 1, &own);
         });
         return kStayOpen;
       }
@@ -424,12 +427,13 @@ int CItemDlg::PlaceBidAction(int mode) {
   // the one checked and asked about.
   int stored = CAuctionList::kPlaceBidLockFailed;
   bool same = false;
+  const OwnAccounts own = ReadOwnAccounts();
   const int still = WithAuction(number.c_str(), kLookupCollection, [&](CAuctionItem& named) {
     same = &named == auction;
     if (!same) return;
     stored =
         list.PlacePendingBid(auction, kind, mode, kItemDialogSource, amount, quantity, lead, user.c_str(),
-                             password.c_str(), nullptr, 1, 0, mode == kModeBid ? webSnipe : 0);
+                             password.c_str(), nullptr, 1, 0, mode == kModeBid ? webSnipe : 0, &own);
   });
   if (still == kAuctionGone || (still == kAuctionFound && !same)) {
     TellNotStored(number, kAuctionGone);

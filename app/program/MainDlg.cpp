@@ -13,6 +13,7 @@
 #include "app/groups/GroupWindowServices.h"
 #include "app/program/MainApp.h"
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionList.h"
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
@@ -281,7 +282,10 @@ void CMainDlg::RunStartupSequence() {
     if (m_closing) return;
     if (GetAuctionList().GetCount() == 0) {
       const std::string last = CMainApp::GetRegistryProfileString("Options\\General", "LastFileName", "");
-      if (!last.empty() && last.size() < MAX_PATH) {
+      // The last file's content under the current name: one switch, so
+      // that no save comes between the two changes of the name.
+      CAuctionFileSwitch gate("the first run's load", 1);
+      if (gate.Held() && !last.empty() && last.size() < MAX_PATH) {
         CAuctionFile& file = GetAuctionFile();
         const std::string current = file.GetFileName();
         file.SetFileName(last.c_str());

@@ -7,6 +7,7 @@
 #include "engine/imports/ImportServices.h"
 #include "engine/pages/ListPageParser.h"
 #include "engine/pages/PageTextTools.h"
+#include "auctions/AuctionFileGate.h"
 #include "base/SyncObjects.h"
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"
@@ -86,6 +87,13 @@ int MergeImportedAuctions(CImportTask& job) {
     return 1;
   }
   if (job.Message && RunImportSelectDialog(job) != 1) return 1;
+  // The save and the adds are one unit in the auction file's gate: they go
+  // into the file open when the merge came in, and no switch comes between.
+  CAuctionFilePass pass(job.Sheduled ? "a scheduled import" : "an import");
+  if (!pass.Held()) {
+    ShowAndLogImportText(job, "The auction file was busy until the end: no auction was added");
+    return 1;
+  }
   SaveImportSettingsAndAuctions();
 
   CObjectList toAdd(false), savedSearches(false);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
@@ -148,6 +149,9 @@ void CImportFileDlg::OnOK() {
       IsDlgButtonChecked(IDC_IMPORT_FILE_NO_REFRESH) == BST_CHECKED ? kImportNoClosedRefresh : 0;
   const int groupId = static_cast<int>(GetComboSelData(GetDlgItem(IDC_IMPORT_FILE_GROUP)));
   CAuctionFile& file = GetAuctionFile();
+  // The save, the adds and the save after them meet one file.
+  CAuctionFilePass pass("the custom import");
+  if (!pass.Held()) return;
   file.SaveFile(1);
 
   CAuctionList& auctions = GetAuctionList();

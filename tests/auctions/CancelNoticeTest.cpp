@@ -52,8 +52,10 @@ TEST_F(CancelNoticeTest, CancelUnderTheCallersLockOnlyPostsToTheGrid) {
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
+      // The accounts before lock #1, as every caller that holds it reads them.
+      const OwnAccounts own = ReadOwnAccounts();
       if (AcquireLock(kLockData)) {
-        DeriveItemState(winner, 0, 0, kStateClosed, 0, 0);
+        DeriveItemState(winner, own, 0, 0, kStateClosed, 0, 0);
         ReleaseLock(kLockData);
       }
       done = true;

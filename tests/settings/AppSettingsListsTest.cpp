@@ -455,9 +455,12 @@ TEST_F(AppSettingsListsTest, FavoritesAndScheduledRoundTrip) {
 TEST_F(AppSettingsListsTest, AFailedSaveLeavesTheImportListsMarkedAsChanged) {
   auto settings = MakeLoaded();
   AddFavorite(*settings, 7, "cameras", 4, 0, 0);
+  // The mark as the lists see it: cleared when their copy is taken for the
+  // disk, marked again when the copy did not reach it.
   static int clears;
   clears = 0;
   settings->Collaborators.ClearImportsChanged = [] { ++clears; };
+  settings->Collaborators.MarkImportsChanged = [] { --clears; };
   // Every file write stops part way, as on a full disk.
   SetProcessChunkWriter([](HANDLE file, const char* data, DWORD size) {
     DWORD written = 0;

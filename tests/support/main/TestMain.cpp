@@ -12,6 +12,7 @@
 
 #include "base/BackgroundTask.h"
 #include "framework/Win.h"
+#include "tests/support/LockOrderFailure.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/main/TestWatchdog.h"
 
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
   UseTestDataRoot();
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
+  // The tests that check the lock order install its handler themselves
+  // (LockOrderRecorder, FailTestOnLockOrderBreach).
+  testing::UnitTest::GetInstance()->listeners().Append(MakeLockOrderListener());
   testing::UnitTest::GetInstance()->listeners().Append(StartTestWatchdog());
   g_result = RUN_ALL_TESTS();
   return g_result;

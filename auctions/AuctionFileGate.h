@@ -1,0 +1,111 @@
+// CAuctionFileGate: the one gate of the auction file. Whoever changes which
+// auctions the collection holds (adds them: imports, the scheduled runner,
+// the web snipe exchange, hand-over and typed adds, the custom import;
+// detaches them: the housekeeping thread's clean-ups) or writes the file
+// (any save) passes through it, and the file name is read and written only
+// inside it. File New, Open, Save As, Restore, Move to another file and the
+// exit's final save close it: passes that come later wait, the pass inside
+// is waited for, and the switch runs alone. So a unit of work inside one
+// pass (an import's save and then its adds) meets one file from its start
+// to its end: the one open when it came in.
+//
+// Rules: the gate comes before every numbered lock (never wait for it while
+// holding one; base/SyncObjects.h). It is recursive for its holder. A wait
+// lets sent messages through, so a holder that tells a window of its adds
+// is never stuck behind a waiting user-interface thread. A gate that is not
+// had in time is logged and waited for again (CAuctionFilePass), never
+// passed by silently. One program-wide instance; any thread.
+#pragma once
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "framework/Win.h"
+
+class CAuctionFileGate {
+public:
+  // One wait before the pass says in the log that it is still waiting.
+  static constexpr DWORD kWaitMs = 5000;
+
+  CAuctionFileGate();
+  ~CAuctionFileGate();
+  CAuctionFileGate(const CAuctionFileGate&) = delete;
+  CAuctionFileGate& operator=(const CAuctionFileGate&) = delete;
+
+  // A pass: true once this thread holds the gate (at once when it holds it
+  // already); false after timeoutMs. Waits while the gate is closed.
+  bool Enter(const char* who, DWORD timeoutMs);
+  // A switch: closes the gate (later passes wait), waits for the holder to
+  // leave and holds it; false after timeoutMs (the gate opens again).
+  bool Close(const char* who, DWORD timeoutMs);
+  // Ends one Enter or Close of this thread.
+  void Leave();
+
+  bool IsHeldByThisThread() const;
+  // Who holds it, for the log; empty when no one does.
+  std::string Holder() const;
+  // Switches waiting to close it (tests make interleavings certain with it).
+  int WaitingSwitches() const;
+
+  // Called on the thread that just came in (not again for a recursive take),
+  // with the name it gave. A test seam; set while no one uses the gate.
+  void SetEnteredSeam(std::function<void(const char* who)> seam) { m_entered = std::move(seam); }
+
+private:
+  bool Take(const char* who, DWORD timeoutMs, bool isSwitch);
+
+  mutable std::mutex m_mutex;
+  DWORD m_owner = 0;  // thread id, 0 when free
+  int m_depth = 0;
+  int m_switches = 0;  // switches waiting
+  std::string m_holder;
+  HANDLE m_left = nullptr;  // set when the holder leaves
+  std::function<void(const char*)> m_entered;
+};
+
+CAuctionFileGate& GetAuctionFileGate();
+
+// A writer's pass through the program's gate for the life of the object:
+// waits, logging each kWaitMs that it still waits and for whom, until it is
+// had or the program ends (then Held() is false and the log says what was
+// not done).
+class CAuctionFilePass {
+public:
+  explicit CAuctionFilePass(const char* who);
+  ~CAuctionFilePass();
+  CAuctionFilePass(const CAuctionFilePass&) = delete;
+  CAuctionFilePass& operator=(const CAuctionFilePass&) = delete;
+  bool Held() const { return m_held; }
+
+private:
+  bool m_held = false;
+};
+
+// A switch of the program's gate for the life of the object: closes it and
+// waits up to attempts x kWaitMs (each wait logged); Held() is false when
+// the gate was not had (logged; the command says so to the user).
+class CAuctionFileSwitch {
+public:
+  CAuctionFileSwitch(const char* who, int attempts);
+  ~CAuctionFileSwitch();
+  CAuctionFileSwitch(const CAuctionFileSwitch&) = delete;
+  CAuctionFileSwitch& operator=(const CAuctionFileSwitch&) = delete;
+  bool Held() const { return m_held; }
+
+private:
+  bool m_held = false;
+};
+
+// A pass that does not wait: the housekeeping thread's steps that are done
+// on a later pass when the gate is busy now.
+class CAuctionFileTry {
+public:
+  CAuctionFileTry();
+  ~CAuctionFileTry();
+  CAuctionFileTry(const CAuctionFileTry&) = delete;
+  CAuctionFileTry& operator=(const CAuctionFileTry&) = delete;
+  bool Held() const { return m_held; }
+
+private:
+  bool m_held = false;
+};
