@@ -507,7 +507,10 @@ int CAuctionGridCtrl::BidOnAuctions(CAuctionItem* auction) {
     for (CObject* object : selected) auctions.push_back(static_cast<CAuctionItem*>(object));
     CMultipleBidDlg dialog(auctions, m_hWnd);
     if (dialog.DoModal() == IDOK) {
-      UpdateAuctionRows(selected);
+      // The rows as they are after the dialog's wait, which let auctions go.
+      CObjectList now(false);
+      GetSelectedAuctions(now);
+      UpdateAuctionRows(now);
       result = 1;
     }
   }
