@@ -287,14 +287,16 @@ TEST_F(ChosenByNameTest, GridDeleteNeverActsOnARecordThatLeftBeforeTheCommand) {
   ASSERT_GE(grid.ShownRows().IndexOf(left), 0) << "the row went before the notice was handled";
   ASSERT_GE(grid.SelectAuction(left), 0);
   CAuctionItem* added = nullptr;
+  int freedWhileAsked = -1;
   g_whileAsked = [&](const std::string& text) {
     if (added != nullptr || text.find("remove item") == std::string::npos) return;
-    Sweep();
+    freedWhileAsked = Sweep();
     added = Biddable("880000499");
   };
   grid.DeleteSelectedAuctions(-1, 0);
   g_whileAsked = nullptr;
   ASSERT_NE(added, nullptr) << "the delete question was not asked";
+  EXPECT_EQ(freedWhileAsked, 0) << "the record of a row the command holds was freed under it";
   EXPECT_GE(GetAuctionList().IndexOf(added), 0) << "an auction nobody chose was deleted";
   EXPECT_TRUE(Untouched(added));
   EXPECT_GE(GetAuctionList().IndexOf(other), 0);

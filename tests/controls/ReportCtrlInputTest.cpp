@@ -2,6 +2,7 @@
 // widths, the in-place editor, tooltips, the focus, and the router.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -366,24 +367,20 @@ int InkOf(const char* text, HFONT font, UINT format) {
   return ink;
 }
 
-// The tooltip windows owned by owner.
-std::vector<HWND> TipsOwnedBy(HWND owner) {
-  struct Search {
-    HWND owner;
-    std::vector<HWND> found;
-  } search{owner, {}};
+// This thread's tooltip windows.
+std::vector<HWND> ThreadTips() {
+  std::vector<HWND> found;
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
       [](HWND window, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
         char name[64] = "";
         ::GetClassNameA(window, name, sizeof(name));
-        if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0 && ::GetWindow(window, GW_OWNER) == s->owner)
-          s->found.push_back(window);
+        if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0)
+          reinterpret_cast<std::vector<HWND>*>(lp)->push_back(window);
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 }  // namespace
 
@@ -459,13 +456,16 @@ TEST_F(GridInputTest, EveryTipThatShowsOutsideTextTakesItAsItIs) {
          HWND hwnd = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 30, 200, 20, parent,
                                        reinterpret_cast<HMENU>(702), nullptr, nullptr);
          EXPECT_TRUE(label.Subclass(hwnd));
-         label.SetHtmlTextAndTip("<a href='http://a.example/'>Chest &amp; oak</a>", "Chest & oak", 0, 0);
+         label.SetHtmlTextAndTip("<A HREF=\"http://a.example/\">Chest &amp; oak</A>", "Chest & oak", 0, 0);
+         CWindowCapture drawn;  // the link tips are made as the label draws
+         EXPECT_TRUE(drawn.Render(label.m_hWnd));
          return label.m_hWnd;
        }},
       {"image button",
        [&](HWND parent) {
          EXPECT_TRUE(button.Create("Flag", WS_CHILD | WS_VISIBLE, RECT{0, 60, 80, 90}, parent, 703));
          button.SetTooltipText("Seller's & buyer's flag");
+         EXPECT_NE(button.GetToolTipWindow(), nullptr);  // made when first asked for
          return button.m_hWnd;
        }},
       {"cell list",
@@ -477,11 +477,15 @@ TEST_F(GridInputTest, EveryTipThatShowsOutsideTextTakesItAsItIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const HWND owner = c.make(host.m_hWnd);
-    ASSERT_NE(owner, nullptr);
-    const std::vector<HWND> tips = TipsOwnedBy(owner);
-    ASSERT_FALSE(tips.empty()) << "no tip made";
-    for (HWND tip : tips) EXPECT_NE(::GetWindowLongA(tip, GWL_STYLE) & TTS_NOPREFIX, 0);
+    const std::vector<HWND> before = ThreadTips();
+    ASSERT_NE(c.make(host.m_hWnd), nullptr);
+    int made = 0;
+    for (HWND tip : ThreadTips()) {
+      if (std::find(before.begin(), before.end(), tip) != before.end()) continue;
+      ++made;
+      EXPECT_NE(::GetWindowLongA(tip, GWL_STYLE) & TTS_NOPREFIX, 0);
+    }
+    EXPECT_GT(made, 0) << "no tip made";
   }
   cells.DestroyWindow();
   button.DestroyWindow();

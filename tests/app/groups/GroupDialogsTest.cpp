@@ -410,7 +410,11 @@ TEST_F(GroupDialogsTest, NewGroupInheritsEveryAlertItDoesNotSet) {
   const CBidGroup* made = static_cast<const CBidGroup*>(GetBidGroupList().GetAt(0));
   std::string line;
   AppendGroupLine(line, *made);
-  const std::string alerts = line.substr(line.rfind('\t') + 1);
+  // The last field (each field ends with a tab).
+  std::string fields = line;
+  while (!fields.empty() && (fields.back() == '\t' || fields.back() == '\r' || fields.back() == '\n'))
+    fields.pop_back();
+  const std::string alerts = fields.substr(fields.rfind('\t') + 1);
   EXPECT_EQ(alerts.size(), 103u) << alerts;
   ASSERT_GE(alerts.size(), 2u);
   EXPECT_EQ(alerts[0], '1') << "custom alerts";
