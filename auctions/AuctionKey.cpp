@@ -32,19 +32,12 @@ int WithAuctionOrLog(const char* itemNumber, int scope, const char* what,
 }
 
 int RefindAuctions(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
-                   std::vector<std::string>* gone) {
+                   std::vector<std::string>* gone, int scope) {
   records->clear();
   gone->clear();
-  CAuctionList& list = GetAuctionList();
-  if (!list.Lock(kLockData)) return kAuctionLockFailed;
-  for (const std::string& number : numbers) {
-    CAuctionItem* auction = number.empty() ? nullptr : list.FindAuction(number.c_str());
-    if (auction != nullptr)
-      records->push_back(auction);
-    else
-      gone->push_back(number);
-  }
-  list.Unlock(kLockData);
+  CObjectList found(false);
+  if (FindListedAuctions(numbers, scope, found, gone) != kAuctionFound) return kAuctionLockFailed;
+  for (CObject* object : found) records->push_back(static_cast<CAuctionItem*>(object));
   if (gone->empty()) return kAuctionFound;
   records->clear();
   return kAuctionGone;
@@ -86,12 +79,14 @@ void LogAuctionGone(const char* itemNumber) {
            itemNumber != nullptr ? itemNumber : "");
 }
 
-std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer) {
+std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer, bool othersDone) {
   if (answer == kAuctionLockFailed) return "The auctions are in use. Nothing was changed; please try again.";
   std::string text = gone.size() == 1 ? "This auction is no longer in the list:"
                                       : "These auctions are no longer in the list:";
   for (const std::string& number : gone) text += "\r\n" + number;
-  text += "\r\nNothing was changed.";
+  text += othersDone ? (gone.size() == 1 ? "\r\nIt was left out; the others were done."
+                                         : "\r\nThey were left out; the others were done.")
+                     : "\r\nNothing was changed.";
   return text;
 }
 
@@ -104,10 +99,23 @@ const char* AuctionLookupText(int answer) {
 }
 
 bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
-                          HWND owner, const char* caption) {
+                          HWND owner, const char* caption, int scope) {
   std::vector<std::string> gone;
-  const int found = RefindAuctions(numbers, records, &gone);
+  const int found = RefindAuctions(numbers, records, &gone, scope);
   if (found == kAuctionFound) return true;
   AskAuctionListUser(owner, GoneAuctionsText(gone, found).c_str(), caption, MB_OK | MB_ICONWARNING);
   return false;
+}
+
+bool RefindRemainingOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                           HWND owner, const char* caption, int scope) {
+  records->clear();
+  std::vector<std::string> gone;
+  CObjectList found(false);
+  const int answer = FindListedAuctions(numbers, scope, found, &gone);
+  for (CObject* object : found) records->push_back(static_cast<CAuctionItem*>(object));
+  if (answer != kAuctionFound || !gone.empty())
+    AskAuctionListUser(owner, GoneAuctionsText(gone, answer, !records->empty()).c_str(), caption,
+                       MB_OK | MB_ICONWARNING);
+  return !records->empty();
 }

@@ -45,10 +45,10 @@ const char* AuctionLookupText(int answer);
 // For a window that acts on several auctions when the user confirms (the
 // cost, bid and alert dialogs): the item numbers it kept are found again
 // under lock #1, and records gets the records in the same order.
-// kAuctionFound only when every number still names a record; otherwise
-// records is empty and gone holds the numbers that name none.
+// kAuctionFound only when every number still names a record (where scope
+// says); otherwise records is empty and gone holds the numbers that name none.
 int RefindAuctions(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
-                   std::vector<std::string>* gone);
+                   std::vector<std::string>* gone, int scope = kLookupCollection);
 // The item numbers of records (that the caller holds now).
 std::vector<std::string> AuctionNumbers(const std::vector<CAuctionItem*>& records);
 std::vector<std::string> AuctionNumbers(const CObjectList& records);
@@ -62,10 +62,17 @@ int FindListedAuctions(const std::vector<std::string>& numbers, int scope, CObje
 // The log line that says an auction a window named is gone.
 void LogAuctionGone(const char* itemNumber);
 // What such a window tells the user when it could not act: which auctions
-// are gone (or that they were busy), and that nothing was changed.
-std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer);
+// are gone (or that they were busy), and that nothing was changed; with
+// othersDone, that only those were left out.
+std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer, bool othersDone = false);
 // RefindAuctions, telling the user on owner (a message with caption) when
 // one is gone or the lock was not had; true when every one was found. UI
 // thread.
 bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
-                          HWND owner, const char* caption);
+                          HWND owner, const char* caption, int scope = kLookupCollection);
+// For a window that does what it can of several auctions: records gets the
+// records the numbers still name, in order; the user is told on owner which
+// are gone and left out (or that lock #1 was not had, then records is
+// empty). True when some record remains to act on. UI thread.
+bool RefindRemainingOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
+                           HWND owner, const char* caption, int scope = kLookupCollection);

@@ -456,6 +456,12 @@ private:
 class CAuctionHold {
 public:
   explicit CAuctionHold(CAuctionList& list);
+  // Also keeps whole every record whose leaving the notice window has not
+  // acknowledged yet: for the UI thread acting on what a window still shows
+  // (the grid's rows), which may include a record that left before the call
+  // began, its notice still queued.
+  enum SinceAcknowledged { kSinceAcknowledged };
+  CAuctionHold(CAuctionList& list, SinceAcknowledged);
   ~CAuctionHold();
   CAuctionHold(const CAuctionHold&) = delete;
   CAuctionHold& operator=(const CAuctionHold&) = delete;

@@ -90,6 +90,11 @@ CAuctionHold::CAuctionHold(CAuctionList& list) : m_list(list) {
   m_at = m_list.m_holds.insert(m_list.m_leaveSerial.load());
 }
 
+CAuctionHold::CAuctionHold(CAuctionList& list, SinceAcknowledged) : m_list(list) {
+  std::lock_guard<std::mutex> guard(m_list.m_holdMutex);
+  m_at = m_list.m_holds.insert(m_list.m_acknowledged.load());
+}
+
 CAuctionHold::~CAuctionHold() {
   std::lock_guard<std::mutex> guard(m_list.m_holdMutex);
   m_list.m_holds.erase(m_at);

@@ -5,7 +5,9 @@ bool CToolTipCtrl::Create(HWND parent, DWORD style) {
   ::InitCommonControlsEx(&icc);
   CreateArgs a;
   a.className = TOOLTIPS_CLASSA;
-  a.style = WS_POPUP | style;
+  // Tips show texts as they are (titles, sellers, notes from eBay's pages
+  // and the user): an "&" is a character, not a mnemonic prefix.
+  a.style = WS_POPUP | TTS_NOPREFIX | style;
   a.exStyle = WS_EX_TOPMOST;
   a.x = a.y = a.cx = a.cy = CW_USEDEFAULT;
   a.parent = parent;

@@ -5,7 +5,8 @@
 
 class CToolTipCtrl : public CWnd {
 public:
-  // Creates a tooltip window owned by parent.
+  // Creates a tooltip window owned by parent; every tip gets TTS_NOPREFIX
+  // besides style, so that it shows its text as it is.
   bool Create(HWND parent, DWORD style);
 
   BOOL AddTool(const TOOLINFOA& ti) const {

@@ -2,30 +2,83 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "settings/AppSettings.h"
-#include "system/ComboEntry.h"
 #include "settings/EbayAccount.h"
+#include "system/ComboEntry.h"
 
-void FillAccountCombo(HWND combo, const CEbayAccount* account, int withEmpty) {
-  ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  if (withEmpty) AddComboEntry(combo, "", 0);
-  for (CObject* object : GetAppSettings().Accounts) {
-    const CEbayAccount* entry = static_cast<const CEbayAccount*>(object);
-    LRESULT index = AddComboEntry(combo, entry->UserName, 0);
-    if (index < 0) continue;
-    const bool chosen = account != nullptr ? entry == account : entry->IsDefault != 0;
-    if (chosen) ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  }
-}
-
-int CopySelectedAccount(HWND combo, CEbayAccount* out) {
-  const LRESULT at = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  if (at < 0) return CAppSettings::kAccountGone;
+namespace {
+std::string EntryText(HWND combo, LRESULT at) {
   const LRESULT length = ::SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0);
-  if (length <= 0) return CAppSettings::kAccountGone;
+  if (length <= 0) return std::string();
   std::string name(static_cast<size_t>(length) + 1, '\0');
   ::SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name.data()));
   name.resize(std::strlen(name.c_str()));
+  return name;
+}
+
+// The names the combo should list; false when lock #5 was not had.
+bool AccountNames(std::vector<std::string>* names, std::string* defaultName) {
+  std::vector<CEbayAccount> accounts;
+  if (GetAppSettings().CopyAccounts(&accounts) != CAppSettings::kAccountFound) return false;
+  for (const CEbayAccount& account : accounts) {
+    names->push_back(account.UserName);
+    if (account.IsDefault != 0 && defaultName != nullptr && defaultName->empty())
+      *defaultName = account.UserName;
+  }
+  return true;
+}
+
+void FillNames(HWND combo, const std::vector<std::string>& names, int withEmpty, const std::string& chosen) {
+  ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  if (withEmpty) AddComboEntry(combo, "", 0);
+  for (const std::string& name : names) {
+    const LRESULT index = AddComboEntry(combo, name.c_str(), 0);
+    if (index >= 0 && !chosen.empty() && name == chosen)
+      ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+}
+}  // namespace
+
+void FillAccountCombo(HWND combo, const CEbayAccount* account, int withEmpty) {
+  std::vector<std::string> names;
+  std::string defaultName;
+  AccountNames(&names, &defaultName);
+  FillNames(combo, names, withEmpty, account != nullptr ? std::string(account->UserName) : defaultName);
+}
+
+bool RefillAccountComboIfChanged(HWND combo, int withEmpty) {
+  std::vector<std::string> names;
+  if (combo == nullptr || !AccountNames(&names, nullptr)) return false;
+  const LRESULT count = ::SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  const LRESULT first = withEmpty ? 1 : 0;
+  bool same = count - first == static_cast<LRESULT>(names.size());
+  for (LRESULT i = 0; same && i < static_cast<LRESULT>(names.size()); ++i)
+    same = EntryText(combo, first + i) == names[static_cast<size_t>(i)];
+  if (same) return false;
+  const std::string chosen = SelectedAccountName(combo);
+  FillNames(combo, names, withEmpty, chosen);
+  return true;
+}
+
+std::string SelectedAccountName(HWND combo) {
+  const LRESULT at = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  return at < 0 ? std::string() : EntryText(combo, at);
+}
+
+int CopySelectedAccount(HWND combo, CEbayAccount* out) {
+  const std::string name = SelectedAccountName(combo);
+  if (name.empty()) return CAppSettings::kAccountGone;
   return GetAppSettings().CopyAccount(name.c_str(), out);
+}
+
+int ShowSelectedAccount(HWND combo, HWND password, HWND reentered) {
+  CEbayAccount account;
+  const int found = CopySelectedAccount(combo, &account);
+  if (found != CAppSettings::kAccountFound) return found;
+  ::SetWindowTextA(combo, account.UserName);
+  if (password != nullptr) ::SetWindowTextA(password, account.Password);
+  if (reentered != nullptr) ::SetWindowTextA(reentered, account.Password);
+  return found;
 }

@@ -48,7 +48,10 @@ void CAuctionGridCtrl::BugReportForSelection() {
 void CAuctionGridCtrl::OnBugReportRefreshed(CAuctionItem* auction) {
   if (auction == nullptr || m_bugWaiting.IndexOf(auction) < 0) return;
   m_bugWaiting.Remove(auction);
-  if (!m_bugWaiting.IsEmpty()) return;
+  if (m_bugWaiting.IsEmpty()) FinishBugReportWait();
+}
+
+void CAuctionGridCtrl::FinishBugReportWait() {
   if (m_bugPopup != nullptr && m_bugPopup->m_hWnd != nullptr && ::IsWindow(m_bugPopup->m_hWnd))
     m_bugPopup->ShowMessage(::GetParent(m_hWnd), "");
   StartBugReport(SW_SHOW);

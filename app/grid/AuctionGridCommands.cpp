@@ -33,6 +33,20 @@
 namespace {
 
 constexpr uint32_t kGridSource = 0x80;
+
+// Takes out of items every record that is no longer in the collection or
+// among the deleted auctions (it left for good). The caller holds the
+// records (a CAuctionHold), so a record still listed at its old address is
+// the one it chose.
+void KeepStillListed(CObjectList& items) {
+  CObjectList listed(false);
+  if (FindListedAuctions(AuctionNumbers(items), kLookupWithDeleted, listed, nullptr) != kAuctionFound) {
+    items.RemoveAll();
+    return;
+  }
+  for (int i = items.GetSize() - 1; i >= 0; --i)
+    if (listed.IndexOf(items.GetAt(i)) < 0) items.DetachAt(i);
+}
 // The delete and restore mode of the grid's own deletions.
 constexpr uint32_t kGridDeleteMode = 0x100000;
 constexpr int kRefreshPriority = 60;
@@ -313,10 +327,12 @@ int CAuctionGridCtrl::DeleteAuctionByNumber(const char* itemNumber) {
 int CAuctionGridCtrl::DeleteAuctionItems(CObjectList& items) {
   if (items.IsEmpty()) return 0;
   const int permanent = KeyHeld(VK_SHIFT) || m_view.ViewId == kViewDeleted ? 1 : 0;
-  // The questions below let this thread's messages run, the collection's
-  // leaving notice among them: the records are held for the call, and the
-  // delete leaves alone any that left meanwhile.
-  CAuctionHold hold(GetAuctionList());
+  // The rows may still show a record that left before this call (its
+  // notice not handled yet), and the questions below let this thread's
+  // messages run, that notice among them: every such record is held whole
+  // for the call, so no other auction can take its memory, and only what is
+  // still listed after the questions is deleted.
+  const CAuctionHold hold(GetAuctionList(), CAuctionHold::kSinceAcknowledged);
 
   std::string text = "Would you like to remove item(s)?";
   const int count = items.GetSize();
@@ -334,9 +350,13 @@ int CAuctionGridCtrl::DeleteAuctionItems(CObjectList& items) {
   }
   if (AskAuctionListUser(m_hWnd, text.c_str(), "Warning", MB_YESNO | MB_ICONWARNING) != IDYES) return 0;
 
+  KeepStillListed(items);
+  if (items.IsEmpty()) return 0;
   CAuctionList& list = GetAuctionList();
   int affected = 0;
   if (!list.ConfirmConditionalBidCancel(items, m_hWnd, &affected)) return 0;
+  KeepStillListed(items);
+  if (items.IsEmpty()) return 0;
   if (affected) list.EvaluateConditionalBids(kGridSource);
 
   int firstRow = m_shown.GetSize();
@@ -455,6 +475,8 @@ void CAuctionGridCtrl::SetSelectionGroup(int groupId) {
   for (CObject* object : selected) static_cast<CAuctionItem*>(object)->SetGroupId(groupId, 1);
   RedrawAll();
   TellDetailWindows(selected);
+  // The views and the group pane count auctions by group.
+  RecountViewsSoon();
 }
 
 int CAuctionGridCtrl::BidOnAuctions(CAuctionItem* auction) {
@@ -485,7 +507,10 @@ int CAuctionGridCtrl::BidOnAuctions(CAuctionItem* auction) {
     for (CObject* object : selected) auctions.push_back(static_cast<CAuctionItem*>(object));
     CMultipleBidDlg dialog(auctions, m_hWnd);
     if (dialog.DoModal() == IDOK) {
-      UpdateAuctionRows(selected);
+      // The rows as they are after the dialog's wait, which let auctions go.
+      CObjectList now(false);
+      GetSelectedAuctions(now);
+      UpdateAuctionRows(now);
       result = 1;
     }
   }

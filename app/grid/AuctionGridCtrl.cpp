@@ -228,6 +228,7 @@ bool CAuctionGridCtrl::DropLeftRows() {
   for (const CObjectList* rows : {&m_shown, &m_viewRows})
     for (CObject* object : *rows)
       if (shown.count(object) == 0 && gone.IndexOf(object) < 0) gone.Add(object);
+  const bool bugWaited = !m_bugWaiting.IsEmpty();
   for (int i = m_bugWaiting.GetSize() - 1; i >= 0; --i) {
     const CObject* waiting = m_bugWaiting.GetAt(i);
     if (listed.count(waiting) == 0 && deleted.count(waiting) == 0) m_bugWaiting.DetachAt(i);
@@ -236,6 +237,8 @@ bool CAuctionGridCtrl::DropLeftRows() {
     RemoveFromRows(gone);
     SetRowCount(false);
   }
+  // The auctions the bug report waited for left: no refresh will answer.
+  if (bugWaited && m_bugWaiting.IsEmpty()) FinishBugReportWait();
   return true;
 }
 

@@ -155,6 +155,9 @@ public:
   void StartBugReport(int showCommand);
   void BugReportForSelection();
   void OnBugReportRefreshed(CAuctionItem* auction);
+  // The wait is over (each auction refreshed or gone): the popup goes and
+  // the report starts.
+  void FinishBugReportWait();
   const CObjectList& BugReportWaiting() const { return m_bugWaiting; }
   CBugReportDlg* GetBugReportDialog() const { return m_bugReport; }
 

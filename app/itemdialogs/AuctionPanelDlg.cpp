@@ -1,13 +1,16 @@
 #include "app/itemdialogs/AuctionPanelDlg.h"
 
 #include <cstring>
+#include <string>
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionListServices.h"
 #include "base/SyncObjects.h"
 #include "resources/itemdetail_ids.h"
 #include "resources/mainimages_ids.h"
 #include "settings/AccountCombo.h"
+#include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 #include "settings/ProfileStore.h"
 
@@ -59,6 +62,8 @@ void CAuctionPanelDlg::FillBidFields(int reset) {
   (void)reset;
   HWND combo = GetDlgItem(IDC_PANEL_ACCOUNT);
   if (combo == nullptr || m_shown == nullptr) return;
+  // Accounts added or removed in the options since the combo was filled.
+  RefillAccountComboIfChanged(combo, 1);
   LRESULT select = -1;
   if (m_shown->BidUserId[0] != '\0')
     select = ::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -72,12 +77,25 @@ void CAuctionPanelDlg::SetAccountOfSelection() {
   HWND combo = GetDlgItem(IDC_PANEL_ACCOUNT);
   const LRESULT at = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
   if (at < 0 || m_selection.empty()) return;
-  const auto* account = reinterpret_cast<const CEbayAccount*>(::SendMessageA(combo, CB_GETITEMDATA, at, 0));
-  if (reinterpret_cast<LRESULT>(account) == CB_ERR) account = nullptr;
+  // The account is copied by its name; the empty entry stores empty values.
+  CEbayAccount account;
+  const std::string name = SelectedAccountName(combo);
+  if (!name.empty()) {
+    const int found = CopySelectedAccount(combo, &account);
+    if (found != CAppSettings::kAccountFound) {
+      const std::string text =
+          found == CAppSettings::kAccountGone
+              ? "The account " + name + " is no longer in the list. Nothing was changed."
+              : std::string("The accounts are in use. Nothing was changed; please try again.");
+      AskAuctionListUser(m_hWnd, text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+      RefillAccountComboIfChanged(combo, 1);
+      return;
+    }
+  }
   if (AcquireLock(kLockData) == 0) return;
   for (CAuctionItem* auction : m_selection) {
-    auction->SetBidUserId(account != nullptr ? account->UserName : "", 1);
-    CopyItemText(auction->BidPassword, account != nullptr ? account->Password : "");
+    auction->SetBidUserId(account.UserName, 1);
+    CopyItemText(auction->BidPassword, account.Password);
   }
   ReleaseLock(kLockData);
 }
@@ -87,6 +105,7 @@ bool CAuctionPanelDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
     case IDC_PANEL_DISPLAY_CURRENCY: ToggleDisplayCurrency(); return true;
     case IDC_PANEL_BID: ::SendMessageA(m_owner, WM_COMMAND, kCmdBid, 0); return true;
     case IDC_PANEL_ACCOUNT:
+      if (code == CBN_DROPDOWN) RefillAccountComboIfChanged(ctrl, 1);
       if (code == CBN_SELCHANGE) SetAccountOfSelection();
       return true;
     case IDOK:

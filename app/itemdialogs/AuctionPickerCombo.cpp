@@ -20,13 +20,18 @@ bool CAuctionPickerCombo::Make(HWND parent, const RECT& rect, HIMAGELIST images)
   return true;
 }
 
-int CAuctionPickerCombo::AddEntry(const char* text, int image, CAuctionItem* auction) {
+int CAuctionPickerCombo::AddEntry(const char* text, int image, const char* itemNumber) {
+  LPARAM data = 0;
+  if (itemNumber != nullptr && itemNumber[0] != '\0') {
+    m_numbers.emplace_back(itemNumber);
+    data = static_cast<LPARAM>(m_numbers.size());
+  }
   COMBOBOXEXITEMA item = {};
   item.mask = CBEIF_TEXT | CBEIF_LPARAM | (image >= 0 ? CBEIF_IMAGE | CBEIF_SELECTEDIMAGE : 0);
   item.iItem = -1;
   item.pszText = const_cast<char*>(text);
   item.iImage = item.iSelectedImage = image;
-  item.lParam = reinterpret_cast<LPARAM>(auction);
+  item.lParam = data;
   return static_cast<int>(SendMessage(CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
@@ -42,14 +47,24 @@ int CAuctionPickerCombo::GetSelected() const {
   return static_cast<int>(SendMessage(CB_GETCURSEL));
 }
 
-CAuctionItem* CAuctionPickerCombo::GetAuction(int index) const {
+std::string CAuctionPickerCombo::GetItemNumber(int index) const {
   if (index < 0) index = GetSelected();
-  if (index < 0) return nullptr;
+  if (index < 0) return std::string();
   COMBOBOXEXITEMA item = {};
   item.mask = CBEIF_LPARAM;
   item.iItem = index;
-  if (!SendMessage(CBEM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
-  return reinterpret_cast<CAuctionItem*>(item.lParam);
+  if (!SendMessage(CBEM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return std::string();
+  const size_t at = static_cast<size_t>(item.lParam);
+  return at >= 1 && at <= m_numbers.size() ? m_numbers[at - 1] : std::string();
+}
+
+bool CAuctionPickerCombo::RemoveNumber(const std::string& itemNumber) {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (GetItemNumber(i) != itemNumber) continue;
+    SendMessage(CBEM_DELETEITEM, static_cast<WPARAM>(i));
+    return true;
+  }
+  return false;
 }
 
 std::string CAuctionPickerCombo::GetEntryText(int index) const {

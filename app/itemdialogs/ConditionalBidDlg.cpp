@@ -107,7 +107,7 @@ bool CConditionalBidDlg::OnInitDialog() {
     for (CAuctionItem* other : candidates) {
       char text[600];
       SafeFormat(text, sizeof(text), "%s - %s", other->ItemNumber, other->Title);
-      const int at = m_picker.AddEntry(text, GetItemStateIcon(other, 0), other);
+      const int at = m_picker.AddEntry(text, GetItemStateIcon(other, 0), other->ItemNumber);
       if (candidates.size() == 1 || other == current) m_picker.Select(at);
     }
   }
@@ -127,7 +127,7 @@ void CConditionalBidDlg::ApplyTypeRule() {
   EnableAndShowIfCreated(stand, noBids ? 1 : 0);
   ::ShowWindow(m_picker.m_hWnd, noBids ? SW_HIDE : SW_SHOW);
   ::EnableWindow(m_picker.m_hWnd, !noBids && m_hasCandidates);
-  ::EnableWindow(GetDlgItem(IDOK), noBids || m_picker.GetAuction() != nullptr);
+  ::EnableWindow(GetDlgItem(IDOK), noBids || !m_picker.GetItemNumber().empty());
 }
 
 bool CConditionalBidDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
@@ -171,9 +171,21 @@ void CConditionalBidDlg::OnOK() {
     EndDialog(IDOK);
     return;
   }
-  CAuctionItem* other = m_picker.GetAuction();
-  if (other == nullptr) return;
-  m_auction->SetCondition(type, other->ItemNumber, 1);
+  // The picked auction may have left while the dialog was open: the
+  // condition names only one that is still listed.
+  const std::string picked = m_picker.GetItemNumber();
+  if (picked.empty()) return;
+  std::vector<CAuctionItem*> found;
+  std::vector<std::string> gone;
+  const int answer = RefindAuctions({picked}, &found, &gone);
+  if (answer != kAuctionFound) {
+    AskAuctionListUser(m_hWnd, GoneAuctionsText(gone, answer).c_str(), "Conditional Bid",
+                       MB_OK | MB_ICONWARNING);
+    if (answer == kAuctionGone && m_picker.RemoveNumber(picked)) m_picker.Select(-1);
+    ApplyTypeRule();
+    return;
+  }
+  m_auction->SetCondition(type, picked.c_str(), 1);
   EndDialog(IDOK);
 }
 

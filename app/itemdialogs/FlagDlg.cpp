@@ -42,7 +42,7 @@ void CFlagDlg::FormatHotKey(int row, int flagId, char* text, size_t size) {
 
 bool CFlagDlg::ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner) {
   std::vector<CAuctionItem*> auctions;
-  if (!RefindAuctionsOrTell(numbers, &auctions, owner, "Tarnwick")) return false;
+  if (!RefindAuctionsOrTell(numbers, &auctions, owner, "Tarnwick", kLookupWithDeleted)) return false;
   if (!AcquireLock(kLockData)) return false;
   for (CAuctionItem* auction : auctions) auction->SetFlagId(flagId, 0);
   ReleaseLock(kLockData);

@@ -133,7 +133,7 @@ void CItemCostDlg::OnOK() {
   }
   // The auctions may have gone while the dialog was open (a file switch, a
   // delete from another window): they are found again by number.
-  if (!RefindAuctionsOrTell(m_numbers, &m_auctions, m_hWnd, "Tarnwick")) {
+  if (!RefindAuctionsOrTell(m_numbers, &m_auctions, m_hWnd, "Tarnwick", kLookupWithDeleted)) {
     EndDialog(IDCANCEL);
     return;
   }

@@ -8,6 +8,7 @@
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/Money.h"
+#include "base/ObjectList.h"
 #include "base/SafeText.h"
 #include "controls/BalloonTip.h"
 #include "resources/biddialogs_ids.h"
@@ -37,9 +38,15 @@ std::string ShortSymbol(int currencyId) {
 }  // namespace
 
 CMultipleBidDlg::CMultipleBidDlg(std::vector<CAuctionItem*> auctions, HWND parent)
-    : CDialog(IDD_MULTIPLE_BID, parent),
-      m_auctions(std::move(auctions)),
-      m_numbers(AuctionNumbers(m_auctions)) {}
+    : CDialog(IDD_MULTIPLE_BID, parent), m_numbers(AuctionNumbers(auctions)) {}
+
+std::vector<CAuctionItem*> CMultipleBidDlg::ListedAuctions() const {
+  CObjectList found(false);
+  FindListedAuctions(m_numbers, kLookupCollection, found, nullptr);
+  std::vector<CAuctionItem*> records;
+  for (CObject* object : found) records.push_back(static_cast<CAuctionItem*>(object));
+  return records;
+}
 
 CMultipleBidDlg::PriceRange CMultipleBidDlg::WorkOutRange(const std::vector<CAuctionItem*>& auctions,
                                                           bool withoutBidOnly) {
@@ -80,13 +87,14 @@ bool CMultipleBidDlg::OnInitDialog() {
 
   HWND accounts = GetDlgItem(IDC_MULTI_ACCOUNT);
   FillAccountCombo(accounts, nullptr, 0);
-  OnCommand(IDC_MULTI_ACCOUNT, CBN_SELCHANGE, accounts);
+  ShowSelectedAccount(accounts, GetDlgItem(IDC_MULTI_PASSWORD), GetDlgItem(IDC_MULTI_REENTER));
   CheckDlgButton(IDC_MULTI_WITHOUT_BID_ONLY, BST_CHECKED);
   const int lead = GetAppSettings().SpineTime;
   SetDlgItemInt(IDC_MULTI_MINUTES, lead / 60);
   SetDlgItemInt(IDC_MULTI_SECONDS, lead % 60);
 
-  m_range = WorkOutRange(m_auctions, true);
+  const std::vector<CAuctionItem*> auctions = ListedAuctions();
+  m_range = WorkOutRange(auctions, true);
   if (m_range.currencyId == -1 || m_range.allFixedPrice) {
     const std::string text =
         LoadText(m_range.currencyId == -1 ? IDS_MULTIPLE_BID_CURRENCIES : IDS_MULTIPLE_BID_FIXED_PRICE);
@@ -100,7 +108,7 @@ bool CMultipleBidDlg::OnInitDialog() {
   m_amount.SetAmountCents(m_range.lowest);
 
   int open = 0, webSnipes = 0;
-  for (CAuctionItem* auction : m_auctions) {
+  for (CAuctionItem* auction : auctions) {
     if (auction->IsFixedPrice() || IsClosed(auction)) continue;
     ++open;
     if (auction->ItemFlags & kItemWebSnipePending) ++webSnipes;
@@ -139,15 +147,7 @@ bool CMultipleBidDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
   switch (id) {
     case IDC_MULTI_ACCOUNT:
       if (code == CBN_SELCHANGE) {
-        const LRESULT at = ::SendMessageA(ctrl, CB_GETCURSEL, 0, 0);
-        const auto* account =
-            at >= 0 ? reinterpret_cast<const CEbayAccount*>(::SendMessageA(ctrl, CB_GETITEMDATA, at, 0))
-                    : nullptr;
-        if (account != nullptr && reinterpret_cast<LRESULT>(account) != CB_ERR) {
-          ::SetWindowTextA(ctrl, account->UserName);
-          SetDlgItemText(IDC_MULTI_PASSWORD, account->Password);
-          SetDlgItemText(IDC_MULTI_REENTER, account->Password);
-        }
+        ShowSelectedAccount(ctrl, GetDlgItem(IDC_MULTI_PASSWORD), GetDlgItem(IDC_MULTI_REENTER));
         ApplyOkRule();
         return true;
       }
@@ -174,9 +174,8 @@ bool CMultipleBidDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
     case IDC_MULTI_WITHOUT_BID_ONLY:
       if (code == BN_CLICKED) {
         // The auctions as they are now: the dialog's wait let them change or go.
-        std::vector<std::string> gone;
-        if (RefindAuctions(m_numbers, &m_auctions, &gone) == kAuctionFound)
-          m_range = WorkOutRange(m_auctions, IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED);
+        m_range =
+            WorkOutRange(ListedAuctions(), IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED);
         ShowRange();
         return true;
       }
@@ -199,11 +198,6 @@ std::string CMultipleBidDlg::CheckTypedAmount(const char* text, int* cents) {
 }
 
 void CMultipleBidDlg::OnOK() {
-  // Gone while the dialog was open: no bid is stored on any of them.
-  if (!RefindAuctionsOrTell(m_numbers, &m_auctions, m_hWnd, "Multiple bid")) {
-    EndDialog(IDCANCEL);
-    return;
-  }
   const bool includesShipping = IsDlgButtonChecked(IDC_MULTI_INCLUDES_SHIPPING) == BST_CHECKED;
   const bool instant = IsDlgButtonChecked(IDC_MULTI_INSTANT) == BST_CHECKED;
   const UINT webSnipe = IsDlgButtonChecked(IDC_MULTI_WEB_SNIPE);
@@ -219,7 +213,7 @@ void CMultipleBidDlg::OnOK() {
   const std::string user = GetDlgItemString(IDC_MULTI_ACCOUNT, 255);
   const std::string password = GetDlgItemString(IDC_MULTI_PASSWORD, 127);
   const bool withoutBidOnly = IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY) == BST_CHECKED;
-  m_range = WorkOutRange(m_auctions, withoutBidOnly);
+  m_range = WorkOutRange(ListedAuctions(), withoutBidOnly);
 
   if ((m_range.lowest > amount || m_range.highest > amount) &&
       AskAuctionListUser(m_hWnd, LoadText(IDS_MULTIPLE_BID_BELOW_MINIMUM).c_str(), "Multiple bid",
@@ -229,9 +223,21 @@ void CMultipleBidDlg::OnOK() {
                                     MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
 
+  // After the last question: what is still listed is found again, and what
+  // left while a question was open is left out (and said); the hold keeps
+  // the records found here whole while the bids are stored without lock #1.
   m_notStored.clear();
+  m_gone.clear();
   CAuctionList& list = GetAuctionList();
-  for (CAuctionItem* auction : m_auctions) {
+  const CAuctionHold hold(list);
+  CObjectList found(false);
+  if (FindListedAuctions(m_numbers, kLookupCollection, found, &m_gone) != kAuctionFound) {
+    AskAuctionListUser(m_hWnd, GoneAuctionsText({}, kAuctionLockFailed).c_str(), "Multiple bid",
+                       MB_OK | MB_ICONWARNING);
+    return;
+  }
+  for (CObject* object : found) {
+    auto* auction = static_cast<CAuctionItem*>(object);
     if (IsClosed(auction) || auction->IsFixedPrice()) continue;
     if (withoutBidOnly && auction->SnipeKind != kSnipeNone) continue;
     int reach = amount;
@@ -244,11 +250,16 @@ void CMultipleBidDlg::OnOK() {
                              web) == CAuctionList::kPlaceBidLockFailed)
       m_notStored.push_back(auction->ItemNumber);
   }
+  if (!m_gone.empty()) {
+    for (const std::string& number : m_gone) LogAuctionGone(number.c_str());
+    AskAuctionListUser(m_hWnd, GoneAuctionsText(m_gone, kAuctionGone, !found.IsEmpty()).c_str(),
+                       "Multiple bid", MB_OK | MB_ICONWARNING);
+  }
   if (!m_notStored.empty()) {
     // A bid that was not stored is never reported as placed.
     std::string text = "The bid could not be stored for these auctions (they were in use):";
     for (const std::string& number : m_notStored) text += "\r\n" + number;
     AskAuctionListUser(m_hWnd, text.c_str(), "Multiple bid", MB_OK | MB_ICONWARNING);
   }
-  EndDialog(IDOK);
+  EndDialog(found.IsEmpty() ? IDCANCEL : IDOK);
 }

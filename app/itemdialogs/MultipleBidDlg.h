@@ -33,6 +33,8 @@ public:
   CXrMaskedEdit& AmountEdit() { return m_amount; }
   // The item numbers the last OK could not store (their record was locked).
   const std::vector<std::string>& NotStored() const { return m_notStored; }
+  // The item numbers the last OK left out because they had left the list.
+  const std::vector<std::string>& Gone() const { return m_gone; }
 
 protected:
   bool OnInitDialog() override;
@@ -43,13 +45,16 @@ private:
   void ShowRange();
   void ApplyRadioRule();
   void ApplyOkRule();
+  // The records the numbers still name (found under lock #1); valid until
+  // this thread next lets messages run.
+  std::vector<CAuctionItem*> ListedAuctions() const;
 
-  // The records as the dialog opened on them, and their item numbers: OK
-  // finds them again by number before it stores a bid.
-  std::vector<CAuctionItem*> m_auctions;
+  // The auctions by item number: each use finds them again, and OK does so
+  // after its last question, right before it stores a bid.
   std::vector<std::string> m_numbers;
   PriceRange m_range;
   CXrMaskedEdit m_amount;
   CHtmlStatic m_explanation;
   std::vector<std::string> m_notStored;
+  std::vector<std::string> m_gone;
 };

@@ -105,7 +105,7 @@ void CNotesDlg::OnOK() {
   // The auctions may have gone while the dialog was open: found again by
   // number, and written only when every one is still there.
   std::vector<CAuctionItem*> auctions;
-  if (!RefindAuctionsOrTell(m_numbers, &auctions, m_hWnd, "Tarnwick")) {
+  if (!RefindAuctionsOrTell(m_numbers, &auctions, m_hWnd, "Tarnwick", kLookupWithDeleted)) {
     EndDialog(IDCANCEL);
     return;
   }

@@ -1,6 +1,7 @@
 // The auction's picture (707), saved in the data folder under the item
 // number.
 #include <cstdio>
+#include <string>
 
 #include "engine/executor/EbayWorker.h"
 #include "auctions/AuctionItem.h"
@@ -28,12 +29,18 @@ int CEbayWorker::FetchPicture(CAuctionItem* auction) {
   m_stream.browserHeaders = 0;
   m_stream.kind = 0;
   m_stream.url = address;
-  FILE* file = std::fopen(path, "wb");
+  // The picture is written beside its file and takes its place only when
+  // whole: the grid and the panels draw pictures by path, so a half-written
+  // one could stay on screen.
+  const std::string partial = std::string(path) + ".part";
+  FILE* file = std::fopen(partial.c_str(), "wb");
   if (file == nullptr) return kFileNotCreated;
   m_stream.downloadFile = file;
   int result = PerformStream();
-  std::fclose(file);
+  const bool closed = std::fclose(file) == 0;
   m_stream.downloadFile = nullptr;
-  if (result != 0) ::DeleteFileA(path);
+  if (result == 0 && (!closed || !::MoveFileExA(partial.c_str(), path, MOVEFILE_REPLACE_EXISTING)))
+    result = kFileNotCreated;
+  if (result != 0) ::DeleteFileA(partial.c_str());
   return result;
 }

@@ -1,12 +1,11 @@
 #include "features/alerts/DlgAlertPage.h"
 
-#include <cstring>
-
 #include "resources/resource.h"
 
 CDlgAlertPage::CDlgAlertPage() : CDlgSettingAlert(IDD_ALERT_PAGE_GROUP, &m_own, 0) {
-  // A page not given a record edits one that sets nothing.
-  std::memset(static_cast<void*>(&m_own), 0, sizeof(m_own));
+  // A page not given a record edits a new group's: no alerts of its own,
+  // every kind inherited from the global settings.
+  m_own.Reset();
 }
 
 bool CDlgAlertPage::OnInitDialog() {

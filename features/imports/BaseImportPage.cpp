@@ -6,6 +6,7 @@
 #include "features/imports/ImportSheetDlg.h"
 #include "features/imports/ImportWindowServices.h"
 #include "resources/resource.h"
+#include "settings/AccountCombo.h"
 #include "settings/EbayAccount.h"
 #include "settings/ImportTask.h"
 #include "settings/ProfileStore.h"
@@ -66,12 +67,7 @@ int CBaseImportPage::DoImport() {
 
 bool CBaseImportPage::OnCommand(WORD id, WORD code, HWND ctrl) {
   if (id == IDC_IMP_USER && code == CBN_SELCHANGE) {
-    int index = -1;
-    auto* account = reinterpret_cast<CEbayAccount*>(GetComboSelData(GetDlgItem(IDC_IMP_USER), &index));
-    if (account) {
-      SetDlgItemText(IDC_IMP_USER, account->UserName);
-      SetDlgItemText(IDC_IMP_PASSWORD, account->Password);
-    }
+    ShowSelectedAccount(GetDlgItem(IDC_IMP_USER), GetDlgItem(IDC_IMP_PASSWORD), nullptr);
     UpdateButtons();
     return true;
   }

@@ -26,12 +26,10 @@ bool CDlgImportPageMyEbay::OnInitDialog() {
   CBaseImportPage::OnInitDialog();
   HWND user = GetDlgItem(IDC_IMP_USER);
   ::EnableWindow(user, TRUE);
-  const CEbayAccount* account = GetAppSettings().GetDefaultAccount(1);
-  FillAccountCombo(user, account, 0);
-  if (account) {
-    SetDlgItemText(IDC_IMP_USER, account->UserName);
-    SetDlgItemText(IDC_IMP_PASSWORD, account->Password);
-  }
+  CEbayAccount account;
+  const bool found = GetAppSettings().CopyDefaultAccount(1, &account) == CAppSettings::kAccountFound;
+  FillAccountCombo(user, found ? &account : nullptr, 0);
+  ShowSelectedAccount(user, GetDlgItem(IDC_IMP_PASSWORD), nullptr);
   ::EnableWindow(GetDlgItem(IDC_IMP_PASSWORD), TRUE);
   CheckDlgButton(IDC_IMP_WATCHING, BST_CHECKED);
   CheckDlgButton(IDC_IMP_BIDDING, BST_CHECKED);

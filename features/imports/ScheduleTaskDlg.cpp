@@ -87,7 +87,9 @@ bool CSchedulePropertyDlg::OnInitDialog() {
   CScheduleTaskDlg::OnInitDialog();
   m_password.SubclassWindow(GetDlgItem(IDC_IMP_PASSWORD));
   FillBidGroupCombo(GetDlgItem(IDC_IMP_GROUP), m_task->GroupID, 0);
-  FillAccountCombo(GetDlgItem(IDC_IMP_USER), GetAppSettings().GetDefaultAccount(1), 0);
+  CEbayAccount account;
+  const bool found = GetAppSettings().CopyDefaultAccount(1, &account) == CAppSettings::kAccountFound;
+  FillAccountCombo(GetDlgItem(IDC_IMP_USER), found ? &account : nullptr, 0);
   CheckDlgButton(IDC_IMP_LOGIN_FIRST, Check(m_task->Login));
   EnableLogin();
   std::string caption = "Schedule - " + ScheduleCaptionText(m_task->Type);
@@ -125,10 +127,7 @@ bool CSchedulePropertyDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
     return true;
   }
   if (id == IDC_IMP_USER && code == CBN_SELCHANGE) {
-    if (auto* account = reinterpret_cast<CEbayAccount*>(GetComboSelData(GetDlgItem(IDC_IMP_USER)))) {
-      SetDlgItemText(IDC_IMP_USER, account->UserName);
-      SetDlgItemText(IDC_IMP_PASSWORD, account->Password);
-    }
+    ShowSelectedAccount(GetDlgItem(IDC_IMP_USER), GetDlgItem(IDC_IMP_PASSWORD), nullptr);
     return true;
   }
   if (id == IDC_IMP_ADD_GROUP && code == BN_CLICKED) {

@@ -20,6 +20,7 @@ void CDlgSettingUser::FillList(const CEbayAccount* select) {
   HWND list = GetDlgItem(IDC_OPT_USER_LIST);
   ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
   char text[CEbayAccount::kTextSize + 16];
+  m_listed.clear();
   for (CObject* object : m_settings->Accounts) {
     auto* account = static_cast<CEbayAccount*>(object);
     if (account->IsDefault)
@@ -27,7 +28,8 @@ void CDlgSettingUser::FillList(const CEbayAccount* select) {
     else
       SafeFormat(text, sizeof(text), "%s", account->UserName);
     LRESULT at = ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    ::SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(account));
+    m_listed.emplace_back(account->UserName);
+    ::SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(m_listed.size()));
     if (account == select) ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
   }
   UpdateButtons();
@@ -45,7 +47,9 @@ CEbayAccount* CDlgSettingUser::SelectedAccount() const {
   HWND list = GetDlgItem(IDC_OPT_USER_LIST);
   LRESULT sel = ::SendMessageA(list, LB_GETCURSEL, 0, 0);
   if (sel == LB_ERR) return nullptr;
-  return reinterpret_cast<CEbayAccount*>(::SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+  const LRESULT at = ::SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
+  if (at < 1 || static_cast<size_t>(at) > m_listed.size()) return nullptr;
+  return m_settings->FindAccount(m_listed[static_cast<size_t>(at) - 1].c_str(), 0, nullptr);
 }
 
 void CDlgSettingUser::AddAccount() {

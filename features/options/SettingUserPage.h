@@ -3,6 +3,9 @@
 // settings object's account list at once; the settings save writes it
 // (passwords enciphered). UI thread only.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "features/options/SettingPage.h"
 
 class CEbayAccount;
@@ -25,4 +28,7 @@ private:
   void FillList(const CEbayAccount* select);
   void UpdateButtons();
   CEbayAccount* SelectedAccount() const;
+  // The accounts the list shows, by user name: an entry's data is its
+  // place here, never the account record.
+  std::vector<std::string> m_listed;
 };

@@ -306,6 +306,7 @@ struct CWebSyncDlg::Exchange {
   std::vector<std::string> sent;  // the item number of each snipe sent, in order
   int result = 0;
   bool closeWhenClean = false;  // started by OK
+  bool closeWhenDone = false;   // the user closed the window meanwhile
 };
 
 bool CWebSyncDlg::Synchronize() {
@@ -425,7 +426,22 @@ void CWebSyncDlg::FinishSynchronize() {
   }
   m_lastResult = result;
   // Errors stay on view; a clean exchange started by OK ends the dialog.
-  if (exchange->closeWhenClean && m_hWnd != nullptr && !AnyTransferPending(m_rows)) EndDialog(IDOK);
+  if (exchange->closeWhenDone && m_hWnd != nullptr)
+    EndDialog(IDCANCEL);
+  else if (exchange->closeWhenClean && m_hWnd != nullptr && !AnyTransferPending(m_rows))
+    EndDialog(IDOK);
+}
+
+void CWebSyncDlg::OnCancel() {
+  // What the server stored must reach the auctions (else their snipes stay
+  // "pending" and are offered again): the window closes once the exchange
+  // has ended and its result is kept.
+  if (m_exchange != nullptr) {
+    m_exchange->closeWhenDone = true;
+    SetStatus("Finishing the exchange with the web; the window closes when it ends...");
+    return;
+  }
+  CBaseDialog::OnCancel();
 }
 
 void CWebSyncDlg::OnOK() {

@@ -71,6 +71,8 @@ protected:
   bool OnNotify(UINT_PTR id, NMHDR* hdr, LRESULT* result) override;
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
   void OnOK() override;
+  // While an exchange runs the window stays until it ends.
+  void OnCancel() override;
   void OnDestroy() override;
 
 private:

@@ -321,8 +321,10 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     EXPECT_TRUE(ToldGone(goneNumber)) << "multiple bid";
     EXPECT_FALSE(multiple.IsWindow());
     if (!switched) {
-      // Its other auction stays without a bid.
-      EXPECT_EQ(made[3]->SnipeKind, kSnipeNone);
+      // What the user chose is still done where it can be: its other
+      // auction, still listed, gets the bid.
+      EXPECT_EQ(made[3]->SnipeKind, kSnipeAtBidTime);
+      EXPECT_EQ(made[3]->MaxBid, 9000);
     }
     g_told.clear();
     conditional.SendMessage(WM_COMMAND, IDOK, 0);

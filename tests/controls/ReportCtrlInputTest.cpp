@@ -2,11 +2,22 @@
 // widths, the in-place editor, tooltips, the focus, and the router.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
+#include "controls/CellListCtrl.h"
+#include "controls/FlatHeaderCtrl.h"
+#include "controls/HtmlStatic.h"
+#include "controls/ImageButton.h"
 #include "tests/controls/GridTestHost.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 class GridInputTest : public GridTest {};
@@ -318,6 +329,169 @@ TEST_F(GridInputTest, ToolTipTextOfATipCellComesBackWide) {
   ::SendMessageA(grid.m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&disp));
   ASSERT_NE(disp.lpszText, nullptr);
   EXPECT_EQ(std::wstring(disp.lpszText), L"");
+}
+
+namespace {
+// A cell tip showing a title from eBay's pages.
+class TitleTipGrid : public TestGrid {
+protected:
+  int GetItemTip(const GridHitTest&, CGridItemInfo* cell) override {
+    wsprintfA(cell->text, "%s", "Chest & oak");
+    return 1;
+  }
+};
+
+// The pixels of a text drawn on a background of its own, as a count of the
+// pixels that are not the background: the same wherever it is drawn.
+int InkOf(const char* text, HFONT font, UINT format) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 400, 60);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  RECT rc = {0, 0, 400, 60};
+  ::FillRect(dc, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  RECT at = {10, 10, 390, 50};
+  ::DrawTextA(dc, text, -1, &at, format | DT_SINGLELINE);
+  int ink = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (::GetPixel(dc, x, y) != RGB(255, 255, 255)) ++ink;
+  ::SelectObject(dc, oldFont);
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return ink;
+}
+
+// This thread's tooltip windows.
+std::vector<HWND> ThreadTips() {
+  std::vector<HWND> found;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM lp) -> BOOL {
+        char name[64] = "";
+        ::GetClassNameA(window, name, sizeof(name));
+        if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0)
+          reinterpret_cast<std::vector<HWND>*>(lp)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+}  // namespace
+
+// A title with "&" in a cell tip: the tip shows the "&" (it draws as the
+// text drawn without prefix processing does, not as "Chest _oak").
+TEST_F(GridInputTest, ACellTipShowsAnAmpersandAsItIs) {
+  TitleTipGrid grid;
+  ASSERT_TRUE(grid.CreateIn(host, GS_CELLTIPS));
+  AddColumns(grid, 1, 200);
+  grid.InsertItem(0);
+  grid.InsertItem(0);
+  auto info = std::make_unique<CGridItemInfo>();
+  info->item = 1;
+  info->subitem = 0;
+  info->mask = GIF_TEXT | GIF_TIP;
+  info->SetText("Chest & oak");
+  grid.SetItem(*info);
+  HWND tip = grid.GetToolTipWnd();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_NE(::GetWindowLongA(tip, GWL_STYLE) & TTS_NOPREFIX, 0);
+  EXPECT_NE(::GetWindowLongA(tip, GWL_STYLE) & TTS_ALWAYSTIP, 0);
+
+  real_input::FocusWindow(grid.m_hWnd);
+  POINT pt = {50, grid.GetRowsTop() + grid.GetRowHeight() + 3};
+  ::ClientToScreen(grid.m_hWnd, &pt);
+  const auto shown = [&] {
+    // Moved a little each time, so that the grid and the tip see a move.
+    static int nudge = 0;
+    real_input::MoveMouseTo(POINT{pt.x + (nudge++ % 3), pt.y});
+    real_input::PumpFor(50);
+    return ::IsWindowVisible(tip) != 0;
+  };
+  ASSERT_TRUE(PumpUntil(shown, 10000)) << "the cell tip never showed";
+  real_input::PumpFor(100);
+  CWindowCapture capture;
+  ASSERT_TRUE(capture.Render(tip));
+  const COLORREF background = static_cast<COLORREF>(::SendMessageA(tip, TTM_GETTIPBKCOLOR, 0, 0));
+  const int tipInk = capture.Width() * capture.Height() -
+                     capture.CountColor(RECT{0, 0, capture.Width(), capture.Height()}, background);
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(tip, WM_GETFONT, 0, 0));
+  const int plainInk = InkOf("Chest & oak", font, DT_NOPREFIX);
+  const int prefixedInk = InkOf("Chest & oak", font, 0);
+  ASSERT_NE(plainInk, prefixedInk);
+  EXPECT_LT(std::abs(tipInk - plainInk), std::abs(tipInk - prefixedInk))
+      << "tip " << tipInk << ", as it is " << plainInk << ", with the prefix " << prefixedInk;
+}
+
+// Every control whose tip shows text from outside (titles, sellers, flags,
+// notes, column names) makes its tip with TTS_NOPREFIX.
+TEST_F(GridInputTest, EveryTipThatShowsOutsideTextTakesItAsItIs) {
+  struct Case {
+    const char* name;
+    std::function<HWND(HWND)> make;  // the tip's owner, its tip made
+  };
+  CHtmlStatic label;
+  CImageButton button;
+  CFlatHeaderCtrl header;
+  CCellListCtrl cells;
+  TitleTipGrid grid;
+  const Case cases[] = {
+      {"grid",
+       [&](HWND) {
+         EXPECT_TRUE(grid.CreateIn(host, GS_CELLTIPS));
+         return grid.m_hWnd;
+       }},
+      {"column header",
+       [&](HWND parent) {
+         EXPECT_TRUE(header.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 20}, parent, 701));
+         return header.m_hWnd;
+       }},
+      {"HTML label",
+       [&](HWND parent) {
+         HWND hwnd = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 30, 200, 20, parent,
+                                       reinterpret_cast<HMENU>(702), nullptr, nullptr);
+         EXPECT_TRUE(label.Subclass(hwnd));
+         label.SetHtmlTextAndTip("<A HREF=\"http://a.example/\">Chest &amp; oak</A>", "Chest & oak", 0, 0);
+         CWindowCapture drawn;  // the link tips are made as the label draws
+         EXPECT_TRUE(drawn.Render(label.m_hWnd));
+         return label.m_hWnd;
+       }},
+      {"image button",
+       [&](HWND parent) {
+         EXPECT_TRUE(button.Create("Flag", WS_CHILD | WS_VISIBLE, RECT{0, 60, 80, 90}, parent, 703));
+         button.SetTooltipText("Seller's & buyer's flag");
+         EXPECT_NE(button.GetToolTipWindow(), nullptr);  // made when first asked for
+         return button.m_hWnd;
+       }},
+      {"cell list",
+       [&](HWND parent) {
+         EXPECT_TRUE(cells.Create(parent, RECT{0, 100, 300, 200}, 704, WS_VISIBLE | LVS_REPORT));
+         cells.EnableCellTips(TRUE);
+         return cells.m_hWnd;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<HWND> before = ThreadTips();
+    ASSERT_NE(c.make(host.m_hWnd), nullptr);
+    int made = 0;
+    for (HWND tip : ThreadTips()) {
+      if (std::find(before.begin(), before.end(), tip) != before.end()) continue;
+      ++made;
+      EXPECT_NE(::GetWindowLongA(tip, GWL_STYLE) & TTS_NOPREFIX, 0);
+    }
+    EXPECT_GT(made, 0) << "no tip made";
+  }
+  cells.DestroyWindow();
+  button.DestroyWindow();
+  label.DestroyWindow();
+  header.DestroyWindow();
+  grid.DestroyWindow();
 }
 
 TEST_F(GridInputTest, TabFromAButtonReachesTheGrid) {

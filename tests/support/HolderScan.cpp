@@ -332,6 +332,53 @@ void ScanCalls(const std::string& file, const std::string& clean, const Lines& l
   }
 }
 
+// Record pointers stored in a control's item data, which outlives the call
+// (a combo's, list box's, list view's or tree view's entries): the data
+// messages, an item record's lParam, and the SetItemData wrappers.
+void ScanItemData(const std::string& file, const std::string& clean, const Lines& lines,
+                  const std::set<std::string>& names, std::vector<HolderFinding>& out) {
+  auto report = [&](size_t at, const std::string& name, const std::string& text) {
+    HolderFinding f;
+    f.file = file;
+    f.line = lines.At(at);
+    f.kind = "itemdata";
+    f.name = name;
+    f.text = Squash(text);
+    out.push_back(f);
+  };
+  // A call that names a data message, or a SetItemData wrapper: any of its
+  // arguments that is a record pointer.
+  static const std::regex call(
+      "\\b(?:SendMessageA|SendMessageW|SendMessage|SendDlgItemMessageA|"
+      "SendDlgItemMessageW|SendDlgItemMessage|SetItemDataPtr|SetItemData)\\s*\\(");
+  static const std::regex dataMessage("\\b(?:CB_SETITEMDATA|LB_SETITEMDATA)\\b");
+  for (auto it = std::sregex_iterator(clean.begin(), clean.end(), call); it != std::sregex_iterator(); ++it) {
+    const size_t open = static_cast<size_t>(it->position(0) + it->length(0) - 1);
+    const std::vector<std::string> args = Arguments(clean, open);
+    const bool wrapper = it->str().find("SetItemData") != std::string::npos;
+    bool namesMessage = false;
+    for (const std::string& arg : args)
+      if (std::regex_search(arg, dataMessage)) namesMessage = true;
+    if (!wrapper && !namesMessage) continue;
+    const size_t close = Matching(clean, open);
+    const size_t from = static_cast<size_t>(it->position(0));
+    const std::string text =
+        clean.substr(from, (close == std::string::npos ? clean.size() : close + 1) - from);
+    for (const std::string& arg : args) {
+      std::string name;
+      if (IsPointerArgument(arg, names, &name)) report(from, name, text);
+    }
+  }
+  // An item record's lParam (LVITEM, TVITEM, COMBOBOXEXITEM, ...).
+  static const std::regex lparam("(?:\\.|->)\\s*lParam\\s*=(?!=)\\s*([^;]*);");
+  for (auto it = std::sregex_iterator(clean.begin(), clean.end(), lparam); it != std::sregex_iterator();
+       ++it) {
+    std::string name;
+    if (IsPointerArgument((*it)[1].str(), names, &name))
+      report(static_cast<size_t>(it->position(0)), name, it->str());
+  }
+}
+
 // Lambdas that capture a record pointer and are kept for later: assigned to
 // a member or field, or handed to a thread or a background task.
 void ScanLambdas(const std::string& file, const std::string& clean, const Lines& lines,
@@ -442,6 +489,7 @@ std::vector<HolderFinding> ScanForHolders(const std::string& file, const std::st
   ScanDeclarations(file, clean, lines, out);
   ScanCalls(file, clean, lines, names, out);
   ScanLambdas(file, clean, lines, names, out);
+  ScanItemData(file, clean, lines, names, out);
   std::sort(out.begin(), out.end(), [](const HolderFinding& a, const HolderFinding& b) {
     return a.line != b.line ? a.line < b.line : a.name < b.name;
   });
@@ -471,6 +519,10 @@ std::vector<HolderFinding> ScanTreeForHolders(const std::string& root,
     for (HolderFinding& f : ScanForHolders(relative, text.str())) out.push_back(std::move(f));
   }
   return out;
+}
+
+std::string CodeOnly(const std::string& text) {
+  return Clean(text);
 }
 
 std::string DescribeFinding(const HolderFinding& f) {

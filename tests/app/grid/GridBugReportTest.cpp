@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/grid/AuctionGridCtrl.h"
+#include "auctions/AuctionNotifyCodes.h"
 #include "base/UiMessage.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "features/bugreport/BugReportDlg.h"
@@ -145,6 +146,28 @@ TEST_F(GridBugReportTest, SelectionIsRefreshedBeforeTheReportStarts) {
   EXPECT_EQ(PopupText(), "");
   ASSERT_NE(grid.GetBugReportDialog(), nullptr);
   ASSERT_TRUE(PumpUntil([this] { return ArchiveDone(); }));
+}
+
+// The auctions waited for leave the list before their refreshes answer
+// (deleted for good, say): no answer will come, so the wait ends when the
+// grid handles their leaving; the popup goes and the report starts.
+TEST_F(GridBugReportTest, TheWaitEndsWhenItsAuctionsLeave) {
+  RecordingPort port;
+  grid.SelectItem(1, false, true);
+  grid.SelectItem(2, true, true);
+  ::SendMessageA(grid.m_hWnd, WM_COMMAND, kGridCmdBugReport, 0);
+  ASSERT_EQ(grid.BugReportWaiting().GetSize(), 2);
+  ASSERT_EQ(PopupText(), "Auction(s) refreshing please wait ...");
+  // One is refreshed; the other leaves the list.
+  Refreshed(set.At(1));
+  ASSERT_EQ(grid.BugReportWaiting().GetSize(), 1);
+  CObject* left = set.list.DetachAt(2);
+  ::SendMessageA(grid.m_hWnd, WM_AUCTIONS_LEFT, 1, 0);
+  EXPECT_TRUE(grid.BugReportWaiting().IsEmpty());
+  EXPECT_EQ(PopupText(), "") << "the refreshing popup stays";
+  ASSERT_NE(grid.GetBugReportDialog(), nullptr) << "the report never starts";
+  ASSERT_TRUE(PumpUntil([this] { return ArchiveDone(); }));
+  delete left;
 }
 
 }  // namespace

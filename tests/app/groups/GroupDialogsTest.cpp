@@ -13,7 +13,12 @@
 #include "app/groups/DlgAddGroup.h"
 #include "app/groups/DlgDeleteGroup.h"
 #include "app/groups/DlgSetGroup.h"
+#include "app/groups/GroupAlertPage.h"
 #include "app/groups/GroupWindowServices.h"
+#include "auctions/AuctionLine.h"
+#include "features/alerts/AlertKinds.h"
+#include "features/alerts/AlertManager.h"
+#include "framework/CheckListBox.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
@@ -23,6 +28,7 @@
 #include "base/SyncObjects.h"
 #include "framework/App.h"
 #include "resources/groups_ids.h"
+#include "resources/resource.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
@@ -366,4 +372,66 @@ TEST_F(GroupDialogsTest, SetGroupOffersNoGroupAndEveryGroupAndApplyToAll) {
   none.SendMessage(WM_COMMAND, IDOK, 0);
   EXPECT_EQ(none.GetGroupId(), 0);  // the empty entry
   EXPECT_FALSE(none.ApplyToAllWithoutGroup());
+}
+
+// A new group made through Add Bid Group, "Custom alerts" ticked and one
+// kind set: every other kind still comes from the global settings, after the
+// group went through the auction file too (a restart); its stored alert
+// text is the whole form with inherit 1.
+TEST_F(GroupDialogsTest, NewGroupInheritsEveryAlertItDoesNotSet) {
+  CDlgAddGroup::SetAlertPageFactory(&CGroupAlertPage::Make);
+  CAlertSettings& global = GetGlobalAlertSettings();
+  const CAlertSettings savedGlobal = global;
+  const AlertKind* kinds = GetAlertKinds();
+  for (int row = 0; row < kAlertKindRows; ++row) global.Masks[kinds[row].Id] = 0x22;
+  const int chosen = kinds[0].Id;
+
+  CDlgAddGroup dialog(0, nullptr);
+  Open(dialog);
+  ::SetDlgItemTextA(dialog.m_hWnd, IDC_GROUP_NAME, "with alerts");
+  HWND sheet = ::GetParent(dialog.MainPage().m_hWnd);
+  ::SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+  ASSERT_NE(dialog.AlertPage(), nullptr);
+  HWND page = dialog.AlertPage()->Page()->m_hWnd;
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(::IsDlgButtonChecked(page, IDC_ALERT_INHERIT), static_cast<UINT>(BST_CHECKED))
+      << "a new group starts without inheriting";
+  Click(::GetDlgItem(page, IDC_ALERT_CUSTOM));
+  HWND list = ::GetDlgItem(page, IDC_ALERT_KINDS);
+  ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+  auto* box = static_cast<CCheckListBox*>(CWnd::FromHandle(list));
+  ASSERT_NE(box, nullptr);
+  box->SetCheck(0, TRUE);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_ALERT_KINDS, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  CDlgAddGroup::SetAlertPageFactory(nullptr);
+
+  ASSERT_EQ(GetBidGroupList().GetSize(), 1);
+  const CBidGroup* made = static_cast<const CBidGroup*>(GetBidGroupList().GetAt(0));
+  std::string line;
+  AppendGroupLine(line, *made);
+  // The last field (each field ends with a tab).
+  std::string fields = line;
+  while (!fields.empty() && (fields.back() == '\t' || fields.back() == '\r' || fields.back() == '\n'))
+    fields.pop_back();
+  const std::string alerts = fields.substr(fields.rfind('\t') + 1);
+  EXPECT_EQ(alerts.size(), 103u) << alerts;
+  ASSERT_GE(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0], '1') << "custom alerts";
+  EXPECT_EQ(alerts[1], '1') << "inherit";
+
+  // As a restart reads it back.
+  CBidGroupList reread;
+  ASSERT_EQ(ParseGroupLine(line, reread), kLineRead);
+  ASSERT_EQ(reread.GetSize(), 1);
+  const CAlertSettings& stored = static_cast<const CBidGroup*>(reread.GetAt(0))->AlertSettings;
+  EXPECT_EQ(ResolveAlertMask(chosen, nullptr, &stored, global, nullptr), 0x03);
+  for (int row = 1; row < kAlertKindRows; ++row) {
+    const int kind = kinds[row].Id;
+    EXPECT_EQ(ResolveAlertMask(kind, nullptr, &stored, global, nullptr), 0x22)
+        << "kind " << kind << " gives no alert instead of the global one";
+  }
+  reread.RemoveAll();
+  global = savedGlobal;
 }

@@ -75,7 +75,7 @@ TEST_F(ConditionalBidDlgTest, PickerListsEarlierPendingAuctionsSortedByNumber) {
                                                        "300000000003 - charts"}));
   EXPECT_EQ(dialog.Picker().GetSelected(), -1);
   EXPECT_FALSE(OkEnabled(dialog)) << "no auction picked";
-  EXPECT_EQ(dialog.Picker().GetAuction(0), nullptr);
+  EXPECT_EQ(dialog.Picker().GetItemNumber(0), "");
   dialog.Picker().Select(2);
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CAuctionPickerCombo::kControlId, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(dialog.Picker().m_hWnd));
@@ -99,7 +99,7 @@ TEST_F(ConditionalBidDlgTest, TheOnlyCandidateIsSelectedAndNoneDisablesThePicker
   CAuctionItem* only = Add("300000000003", 100);
   CConditionalBidDlg dialog(target, nullptr);
   ASSERT_TRUE(dialog.Create(IDD_CONDITIONAL_BID, nullptr));
-  EXPECT_EQ(dialog.Picker().GetAuction(), only);
+  EXPECT_EQ(dialog.Picker().GetItemNumber(), std::string(only->ItemNumber));
   EXPECT_TRUE(OkEnabled(dialog));
   dialog.DestroyWindow();
 

@@ -499,9 +499,11 @@ TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
       },
       20000))
       << wonPixels << " pixels of the won colour";
-  // The window as the run leaves it, beside the test program, for a look by eye.
+  // The window as the run leaves it, for a look by eye while the test runs:
+  // in the test's own temporary folder, never in the working folder (which
+  // may be the source tree).
   CWindowCapture whole;
-  if (whole.CaptureScreen(program.Window())) whole.SaveBmp("ProgramTest-snipe-end.bmp");
+  if (whole.CaptureScreen(program.Window())) whole.SaveBmp(UseTestDataRoot() + "\\ProgramTest-snipe-end.bmp");
   EXPECT_EQ(program.Close(), 0);
 
   const std::vector<FakeRequest> record = site.Requests();

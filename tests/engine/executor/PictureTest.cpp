@@ -1,6 +1,11 @@
 // The picture (707): written to the data folder under the item number,
-// removed again when the transfer fails, 209 when it cannot be created.
+// through a file beside it that takes its place only when whole: a transfer
+// that fails leaves no part and keeps a picture already there, 209 when the
+// file cannot be created or put in place.
 #include "tests/engine/executor/ExecutorFixture.h"
+
+#include <fstream>
+#include <string>
 
 #include "tests/support/TestPaths.h"
 
@@ -8,24 +13,40 @@ TEST_F(ExecutorTest, PictureFetch) {
   struct Case {
     const char* name;
     bool failTransfer;
-    bool blockPath;
+    bool blockPath;   // the written file cannot be made
+    bool blockFinal;  // the picture's own path is taken by a folder
+    bool oldPicture;  // a picture is there from before
     int result;
     bool fileLeft;
+    size_t requests;
   } cases[] = {
-      {"written", false, false, 0, true},
-      {"transfer failure leaves no file", true, false, -1, false},
-      {"uncreatable file", false, true, 209, false},
+      {"written", false, false, false, false, 0, true, 1},
+      {"written over an old picture", false, false, false, true, 0, true, 1},
+      {"transfer failure leaves no file", true, false, false, false, -1, false, 1},
+      {"transfer failure keeps the old picture whole", true, false, false, true, -1, true, 1},
+      {"uncreatable file", false, true, false, false, 209, false, 0},
+      {"picture that cannot take its place", false, false, true, false, 209, false, 1},
   };
   const char number[] = "140000000004";
   const std::string file = GetAppSettings().GetDataFolder() + "\\" + number;
+  const std::string part = file + ".part";
+  const std::string oldContent = "OLD PICTURE, WHOLE";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetScenario();
     ::DeleteFileA(file.c_str());
     ::RemoveDirectoryA(file.c_str());
+    ::RemoveDirectoryA(part.c_str());
     if (c.failTransfer) site.SetFault(FakeFault::Truncate, 0, "/pics/");
     if (c.blockPath) {
       ASSERT_TRUE(::CreateDirectoryA(file.c_str(), nullptr));
+      ASSERT_TRUE(::CreateDirectoryA(part.c_str(), nullptr));
+    }
+    if (c.blockFinal) {
+      ASSERT_TRUE(::CreateDirectoryA(file.c_str(), nullptr));
+    }
+    if (c.oldPicture) {
+      std::ofstream(file, std::ios::binary) << oldContent;
     }
     CAuctionItem auction;
     CopyItemText(auction.ItemNumber, number);
@@ -41,10 +62,16 @@ TEST_F(ExecutorTest, PictureFetch) {
     bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(isFile, c.fileLeft);
     if (c.fileLeft) {
-      EXPECT_EQ(ReadWholeFile(file), "PICTURE /pics/140000000004.jpg");
+      EXPECT_EQ(ReadWholeFile(file),
+                c.failTransfer ? oldContent : std::string("PICTURE /pics/140000000004.jpg"));
     }
-    EXPECT_EQ(site.Requests().size(), c.blockPath ? 0u : 1u);
+    const DWORD partAttributes = ::GetFileAttributesA(part.c_str());
+    EXPECT_TRUE(partAttributes == INVALID_FILE_ATTRIBUTES || (partAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        << "a partial picture was left";
+    EXPECT_EQ(site.Requests().size(), c.requests);
     ::DeleteFileA(file.c_str());
     ::RemoveDirectoryA(file.c_str());
+    ::DeleteFileA(part.c_str());
+    ::RemoveDirectoryA(part.c_str());
   }
 }

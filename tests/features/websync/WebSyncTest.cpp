@@ -281,3 +281,31 @@ TEST_F(WebSyncTest, AHangingExchangeLeavesTheDialogAnswering) {
   site.ReleaseHangs();
   PumpUntil([] { return false; }, 1500);
 }
+
+// The user closes the window while the exchange runs: the window stays
+// until the server has answered, so what the server stored reaches the
+// auctions (no longer "to send"), and then it closes by itself.
+TEST_F(WebSyncTest, ClosingDuringAnExchangeKeepsItsResult) {
+  AddAccount("sniper", "pw");
+  CAuctionItem* local = AddLocal("220000000421", 4100, 9, kItemWebSyncNeeded);
+  std::snprintf(local->BidUserId, sizeof(local->BidUserId), "%s", "sniper");
+  std::vector<SyncRow> rows = RowsFromServer();
+  ASSERT_EQ(ActionOf(rows, "220000000421"), kSyncToWeb);
+  CWebSyncDlg dialog(rows, nullptr, &GetAuctionList(), settings.get());
+  dialog.SetHiddenMode(true);
+  ASSERT_TRUE(dialog.Create(IDD_WEB_SYNC, nullptr));
+  site.ClearRequests();
+  site.SetFault(FakeFault::Slow, 3000);  // the server answers late
+  ASSERT_TRUE(dialog.Synchronize());
+  ASSERT_TRUE(PumpUntil([&] { return !site.Requests().empty(); }, 10000));
+  ::SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(::IsWindow(dialog.m_hWnd)) << "closed before the exchange ended";
+  EXPECT_NE(dialog.GetStatusText().find("window closes when it ends"), std::string::npos)
+      << dialog.GetStatusText();
+  EXPECT_TRUE(PumpUntil([&] { return dialog.m_hWnd == nullptr || !::IsWindow(dialog.m_hWnd); }, 60000))
+      << "the window stays after the exchange";
+  EXPECT_EQ(local->ItemFlags & kItemWebSyncNeeded, 0) << "the stored snipe is still to be sent";
+  EXPECT_NE(local->ItemFlags & kItemWebSnipePending, 0);
+  site.ClearFault();
+  if (dialog.m_hWnd != nullptr && ::IsWindow(dialog.m_hWnd)) ::DestroyWindow(dialog.m_hWnd);
+}
