@@ -194,6 +194,23 @@ void CAuctionGridCtrl::RemoveFromRows(const CObjectList& auctions) {
   EndUpdate();
 }
 
+void CAuctionGridCtrl::DropRows(const CObjectList& auctions, bool scrollToTop) {
+  // Setting the row count clears the selection; the auctions that stay
+  // selected are selected again at their new rows.
+  CObjectList selected(false);
+  GetSelectedAuctions(selected);
+  RemoveFromRows(auctions);
+  ++m_keepingSelection;
+  SetRowCount(scrollToTop);
+  for (CObject* object : selected) {
+    if (auctions.IndexOf(object) >= 0) continue;
+    const int row = m_shown.IndexOf(object);
+    if (row >= 0) SelectItem(row, true, false);
+  }
+  --m_keepingSelection;
+  OnSelectionChanged(nullptr);
+}
+
 bool CAuctionGridCtrl::DropLeftRows() {
   CAuctionList& list = GetAuctionList();
   CObjectList gone(false);
@@ -210,10 +227,7 @@ bool CAuctionGridCtrl::DropLeftRows() {
     if (listed.count(waiting) == 0 && deleted.count(waiting) == 0) m_bugWaiting.DetachAt(i);
   }
   list.Unlock(kLockData);
-  if (!gone.IsEmpty()) {
-    RemoveFromRows(gone);
-    SetRowCount(false);
-  }
+  if (!gone.IsEmpty()) DropRows(gone, false);
   return true;
 }
 
@@ -352,7 +366,7 @@ int CAuctionGridCtrl::GetItemSecondLine(int item, char* text) {
 
 int CAuctionGridCtrl::OnSelectionChanged(NMGRID* record) {
   (void)record;
-  if (!m_initialised) return 0;
+  if (!m_initialised || m_keepingSelection) return 0;
   CObjectList selected(false);
   GetSelectedAuctions(selected);
   if (m_notify != nullptr) {
