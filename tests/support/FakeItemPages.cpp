@@ -75,7 +75,7 @@ std::string FullPage(const FakeItem& item, const FakeRequest& request, FakeSiteS
   // "binprice" = cents: the listing offers Buy It Now at that price.
   if (!Field(item, "binprice").empty() && Field(item, "ended") != "1")
     page +=
-        "<span id=\"mm-saleDscPrc\">US " + Money(std::atoll(Field(item, "binprice").c_str())) +
+        "<span id=\"mm-saleDscPrc\">" + Money(std::atoll(Field(item, "binprice").c_str())) +
         "</span>\n<a href=\"https://offer.ebay.com/ws/eBayISAPI.dll?BinController&amp;item=" + item.number +
         "\">Buy It Now</a>\n";
   if (Field(item, "endtime") != "none")
