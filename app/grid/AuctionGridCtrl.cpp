@@ -210,33 +210,51 @@ void CAuctionGridCtrl::RemoveFromRows(const CObjectList& auctions) {
   EndUpdate();
 }
 
+void CAuctionGridCtrl::DropRows(const CObjectList& auctions, bool scrollToTop) {
+  // Setting the row count clears the selection; the auctions that stay
+  // selected are selected again at their new rows.
+  CObjectList selected(false);
+  GetSelectedAuctions(selected);
+  RemoveFromRows(auctions);
+  ++m_keepingSelection;
+  SetRowCount(scrollToTop);
+  for (CObject* object : selected) {
+    if (auctions.IndexOf(object) >= 0) continue;
+    const int row = m_shown.IndexOf(object);
+    if (row >= 0) SelectItem(row, true, false);
+  }
+  --m_keepingSelection;
+  OnSelectionChanged(nullptr);
+}
+
 bool CAuctionGridCtrl::DropLeftRows() {
   CAuctionList& list = GetAuctionList();
   CObjectList gone(false);
-  // Both lists as they are at one moment: one hold of lock #1 around both
-  // walks.
-  CDataLockHold lock;
-  if (!lock.Held()) return false;
-  std::unordered_set<const CObject*> listed, deleted;
-  if (m_source != nullptr)
-    listed.insert(m_source->begin(), m_source->end());
-  else
-    list.VisitAuctions([&listed](CAuctionItem* auction) { listed.insert(auction); });
-  list.VisitAuctions([&deleted](CAuctionItem* auction) { deleted.insert(auction); },
-                     CAuctionList::kVisitDeleted);
-  const std::unordered_set<const CObject*>& shown = m_view.ViewId == kViewDeleted ? deleted : listed;
-  for (const CObjectList* rows : {&m_shown, &m_viewRows})
-    for (CObject* object : *rows)
-      if (shown.count(object) == 0 && gone.IndexOf(object) < 0) gone.Add(object);
-  const bool bugWaited = !m_bugWaiting.IsEmpty();
-  for (int i = m_bugWaiting.GetSize() - 1; i >= 0; --i) {
-    const CObject* waiting = m_bugWaiting.GetAt(i);
-    if (listed.count(waiting) == 0 && deleted.count(waiting) == 0) m_bugWaiting.DetachAt(i);
+  bool bugWaited = false;
+  {
+    // Both lists as they are at one moment: one hold of lock #1 around both
+    // walks, let go before the rows are dropped (the selection's report
+    // reads the settings).
+    CDataLockHold lock;
+    if (!lock.Held()) return false;
+    std::unordered_set<const CObject*> listed, deleted;
+    if (m_source != nullptr)
+      listed.insert(m_source->begin(), m_source->end());
+    else
+      list.VisitAuctions([&listed](CAuctionItem* auction) { listed.insert(auction); });
+    list.VisitAuctions([&deleted](CAuctionItem* auction) { deleted.insert(auction); },
+                       CAuctionList::kVisitDeleted);
+    const std::unordered_set<const CObject*>& shown = m_view.ViewId == kViewDeleted ? deleted : listed;
+    for (const CObjectList* rows : {&m_shown, &m_viewRows})
+      for (CObject* object : *rows)
+        if (shown.count(object) == 0 && gone.IndexOf(object) < 0) gone.Add(object);
+    bugWaited = !m_bugWaiting.IsEmpty();
+    for (int i = m_bugWaiting.GetSize() - 1; i >= 0; --i) {
+      const CObject* waiting = m_bugWaiting.GetAt(i);
+      if (listed.count(waiting) == 0 && deleted.count(waiting) == 0) m_bugWaiting.DetachAt(i);
+    }
   }
-  if (!gone.IsEmpty()) {
-    RemoveFromRows(gone);
-    SetRowCount(false);
-  }
+  if (!gone.IsEmpty()) DropRows(gone, false);
   // The auctions the bug report waited for left: no refresh will answer.
   if (bugWaited && m_bugWaiting.IsEmpty()) FinishBugReportWait();
   return true;
@@ -381,7 +399,7 @@ int CAuctionGridCtrl::GetItemSecondLine(int item, char* text) {
 
 int CAuctionGridCtrl::OnSelectionChanged(NMGRID* record) {
   (void)record;
-  if (!m_initialised) return 0;
+  if (!m_initialised || m_keepingSelection) return 0;
   CObjectList selected(false);
   GetSelectedAuctions(selected);
   if (m_notify != nullptr) {

@@ -200,6 +200,11 @@ public:
   CAlertMessagesDlg* AlertMessages() const { return m_alertMessages; }
   HWND GetAlertWindow() const;
   void RaiseAlert(CAuctionItem* auction);
+  // A refresh found the auction's listing gone from the site and the
+  // auction leaves for good: when it holds the user's snipe or Buy It Now,
+  // the user is told (a lost alert, or a log line when lost alerts are off)
+  // before it goes. The UI thread, lock #1 not held.
+  void TellRemovedSnipe(CAuctionItem* auction);
   // The main window's "View Messages": the alert window, topmost.
   void ShowAlertMessages();
 
@@ -228,6 +233,10 @@ private:
   void SetRows(const CObjectList& rows, CObjectList& into);
   void SetRowCount(bool scrollToTop);
   void RemoveFromRows(const CObjectList& auctions);
+  // Takes the rows out and sets the row count, keeping the selection of the
+  // auctions that stay: the detail windows go on showing them. One
+  // selection report at the end.
+  void DropRows(const CObjectList& auctions, bool scrollToTop);
   // Drops the rows (and the bug report's waiting auctions) whose records
   // are no longer in the list their view draws from; false without lock #1.
   bool DropLeftRows();
@@ -250,6 +259,8 @@ private:
   void ShowColumns();
 
   int m_initialised = 0;
+  // Set while DropRows puts the selection back: no report until it is done.
+  int m_keepingSelection = 0;
   int m_sortColumn = kColShipping;
   int m_lastSorted = -1;
   int m_ascending = 1;

@@ -158,10 +158,11 @@ void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction) {
   if (blocked)
     PortAddRequest(kGridSource, kRequestDeleteBlocked, auction, m_hWnd, kPriorityNormal, -1, nullptr, 0, 0, 0,
                    1);
+  else
+    TellRemovedSnipe(auction);
   CObjectList one(auction, false);
   GetAuctionList().RemoveForGood(one, blocked ? 0 : 1);
-  RemoveFromRows(one);
-  SetRowCount(true);
+  DropRows(one, true);
 }
 
 LRESULT CAuctionGridCtrl::RedrawNoticedAuction(void* data) {
@@ -294,8 +295,7 @@ LRESULT CAuctionGridCtrl::OnAuctionNotify(int code, LPARAM data) {
     case 58: return RedrawNoticedAuction(reinterpret_cast<void*>(data));
     case 9:
       if (list == nullptr) return 0;
-      RemoveFromRows(*list);
-      SetRowCount(false);
+      DropRows(*list, false);
       return 0;
     case 18: return SelectAuctionByNumber(reinterpret_cast<const char*>(data));
     case 60:

@@ -65,6 +65,16 @@ CViewNode* CViewTreeCtrl::GetSelectedNode() const {
   return reinterpret_cast<CViewNode*>(tv.lParam);
 }
 
+void CViewTreeCtrl::CommitSelection(int clearGroup) {
+  m_committed = GetSelectedItem();
+  if (m_pane == nullptr) return;
+  HWND owner = m_pane->GetOwnerWindow();
+  m_pane->RepaintOwner();
+  if (owner != nullptr) ::SetFocus(owner);
+  m_pane->SendViewSelection(-1, clearGroup, 0);
+  m_pane->ClosePane();
+}
+
 LRESULT CViewTreeCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_MOUSEMOVE: {
@@ -85,16 +95,22 @@ LRESULT CViewTreeCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (item != nullptr && (hit.flags & TVHT_ONITEMBUTTON)) break;
       if (item != nullptr && (hit.flags & TVHT_ONITEM))
         SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-      m_committed = GetSelectedItem();
-      if (m_pane != nullptr) {
-        HWND owner = m_pane->GetOwnerWindow();
-        m_pane->RepaintOwner();
-        if (owner != nullptr) ::SetFocus(owner);
-        m_pane->SendViewSelection(-1, msg == WM_RBUTTONDOWN ? 1 : 0, 0);
-        m_pane->ClosePane();
-      }
+      CommitSelection(msg == WM_RBUTTONDOWN ? 1 : 0);
       return 0;
     }
+    // Enter chooses the highlighted view as a left click does; the dialog
+    // manager would turn it into the pane's OK, which does nothing.
+    case WM_GETDLGCODE:
+      if (lp != 0 && reinterpret_cast<const MSG*>(lp)->message == WM_KEYDOWN &&
+          reinterpret_cast<const MSG*>(lp)->wParam == VK_RETURN)
+        return DLGC_WANTMESSAGE | CBaseTreeCtrl::WindowProc(msg, wp, lp);
+      break;
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN) {
+        CommitSelection(0);
+        return 0;
+      }
+      break;
     case WM_KILLFOCUS: {
       HWND to = reinterpret_cast<HWND>(wp);
       const bool inside =

@@ -21,6 +21,9 @@ public:
   CViewNode* GetSelectedNode() const;
   HTREEITEM GetCommitted() const { return m_committed; }
   void Commit(HTREEITEM item) { m_committed = item; }
+  // The selected view becomes the committed one, goes to the owner (the
+  // group cleared with clearGroup) and the pane closes: a click or Enter.
+  void CommitSelection(int clearGroup);
   bool IsBuilt() const { return m_built != 0; }
 
 protected:
@@ -79,7 +82,8 @@ protected:
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
   void OnDestroy() override;
   void OnCancel() override { ClosePane(); }
-  void OnOK() override {}
+  // Enter anywhere in the pane chooses the highlighted view.
+  void OnOK() override { m_tree.CommitSelection(0); }
 
 private:
   void UpdateNodeTexts();

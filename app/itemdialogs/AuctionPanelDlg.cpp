@@ -44,6 +44,7 @@ bool CAuctionPanelDlg::OnInitDialog() {
   m_currency.SetCheck(m_displaySwitch);
   FillAccountCombo(GetDlgItem(IDC_PANEL_ACCOUNT), nullptr, 1);
   ::SendDlgItemMessageA(m_hWnd, IDC_PANEL_ACCOUNT, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  UpdateBidButton();
   return true;
 }
 
@@ -71,6 +72,37 @@ void CAuctionPanelDlg::FillBidFields(int reset) {
   ::SendMessageA(combo, CB_SETCURSEL, select == CB_ERR ? static_cast<WPARAM>(-1) : select, 0);
   if (HWND web = GetDlgItem(IDC_PANEL_WEB_SNIPE))
     ::ShowWindow(web, (m_shown->ItemFlags & kItemWebSnipePending) ? SW_SHOW : SW_HIDE);
+}
+
+bool CAuctionPanelDlg::TakesBid(const CAuctionItem& auction) {
+  if (IsClosedState(auction.State)) return false;
+  // A fixed-price listing whose high bidder the user is, is bought.
+  return !(auction.IsFixedPrice() && PlainState(auction.State) == kStateHighBidder);
+}
+
+void CAuctionPanelDlg::UpdateBidButton() {
+  if (m_bid.m_hWnd == nullptr) return;
+  bool any = false;
+  for (const CAuctionItem* auction : m_selection) any = any || TakesBid(*auction);
+  if ((::IsWindowEnabled(m_bid.m_hWnd) != FALSE) == any) return;
+  ::EnableWindow(m_bid.m_hWnd, any ? TRUE : FALSE);
+  ::InvalidateRect(m_bid.m_hWnd, nullptr, TRUE);
+}
+
+int CAuctionPanelDlg::SetSelection(const std::vector<CAuctionItem*>& auctions) {
+  const int result = CAuctionInfoDlg::SetSelection(auctions);
+  UpdateBidButton();
+  return result;
+}
+
+void CAuctionPanelDlg::RefreshSelection() {
+  CAuctionInfoDlg::RefreshSelection();
+  UpdateBidButton();
+}
+
+void CAuctionPanelDlg::BuildAuctionDetailText(int force) {
+  CAuctionInfoDlg::BuildAuctionDetailText(force);
+  UpdateBidButton();
 }
 
 void CAuctionPanelDlg::SetAccountOfSelection() {
@@ -103,7 +135,9 @@ void CAuctionPanelDlg::SetAccountOfSelection() {
 bool CAuctionPanelDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
   switch (id) {
     case IDC_PANEL_DISPLAY_CURRENCY: ToggleDisplayCurrency(); return true;
-    case IDC_PANEL_BID: ::SendMessageA(m_owner, WM_COMMAND, kCmdBid, 0); return true;
+    case IDC_PANEL_BID:
+      if (::IsWindowEnabled(m_bid.m_hWnd)) ::SendMessageA(m_owner, WM_COMMAND, kCmdBid, 0);
+      return true;
     case IDC_PANEL_ACCOUNT:
       if (code == CBN_DROPDOWN) RefillAccountComboIfChanged(ctrl, 1);
       if (code == CBN_SELCHANGE) SetAccountOfSelection();

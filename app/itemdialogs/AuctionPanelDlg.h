@@ -14,6 +14,12 @@ public:
   // Makes the panel window (a child with a client edge).
   bool CreatePanel(HWND parent);
   void FillBidFields(int reset) override;
+  int SetSelection(const std::vector<CAuctionItem*>& auctions) override;
+  void RefreshSelection() override;
+  void BuildAuctionDetailText(int force) override;
+  // Whether "Bid on this auction" takes an auction: not one that ended or
+  // that the user bought.
+  static bool TakesBid(const CAuctionItem& auction);
   bool GetDisplaySwitch() const { return m_displaySwitch != 0; }
   // As the toggle does: flips the switch and rebuilds the price block.
   void ToggleDisplayCurrency();
@@ -28,6 +34,9 @@ protected:
 
 private:
   void SetAccountOfSelection();
+  // "Bid on this auction" is enabled while the selection has an auction that
+  // takes a bid.
+  void UpdateBidButton();
 
   HWND m_owner;
   int m_displaySwitch = 0;

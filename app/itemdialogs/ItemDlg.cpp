@@ -272,7 +272,13 @@ void CItemDlg::FillBidFields(int reset) {
 
 void CItemDlg::UpdateTotal() {
   if (m_shown == nullptr || m_hWnd == nullptr) return;
-  int total = ReadAmountCents();
+  bool tooLarge = false;
+  int total = ReadAmountCents(&tooLarge);
+  if (tooLarge) {
+    // No sum of an amount that is refused: the shipping alone is no total.
+    SetDlgItemText(IDC_ITEM_TOTAL, "Total: refused");
+    return;
+  }
   if (m_shown->ShippingCost > 0) total = AddCents(total, m_shown->ShippingCost);
   char text[128];
   SafeFormat(text, sizeof(text), "Total: %s%.2f", DisplaySymbol(m_shown), CentsToAmount(total));

@@ -58,6 +58,20 @@ HKEY OpenOldSection(const char* section) {
   ::RegCloseKey(software);
   return key;
 }
+
+void BringRunningCopyForward(HWND running) {
+  // What the user must answer first is the running copy's last active popup
+  // (its modal dialog, when one is open): that comes to the front, over the
+  // main window it belongs to. The shows are asynchronous and run in order
+  // on the copy's own thread, so the popup's comes last.
+  HWND front = ::GetLastActivePopup(running);
+  if (front == nullptr || !::IsWindowVisible(front)) front = running;
+  if (!::IsWindowVisible(running)) ::ShowWindowAsync(running, SW_SHOW);
+  if (::IsIconic(running)) ::ShowWindowAsync(running, SW_RESTORE);
+  if (front != running) ::ShowWindowAsync(front, SW_SHOW);
+  ::SetForegroundWindow(front);
+}
+
 }  // namespace
 
 ATOM GetStartupAtom() {
@@ -215,11 +229,7 @@ int CMainApp::HandOverToRunningCopy(HWND running) {
   SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
   // Nothing here may wait on the running copy's window thread without a
   // bound: a copy that hangs must not hold every later start.
-  if (GetProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0) == 0) {
-    ::SetForegroundWindow(running);
-    ::ShowWindowAsync(running, SW_SHOW);
-    ::ShowWindowAsync(running, SW_RESTORE);
-  }
+  if (GetProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0) == 0) BringRunningCopyForward(running);
   if (m_startRecord.Kind == InstanceMessage::KindSetClock) {
     // The running copy takes the synchronisation as it stands after the
     // set: eBay's time at that moment and the offset left (the time zone's

@@ -74,8 +74,9 @@ void FillSubject(int type, CObject* item, CAuctionItem* auction, WorkerLineSubje
       s.seller = auction->Seller;
       s.maxBid = auction->MaxBid / 100.0;
       s.quantity = auction->BidQuantity;
+      // Only a snipe has a bid time; a placeholder is no time to print.
       const CTime bidTime = auction->GetBidTime();
-      s.bidTime = bidTime.Format("%d.%m.%Y %H:%M:%S");
+      if (IsTimeSet(bidTime)) s.bidTime = bidTime.Format("%d.%m.%Y %H:%M:%S");
     }
   }
   if (type == kRequestSignIn || type == kRequestBrowserSignIn || type == kRequestSignInCheck) {

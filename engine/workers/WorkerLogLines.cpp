@@ -20,9 +20,15 @@ std::string Format(const char* format, ...) {
   return buffer;
 }
 
+// " [bid time]" when the bid has one: a purchase or a bid placed at once has
+// none.
+std::string BidTimePart(const WorkerLineSubject& s) {
+  return s.bidTime.empty() ? std::string() : " [" + s.bidTime + "]";
+}
+
 std::string BidLine(const char* verb, const WorkerLineSubject& s) {
-  return Format("%s on auction %s %.2f %d [%s]", verb, s.itemNumber.c_str(), s.maxBid, s.quantity,
-                s.bidTime.c_str());
+  return Format("%s on auction %s %.2f %d", verb, s.itemNumber.c_str(), s.maxBid, s.quantity) +
+         BidTimePart(s);
 }
 
 std::string SignInText(const WorkerLineSubject& s) {
@@ -62,17 +68,21 @@ bool BuildStartLine(int type, const WorkerLineSubject& s, std::string& text, int
       text = BidLine("Now - bidding", s);
       cat = kCatBids;
       break;
-    case kRequestBuyItNow:
-      text = BidLine("Now - buying", s);
+    case kRequestBuyItNow: {
+      // A purchase happens when it is asked for: it has no bid time.
+      WorkerLineSubject purchase = s;
+      purchase.bidTime.clear();
+      text = BidLine("Now - buying", purchase);
       cat = kCatBids;
       break;
+    }
     case kRequestReBid:
       text = BidLine("Re - bidding", s);
       cat = kCatBids;
       break;
     case kRequestPreBid:
-      text = Format("Prepare bid on auction %s %.2f %d [%s]", s.itemNumber.c_str(), s.maxBid, s.quantity,
-                    s.bidTime.c_str());
+      text = Format("Prepare bid on auction %s %.2f %d", s.itemNumber.c_str(), s.maxBid, s.quantity) +
+             BidTimePart(s);
       cat = kCatBids;
       break;
     case kRequestDelete:

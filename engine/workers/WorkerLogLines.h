@@ -15,7 +15,7 @@ struct WorkerLineSubject {
   bool hasAuction = false;
   double maxBid = 0;
   int quantity = 0;
-  std::string bidTime;  // "%d.%m.%Y %H:%M:%S"
+  std::string bidTime;  // "%d.%m.%Y %H:%M:%S"; empty when the bid has none
   std::string resultMessage;
   bool preparedSignIn = false;
 };

@@ -114,9 +114,14 @@ bool ReadSnapshot(CAuctionItem* auction, Snapshot& s) {
   f.PreviousBidCount = auction->PreviousBidCount;
   f.SoldCount = auction->SoldCount;
   f.PreviousSoldCount = auction->PreviousSoldCount;
-  f.HasPreparedBid = auction->PreparedResult == kPreparedBidReady;
+  // A bid that went out clears the prepared form, but the program was not
+  // offline for it: the answer of eBay's bid page marks it as sent.
+  f.HasPreparedBid = auction->PreparedResult == kPreparedBidReady || auction->BidSubmitted != 0;
   f.OwnHighBidder = (auction->ItemFlags & kItemOwnHighBidder) != 0;
   f.WebSnipePending = (auction->ItemFlags & kItemWebSnipePending) != 0;
+  f.SnipeKind = auction->SnipeKind;
+  f.SnipeAmount =
+      auction->SnipeKind == kSnipeBuyItNow && auction->MaxBid <= 0 ? auction->BuyItNowPrice : auction->MaxBid;
   s.flagId = auction->FlagId;
   return true;
 }
@@ -252,11 +257,25 @@ void CAlertManager::Notify(int mask, CAuctionItem* auction, const std::string& s
 }
 
 int CAlertManager::FormatAlertText(int kind, CAuctionItem* auction) {
+  return Deliver(kind, auction, false);
+}
+
+int CAlertManager::RaiseListingRemovedAlert(CAuctionItem* auction) {
+  if (Deliver(kAlertLost, auction, true) != 0) return 1;
+  Snapshot snap;
+  if (auction == nullptr || !ReadSnapshot(auction, snap)) return 0;
+  snap.facts.ListingRemoved = true;
+  LogEvent(kAlertLogCategory, 0, auction, -1, kAlertLogIcon, 0, "%s", LostAlertReason(snap.facts).c_str());
+  return 0;
+}
+
+int CAlertManager::Deliver(int kind, CAuctionItem* auction, bool listingRemoved) {
   if (auction == nullptr) return 0;
   int result = 0;
   const Levels levels = ReadLevels(auction);
   Snapshot snap;
   if (levels.valid && ReadSnapshot(auction, snap)) {
+    snap.facts.ListingRemoved = listingRemoved;
     CAlertSettings record;
     bool found = false;
     int mask = Resolve(kind, levels, true, &record, &found);

@@ -68,6 +68,12 @@ public:
   // 1 when the kind's row exists and a mask applies (something was
   // delivered or queued), else 0. Clears the auction's pending alert.
   int FormatAlertText(int kind, CAuctionItem* auction);
+  // The lost alert of an auction whose listing the site no longer has,
+  // taken out while it still held the user's snipe or Buy It Now: its reason
+  // names the auction, the amount and the removal. When lost alerts do not
+  // apply to the auction, the reason alone goes to the event log, so the
+  // user is told either way. 1 when the alert applied, else 0.
+  int RaiseListingRemovedAlert(CAuctionItem* auction);
   // The auction's pending alert, when it has one: 1, else 0.
   int RaisePendingAlert(CAuctionItem* auction);
   // Queues the sound and/or mail task of a kind's row; nothing when lock #3
@@ -92,6 +98,7 @@ public:
 
 private:
   static DWORD WINAPI AlertThreadProc(void* param);
+  int Deliver(int kind, CAuctionItem* auction, bool listingRemoved);
   void Notify(int mask, CAuctionItem* auction, const std::string& shortText, const std::string& item,
               const std::string& title);
 

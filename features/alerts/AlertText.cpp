@@ -64,6 +64,13 @@ std::string AlertItemLink(const std::string& itemNumber) {
 }
 
 std::string LostAlertReason(const AlertFacts& facts) {
+  if (facts.ListingRemoved) {
+    const bool purchase = facts.SnipeKind == 8;
+    return Cut(Format("%s of %s%.2f on %s not %s: eBay no longer has this listing.",
+                      purchase ? "Buy It Now" : "Snipe", facts.Symbol.c_str(), facts.SnipeAmount / 100.0,
+                      facts.ItemNumber.c_str(), purchase ? "made" : "placed"),
+               89);
+  }
   if (facts.HasPreparedBid || facts.OwnHighBidder || facts.WebSnipePending) return "";
   return Cut("Bid unsuccessful: program/computer was offline, or auction ended early.", 89);
 }

@@ -12,9 +12,14 @@ struct AlertFacts {
   int Quantity = 0, PreviousQuantity = 0;
   int BidCount = 0, PreviousBidCount = 0;
   int SoldCount = 0, PreviousSoldCount = 0;
-  bool HasPreparedBid = false;
+  bool HasPreparedBid = false;  // a bid was prepared or sent
   bool OwnHighBidder = false;
   bool WebSnipePending = false;
+  // The site no longer has the listing, and it held the user's snipe
+  // (SnipeKind 1) or Buy It Now (8) of SnipeAmount cents.
+  bool ListingRemoved = false;
+  int SnipeKind = 0;
+  int SnipeAmount = 0;
 };
 
 struct AlertTexts {

@@ -96,8 +96,12 @@ void CImportSheetDlg::FitToSheet() {
   RECT frame = {0, 0, sheet.right + margin, sheet.bottom + buttonHeight + margin};
   ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
-  ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The fitted size is the smallest: the template's larger one, taken as
+  // the smallest when the dialog was made, would keep a strip beside the
+  // sheet.
+  const POINT fitted = {frame.right - frame.left, frame.bottom - frame.top};
+  SetMinTrackSize(&fitted);
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, fitted.x, fitted.y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CImportSheetDlg::EnableImportButtons(BOOL enable) {

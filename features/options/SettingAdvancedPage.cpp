@@ -113,12 +113,6 @@ bool CDlgSettingAdvanced::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* res
   return CSettingPage::OnMessage(msg, wp, lp, result);
 }
 
-BOOL CDlgSettingAdvanced::Refuse(int id, const char* message) {
-  ::SetFocus(GetDlgItem(id));
-  OptionsMessage(m_hWnd, message, MB_OK | MB_ICONEXCLAMATION);
-  return FALSE;
-}
-
 BOOL CDlgSettingAdvanced::SaveToSettings() {
   CAppSettings& s = *m_settings;
   s.ShowIconWithNotes = GetCheck(IDC_OPT_NOTES_ICON) == BST_CHECKED ? 1 : 0;

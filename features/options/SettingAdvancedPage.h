@@ -29,7 +29,6 @@ protected:
 private:
   int* FlagSetting(int index) const;
   void TakeFlags();
-  BOOL Refuse(int id, const char* message);
 
   CCheckListBox m_flags;
   CNumericEdit m_recentDays;

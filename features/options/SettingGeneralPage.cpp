@@ -1,6 +1,5 @@
 #include "features/options/SettingGeneralPage.h"
 
-#include <climits>
 #include <cstdlib>
 
 #include "base/SafeText.h"
@@ -15,6 +14,14 @@
 #include "site/EbaySite.h"
 
 namespace {
+// The numbers' ranges: a lead of 0 would never bid; a refresh period beyond
+// a week, or an update or clock period beyond these, is no setting anyone
+// means (a larger one typed would wrap or turn refreshing off).
+constexpr int kMinSnipeSeconds = 1, kMaxSnipeSeconds = 86400;
+constexpr int kMinRefreshMinutes = 1, kMaxRefreshMinutes = 10080;
+constexpr int kMinUpdateDays = 1, kMaxUpdateDays = 365;
+constexpr int kMaxSyncHours = 720;
+
 constexpr DateFormatChoice kDateFormats[] = {
     {"MMM DD,YYYY", "Aug 21,2011"},  {"DD.MM.YYYY", "21.06.2011"},   {"YY/DD/MM", "11/06/21"},
     {"DD MMMM,YY", "21 August,11"},  {"W YY/DD/MM", "Sun 11/06/21"}, {"W DD MMM,YYYY", "Sun 21 Jun,2011"},
@@ -195,17 +202,31 @@ bool CSettingGeneralPage::OnCommand(WORD id, WORD code, HWND ctrl) {
 
 BOOL CSettingGeneralPage::SaveToSettings() {
   CAppSettings& s = *m_settings;
+  // Every number is checked before anything is written: a refused one
+  // leaves the settings as they were.
+  int spineTime = 0, refreshMinutes = 0, updateDays = 0, syncHours = 0;
+  if (!ReadInRange(IDC_OPT_SNIPE_TIME, kMinSnipeSeconds, kMaxSnipeSeconds, "Default snipe time", "seconds",
+                   &spineTime) ||
+      !ReadInRange(IDC_OPT_AUTO_REFRESH, kMinRefreshMinutes, kMaxRefreshMinutes, "Auto-refresh period",
+                   "minutes", &refreshMinutes))
+    return FALSE;
+  // An unchecked "Check for updates every" holds no number: 0 is stored.
+  if (GetCheck(IDC_OPT_UPDATE_EVERY) == BST_CHECKED &&
+      !ReadInRange(IDC_OPT_UPDATE_DAYS, kMinUpdateDays, kMaxUpdateDays, "Update check period", "days",
+                   &updateDays))
+    return FALSE;
+  if (!ReadInRange(IDC_OPT_SYNC_HOURS, 0, kMaxSyncHours, "eBay time synchronisation period", "hours",
+                   &syncHours))
+    return FALSE;
+
   LRESULT site = ::SendMessageA(GetDlgItem(IDC_OPT_SITE), CB_GETCURSEL, 0, 0);
   if (site != CB_ERR) s.PreferredSite = static_cast<int>(site);
 
-  s.SpineTime = GetInt(IDC_OPT_SNIPE_TIME);
-  // The key holds seconds: the minutes are held where they and the kept
-  // seconds still fit it. A period below a minute is stored as typed; it is
-  // used as one minute.
-  const int keptSeconds = s.AutoRefreshSeconds > 0 ? s.AutoRefreshSeconds : 0;
-  s.AutoRefreshMinutes = GetInt(IDC_OPT_AUTO_REFRESH, INT_MIN / 60 + 1, (INT_MAX - keptSeconds) / 60);
+  s.SpineTime = spineTime;
+  // The key holds seconds: the minutes and the seconds that were loaded.
+  s.AutoRefreshMinutes = refreshMinutes;
   s.AutoRefresh = s.AutoRefreshMinutes * 60 + s.AutoRefreshSeconds;
-  s.AutoUpdateDays = GetInt(IDC_OPT_UPDATE_DAYS);
+  s.AutoUpdateDays = updateDays;
   s.AutoUpdateOnStart = GetCheck(IDC_OPT_UPDATE_ON_START) == BST_CHECKED ? 1 : 0;
 
   SafeFormat(s.DateFormat, sizeof(s.DateFormat), "%s", GetDateFormatText().c_str());
@@ -226,7 +247,7 @@ BOOL CSettingGeneralPage::SaveToSettings() {
 
   s.RefreshItemsOnStart = GetCheck(IDC_OPT_REFRESH_ON_START) == BST_CHECKED ? 1 : 0;
   s.SynchronizeClock = GetCheck(IDC_OPT_SYNC_CLOCK) == BST_CHECKED ? 1 : 0;
-  s.SynhronizeeBayClockHours = GetInt(IDC_OPT_SYNC_HOURS);
+  s.SynhronizeeBayClockHours = syncHours;
   s.GMTOffset = static_cast<int>(GetComboData(IDC_OPT_TIME_ZONE, s.GMTOffset));
   s.DayLight = GetCheck(IDC_OPT_DAYLIGHT) == BST_CHECKED ? 1 : 0;
   s.DisplayEndDateInLocalTime = GetCheck(IDC_OPT_END_LOCAL) == BST_CHECKED ? 1 : 0;

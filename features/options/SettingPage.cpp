@@ -1,8 +1,10 @@
 #include "features/options/SettingPage.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/TextHelpers.h"
+#include "features/options/OptionsServices.h"
 #include "settings/AppSettings.h"
 
 namespace {
@@ -36,6 +38,24 @@ int CSettingPage::GetInt(int id, int low, int high) const {
   const bool whole = digits <= last && text.find_first_not_of("0123456789", digits) > last;
   const int value = whole ? ReadClampedInt(text.c_str()) : 0;
   return value < low ? low : (value > high ? high : value);
+}
+
+bool CSettingPage::ReadInRange(int id, int low, int high, const char* what, const char* unit, int* value) {
+  const int read = GetInt(id);
+  if (read >= low && read <= high) {
+    *value = read;
+    return true;
+  }
+  char message[256];
+  std::snprintf(message, sizeof(message), "%s must be between %d and %d %s", what, low, high, unit);
+  Refuse(id, message);
+  return false;
+}
+
+BOOL CSettingPage::Refuse(int id, const char* message) {
+  ::SetFocus(::GetDlgItem(m_hWnd, id));
+  OptionsMessage(m_hWnd, message, MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
 }
 
 void CSettingPage::SetInt(int id, int value) const {

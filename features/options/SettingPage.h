@@ -44,6 +44,13 @@ public:
   // number reads as 0 (so does an empty one); a number outside the field's
   // range [low, high] is held at the nearer end, never wrapped.
   int GetInt(int id, int low = INT_MIN, int high = INT_MAX) const;
+  // A number that must lie in [low, high]: true with the value; otherwise
+  // the user is told "<what> must be between <low> and <high> <unit>", the
+  // field gets the focus, and false.
+  bool ReadInRange(int id, int low, int high, const char* what, const char* unit, int* value);
+  // Tells the user why a value is refused and puts the focus on its field;
+  // FALSE, for SaveToSettings to return.
+  BOOL Refuse(int id, const char* message);
   void SetInt(int id, int value) const;
   std::string GetText(int id) const;
   void SetText(int id, const char* text) const { ::SetDlgItemTextA(m_hWnd, id, text); }

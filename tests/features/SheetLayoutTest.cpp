@@ -4,10 +4,13 @@
 // apart and with captions that fit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "features/imports/ImportSheetDlg.h"
 #include "tests/features/imports/ImportWindowsFixture.h"
 #include "tests/features/options/OptionsFixture.h"
 #include "tests/support/DialogLayout.h"
+#include "tests/support/WindowCapture.h"
 
 using namespace options_test;
 using import_test::DialogWatch;
@@ -48,4 +51,31 @@ TEST_F(ImportSheetLayoutTest, EveryPageShowsWhole) {
   sheet.DoModal();
   EXPECT_TRUE(watch.Seen("Import"));
   EXPECT_EQ(pages, 5);
+}
+
+TEST_F(ImportSheetLayoutTest, TheSheetFillsItsDialogWithoutAStripBeside) {
+  // Fresh: no placement kept from an earlier visit.
+  CImportSheetDlg sheet(1, 0, nullptr);
+  DialogWatch watch;
+  RECT client = {}, tab = {}, frame = {};
+  watch.On("Import", [&](HWND dialog) {
+    ::GetClientRect(dialog, &client);
+    HWND tabs = sheet.Sheet().GetTabControl();
+    ::GetWindowRect(tabs, &tab);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&tab), 2);
+    ::GetWindowRect(sheet.Sheet().m_hWnd, &frame);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
+    // The sheet as it shows, beside the test program, for a look by eye.
+    CWindowCapture shot;
+    if (shot.CaptureScreen(dialog)) shot.SaveBmp("ImportSheet.bmp");
+    if (::IsWindow(dialog)) Click(dialog, IDCANCEL);
+  });
+  sheet.DoModal();
+  ASSERT_TRUE(watch.Seen("Import"));
+  // The margin right of the tabs is the one left of them, give or take a
+  // few pixels; the sheet reaches to within that margin of the edge.
+  const int leftMargin = tab.left - client.left, rightMargin = client.right - tab.right;
+  EXPECT_LE(std::abs(rightMargin - leftMargin), 8) << "left " << leftMargin << ", right " << rightMargin;
+  EXPECT_LE(client.right - frame.right, leftMargin)
+      << "sheet ends at " << frame.right << " of " << client.right;
 }

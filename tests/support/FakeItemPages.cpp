@@ -72,6 +72,12 @@ std::string FullPage(const FakeItem& item, const FakeRequest& request, FakeSiteS
   if (Field(item, "bidlink") == "1" && Field(item, "ended") != "1")
     page += "<a href=\"https://offer.ebay.com/ws/eBayISAPI.dll?MakeBid&amp;item=" + item.number +
             "\">Place bid</a>\n";
+  // "binprice" = cents: the listing offers Buy It Now at that price.
+  if (!Field(item, "binprice").empty() && Field(item, "ended") != "1")
+    page +=
+        "<span id=\"mm-saleDscPrc\">" + Money(std::atoll(Field(item, "binprice").c_str())) +
+        "</span>\n<a href=\"https://offer.ebay.com/ws/eBayISAPI.dll?BinController&amp;item=" + item.number +
+        "\">Buy It Now</a>\n";
   if (Field(item, "endtime") != "none")
     page += "<span class=\"vi-tm-left\"><span class=\"vi-is1-tes\">" + PacificDateText(item.endTime) +
             "</span><span class=\"vi-is1-t\">" + PacificClockText(item.endTime) + "</span></span>\n";

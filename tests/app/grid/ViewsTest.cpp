@@ -218,3 +218,26 @@ TEST_F(ViewsPaneTest, TheButtonCaptionShowsTheViewsImageAndText) {
   ::DeleteObject(bitmap);
   ::DeleteDC(dc);
 }
+
+TEST_F(ViewsPaneTest, EnterChoosesTheHighlightedViewAsAClickDoes) {
+  // Straight to the tree, and as the dialog manager hands a key of the
+  // pane on.
+  for (bool throughDialog : {false, true}) {
+    SCOPED_TRACE(throughDialog ? "through the dialog manager" : "to the tree");
+    Open();
+    owner.views.clear();
+    pane.Tree().SendMessage(WM_MOUSEMOVE, 0, Center(kViewLost));
+    ASSERT_EQ(pane.Tree().GetSelectedNode()->GroupId, kViewLost);
+    MSG enter = {pane.Tree().m_hWnd, WM_KEYDOWN, VK_RETURN, 0x001C0001, 0, {}};
+    if (throughDialog)
+      EXPECT_TRUE(::IsDialogMessageA(pane.m_hWnd, &enter));
+    else
+      pane.Tree().SendMessage(WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ASSERT_EQ(owner.views.size(), 1u);
+    EXPECT_EQ(owner.views[0].ViewId, kViewLost);
+    EXPECT_EQ(owner.views[0].ClearGroup, 0);
+    EXPECT_FALSE(pane.IsWindowVisible());
+    EXPECT_EQ(pane.Tree().GetCommitted(), FindViewNode(GetViewList(), kViewLost)->TreeItem);
+    pane.DestroyWindow();
+  }
+}

@@ -311,3 +311,63 @@ TEST_F(AuctionInfoDlgTest, PanelKeepsItsDisplayCurrencySwitchAndPaintsItsBands) 
   }
   EXPECT_EQ(GetProfileIntEx("Options\\Valut", "AVDispCurrency", 1), 0);
 }
+
+TEST_F(AuctionInfoDlgTest, BidOnThisAuctionIsGreyedForABoughtOrEndedItem) {
+  CAuctionItem* open = Make("123456781", 500);
+  CAuctionItem* ended = Make("123456782", 500);
+  ended->State = kStateLost;
+  CAuctionItem* closed = Make("123456783", 500);
+  closed->State = kStateClosed;
+  CAuctionItem* bought = Make("123456784", 500);
+  bought->ListingKind = kListingFixedPrice;
+  bought->State = kStateHighBidder;
+  CAuctionItem* leading = Make("123456785", 500);  // an auction the user leads takes a higher bid
+  leading->State = kStateHighBidder;
+  CAuctionPanelDlg panel(host.m_hWnd);
+  ASSERT_TRUE(panel.CreatePanel(host.m_hWnd));
+  panel.ShowWindow(SW_SHOW);
+  HWND bid = panel.GetDlgItem(IDC_PANEL_BID);
+  ASSERT_NE(bid, nullptr);
+  // What the button draws in each state: greyed differs from enabled.
+  auto drawn = [&] {
+    CWindowCapture capture;
+    EXPECT_TRUE(capture.Render(bid));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < capture.Height(); ++y)
+      for (int x = 0; x < capture.Width(); ++x) pixels.push_back(capture.Pixel(x, y));
+    return pixels;
+  };
+  panel.SetSelection({open});
+  ASSERT_TRUE(::IsWindowEnabled(bid));
+  const std::vector<COLORREF> enabledLook = drawn();
+  const struct {
+    const char* name;
+    std::vector<CAuctionItem*> selection;
+    bool enabled;
+  } rows[] = {
+      {"lost", {ended}, false},
+      {"closed", {closed}, false},
+      {"bought", {bought}, false},
+      {"leading", {leading}, true},
+      {"open", {open}, true},
+      {"nothing", {}, false},
+      {"two ended", {ended, closed}, false},
+      {"ended and open", {ended, open}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    panel.SetSelection(row.selection);
+    EXPECT_EQ(::IsWindowEnabled(bid) != FALSE, row.enabled);
+    if (!row.enabled) {
+      EXPECT_NE(drawn(), enabledLook) << "a greyed button looks so";
+    }
+  }
+  // An auction that ends while it is shown greys the button with the
+  // refresh that tells the panel.
+  panel.SetSelection({open});
+  ASSERT_TRUE(::IsWindowEnabled(bid));
+  open->State = kStateLost;
+  panel.BuildAuctionDetailText(1);
+  EXPECT_FALSE(::IsWindowEnabled(bid));
+  panel.DestroyWindow();
+}

@@ -5,6 +5,7 @@
 // stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "site/SiteTable.h"
 #include "tests/app/grid/GridFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 std::vector<std::string> g_asked;
@@ -475,4 +477,53 @@ TEST_F(ItemDlgTest, ASnipeThatCannotBeStoredIsNeverReportedAsPlaced) {
   EXPECT_EQ(g_asked[0].rfind("Are you sure you want to place a snipe bid", 0), 0u);
   EXPECT_NE(g_asked[1].find("200000001"), std::string::npos);
   EXPECT_NE(g_asked[1].find("could not be stored"), std::string::npos);
+}
+
+TEST_F(ItemDlgTest, AnAmountOverTheLimitShowsItsTotalRefused) {
+  CAuctionItem* a = Make("200000197", 500);
+  a->ShippingCost = 450;
+  Open(a);
+  SetAmount("5.00");
+  EXPECT_EQ(Text(dialog.GetDlgItem(IDC_ITEM_TOTAL)), "Total: $9.50");
+  // Refused as the field's check says: no total of the shipping alone.
+  SetAmount("99999999999999");
+  EXPECT_EQ(Text(dialog.GetDlgItem(IDC_ITEM_TOTAL)), "Total: refused");
+  SetAmount("6.00");
+  EXPECT_EQ(Text(dialog.GetDlgItem(IDC_ITEM_TOTAL)), "Total: $10.50");
+}
+
+TEST_F(ItemDlgTest, TheNumberBoxesShowTheirFiguresAtTheRightEdge) {
+  CAuctionItem* a = Make("200000196", 500);
+  a->Quantity = 3;  // the quantity box takes input
+  Open(a);
+  SetAmount("7");
+  dialog.SetDlgItemInt(IDC_ITEM_QUANTITY, 2);
+  dialog.SetDlgItemInt(IDC_ITEM_MINUTES, 1);
+  dialog.SetDlgItemInt(IDC_ITEM_SECONDS, 5);
+  {
+    // The dialog as it shows, beside the test program, for a look by eye.
+    ::RedrawWindow(dialog.m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    CWindowCapture shot;
+    if (shot.CaptureScreen(dialog.m_hWnd)) shot.SaveBmp("ItemDialogNumbers.bmp");
+  }
+  for (int id : {IDC_ITEM_AMOUNT, IDC_ITEM_QUANTITY, IDC_ITEM_MINUTES, IDC_ITEM_SECONDS}) {
+    SCOPED_TRACE(id);
+    HWND box = dialog.GetDlgItem(id);
+    EXPECT_TRUE(::GetWindowLongA(box, GWL_STYLE) & ES_RIGHT);
+    CWindowCapture capture;
+    ASSERT_TRUE(capture.Render(box));
+    // The figures' ink: every dark pixel stands in the right half.
+    int darkLeft = capture.Width(), dark = 0;
+    for (int y = 0; y < capture.Height(); ++y)
+      for (int x = 0; x < capture.Width(); ++x) {
+        const COLORREF c = capture.Pixel(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) {
+          ++dark;
+          darkLeft = std::min(darkLeft, x);
+        }
+      }
+    ASSERT_GT(dark, 0) << "the figure is drawn";
+    EXPECT_GT(darkLeft, capture.Width() / 2);
+  }
 }

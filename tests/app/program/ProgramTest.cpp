@@ -538,3 +538,200 @@ TEST_F(ProgramTest, SnipeSetInTheItemDialogIsBidAtItsTimeByTheSiteClock) {
   }
   EXPECT_GE(signIns, 1);
 }
+
+namespace {
+// Answers Yes (or OK) to the questions a dialog asks over itself until it
+// closes; false when it is still open after timeoutMs.
+bool AnswerYesUntilClosed(HWND dialog, DWORD timeoutMs) {
+  return PumpUntil(
+      [&] {
+        if (!::IsWindow(dialog)) return true;
+        if (HWND question = OwnedMessageBox(dialog)) {
+          const int answer = ::GetDlgItem(question, IDYES) != nullptr ? IDYES : IDOK;
+          ::PostMessageA(question, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+          ::Sleep(300);
+        }
+        return false;
+      },
+      timeoutMs);
+}
+
+// The item dialog of the grid's selected row, opened by Enter on the grid
+// (posted: the dialog is modal inside the program); null when it does not
+// come.
+HWND OpenItemDialog(HWND main, const std::string& number) {
+  HWND grid = FindChild(main, IDC_MAIN_GRID);
+  if (grid == nullptr) return nullptr;
+  const std::string caption = "Item # " + number;
+  HWND dialog = nullptr;
+  for (int tries = 0; tries < 10 && dialog == nullptr; ++tries) {
+    ::PostMessageA(grid, WM_KEYDOWN, VK_RETURN, 0);
+    PumpUntil([&] { return (dialog = ::FindWindowA(nullptr, caption.c_str())) != nullptr; }, 2000);
+  }
+  return dialog;
+}
+
+// The lines of the log file that hold a text.
+std::vector<std::string> LogLinesHolding(const std::string& log, const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    if (line.find(text) != std::string::npos) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+}  // namespace
+
+TEST_F(ProgramTest, ASnipeWhoseListingTheSiteRemovesIsToldOnceBeforeItLeaves) {
+  const std::string number = "220000000601";
+  site.WithState([&](FakeSiteState& s) {
+    FakeItem& item = s.AddItem(number, "Ship's clock", 1200, s.Now() + 300);
+    item.fields["bidlink"] = "1";
+    return 0;
+  });
+  file = PrepareProgramData(site, true, [&] {
+    CAuctionItem* snipe = AddSnipe(number.c_str(), 1600, 30, "sniper");
+    snipe->EndTime = CTime::GetCurrentTime() + CTimeSpan(300);
+  });
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  // The program reads the listing (its price) once it has started.
+  ASSERT_TRUE(PumpUntil([&] { return SavedFile(program).find("Ship's clock") != std::string::npos; }, 90000));
+  site.WithState([&](FakeSiteState& s) { return s.items[number].fields["gone"] = "1"; });
+  // The wake-up check arms the timer of the coming bid; the refresh it
+  // runs finds the listing gone, and the auction leaves the list.
+  ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_CHECK_SUSPEND, 0);
+  EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find(number) == std::string::npos; }, 60000))
+      << "the auction is still listed";
+  EXPECT_EQ(program.Close(), 0);
+  const std::string log = ReadWholeFile(LogPath());
+  const std::vector<std::string> told =
+      LogLinesHolding(log, "Snipe of $16.00 on " + number + " not placed: eBay no longer has this listing.");
+  ASSERT_EQ(told.size(), 1u) << log;
+  EXPECT_NE(told[0].find("Alert - auction lost"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find(number), std::string::npos);
+  EXPECT_EQ(LogLinesHolding(log, "Alert - auction lost").size(), 1u);
+}
+
+TEST_F(ProgramTest, AnOutbidSnipeWhoseBidWasPlacedIsLostWithoutTheOfflineReason) {
+  const std::string number = "220000000602";
+  const std::time_t end = site.WithState([&](FakeSiteState& s) {
+    FakeItem& item = s.AddItem(number, "Sea chest", 1000, s.Now() + 90);
+    item.fields["bidlink"] = "1";
+    item.fields["competing"] = "3000";
+    return item.endTime;
+  });
+  file = PrepareProgramData(site, true, [&] { AddSnipe(number.c_str(), 1500, 5, "sniper"); });
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  // The bid goes in at its time, and the site's other bidder is higher.
+  const long long left = end - site.WithState([](FakeSiteState& s) { return s.Now(); });
+  EXPECT_TRUE(PumpUntil([&] { return CountKind(site.Requests(), number, "confirm") > 0; },
+                        static_cast<DWORD>(std::max(left + 15, 1LL) * 1000)));
+  PumpUntil([&] { return site.WithState([&](FakeSiteState& s) { return s.Now() >= end; }); }, 30000);
+  site.WithState([&](FakeSiteState& s) { return s.items[number].fields["ended"] = "1"; });
+  CAuctionItem saved(0);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return SavedAuction(SavedFile(program), number, &saved) && PlainState(saved.State) == kStateLost;
+      },
+      40000))
+      << "state " << saved.State;
+  EXPECT_EQ(program.Close(), 0);
+  const std::string log = ReadWholeFile(LogPath());
+  const std::vector<std::string> lost = LogLinesHolding(log, "Alert - auction lost");
+  ASSERT_EQ(lost.size(), 1u) << log;
+  EXPECT_EQ(lost[0].find("offline"), std::string::npos) << lost[0];
+}
+
+TEST_F(ProgramTest, ABuyItNowsLogLineHasNoBidTime) {
+  const std::string number = "220000000603";
+  site.WithState([&](FakeSiteState& s) {
+    FakeItem& item = s.AddItem(number, "Brass compass", 1000, s.Now() + 3600);
+    item.fields["bidlink"] = "1";
+    item.fields["binprice"] = "2500";
+    return 0;
+  });
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  HWND box = ::GetDlgItem(program.Window(), IDC_MAIN_ITEM_BOX);
+  ASSERT_NE(box, nullptr);
+  ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(number.c_str()));
+  ::SendMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
+  ASSERT_TRUE(
+      PumpUntil([&] { return SavedFile(program).find("Brass compass") != std::string::npos; }, 90000));
+  HWND dialog = OpenItemDialog(program.Window(), number);
+  ASSERT_NE(dialog, nullptr);
+  HWND buy = ::GetDlgItem(dialog, IDC_ITEM_BUY_IT_NOW);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(buy) != FALSE; }, 10000)) << "no Buy It Now offered";
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ITEM_BUY_IT_NOW, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(buy));
+  const bool closed = AnswerYesUntilClosed(dialog, 15000);
+  if (!closed) ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(closed) << "item dialog still open";
+  auto bought = [&] {
+    for (const FakeRequest& r : site.Requests())
+      if (r.query.find("BinConfirm") != std::string::npos && r.method == "POST") return true;
+    return false;
+  };
+  EXPECT_TRUE(PumpUntil(bought, 30000));
+  EXPECT_EQ(program.Close(), 0);
+  const std::string log = ReadWholeFile(LogPath());
+  const std::vector<std::string> buying = LogLinesHolding(log, "Now - buying on auction " + number);
+  ASSERT_EQ(buying.size(), 1u) << log;
+  EXPECT_NE(buying[0].find("Now - buying on auction " + number + " 25.00 1\t"), std::string::npos)
+      << buying[0];
+  EXPECT_EQ(buying[0].find("1972"), std::string::npos) << buying[0];
+}
+
+namespace {
+// The position of a window among the top-level windows, topmost first; -1
+// when it is not one of them.
+int ZPosition(HWND window) {
+  int position = 0;
+  for (HWND at = ::GetTopWindow(nullptr); at != nullptr; at = ::GetWindow(at, GW_HWNDNEXT), ++position)
+    if (at == window) return position;
+  return -1;
+}
+}  // namespace
+
+TEST_F(ProgramTest, ASecondStartWhileOptionsIsOpenLeavesOptionsInFront) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_OPTIONS, 0);
+  HWND options = nullptr;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        options = ::FindWindowA(nullptr, "Options");
+        return options != nullptr && ::IsWindowVisible(options);
+      },
+      20000));
+  // The user turned to another program meanwhile.
+  HWND other = ::CreateWindowExA(0, "STATIC", "another program", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ::SetForegroundWindow(other);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == other; }, 5000));
+
+  EXPECT_EQ(RunProgramToEnd("", 60000), 0);
+  // What the user must answer comes to the front, over the main window
+  // that waits for it.
+  const bool inFront = PumpUntil(
+      [&] {
+        return ::GetForegroundWindow() == options && ZPosition(options) >= 0 &&
+               ZPosition(options) < ZPosition(program.Window());
+      },
+      10000);
+  EXPECT_TRUE(inFront) << "foreground " << ::GetForegroundWindow() << " (Options " << options << ", main "
+                       << program.Window() << "), Options at " << ZPosition(options) << ", main at "
+                       << ZPosition(program.Window());
+  ::DestroyWindow(other);
+  ::PostMessageA(options, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(options); }, 10000));
+  EXPECT_EQ(program.Close(), 0);
+}

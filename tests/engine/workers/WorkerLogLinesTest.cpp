@@ -46,8 +46,7 @@ TEST(WorkerLogLines, EveryTypeWritesTheLinesOfTheTable) {
       {kRequestSignIn, "SignIn sniper for 123456789012 ", 16, 0, nullptr, 0},
       {kRequestBid, "Now - bidding on auction 123456789012 50.00 1 [10.04.2026 12:00:00]", 1, 500,
        "Bid placed", 1},
-      {kRequestBuyItNow, "Now - buying on auction 123456789012 50.00 1 [10.04.2026 12:00:00]", 1, 500,
-       "Bid placed", 1},
+      {kRequestBuyItNow, "Now - buying on auction 123456789012 50.00 1", 1, 500, "Bid placed", 1},
       {kRequestReBid, "Re - bidding on auction 123456789012 50.00 1 [10.04.2026 12:00:00]", 1, 560,
        "Bid placed", 1},
       {kRequestPreBid, "Prepare bid on auction 123456789012 50.00 1 [10.04.2026 12:00:00]", 1, 400, nullptr,
@@ -95,4 +94,29 @@ TEST(WorkerLogLines, SignInWithoutAuctionAndPreparedSignInMark) {
   s.preparedSignIn = true;
   ASSERT_TRUE(BuildEndLine(kRequestBid, 560, s, text, nullptr));
   EXPECT_EQ(text, "Bid placed (*)");
+}
+
+TEST(WorkerLogLines, ABidWithoutBidTimePrintsNoBrackets) {
+  // A purchase never prints a time, even when its subject carries one; the
+  // bids print one only when there is one.
+  struct Case {
+    int type;
+    const char* bidTime;
+    const char* start;
+  };
+  const Case cases[] = {
+      {kRequestBuyItNow, "", "Now - buying on auction 123456789012 50.00 1"},
+      {kRequestBuyItNow, "10.04.2026 12:00:00", "Now - buying on auction 123456789012 50.00 1"},
+      {kRequestBid, "", "Now - bidding on auction 123456789012 50.00 1"},
+      {kRequestReBid, "", "Re - bidding on auction 123456789012 50.00 1"},
+      {kRequestPreBid, "", "Prepare bid on auction 123456789012 50.00 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    WorkerLineSubject s = Subject();
+    s.bidTime = c.bidTime;
+    std::string text;
+    ASSERT_TRUE(BuildStartLine(c.type, s, text, nullptr));
+    EXPECT_EQ(text, c.start);
+  }
 }

@@ -602,3 +602,64 @@ TEST_F(AlertEngineTest, StartUpInstallsEveryDefaultSoundAndKeepsTheUsersOwn) {
   EXPECT_EQ(ReadWholeFile(own), "the user's own");
   EXPECT_EQ(InstallDefaultAlertSounds(folder), 0) << "nothing is missing the second time";
 }
+
+TEST_F(AlertEngineTest, LostAfterABidWentOutGivesNoOfflineReason) {
+  // Once the bid has gone out its prepared form is cleared; the answer of
+  // eBay's bid page still marks the auction as bid on.
+  GetGlobalAlertSettings().Masks[2] = 0x11;
+  const struct {
+    int prepared;
+    int submitted;
+    bool offline;
+  } rows[] = {{0, 0, true}, {kPreparedBidReady, 0, false}, {0, 1, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.prepared) + "/" + std::to_string(row.submitted));
+    CAuctionItem a;
+    FillAuction(a);
+    a.PreviousPrice = 1000;
+    a.CurrentPrice = 3050;
+    a.PreparedResult = row.prepared;
+    a.BidSubmitted = row.submitted;
+    a.PendingAlert = kAlertLost;
+    EXPECT_EQ(GetAlertManager().RaisePendingAlert(&a), 1);
+    EXPECT_EQ(a.AlertText.find("offline") != std::string::npos, row.offline) << a.AlertText;
+    EXPECT_EQ(a.AlertText.find("Alert - auction lost ( $10.00 -> $30.50 )"), 0u) << a.AlertText;
+  }
+}
+
+TEST_F(AlertEngineTest, ARemovedListingsSnipeIsToldAsLostOrInTheLogAlone) {
+  // The reason names the auction, the amount and the removal; with lost
+  // alerts off the user still reads it, in one log line.
+  const struct {
+    int lostMask;
+    int snipeKind;
+    int maxBid;
+    const char* reason;
+    int delivered;
+  } rows[] = {
+      {0x13, kSnipeAtBidTime, 1600,
+       "Snipe of $16.00 on 110022003300 not placed: eBay no longer has this listing.", 1},
+      {0, kSnipeAtBidTime, 1600,
+       "Snipe of $16.00 on 110022003300 not placed: eBay no longer has this listing.", 0},
+      {0x11, kSnipeBuyItNow, 0,
+       "Buy It Now of $25.00 on 110022003300 not made: eBay no longer has this listing.", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reason);
+    GetGlobalAlertSettings().Masks[2] = static_cast<uint8_t>(row.lostMask);
+    CAuctionItem a;
+    FillAuction(a);
+    a.SnipeKind = row.snipeKind;
+    a.MaxBid = row.maxBid;
+    a.BuyItNowPrice = 2500;
+    const size_t before = LogTexts(1).size();
+    EXPECT_EQ(GetAlertManager().RaiseListingRemovedAlert(&a), row.delivered);
+    const std::vector<std::string> logged = LogTexts(1);
+    ASSERT_EQ(logged.size(), before + 1) << "one line either way";
+    EXPECT_NE(logged.back().find(row.reason), std::string::npos) << logged.back();
+    if (row.delivered) {
+      EXPECT_EQ(a.AlertValue, kAlertLost);
+      EXPECT_EQ(logged.back().find("Alert - auction lost ( $12.00 ) "), 0u) << logged.back();
+    }
+  }
+}

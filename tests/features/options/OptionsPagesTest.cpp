@@ -576,10 +576,6 @@ TEST_F(OptionsPagesTest, NumberFieldsAreNeverStoredWrappedAndEmptyIsZero) {
   settings->LoadSettings(nullptr, nullptr);
   auto dialog = Open(kOptionsGeneral);
   HWND general = ShowPage(*dialog, kOptionsGeneral);
-  SetCheckAndClick(general, IDC_OPT_UPDATE_EVERY, BST_CHECKED);
-  SetText(general, IDC_OPT_SNIPE_TIME, "99999999999");
-  SetText(general, IDC_OPT_AUTO_REFRESH, "99999999999");
-  SetText(general, IDC_OPT_UPDATE_DAYS, "4294967297");  // 2^32 + 1
   SetText(general, IDC_OPT_SYNC_HOURS, "");
   HWND internet = ShowPage(*dialog, kOptionsInternet);
   SetText(internet, IDC_OPT_PROXY_PORT, "70000");
@@ -588,11 +584,9 @@ TEST_F(OptionsPagesTest, NumberFieldsAreNeverStoredWrappedAndEmptyIsZero) {
   SetText(log, IDC_OPT_LOG_SIZE, "99999999999");
   SetText(log, IDC_OPT_LOG_ROWS, "");
   PressOk(*dialog);
-  EXPECT_EQ(settings->SpineTime, INT_MAX);
-  // The minutes held where they and the kept 5 seconds still fit the key.
-  EXPECT_EQ(settings->AutoRefresh, (INT_MAX - 5) / 60 * 60 + 5);
-  EXPECT_GT(settings->AutoRefresh, 0);
-  EXPECT_EQ(settings->AutoUpdateDays, INT_MAX);
+  // The General page's numbers have ranges of their own (refused outside
+  // them, OptionsRoundTripTest); the loaded ones go back as they were.
+  EXPECT_EQ(settings->AutoRefresh, 905);
   EXPECT_EQ(settings->SynhronizeeBayClockHours, 0);
   EXPECT_EQ(settings->ProxyPort, 65535);
   EXPECT_EQ(settings->HTTPTimeOut, 86400);
@@ -600,7 +594,7 @@ TEST_F(OptionsPagesTest, NumberFieldsAreNeverStoredWrappedAndEmptyIsZero) {
   EXPECT_EQ(settings->LogMaxRows, 0);
   auto fresh = LoadFresh();
   EXPECT_EQ(fresh->AutoRefresh, settings->AutoRefresh);
-  EXPECT_EQ(fresh->SpineTime, INT_MAX);
+  EXPECT_EQ(fresh->ProxyPort, 65535);
 }
 
 TEST_F(OptionsPagesTest, TheRecentAuctionsPeriodIsARightAlignedNumber) {

@@ -307,3 +307,56 @@ TEST_F(OptionsRoundTripTest, OnlyVisitedPagesSave) {
   EXPECT_EQ(IniValue("Options.ini", "Options\\EventLog", "LogMaxRows"), "77");
   EXPECT_NE(before["Options.ini"], after["Options.ini"]);
 }
+
+TEST_F(OptionsRoundTripTest, GeneralNumbersOutsideTheirRangeAreRefusedWithTheRange) {
+  struct Case {
+    int id;
+    const char* text;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {IDC_OPT_AUTO_REFRESH, "99999999999", "Auto-refresh period must be between 1 and 10080 minutes"},
+      {IDC_OPT_AUTO_REFRESH, "0", "Auto-refresh period must be between 1 and 10080 minutes"},
+      {IDC_OPT_AUTO_REFRESH, "10080", ""},
+      {IDC_OPT_SNIPE_TIME, "99999999999", "Default snipe time must be between 1 and 86400 seconds"},
+      {IDC_OPT_SNIPE_TIME, "", "Default snipe time must be between 1 and 86400 seconds"},
+      {IDC_OPT_SNIPE_TIME, "86400", ""},
+      {IDC_OPT_UPDATE_DAYS, "4294967297", "Update check period must be between 1 and 365 days"},
+      {IDC_OPT_UPDATE_DAYS, "365", ""},
+      {IDC_OPT_SYNC_HOURS, "721", "eBay time synchronisation period must be between 0 and 720 hours"},
+      {IDC_OPT_SYNC_HOURS, "", ""},
+  };
+  WriteProfileIntEx("Options\\General", "AutoRefresh", 905);
+  settings->LoadSettings(nullptr, nullptr);
+  settings->SaveSettings(1, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " = [" + c.text + "]");
+    Messages().clear();
+    const auto before = SnapshotIni();
+    const int refreshBefore = settings->AutoRefresh, spineBefore = settings->SpineTime;
+    auto dialog = Open(kOptionsGeneral);
+    HWND general = ShowPage(*dialog, kOptionsGeneral);
+    SetCheckAndClick(general, IDC_OPT_UPDATE_EVERY, BST_CHECKED);
+    SetText(general, IDC_OPT_UPDATE_DAYS, "3");
+    SetText(general, c.id, c.text);
+    ShowPage(*dialog, kOptionsEventLog);  // OK is pressed on another page
+    HWND window = dialog->m_hWnd;
+    PressOk(*dialog);
+    if (c.message[0] == '\0') {
+      EXPECT_FALSE(::IsWindow(window));
+      EXPECT_TRUE(Messages().empty());
+      settings->LoadSettings(nullptr, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(::IsWindow(window));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, c.message);
+    EXPECT_EQ(dialog->GetSheet().GetActivePage(), &dialog->m_general);
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(general, c.id)) << "the refused field has the focus";
+    // Nothing stored changes: neither the files nor the settings object.
+    EXPECT_EQ(SnapshotIni(), before);
+    EXPECT_EQ(settings->AutoRefresh, refreshBefore);
+    EXPECT_EQ(settings->SpineTime, spineBefore);
+    PressCancel(*dialog);
+    EXPECT_FALSE(::IsWindow(window));
+  }
+}

@@ -1,0 +1,51 @@
+// A refresh that finds an auction's listing gone takes the auction out for
+// good: one that still held the user's snipe or Buy It Now is told in one
+// line naming it, the amount and the removal, before it leaves; any other
+// leaves as quietly as before.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "auctions/AuctionFlags.h"
+#include "auctions/AuctionList.h"
+#include "tests/app/RecordLifetimeFixture.h"
+#include "tests/support/LogLines.h"
+
+namespace {
+class RemovedListingTest : public RecordLifetimeFixture {};
+}  // namespace
+
+TEST_F(RemovedListingTest, AGoneListingsSnipeIsToldOnceAndTheAuctionLeaves) {
+  struct Case {
+    const char* number;
+    int state;
+    int snipeKind;
+    int maxBid;
+    const char* told;  // null: nothing is said
+  } cases[] = {
+      {"880000101", kStatePending, kSnipeAtBidTime, 1600,
+       "Snipe of $16.00 on 880000101 not placed: eBay no longer has this listing."},
+      {"880000102", kStateOpen, kSnipeBuyItNow, 0,
+       "Buy It Now of $25.00 on 880000102 not made: eBay no longer has this listing."},
+      {"880000103", kStateOpen, kSnipeNone, 0, nullptr},
+      {"880000104", kStateWon, kSnipeAtBidTime, 1600, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    CAuctionItem* auction = Listed(c.number, c.state);
+    auction->SnipeKind = c.snipeKind;
+    auction->MaxBid = c.maxBid;
+    auction->BuyItNowPrice = 2500;
+    ShowView(kViewAll);
+    const int before = LogLinesWith(c.number);
+    lifetime_test::RefreshFindsGone(grid.m_hWnd, auction);
+    EXPECT_LT(GetAuctionList().IndexOf(auction), 0) << "the auction leaves as before";
+    EXPECT_TRUE(RowsAreLive());
+    if (c.told == nullptr) {
+      EXPECT_EQ(LogLinesWith(c.number), before) << LogTextsWith(c.number);
+      continue;
+    }
+    EXPECT_EQ(LogLinesWith(c.number), before + 1) << LogTextsWith(c.number);
+    EXPECT_EQ(LogLinesWith(c.told), 1) << LogTextsWith(c.number);
+  }
+}
