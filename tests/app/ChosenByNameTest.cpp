@@ -24,6 +24,7 @@
 #include "resources/itemdialogs_ids.h"
 #include "settings/EbayAccount.h"
 #include "tests/app/RecordLifetimeFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 using lifetime_test::Sweep;
 using lifetime_test::Told;
@@ -297,9 +298,9 @@ TEST_F(ChosenByNameTest, GridDeleteNeverActsOnARecordThatLeftBeforeTheCommand) {
   g_whileAsked = nullptr;
   ASSERT_NE(added, nullptr) << "the delete question was not asked";
   EXPECT_EQ(freedWhileAsked, 0) << "the record of a row the command holds was freed under it";
-  EXPECT_GE(GetAuctionList().IndexOf(added), 0) << "an auction nobody chose was deleted";
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(added), 0) << "an auction nobody chose was deleted";
   EXPECT_TRUE(Untouched(added));
-  EXPECT_GE(GetAuctionList().IndexOf(other), 0);
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(other), 0);
   EXPECT_TRUE(RowsAreLive());
   EXPECT_EQ(Sweep(), 1) << "the record that left is freed once the command is over";
 }
@@ -363,7 +364,7 @@ TEST_F(ChosenByNameTest, NotesFlagAndCostFindAnAuctionOfTheDeletedView) {
     GetAuctionList().DeleteAuctions(0, nullptr, one, 0, 0, 0, 0);
     ShowView(kViewDeleted);
     PumpUntil([] { return false; }, 30);
-    ASSERT_GE(GetAuctionList().DeletedItems.IndexOf(deleted), 0);
+    ASSERT_GE(DeletedOf(GetAuctionList()).IndexOf(deleted), 0);
     CDialog* dialog = c.open(deleted, host.m_hWnd);
     c.ok(*dialog);
     EXPECT_TRUE(c.stored(*deleted));

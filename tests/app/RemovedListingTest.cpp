@@ -10,6 +10,7 @@
 #include "auctions/AuctionList.h"
 #include "tests/app/RecordLifetimeFixture.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 class RemovedListingTest : public RecordLifetimeFixture {};
@@ -39,7 +40,7 @@ TEST_F(RemovedListingTest, AGoneListingsSnipeIsToldOnceAndTheAuctionLeaves) {
     ShowView(kViewAll);
     const int before = LogLinesWith(c.number);
     lifetime_test::RefreshFindsGone(grid.m_hWnd, auction);
-    EXPECT_LT(GetAuctionList().IndexOf(auction), 0) << "the auction leaves as before";
+    EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(auction), 0) << "the auction leaves as before";
     EXPECT_TRUE(RowsAreLive());
     if (c.told == nullptr) {
       EXPECT_EQ(LogLinesWith(c.number), before) << LogTextsWith(c.number);

@@ -23,6 +23,7 @@
 #include "settings/ImportTask.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ Numbers NumbersInCollection() {
   Numbers numbers;
   CAuctionList& list = GetAuctionList();
   if (!list.Lock(kLockData)) return numbers;
-  for (CObject* object : list) numbers.insert(static_cast<CAuctionItem*>(object)->ItemNumber);
+  for (CObject* object : ListedOf(list)) numbers.insert(static_cast<CAuctionItem*>(object)->ItemNumber);
   list.Unlock(kLockData);
   return numbers;
 }

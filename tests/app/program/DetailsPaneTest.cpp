@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "tests/app/RecordLifetimeFixture.h"
 #include "tests/app/program/MainWindowFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 TEST_F(MainWindowTest, DetailsPaneKeepsItsAuctionWhenAnotherLeaves) {
   realGrid = true;
@@ -53,7 +54,7 @@ TEST_F(MainWindowTest, DetailsPaneKeepsItsAuctionWhenAnotherLeaves) {
       GetAuctionList().DeleteAuctions(0, nullptr, one, 0, 0, 0, 1);
     }
     Pump();
-    EXPECT_LT(GetAuctionList().IndexOf(other.auction), 0);
+    EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(other.auction), 0);
     EXPECT_EQ(pane->GetShownAuction(), shown);
     EXPECT_TRUE(showsBell()) << pane->Label(IDC_INFO_TITLE)->GetHtmlText();
     EXPECT_EQ(dlg->Grid().GetRowAuction(-1), shown);
