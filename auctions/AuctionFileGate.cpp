@@ -1,6 +1,7 @@
 #include "auctions/AuctionFileGate.h"
 
 #include "base/EventLog.h"
+#include "base/HookCensus.h"
 #include "base/LockOrder.h"
 #include "base/SyncObjects.h"
 
@@ -147,3 +148,11 @@ CAuctionFileTry::CAuctionFileTry() : m_held(GetAuctionFileGate().Enter("the hous
 CAuctionFileTry::~CAuctionFileTry() {
   if (m_held) GetAuctionFileGate().Leave();
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CAuctionFileGate", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "CAuctionFileGate", "m_entered", GetAuctionFileGate().EnteredSeam(),
+                LinkSource::kDefault, "a test seam that sees each pass enter; empty in the program");
+});
+}  // namespace

@@ -50,6 +50,7 @@ public:
   // Called on the thread that just came in (not again for a recursive take),
   // with the name it gave. A test seam; set while no one uses the gate.
   void SetEnteredSeam(std::function<void(const char* who)> seam) { m_entered = std::move(seam); }
+  const std::function<void(const char*)>& EnteredSeam() const { return m_entered; }
 
 private:
   bool Take(const char* who, DWORD timeoutMs, bool isSwitch);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/HookCensus.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
 
@@ -108,3 +109,11 @@ void CheckFileWrite(const char* path) {
 int HeldLockCount(int n) {
   return Held()[Index(n)];
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("LockOrder", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "LockOrder", "g_handler", g_handler.load(), LinkSource::kDefault,
+                "the test build's report of a lock taken out of order; empty in the program");
+});
+}  // namespace

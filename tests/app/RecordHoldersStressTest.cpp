@@ -392,6 +392,10 @@ TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
   CAuctionList& list = GetAuctionList();
   const lifetime_test::CleanupDays days(30, 30);
   GetAuctionListServices().AskUser = [](HWND, const char*, const char*, UINT) { return IDYES; };
+  // What earlier tests of this process left removed (a leaving notice still
+  // on its way) is freed first, so that the counts below are this test's.
+  PumpUntil([] { return false; }, 50);
+  FreeRemovedRecords();
   int round = 0;
   for (int viewId : {kViewAll, kViewDeleted, kViewAll, kViewDeleted}) {
     SCOPED_TRACE(round);

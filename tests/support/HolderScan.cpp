@@ -188,6 +188,9 @@ std::string DeclaredBorrowingList(std::string stmt) {
       "\\s*$");
   static const std::regex access("\\b(?:public|private|protected)\\s*:(?!:)");
   stmt = std::regex_replace(stmt, access, " ");
+  // The lock a member is guarded by says nothing of what it holds.
+  static const std::regex guarded("\\b(?:PT_)?GUARDED_BY\\s*\\([^)]*\\)");
+  stmt = std::regex_replace(stmt, guarded, " ");
   std::smatch m;
   if (!std::regex_match(stmt, m, list)) return "";
   return m[1].str();
