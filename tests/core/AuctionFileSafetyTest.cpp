@@ -151,7 +151,9 @@ TEST_F(AuctionFileSafetyTest, SaveThatCouldNotRunSwitchesNothing) {
     const std::string other = UseTestDataRoot() + "\\Other.tw3";
     EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), newFile), kAuctionFileBusy);
     EXPECT_EQ(file.GetFileName(), before);
-    EXPECT_EQ(GetAuctionList().GetCount(), 2);
+    // Lock #1 is held by the thread above: the list is read through the
+    // tests' access, as a count that waits for the lock would give up.
+    EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 2);
     EXPECT_EQ(m_core->RunCycle.load(), 1);
     ASSERT_EQ(g_told.size(), 1u);
     EXPECT_NE(g_told[0].find("were not saved"), std::string::npos) << g_told[0];
