@@ -12,6 +12,7 @@
 
 #include "base/BackgroundTask.h"
 #include "framework/Win.h"
+#include "settings/TestRouting.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/main/TestWatchdog.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   // the process's own data folder: never in the prefix's real profile, where
   // test programs running side by side would share cookie jars and files.
   UseTestDataRoot();
+  // A test program is a test start: the settings it loads may route the
+  // site's traffic to its fake site.
+  AllowTestRouting(true);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
   testing::UnitTest::GetInstance()->listeners().Append(StartTestWatchdog());
