@@ -9,7 +9,9 @@
 #include "auctions/AuctionModelHooks.h"
 #include "settings/EbayAccount.h"
 #include "site/EbayClock.h"
+#include "base/EventLog.h"
 #include "base/LockSwitch.h"
+#include "base/LogEntry.h"
 #include "base/PlaceholderTimes.h"
 #include "auctions/ResultCodes.h"
 
@@ -197,6 +199,22 @@ int DeriveItemState(CAuctionItem* auction, int lock, int alerts, int stateHint, 
   if ((state == kStateWon || state == kStateLost) && state != PlainState(oldState) &&
       hooks.TriggerConditionalBids != nullptr)
     hooks.TriggerConditionalBids(auction, source);
+  return state;
+}
+
+long long EndReaskAfterSeconds(int asksMade) {
+  static const long long kAfter[kEndReaskCount] = {60, 600, 3600};
+  if (asksMade < 0) return kAfter[0];
+  return asksMade < kEndReaskCount ? kAfter[asksMade] : kAfter[kEndReaskCount - 1];
+}
+
+int SettleUnreadEnd(CAuctionItem* auction, int source) {
+  const int state = DeriveItemState(auction, 1, 1, kStateClosed, source, 0);
+  LogEvent(kLogBidChanges, 0, auction, -1, 0, 0, "Auction %s - %s",
+           state == kStateWon    ? "won"
+           : state == kStateLost ? "lost"
+                                 : "ended",
+           kUnreadOutcomeNote);
   return state;
 }
 

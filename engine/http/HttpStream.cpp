@@ -13,6 +13,7 @@
 
 #include "engine/http/CookieJar.h"
 #include "engine/http/KeptSockets.h"
+#include "engine/http/LookAhead.h"
 #include "engine/http/SharedTrustStore.h"
 #include "engine/http/SiteCookieScope.h"
 #include "engine/http/TransferMarks.h"
@@ -145,6 +146,7 @@ int InitCurlGlobal() {
 }
 
 void CleanupCurlGlobal() {
+  LookAhead::Stop();
   TransferShare::Close();
   SharedTrustStore::Clear();
   curl_global_cleanup();
@@ -630,12 +632,40 @@ void CHttpStream::ResolveAhead(const std::string& url) {
   std::string scheme, host;
   SplitAddress(url, &scheme, &host);
   if (host.empty() || (scheme != "https" && scheme != "http")) return;
+  LookAhead::Job job;
+  job.url = url;
+  job.options = m_options;
+  job.useProxy = m_useProxy;
+  job.proxyHost = m_proxyHost;
+  job.proxyPort = m_proxyPort;
+  job.proxyType = m_proxyType;
+  LookAhead::Submit(job);
+}
+
+namespace {
+int StartLookUp(void*, void*, void*) {
+  if (void (*seam)() = LookAhead::ResolveSeam()) seam();
+  return 0;
+}
+}  // namespace
+
+void CHttpStream::ResolveOnly(const std::string& url) {
+  std::string scheme, host;
+  SplitAddress(url, &scheme, &host);
+  if (host.empty() || (scheme != "https" && scheme != "http")) return;
   CStreamRequest ahead;
   ahead.PrepareStream(nullptr, "", kCookieSaveNever, nullptr);
   ahead.url = url;
   if (SetupCurlHandle(ahead) != 0) return;
   m_guard.resolvesOnly = true;
   curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+  // Afresh, not from the cache: the answer the confirmation will find.
+  curl_easy_setopt(m_curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+  // Bounded, and not waiting for a resolver thread that hangs: libcurl
+  // otherwise joins it when the transfer ends.
+  curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, LookAhead::kTimeoutMs);
+  curl_easy_setopt(m_curl, CURLOPT_QUICK_EXIT, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_RESOLVER_START_FUNCTION, &StartLookUp);
   // libcurl looks the address up (through the routing and proxy settings)
   // and asks for a socket, which it is refused: it ends there.
   m_sockets.RefuseSockets(true);

@@ -132,10 +132,15 @@ public:
   // number shut.
   int PutAsideClosedConnections(const std::string& url);
   // Ahead of a confirmation to the address's server (the bid thread, a
-  // moment before the bid): looks the server's address up into the shared
-  // DNS cache, connecting nothing, so that the confirmation's new
-  // connection does not wait for the look-up.
+  // moment before the bid): has the server's address looked up into the
+  // shared DNS cache, connecting nothing, so that the confirmation's new
+  // connection does not wait for the look-up. The look-up runs on the
+  // look-ahead's own thread (LookAhead) with this stream's settings: this
+  // returns at once, however long it takes.
   void ResolveAhead(const std::string& url);
+  // That look-up itself, on the calling thread: afresh (not from the
+  // cache), bounded by LookAhead::kTimeoutMs.
+  void ResolveOnly(const std::string& url);
 
   // The jar file the last set-up chose.
   std::string CookieJarPath() const;

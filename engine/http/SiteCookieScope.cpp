@@ -49,8 +49,8 @@ bool DomainOf(const std::string& line, std::string* domain) {
     bool found = false;
     while (start != std::string::npos) {
       const size_t end = attributes.find(';', start + 1);
-      const std::string part =
-          Trimmed(attributes.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
+      const std::string part = Trimmed(
+          attributes.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
       const size_t equals = part.find('=');
       // The last one counts, as in libcurl.
       if (equals != std::string::npos && ToLower(Trimmed(part.substr(0, equals))) == "domain") {
@@ -97,6 +97,7 @@ bool SiteCookieScope::ReachesHost(const std::vector<std::string>& lines, const s
   const std::string target = BareDomain(host);
   std::string bare;
   for (const std::string& line : lines)
-    if (IsPlanted(line, &bare) && (bare.empty() || target == bare || IsBelowDomain(target, bare))) return true;
+    if (IsPlanted(line, &bare) && (bare.empty() || target == bare || IsBelowDomain(target, bare)))
+      return true;
   return false;
 }

@@ -117,6 +117,7 @@ bool ReadSnapshot(CAuctionItem* auction, Snapshot& s) {
   f.HasPreparedBid = auction->PreparedResult == kPreparedBidReady;
   f.OwnHighBidder = (auction->ItemFlags & kItemOwnHighBidder) != 0;
   f.WebSnipePending = (auction->ItemFlags & kItemWebSnipePending) != 0;
+  f.OutcomeNotRead = auction->EndOutcomeUnread != 0;
   s.flagId = auction->FlagId;
   return true;
 }

@@ -15,6 +15,9 @@ struct AlertFacts {
   bool HasPreparedBid = false;
   bool OwnHighBidder = false;
   bool WebSnipePending = false;
+  // The end page could not be read: a won or lost verdict was taken from
+  // the last page read before the end, and its texts say so.
+  bool OutcomeNotRead = false;
 };
 
 struct AlertTexts {

@@ -328,8 +328,7 @@ void FakeAuctionSite::Serve(Connection& c) {
   moments.serving = std::chrono::steady_clock::now();
   bool hard = false;
   int resets = m_resetConnections.load();
-  while (resets > 0 && !m_resetConnections.compare_exchange_weak(resets, resets - 1)) {
-  }
+  while (resets > 0 && !m_resetConnections.compare_exchange_weak(resets, resets - 1)) {}
   if (resets > 0) {
     CloseHard(c.socket);
     return;

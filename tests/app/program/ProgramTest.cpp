@@ -554,7 +554,8 @@ TEST_F(ProgramTest, AUserStartIgnoresTheRoutingInItsOptionsFile) {
   std::string log;
   EXPECT_TRUE(PumpUntil(
       [&] {
-        return ReadFileWhole(LogPath(), log) && log.find("Synchronizing with eBay time failed") != std::string::npos;
+        return ReadFileWhole(LogPath(), log) &&
+               log.find("Synchronizing with eBay time failed") != std::string::npos;
       },
       120000))
       << log;

@@ -135,9 +135,9 @@ TEST_F(UsersPageLocksTest, DeletingAnAccountDeletesItsCookieJar) {
   ASSERT_TRUE(WriteWholeFile(bruno, jar));
   auto dialog = Open(kOptionsUsers);
   HWND page = ShowPage(*dialog, kOptionsUsers);
-  const int annaRow = static_cast<int>(::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_FINDSTRINGEXACT,
-                                                              static_cast<WPARAM>(-1),
-                                                              reinterpret_cast<LPARAM>("anna")));
+  const int annaRow =
+      static_cast<int>(::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_FINDSTRINGEXACT,
+                                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("anna")));
   ASSERT_GE(annaRow, 0);
   MessageAnswer() = IDYES;
   {
