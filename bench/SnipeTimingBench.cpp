@@ -5,8 +5,8 @@
 // minutes and a fraction ahead of the computer's), the bids missed or taken
 // twice, the set-up each bid's confirmation paid before its request went
 // out (libcurl's pre-transfer time, and the TLS part of it; a confirmation
-// goes out on a new connection unless its thread used one a moment before,
-// and the site's own part in those connections is shown too), and where the
+// always goes out on a new connection that resumes the TLS session, and the
+// site's own part in those connections is shown too), and where the
 // time from queueing each bid until its request could go out was spent
 // (waiting for the bid thread, the thread's and the operation's own steps,
 // the handle and cookies, libcurl's look-up, connect and TLS, and the waits

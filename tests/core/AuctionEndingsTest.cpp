@@ -268,6 +268,7 @@ protected:
       if (c.ending == Ending::kOutbidUnreadUntilTheLastAsk) {
         item.fields["page"] = "unreadable";
         item.highBidder = "rival";
+        item.fields[std::string("outbid.") + kUser] = "1";
         item.priceCents = 5500;
         ++item.bidCount;
       }

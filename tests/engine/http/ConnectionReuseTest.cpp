@@ -634,7 +634,9 @@ TEST_F(ConnectionReuseTest, AConfirmationAlwaysGoesOutOnANewConnection) {
     EXPECT_EQ(seen[1].onConnection, 0) << "the confirmation rode a kept connection";
     EXPECT_NE(seen[1].connection, seen[0].connection);
     EXPECT_TRUE(seen[1].tlsResumed);
-    if (round > 0) EXPECT_GT(seen[0].onConnection, 0) << "the read took no kept connection";
+    if (round > 0) {
+      EXPECT_GT(seen[0].onConnection, 0) << "the read took no kept connection";
+    }
   }
 }
 
