@@ -551,15 +551,14 @@ TEST_F(ProgramTest, AUserStartIgnoresTheRoutingInItsOptionsFile) {
   const bool started = program.Start("");
   SetProgramTestRouting(true);
   ASSERT_TRUE(started) << "main window not found";
-  std::string log;
-  EXPECT_TRUE(PumpUntil(
-      [&] {
-        return ReadFileWhole(LogPath(), log) &&
-               log.find("Synchronizing with eBay time failed") != std::string::npos;
-      },
-      120000))
-      << log;
-  EXPECT_NE(log.find("are for tests only: ignored"), std::string::npos) << log;
-  EXPECT_TRUE(site.Requests().empty()) << site.Requests().size() << " requests reached the routed address";
+  // The log is written out in batches: it is read once the program has
+  // ended. By then the clock sync has been under way long enough that a
+  // request to the routed address would have reached the site.
+  PumpUntil([] { return false; }, 20000);
   EXPECT_EQ(program.Close(), 0);
+  const std::string log = ReadWholeFile(LogPath());
+  EXPECT_NE(log.find("are for tests only: ignored"), std::string::npos) << log;
+  EXPECT_NE(log.find("Synchronizing with eBay time"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ConnectTo is set"), std::string::npos) << log;
+  EXPECT_TRUE(site.Requests().empty()) << site.Requests().size() << " requests reached the routed address";
 }

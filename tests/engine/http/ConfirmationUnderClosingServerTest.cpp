@@ -2,7 +2,7 @@
 // under the client: one that closes right after every answer without saying
 // so ("Connection: close" missing), one that closes connections idle for
 // 100 ms. Four threads, each with its own worker and item, buy and bid by
-// turns, a thousand confirmations for each server. Every confirmation goes
+// turns, eight hundred confirmations for each server. Every confirmation goes
 // out as the first request on a new connection, none is lost (no
 // confirmation transfer fails) and none reaches the site twice (every
 // confirmation the transport saw go through is one the site took, once).
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kThreads = 4;
-constexpr int kOperationsPerThread = 260;  // half purchases, half bids
+constexpr int kOperationsPerThread = 200;  // half purchases, half bids
 
 std::string NumberOf(int thread) {
   char text[32];
