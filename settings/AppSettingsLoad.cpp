@@ -245,12 +245,11 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   // After the log: a host that is not taken is reported there, and so are
   // routing settings that this start does not take.
   if (TestRoutingAllowed()) {
+    NoteTestRoutingIgnored(false);
     LoadHostOverrides();
   } else {
     ResetEbayHosts();
-    if (ConnectTo[0] != '\0' || CaFile[0] != '\0' || HasHostOverrides())
-      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
-               "Options\\Internet ConnectTo and CaFile and Options\\Hosts are for tests only: ignored");
+    NoteTestRoutingIgnored(ConnectTo[0] != '\0' || CaFile[0] != '\0' || HasHostOverrides());
     ConnectTo[0] = '\0';
     CaFile[0] = '\0';
   }

@@ -18,3 +18,8 @@ bool TestRoutingAllowed();
 // True when the environment names a data folder (dataRootVariable, not
 // empty) and sets the switch to "1".
 bool TestRoutingAskedFor(const char* dataRootVariable);
+// The settings' load notes whether it left out routing values the options
+// file holds; the core's start, once its event log is open, says so in one
+// line (LogIgnoredTestRouting), which tells nothing when none were left out.
+void NoteTestRoutingIgnored(bool ignored);
+void LogIgnoredTestRouting();

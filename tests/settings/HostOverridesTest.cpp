@@ -107,6 +107,7 @@ TEST_F(HostOverridesTest, AUserStartIgnoresEveryRoutingValueWithOneLine) {
     {
       UserStart user;
       auto settings = MakeLoaded();
+      LogIgnoredTestRouting();
       EXPECT_STREQ(settings->CaFile, "");
       EXPECT_STREQ(settings->ConnectTo, "");
       EXPECT_STREQ(GetEbayHost(kHostMain), "www.ebay.com");
