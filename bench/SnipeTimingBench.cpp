@@ -165,10 +165,8 @@ void PrintBreakdown() {
   for (const Step& step : steps)
     std::printf("  %-48s %7.1f %7.1f %7.1f\n", step.name, Percentile(step.ms, 0.5), Percentile(step.ms, 0.9),
                 Percentile(step.ms, 1));
-  std::printf(
-      "  %d of %d bids opened a connection; %d met a kept one they could not take (closed, or idle too "
-      "long)\n",
-      fresh, counted, restarted);
+  std::printf("  %d of %d bids opened a connection; %d met a kept one the server had closed\n", fresh,
+              counted, restarted);
   std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("slowest bids (total = steps as above):\n");
   for (size_t i = 0; i < worst.size() && i < 5; ++i) std::printf("  %s\n", worst[i].second.c_str());
