@@ -219,6 +219,11 @@ public:
   int BidSubmitted;
   int NotFoundCount;
   int ParseResult;
+  // Run-time only: the refresh that was to tell how the ended auction went
+  // could not read it (1), and how many times it has been asked again since
+  // (ItemState.h's schedule). Cleared by any refresh that reads its page.
+  int EndOutcomeUnread;
+  int EndReasks;
   int ManualRefresh;
   int RefreshCount;
   int CheckBlocked;

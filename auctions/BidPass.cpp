@@ -42,6 +42,9 @@ constexpr int kResortAnchorIndex = 5;
 // An ended auction gets its last refresh this long after its end.
 constexpr long long kEndedRefreshSeconds = 2;
 constexpr long long kFeesSettleSeconds = 60;
+// How long the last ask after an unread end may take to be answered before
+// the pass settles the auction without its answer.
+constexpr long long kLastReaskAnswerSeconds = 600;
 // The nearest bid is always taken from an auction this close to its bid.
 constexpr long long kNearBidSeconds = 240;
 
@@ -70,6 +73,8 @@ void ReadView(CAuctionItem* auction, SnipeView* view) {
   view->conditionType = auction->ConditionType;
   view->activity = auction->Activity;
   view->parseResult = auction->ParseResult;
+  view->endOutcomeUnread = auction->EndOutcomeUnread;
+  view->endReasks = auction->EndReasks;
   view->ebayFees = auction->EbayFees;
   view->endHandled = auction->EndHandledFlags;
   view->endTime = auction->EndTime;
@@ -162,8 +167,7 @@ void CAuctionList::SettleUnreadEnds(CCyclePass& pass) {
   const AuctionListServices& services = GetAuctionListServices();
   for (CObject* object : pass.UnreadEndedList) {
     auto* auction = static_cast<CAuctionItem*>(object);
-    // Won when the user was the high bidder, lost with a snipe or a bid.
-    DeriveItemState(auction, 1, 1, kStateClosed, pass.Source, 0);
+    SettleUnreadEnd(auction, pass.Source);
     int alert = 0;
     {
       CLockSwitch guard(auction, 1);
@@ -195,6 +199,10 @@ void CAuctionList::ApplyStamps(CCyclePass& pass) {
         case CCyclePass::kStampConditionChecked:
           auction->ModifyStatusFlags(kStatusConditionChecked, 0, 0);
           break;
+        case CCyclePass::kStampEndReasked:
+          auction->EndReasks = stamp.value;
+          auction->SetLastRefreshTime(pass.LocalNow, 0);
+          break;
         default: break;
       }
     }
@@ -219,18 +227,28 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
   // 2.
   if (!IsOpenState(view.state)) return;
 
-  // 3. The refresh that tells how an ended auction went. One whose page
-  // could not be read is not asked again: past the state's grace it is
-  // settled without it.
+  // 3. The refresh that tells how an ended auction went, once a second
+  // while its page reads. One whose page could not be read (or whose last
+  // page before the end failed) is asked again on a schedule once the end
+  // is past the state's grace, and settled without it only after the last
+  // ask of the schedule failed too.
   bool ended = false;
   if (IsTimeSet(view.endTime) && clockSet && sinceEnd > kEndedRefreshSeconds &&
       view.activity == kActivityIdle) {
-    if (view.parseResult == 0) {
+    if (view.parseResult == 0 && view.endOutcomeUnread == 0) {
       pass.Stamps.push_back({auction, CCyclePass::kStampRefreshedNow, 0});
       AddOnce(pass.EndedList, auction);
       ended = true;
     } else if (sinceEnd > kEndedGraceSeconds) {
-      AddOnce(pass.UnreadEndedList, auction);
+      // The last ask's failure settles it (the worker that ran it); should
+      // that ask never have been answered, the pass settles it later.
+      if (view.endReasks >= kEndReaskCount) {
+        if (sinceEnd >= EndReaskAfterSeconds(kEndReaskCount) + kLastReaskAnswerSeconds)
+          AddOnce(pass.UnreadEndedList, auction);
+      } else if (sinceEnd >= EndReaskAfterSeconds(view.endReasks)) {
+        pass.Stamps.push_back({auction, CCyclePass::kStampEndReasked, view.endReasks + 1});
+        AddOnce(pass.EndedList, auction);
+      }
       ended = true;
     }
   }

@@ -42,8 +42,8 @@ public:
   CObjectList ConditionCheckList;
   CObjectList RefreshList;
   CObjectList EndedList;
-  // Auctions whose end is past the grace while their page could not be
-  // read: the pass settles them with what is known (no request).
+  // Auctions whose end page could not be read even when asked again on the
+  // schedule: the pass settles them with what is known (no request).
   CObjectList UnreadEndedList;
   CObjectList PreBidList;
   CObjectList BidList;
@@ -64,6 +64,7 @@ public:
     kStampJitteredRefresh,
     kStampIntervalRefresh,
     kStampConditionChecked,
+    kStampEndReasked,  // value: the asks made again after an unread end
   };
   struct Stamp {
     CAuctionItem* auction;

@@ -9,7 +9,9 @@
 #include "auctions/AuctionModelHooks.h"
 #include "settings/EbayAccount.h"
 #include "site/EbayClock.h"
+#include "base/EventLog.h"
 #include "base/LockSwitch.h"
+#include "base/LogEntry.h"
 #include "base/PlaceholderTimes.h"
 #include "auctions/ResultCodes.h"
 
@@ -213,6 +215,22 @@ int DeriveItemState(CAuctionItem* auction, const OwnAccounts& own, int lock, int
       hooks.TriggerConditionalBids != nullptr)
     hooks.TriggerConditionalBids(auction, source);
   t_inHand = previous;
+  return state;
+}
+
+long long EndReaskAfterSeconds(int asksMade) {
+  static const long long kAfter[kEndReaskCount] = {60, 600, 3600};
+  if (asksMade < 0) return kAfter[0];
+  return asksMade < kEndReaskCount ? kAfter[asksMade] : kAfter[kEndReaskCount - 1];
+}
+
+int SettleUnreadEnd(CAuctionItem* auction, int source) {
+  const int state = DeriveItemState(auction, 1, 1, kStateClosed, source, 0);
+  LogEvent(kLogBidChanges, 0, auction, -1, 0, 0, "Auction %s - %s",
+           state == kStateWon    ? "won"
+           : state == kStateLost ? "lost"
+                                 : "ended",
+           kUnreadOutcomeNote);
   return state;
 }
 

@@ -28,6 +28,22 @@ OwnAccounts ReadOwnAccounts();
 // went stop there).
 constexpr long long kEndedGraceSeconds = 10;
 
+// An ended auction whose end page could not be read is asked again this
+// many times, each when its end lies the given seconds behind (a minute,
+// ten minutes, an hour), before its won or lost verdict is taken from the
+// last page read before the end.
+constexpr int kEndReaskCount = 3;
+long long EndReaskAfterSeconds(int asksMade);
+// What the log line and the alert of such a verdict add.
+constexpr char kUnreadOutcomeNote[] =
+    "the end page could not be read: the outcome was taken from the last page read before the end";
+// That verdict: won when the user was the high bidder, lost with a snipe or
+// a bid placed, as the last page read before the end said, with its alert
+// pending and an event-log line that says so. The auction keeps its unread
+// mark (for the alert's text) until a page of it is read. Takes lock #1
+// itself; returns the new state.
+int SettleUnreadEnd(CAuctionItem* auction, int source);
+
 // 1 when userId is not empty and equals the auction's bidding account or,
 // with anyAccount, the user name of any configured eBay account
 // (case-sensitive).

@@ -12,6 +12,8 @@ struct SnipeView {
   int conditionType = 0;
   int activity = 0;
   int parseResult = 0;
+  int endOutcomeUnread = 0;
+  int endReasks = 0;
   int ebayFees = 0;
   int endHandled = 0;
   int flagId = 0;

@@ -5,8 +5,8 @@
 // minutes and a fraction ahead of the computer's), the bids missed or taken
 // twice, the set-up each bid's confirmation paid before its request went
 // out (libcurl's pre-transfer time, and the TLS part of it; a confirmation
-// goes out on a new connection unless its thread used one a moment before,
-// and the site's own part in those connections is shown too), and where the
+// always goes out on a new connection that resumes the TLS session, and the
+// site's own part in those connections is shown too), and where the
 // time from queueing each bid until its request could go out was spent
 // (waiting for the bid thread, the thread's and the operation's own steps,
 // the handle and cookies, libcurl's look-up, connect and TLS, and the waits
@@ -166,10 +166,8 @@ void PrintBreakdown() {
   for (const Step& step : steps)
     std::printf("  %-48s %7.1f %7.1f %7.1f\n", step.name, Percentile(step.ms, 0.5), Percentile(step.ms, 0.9),
                 Percentile(step.ms, 1));
-  std::printf(
-      "  %d of %d bids opened a connection; %d met a kept one they could not take (closed, or idle too "
-      "long)\n",
-      fresh, counted, restarted);
+  std::printf("  %d of %d bids opened a connection; %d met a kept one the server had closed\n", fresh,
+              counted, restarted);
   std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("slowest bids (total = steps as above):\n");
   for (size_t i = 0; i < worst.size() && i < 5; ++i) std::printf("  %s\n", worst[i].second.c_str());

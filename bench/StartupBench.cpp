@@ -29,6 +29,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/AuctionListAccess.h"
+#include "settings/TestRouting.h"
 
 #include <commctrl.h>
 #include <psapi.h>
@@ -524,6 +525,9 @@ int main() {
     return 1;
   }
   ::SetEnvironmentVariableA(kDataRootVariable, root.c_str());
+  // A test start: the program takes the routing to the closed port, so that
+  // nothing it does at start goes out.
+  ::SetEnvironmentVariableA(kTestRoutingVariable, "1");
   std::printf("StartupBench: %d auctions in %s; %d timed starts each, %d s idle\n", kAuctions, root.c_str(),
               runs, idleSeconds);
   std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "settings/ConnectionOptions.h"
 #include "settings/CurrencyRates.h"
 #include "settings/EbayAccount.h"
+#include "settings/TestRouting.h"
 #include "settings/FileCleanup.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
@@ -108,6 +109,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   CEventLog::SetEbayTimeSource(&SiteTimeForLog);
   GetEventLog().Init(app, secondWindow);
   LogTransportSettings(settings.ConnectTo, settings.CaFile);
+  LogIgnoredTestRouting();
 
   CAuctionList& list = GetAuctionList();
   list.Init(app, mainWindow);

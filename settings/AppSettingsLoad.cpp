@@ -21,9 +21,11 @@
 #include "settings/ProfileSectionFile.h"
 #include "settings/ProfileStore.h"
 #include "base/SafeText.h"
+#include "site/EbayHosts.h"
 #include "site/SiteTable.h"
 #include "settings/StoredField.h"
 #include "settings/StoredTextCipher.h"
+#include "settings/TestRouting.h"
 #include "settings/WebSnipeSettings.h"
 #include "system/SystemProxy.h"
 #include "framework/App.h"
@@ -241,8 +243,17 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   log.SetLogFolder(m_dataRoot.c_str());
   log.SetMaxFileSizeKb(LogMaxFileSize);
   log.SetShownCategories(EventLogShown);
-  // After the log: a host that is not taken is reported there.
-  LoadHostOverrides();
+  // After the log: a host that is not taken is reported there, and so are
+  // routing settings that this start does not take.
+  if (TestRoutingAllowed()) {
+    NoteTestRoutingIgnored(false);
+    LoadHostOverrides();
+  } else {
+    ResetEbayHosts();
+    NoteTestRoutingIgnored(ConnectTo[0] != '\0' || CaFile[0] != '\0' || HasHostOverrides());
+    ConnectTo[0] = '\0';
+    CaFile[0] = '\0';
+  }
   return 0;
 }
 

@@ -34,6 +34,12 @@ int LoadHostOverrides() {
   return taken;
 }
 
+bool HasHostOverrides() {
+  for (int id = 0; id < kEbayHostCount; ++id)
+    if (!Trimmed(GetProfileStringEx(kHostsSection, GetEbayHostKey(id), "")).empty()) return true;
+  return false;
+}
+
 std::vector<std::string> SplitConnectTo(const char* text) {
   std::vector<std::string> entries;
   std::string all = text ? text : "";

@@ -11,6 +11,8 @@
 // plain host name is ignored with an event-log line. Hosts without a value
 // go back to their defaults. Returns the number of hosts taken.
 int LoadHostOverrides();
+// True when "Options\Hosts" gives any table host a value.
+bool HasHostOverrides();
 
 // The ';'-separated entries, blanks around them dropped, empty ones skipped.
 std::vector<std::string> SplitConnectTo(const char* text);

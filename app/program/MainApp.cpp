@@ -14,6 +14,7 @@
 #include "engine/executor/SystemClock.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "settings/TestRouting.h"
 #include "base/StartupTrace.h"
 #include "resources/resource.h"
 
@@ -191,6 +192,9 @@ bool CMainApp::InitInstance() {
     SetAppDataRootForTests(root);
     SetLocalTimeSetter(&RefuseClockSetting);
   }
+  // Once, before the settings are loaded: only a test start, with a data
+  // folder of its own and the switch, takes the routing settings.
+  AllowTestRouting(TestRoutingAskedFor(kDataRootVariable));
   SetRegistryKey(LoadText(IDS_APP_NAME).c_str(), LoadText(57344).c_str());
 
   m_startRecord = InstanceMessage();

@@ -26,8 +26,8 @@ struct BidInputs {
 bool ReadBidInputs(CEbayWorker& worker, CAuctionItem* auction, BidInputs& inputs);
 // Sends texts (a POST when it has a body) to the offer host; 0 or the
 // transfer's code. The answer is the worker's stream response. commits: the
-// post is a confirmation (of a bid or a purchase), which goes out only on a
-// connection used a moment ago or on a new one.
+// post is a confirmation (of a bid or a purchase), which goes out on a new
+// connection of its own.
 int OfferExchange(CEbayWorker& worker, const std::string& user, const BidTexts& texts, bool commits = false);
 // The same to a full address (a form's action).
 int AddressExchange(CEbayWorker& worker, const std::string& user, const std::string& url,

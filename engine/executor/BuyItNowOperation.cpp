@@ -88,6 +88,8 @@ int BuyItNow(CEbayWorker& worker, CAuctionItem* auction) {
   }
 
   if (result == 444 || result == 544) {
+    // The answered filter form commits the purchase as the confirmation
+    // does.
     std::string url, body;
     const std::string page = worker.Stream().response;
     const std::string pageAddress = worker.Stream().url;
@@ -100,9 +102,9 @@ int BuyItNow(CEbayWorker& worker, CAuctionItem* auction) {
       }
       transfer = OfferExchange(
           worker, in.user,
-          BuyItNowFilterTexts(in.item, in.maxBid, in.quantity, in.userEncoded, filterId.c_str()));
+          BuyItNowFilterTexts(in.item, in.maxBid, in.quantity, in.userEncoded, filterId.c_str()), true);
     } else {
-      transfer = AddressExchange(worker, in.user, url, body);
+      transfer = AddressExchange(worker, in.user, url, body, true);
     }
     if (transfer != 0) return transfer;
     result = ParseResult(worker, auction);

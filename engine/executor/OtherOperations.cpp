@@ -10,6 +10,7 @@
 #include "engine/http/HttpStream.h"
 #include "engine/pages/AccountPages.h"
 #include "engine/pages/HtmlText.h"
+#include "engine/pages/ParsedItemTransfer.h"
 #include "engine/pages/SignInPages.h"
 #include "settings/AppSettings.h"
 #include "settings/TextCodecs.h"
@@ -92,6 +93,7 @@ int AddToWatchList(CEbayWorker& worker, CAuctionItem* auction) {
   std::string itemNumber, note;
   {
     CLockSwitch guard(auction, 1);
+    if (!guard.Held()) return kResultRecordUnavailable;
     itemNumber = auction->ItemNumber;
     note = auction->Notes;
   }

@@ -124,6 +124,11 @@ bool CCookieJar::SaveChanges(const std::string& path, const std::vector<std::str
   return WriteLines(path, SiteCookieScope::WithoutPlanted(Merge(ReadLines(path), before, after)));
 }
 
+bool CCookieJar::Remove(const std::string& path, HANDLE* mutex) {
+  CookieMutexHold hold(mutex);
+  return ::DeleteFileA(path.c_str()) != 0 || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 std::vector<std::string> CCookieJar::Merge(const std::vector<std::string>& current,
                                            const std::vector<std::string>& before,
                                            const std::vector<std::string>& after) {

@@ -35,6 +35,9 @@ public:
   // as it was).
   static bool SaveChanges(const std::string& path, const std::vector<std::string>& before,
                           const std::vector<std::string>& after, HANDLE* mutex);
+  // Deletes the jar file (an account that was removed) under the mutex;
+  // true when it is gone (or was never there).
+  static bool Remove(const std::string& path, HANDLE* mutex);
   // The merge itself: current with every line of after that is not in
   // before set (replacing the line of the same cookie), and every cookie of
   // before that after lacks removed, unless current holds it changed.

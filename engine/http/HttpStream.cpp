@@ -13,6 +13,7 @@
 
 #include "engine/http/CookieJar.h"
 #include "engine/http/KeptSockets.h"
+#include "engine/http/LookAhead.h"
 #include "engine/http/SharedTrustStore.h"
 #include "engine/http/SiteCookieScope.h"
 #include "engine/http/TransferMarks.h"
@@ -86,6 +87,14 @@ bool Cancelled(const CStreamRequest* request) {
          (request->cancel != nullptr && request->cancel->load() != 0);
 }
 
+// The failures of a connection that leave no doubt whether the request
+// went out when the pre-request check never let it: connecting, the TLS
+// handshake, or the connection ending under it.
+bool FailedBeforeSending(CURLcode code) {
+  return code == CURLE_COULDNT_CONNECT || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SEND_ERROR ||
+         code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+}
+
 int ProgressCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return Cancelled(static_cast<const CStreamRequest*>(user)) ? 1 : 0;
 }
@@ -137,6 +146,7 @@ int InitCurlGlobal() {
 }
 
 void CleanupCurlGlobal() {
+  LookAhead::Stop();
   TransferShare::Close();
   SharedTrustStore::Clear();
   curl_global_cleanup();
@@ -302,16 +312,12 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   m_guard.port = PortOf(request.url, scheme);
   m_guard.bodyActive = !request.postBody.empty();
   m_guard.commits = request.commits != 0;
-  // A confirmation connects anew unless the stream has a connection to the
-  // server it may go out on; then the others to that server are put aside,
-  // so that libcurl takes that one (the pre-request check makes sure).
-  if (m_guard.commits) {
-    const long long now = TransferMarks::NowUs();
-    if (m_sockets.HasConfirmable(host, m_guard.port, now, kConfirmReuseMs * 1000))
-      m_sockets.PutAsideUnconfirmable(host, m_guard.port, now, kConfirmReuseMs * 1000);
-    else
-      curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-  }
+  // A confirmation always connects anew: a server may close a kept
+  // connection at any moment (right after an answer, or when it has been
+  // idle a while), and a confirmation that crossed that close on the line
+  // is lost, and may not be sent again once any of it went out. A new
+  // connection resumes the shared TLS session, so it costs little.
+  if (m_guard.commits) curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &CHttpStream::CheckBeforeSend);
   curl_easy_setopt(c, CURLOPT_PREREQDATA, this);
   m_errorText[0] = '\0';
@@ -369,13 +375,9 @@ int CHttpStream::CheckBeforeSend(void* user, char*, char*, int, int localPort) {
     return CURL_PREREQFUNC_ABORT;
   }
   if (guard.requestsSent == 0 && connects == 0) {
-    // A kept connection the server has closed meanwhile, or one a
-    // confirmation may not take: nothing is sent on it; the transfer starts
-    // again on a new connection.
-    const bool stale = guard.commits ? !stream->m_sockets.CanConfirmOn(localPort, TransferMarks::NowUs(),
-                                                                       kConfirmReuseMs * 1000)
-                                     : stream->m_sockets.ServerIsClosing(localPort);
-    if (stale) {
+    // A kept connection the server has closed meanwhile: nothing is sent on
+    // it; the transfer starts again on a new connection.
+    if (stream->m_sockets.ServerIsClosing(localPort)) {
       guard.refusal = kRefusedStaleConnection;
       return CURL_PREREQFUNC_ABORT;
     }
@@ -534,6 +536,20 @@ int CHttpStream::Perform(CStreamRequest& request) {
     m_guard.waitUsAtStart = waitUsAtStart;
     code = curl_easy_perform(m_curl);
   }
+  if (m_guard.commits && m_guard.requestsSent == 0 && FailedBeforeSending(code) && !Cancelled(&request)) {
+    // The confirmation's new connection was refused, reset or cut before
+    // its request went out: nothing was committed, so it is tried once
+    // more at once, on another new connection.
+    LogEvent(kLogCommErrors, 0, nullptr, -1, 0, 0,
+             "Connection failed before the confirmation was sent (%d): tried again on a new connection",
+             kCommErrorBase + code);
+    if (SetupCurlHandle(request) != 0) return kNoHttpHandle;
+    LoadCookies();
+    request.receivedBytes = 0;
+    m_guard.startTicks = start.QuadPart;
+    m_guard.waitUsAtStart = waitUsAtStart;
+    code = curl_easy_perform(m_curl);
+  }
   // A refusal of the pre-request check ends with the code it chose; a
   // cancel seen by the progress check ends like one seen by a writer.
   if (code == CURLE_ABORTED_BY_CALLBACK && m_guard.refusal > 0)
@@ -592,7 +608,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
   request.SetEnd();
   // The connection is idle again if libcurl keeps it (one it closed is
   // gone); the handle stays for the stream's next transfer.
-  m_sockets.MarkIdle(m_guard.localPort, TransferMarks::NowUs());
+  m_sockets.MarkIdle(m_guard.localPort);
   if (TransferTimingObserver observer = g_timingObserver.load()) {
     const TransferMarks::RequestMoments moments = TransferMarks::Current();
     timing.queuedAt = moments.queuedUs;
@@ -616,12 +632,40 @@ void CHttpStream::ResolveAhead(const std::string& url) {
   std::string scheme, host;
   SplitAddress(url, &scheme, &host);
   if (host.empty() || (scheme != "https" && scheme != "http")) return;
+  LookAhead::Job job;
+  job.url = url;
+  job.options = m_options;
+  job.useProxy = m_useProxy;
+  job.proxyHost = m_proxyHost;
+  job.proxyPort = m_proxyPort;
+  job.proxyType = m_proxyType;
+  LookAhead::Submit(job);
+}
+
+namespace {
+int StartLookUp(void*, void*, void*) {
+  if (void (*seam)() = LookAhead::ResolveSeam()) seam();
+  return 0;
+}
+}  // namespace
+
+void CHttpStream::ResolveOnly(const std::string& url) {
+  std::string scheme, host;
+  SplitAddress(url, &scheme, &host);
+  if (host.empty() || (scheme != "https" && scheme != "http")) return;
   CStreamRequest ahead;
   ahead.PrepareStream(nullptr, "", kCookieSaveNever, nullptr);
   ahead.url = url;
   if (SetupCurlHandle(ahead) != 0) return;
   m_guard.resolvesOnly = true;
   curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+  // Afresh, not from the cache: the answer the confirmation will find.
+  curl_easy_setopt(m_curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+  // Bounded, and not waiting for a resolver thread that hangs: libcurl
+  // otherwise joins it when the transfer ends.
+  curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, LookAhead::kTimeoutMs);
+  curl_easy_setopt(m_curl, CURLOPT_QUICK_EXIT, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_RESOLVER_START_FUNCTION, &StartLookUp);
   // libcurl looks the address up (through the routing and proxy settings)
   // and asks for a socket, which it is refused: it ends there.
   m_sockets.RefuseSockets(true);

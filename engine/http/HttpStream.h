@@ -16,9 +16,11 @@
 // another scheme or to a host outside the first one's site domain; nor is a
 // redirect followed that would carry a cookie planted for the site's public
 // suffix. No request is sent a second time by libcurl's retry on a fresh
-// connection, a confirmation (CStreamRequest::commits) goes out only on a
-// connection this stream used a moment ago or on a new one, and an answer
-// larger than the limit ends the transfer.
+// connection; a confirmation (CStreamRequest::commits) always goes out on a
+// new connection of its own (resuming the TLS session), never on a kept one
+// the server may be closing at that moment, and when that new connection
+// fails before the request went out it is tried once more at once; an
+// answer larger than the limit ends the transfer.
 //
 // Each CEbayWorker (and the import and update threads) owns one stream and
 // uses it on its own thread only.
@@ -95,13 +97,6 @@ class CHttpStream {
 public:
   static const char* const kFirstUserAgent;
   static const char* const kSecondUserAgent;
-  // A confirmation goes out on a kept connection only when the stream's
-  // last request on it ended less than this long ago: well inside the
-  // shortest idle time a server keeps a connection, so that the server's
-  // close never crosses the confirmation on the line. Otherwise it opens a
-  // new connection, which resumes the TLS session.
-  static constexpr long long kConfirmReuseMs = 250;
-
   CHttpStream();
   virtual ~CHttpStream();
   CHttpStream(const CHttpStream&) = delete;
@@ -137,10 +132,15 @@ public:
   // number shut.
   int PutAsideClosedConnections(const std::string& url);
   // Ahead of a confirmation to the address's server (the bid thread, a
-  // moment before the bid): looks the server's address up into the shared
-  // DNS cache, connecting nothing, so that the confirmation's new
-  // connection does not wait for the look-up.
+  // moment before the bid): has the server's address looked up into the
+  // shared DNS cache, connecting nothing, so that the confirmation's new
+  // connection does not wait for the look-up. The look-up runs on the
+  // look-ahead's own thread (LookAhead) with this stream's settings: this
+  // returns at once, however long it takes.
   void ResolveAhead(const std::string& url);
+  // That look-up itself, on the calling thread: afresh (not from the
+  // cache), bounded by LookAhead::kTimeoutMs.
+  void ResolveOnly(const std::string& url);
 
   // The jar file the last set-up chose.
   std::string CookieJarPath() const;
@@ -160,14 +160,13 @@ public:
     long long readyAt = 0;        // that moment (TransferMarks::NowUs)
     int localPort = 0;            // of the connection the request went out on
     long port = 0;                // of the first address
-    bool commits = false;         // a confirmation: a kept connection only when just used
+    bool commits = false;         // a confirmation: on a new connection only
     bool resolvesOnly = false;    // only looks the address up: no request is sent
     long long waitUsAtStart = 0;  // this thread's share lock waits so far
     long long waitUsAtReady = 0;  // and when the request could go out
   };
   // The refusal that starts the transfer again: its kept connection was
-  // found closed (or, for a confirmation, idle too long) before anything
-  // was sent.
+  // found closed before anything was sent.
   static constexpr int kRefusedStaleConnection = -1;
   // The refusal of a transfer that only looks an address up.
   static constexpr int kRefusedResolveOnly = -2;

@@ -70,32 +70,13 @@ void CKeptSockets::MarkBusy(int localPort, const std::string& host, long port) {
   it->second.busy = true;
   it->second.host = host;
   it->second.port = port;
-  ++it->second.requests;
 }
 
-void CKeptSockets::MarkIdle(int localPort, long long nowUs) {
+void CKeptSockets::MarkIdle(int localPort) {
   if (localPort <= 0) return;
   auto it = FindByPort(localPort);
   if (it == m_sockets.end()) return;
   it->second.busy = false;
-  it->second.idleSinceUs = nowUs;
-}
-
-bool CKeptSockets::Confirmable(Socket s, const Known& known, long long nowUs, long long recentUs) const {
-  return !known.busy && known.requests > 0 && nowUs - known.idleSinceUs < recentUs &&
-         !Readable(static_cast<curl_socket_t>(s));
-}
-
-bool CKeptSockets::CanConfirmOn(int localPort, long long nowUs, long long recentUs) {
-  if (localPort <= 0) return false;
-  auto it = FindByPort(localPort);
-  return it != m_sockets.end() && Confirmable(it->first, it->second, nowUs, recentUs);
-}
-
-bool CKeptSockets::HasConfirmable(const std::string& host, long port, long long nowUs, long long recentUs) {
-  for (const auto& [s, known] : m_sockets)
-    if (known.host == host && known.port == port && Confirmable(s, known, nowUs, recentUs)) return true;
-  return false;
 }
 
 void CKeptSockets::ShutDown(Socket s, Known& known) {
@@ -103,18 +84,6 @@ void CKeptSockets::ShutDown(Socket s, Known& known) {
   // and nothing could be sent on it by mistake.
   ::shutdown(static_cast<SOCKET>(s), SD_BOTH);
   known.busy = true;
-}
-
-int CKeptSockets::PutAsideUnconfirmable(const std::string& host, long port, long long nowUs,
-                                        long long recentUs) {
-  int shut = 0;
-  for (auto& [s, known] : m_sockets) {
-    if (known.busy || known.host != host || known.port != port || Confirmable(s, known, nowUs, recentUs))
-      continue;
-    ShutDown(s, known);
-    ++shut;
-  }
-  return shut;
 }
 
 int CKeptSockets::RetireClosed(const std::string& host, long port) {

@@ -5,9 +5,7 @@
 // closed an idle connection has left exactly that (its closing alert): such
 // a connection is found here instead, before a request is sent on it, or
 // put aside ahead of a transfer that will need the server (the bid's), so
-// that libcurl itself finds it closed and connects anew at once. Each
-// socket also keeps when its last request ended, so that a bid's
-// confirmation goes out only on a connection used a moment ago.
+// that libcurl itself finds it closed and connects anew at once.
 //
 // The record can also refuse libcurl every socket for a while, so that a
 // transfer only looks its server's address up (into the shared DNS cache).
@@ -40,19 +38,9 @@ public:
   // A request for host (lower case) and port is out on the socket with that
   // local port (its answer may arrive at any moment)...
   void MarkBusy(int localPort, const std::string& host, long port);
-  // ... and has ended at nowUs (TransferMarks::NowUs): the socket, if
-  // libcurl keeps it, is idle again.
-  void MarkIdle(int localPort, long long nowUs);
+  // ... and has ended: the socket, if libcurl keeps it, is idle again.
+  void MarkIdle(int localPort);
 
-  // What a confirmation may go out on when libcurl offers a kept
-  // connection: an idle socket the server is not closing whose last request
-  // ended less than recentUs before nowUs.
-  bool CanConfirmOn(int localPort, long long nowUs, long long recentUs);
-  bool HasConfirmable(const std::string& host, long port, long long nowUs, long long recentUs);
-  // Shuts the idle sockets to host and port that a confirmation may not go
-  // out on, so that libcurl drops them and takes one that it may; the
-  // number shut.
-  int PutAsideUnconfirmable(const std::string& host, long port, long long nowUs, long long recentUs);
   // Shuts every idle socket last used for host and port that the server is
   // closing; the number shut.
   int RetireClosed(const std::string& host, long port);
@@ -76,12 +64,9 @@ private:
     int localPort = 0;
     std::string host;  // of its last request
     long port = 0;
-    long long idleSinceUs = 0;  // when its last request ended
-    int requests = 0;           // requests sent on it
   };
   int LocalPort(Socket s, Known& known);
   std::map<Socket, Known>::iterator FindByPort(int localPort);
-  bool Confirmable(Socket s, const Known& known, long long nowUs, long long recentUs) const;
   // Shuts the socket both ways (the server sees the end; libcurl finds it
   // closed).
   static void ShutDown(Socket s, Known& known);

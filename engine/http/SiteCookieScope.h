@@ -12,16 +12,19 @@
 #include <vector>
 
 namespace SiteCookieScope {
-// True when domain (a leading dot allowed, letter case ignored) lies above
+// True when domain (dots around it allowed, letter case ignored) lies above
 // the own domain of a site of the site table: "co.uk" and "uk" above
 // "ebay.co.uk", "be" above "befr.ebay.be" (whose own domain is "ebay.be").
 bool IsAboveSite(const std::string& domain);
 
-// The Netscape cookie lines ("#HttpOnly_" mark allowed) without those for
-// such a domain; a line of another shape is kept.
+// The cookie lines without those for such a domain, whatever form a line
+// has: a Netscape line ("#HttpOnly_" mark allowed) by its domain field, a
+// line written as a "Set-Cookie:" header by its domain attribute. A line
+// that names no domain (a header line without one, which libcurl would
+// send to every host, or a line without fields) is dropped too.
 std::vector<std::string> WithoutPlanted(const std::vector<std::string>& lines);
 
-// True when a request to host (lower case) would carry one of the planted
-// cookies among the lines.
+// True when a request to host would carry one of the cookies among the
+// lines that WithoutPlanted drops.
 bool ReachesHost(const std::vector<std::string>& lines, const std::string& host);
 }  // namespace SiteCookieScope

@@ -68,8 +68,8 @@ public:
   int threadIndex = 0;     // the worker's index, for the temporary file's name
   int agentChoice = 0;     // 0: the first user agent, else the second
   // 1: the post commits the user (a bid's or a purchase's confirmation): it
-  // goes out only on a connection the stream used a moment ago or on a new
-  // one, never on one the server may be closing.
+  // goes out on a new connection of its own, never on a kept one the server
+  // may be closing.
   int commits = 0;
 
   // Empties every text, zeroes every number, browser headers back to 1.

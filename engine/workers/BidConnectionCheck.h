@@ -5,9 +5,9 @@
 // bid. The bid thread waits for work no longer than until the next such
 // moment, then puts aside its own kept connections to that server which the
 // server closed since the pre-bid (CHttpStream::PutAsideClosedConnections),
-// and looks the server's address up again (CHttpStream::ResolveAhead): a
-// confirmation goes out only on a connection its thread used a moment
-// before, or on a new one, which then need not wait for the look-up.
+// and has the server's address looked up again on the look-ahead's own
+// thread (CHttpStream::ResolveAhead, which returns at once): a confirmation
+// goes out on a new connection, which then need not wait for the look-up.
 // Nothing is sent ahead, and the bid itself is queued and sent exactly when
 // it would be otherwise.
 // Process-wide, under its own mutex; any thread may note, the bid thread

@@ -152,25 +152,37 @@ void MakeRequestResultRecord(CPageDump& dump, CRequest& request, int result, CAu
 }
 
 // After the refresh that was to tell how an ended auction went: when its page
-// could not tell (it could not be read or the listing is gone: the pass does
-// not ask again for such a page), or the end is the state's grace behind (the
-// last the pass asks), the auction is closed with what is known (won when
-// the user was the high bidder, lost with a snipe or a bid placed), and its
-// alert follows.
-void SettleEndedAuction(CAuctionItem* auction, int source) {
+// could not tell (it could not be read or the listing is gone), and the end
+// is the state's grace behind (the last the pass asks once a second) or the
+// page failed in a way asking again at once does not mend, the outcome is
+// marked unread. The verdict and its alert wait: the pass asks again on its
+// schedule, and only after that settles the auction with what is known.
+// When this was the last ask of the schedule, the verdict is given now, from
+// the last page read before the end, saying so.
+void NoteUnreadEnd(CAuctionItem* auction, int source) {
   bool settle = false;
   {
     CLockSwitch guard(auction, 1);
     if (!guard.Held() || !IsOpenState(auction->State)) return;
     // The same request type checks a condition shortly before the bid: an
-    // auction whose end is ahead is never settled here.
+    // auction whose end is ahead is never marked here.
     long long left = 0;
     if (!IsTimeSet(auction->EndTime) || !GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) ||
         left >= 0)
       return;
-    settle = left <= -kEndedGraceSeconds || auction->ParseResult != 0;
+    if (left <= -kEndedGraceSeconds || auction->ParseResult != 0) auction->EndOutcomeUnread = 1;
+    settle = auction->EndOutcomeUnread != 0 && auction->EndReasks >= kEndReaskCount;
   }
-  if (settle) DeriveItemState(auction, 1, 1, kStateClosed, source, 0);
+  if (settle) SettleUnreadEnd(auction, source);
+}
+
+// A refresh that read the auction's page: what it read is the outcome, so
+// an earlier unread end asks nothing more.
+void ForgetUnreadEnd(CAuctionItem* auction) {
+  CLockSwitch guard(auction, 1);
+  if (!guard.Held()) return;
+  auction->EndOutcomeUnread = 0;
+  auction->EndReasks = 0;
 }
 
 // A notice the window owns once posted; dropped when the window is gone.
@@ -289,12 +301,13 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
         }
         // The state this refresh's page showed (open or ended), stored by
         // the page's reading: read now, not before the refresh ran.
+        if (result == 0 || result == 261) ForgetUnreadEnd(auction);
         if (result == 0 || result == 261 || outcomeBits != 0)
           DeriveItemState(auction, 1, 1, auction->GetStateBeforeRefresh(1),
                           static_cast<int>(request->Source & ~CRequest::kSourceTaken), 1);
       }
       if (type == kRequestRefreshClosed)
-        SettleEndedAuction(auction, static_cast<int>(request->Source & ~CRequest::kSourceTaken));
+        NoteUnreadEnd(auction, static_cast<int>(request->Source & ~CRequest::kSourceTaken));
       if (result == 220) queueNext = 0;
       if (result != 0) {
         if (result != 261 && result != 279 && result != 260 && result != 219 && result < 7000) saveDump = 1;

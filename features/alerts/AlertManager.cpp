@@ -122,6 +122,7 @@ bool ReadSnapshot(CAuctionItem* auction, Snapshot& s) {
   f.SnipeKind = auction->SnipeKind;
   f.SnipeAmount =
       auction->SnipeKind == kSnipeBuyItNow && auction->MaxBid <= 0 ? auction->BuyItNowPrice : auction->MaxBid;
+  f.OutcomeNotRead = auction->EndOutcomeUnread != 0;
   s.flagId = auction->FlagId;
   return true;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdarg>
 
+#include "auctions/ItemState.h"
+
 namespace {
 std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
@@ -36,6 +38,14 @@ std::string PricePart(const AlertFacts& f) {
   return Cut(
       Format("( %s%.2f -> %s%.2f ) ", f.Symbol.c_str(), f.PreviousPrice / 100.0, f.Symbol.c_str(), current),
       256);
+}
+
+// A won or lost verdict that no page read after the end gave says so.
+void AddUnreadNote(const AlertFacts& f, AlertTexts& out) {
+  if (!f.OutcomeNotRead) return;
+  out.Short += std::string("(") + kUnreadOutcomeNote + ")";
+  out.Html += std::string("<br>(") + kUnreadOutcomeNote + ")";
+  out.Plain += std::string(" (") + kUnreadOutcomeNote + ")";
 }
 
 std::string CountPart(int previous, int current) {
@@ -93,6 +103,7 @@ bool BuildAlertTexts(int kind, const char* name, int minutes, const AlertFacts& 
                         htmlItem.c_str(), htmlTitle.c_str());
       out.Plain = Format("%s %s<br> ( <a href=\"%s\">%s</a> %s) ", n, part.c_str(),
                          AlertItemLink(item).c_str(), item.c_str(), title.c_str());
+      AddUnreadNote(f, out);
       return true;
     case 2: {
       part = PricePart(f);
@@ -101,6 +112,7 @@ bool BuildAlertTexts(int kind, const char* name, int minutes, const AlertFacts& 
       out.Html = Format("%s %s<br>( <a href=\"%s\">%s</a> %s)<br>%s ", n, part.c_str(), link.c_str(),
                         htmlItem.c_str(), htmlTitle.c_str(), reason.c_str());
       out.Plain = Format("%s %s %s %s %s", n, part.c_str(), item.c_str(), title.c_str(), reason.c_str());
+      AddUnreadNote(f, out);
       return true;
     }
     case 3:

@@ -1,6 +1,10 @@
 #include "features/options/SettingUserPage.h"
 
+#include <string>
+
 #include "base/SafeText.h"
+#include "base/SyncObjects.h"
+#include "engine/http/CookieJar.h"
 #include "features/options/OptionsServices.h"
 #include "features/options/TestEbayLogin.h"
 #include "features/options/UserDlg.h"
@@ -80,11 +84,14 @@ void CDlgSettingUser::DeleteAccount() {
     return;
   // Removed (and deleted) under lock #5: a queued sign-in keeps only the
   // account's name and finds it gone. Without the lock nothing is removed.
+  const std::string name = account->UserName;
   if (!m_settings->RemoveAccount(account)) {
     OptionsMessage(m_hWnd, "The account is in use just now and was not deleted. Please try again.",
                    MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  // Its session cookies go with it, not only at the next start.
+  CCookieJar::Remove(CCookieJar::PathFor(m_settings->GetCommFolder(), name), GetCookieMutex());
   HWND list = GetDlgItem(IDC_OPT_USER_LIST);
   ::SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(::SendMessageA(list, LB_GETCURSEL, 0, 0)), 0);
   SetModified();

@@ -2,10 +2,14 @@
 // simulated clock: the housekeeping pass once a simulated second, each
 // request it queues run at once as a worker runs it (state derived, result
 // stored, the list window told), and the list window standing in for the
-// grid, which raises the pending alert when it is told of a result. For each
-// ending: the final state, the alerts raised, and the site's requests after
-// the end: at most one a second from 2 s to 10 s after it and none later,
-// but for the one look at a closed auction with fees 60 s after its end.
+// grid, which raises the pending alert when it is told of a result. The site
+// keeps the same simulated clock, so what it stamps (a purchase, its end)
+// does not depend on how fast the machine runs the case. For each ending:
+// the final state, the alerts raised, and the site's requests after the end:
+// at most one a second from 2 s to 10 s after it; later only the asks again
+// of an end whose page could not be read (a minute, ten minutes and an hour
+// after it) and the one look at a closed auction with fees 60 s after its
+// end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,11 +28,13 @@
 #include "engine/pages/TimePage.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "auctions/AuctionListServices.h"
+#include "auctions/ItemState.h"
 #include "base/LockSwitch.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/SiteRouting.h"
 
 namespace {
@@ -38,9 +44,12 @@ constexpr char kUser[] = "sniper";
 constexpr int kLead = 5;
 // The case starts this long before the auction's planned end and runs to
 // this long after the end: long enough for the look at a closed auction
-// with fees.
+// with fees and the last ask again of an unread end. After the first
+// minutes the simulated clock moves in larger steps.
 constexpr int kStartBefore = 60;
-constexpr int kRunAfter = 70;
+constexpr int kRunAfter = 3630;
+constexpr int kSecondsAfter = 120;
+constexpr int kLaterStep = 10;
 constexpr int kFeesLookAfter = 60;
 
 // What the site does around the end.
@@ -52,6 +61,9 @@ enum class Ending {
   kUnreadableEarly,  // its page cannot be read from 20 s before its end on
   kUnreachable,      // at its end the site drops every connection for its page
   kBought,           // the program buys it with Buy It Now at once
+  // At its end a rival outbids the user and its page cannot be read; it
+  // reads again just before the hour's ask.
+  kOutbidUnreadUntilTheLastAsk,
 };
 
 struct EndingCase {
@@ -65,6 +77,8 @@ struct EndingCase {
   std::vector<int> alerts;  // the pending alerts raised from the end on, in order
   int looks;                // the auction's requests from 2 s to 10 s after the end
   int result;               // the result the auction shows: the bid's, or why its page told nothing
+  int asksAgain;            // the asks after an unread end (a minute, ten minutes, an hour after it)
+  bool unreadVerdict;       // the verdict was taken from the last page read before the end, saying so
 };
 
 // Simulated seconds (UTC) and the alert raised then.
@@ -158,15 +172,13 @@ protected:
   // The site's clock follows the simulated one.
   void FollowClock() {
     g_now = m_now.GetTime();
-    // In the middle of the simulated second, so that the site's whole
-    // seconds are the simulated ones while the second's requests run, and
-    // the page of eBay's time gives the simulated second.
-    const long long realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+    // In the middle of the simulated second, so that the page of eBay's
+    // time gives the simulated second; the site reads the simulated clock
+    // itself, however long the second's requests take.
     site.WithState([&](FakeSiteState& s) {
       s.clockOffsetSeconds = 0;
-      s.clockOffsetMilliseconds = SimulatedNowMs() + 500 - realMs;
+      s.clockOffsetMilliseconds = 0;
+      s.testClockMs = [] { return SimulatedNowMs() + 500; };
       return 0;
     });
   }
@@ -182,9 +194,9 @@ protected:
     Pump();
   }
 
-  // One simulated second: the pass and what it queued.
-  void Second() {
-    m_now += CTimeSpan(1);
+  // One simulated second (or more): the pass and what it queued.
+  void Second(int seconds = 1) {
+    m_now += CTimeSpan(seconds);
     FollowClock();
     m_core->RunPass(m_state);
     // The pass may have waited (for the sign-ins).
@@ -245,11 +257,21 @@ protected:
       });
     if (c.ending == Ending::kUnreadableEarly && second == plannedEnd - 20)
       WithItem([](FakeItem& item) { item.fields["page"] = "unreadable"; });
+    if (c.ending == Ending::kOutbidUnreadUntilTheLastAsk && second > plannedEnd + 600 &&
+        second <= plannedEnd + 3600)
+      WithItem([](FakeItem& item) { item.fields["page"] = ""; });
     if (c.ending == Ending::kBought || c.ending == Ending::kEndsEarly || second != plannedEnd) return;
     WithItem([&](FakeItem& item) {
       item.fields["ended"] = "1";
       if (c.ending == Ending::kRemoved) item.fields["gone"] = "1";
       if (c.ending == Ending::kUnreadable) item.fields["page"] = "unreadable";
+      if (c.ending == Ending::kOutbidUnreadUntilTheLastAsk) {
+        item.fields["page"] = "unreadable";
+        item.highBidder = "rival";
+        item.fields[std::string("outbid.") + kUser] = "1";
+        item.priceCents = 5500;
+        ++item.bidCount;
+      }
     });
     if (c.ending == Ending::kUnreachable) site.SetFault(FakeFault::Reset, 0, "/itm/");
   }
@@ -262,13 +284,25 @@ protected:
   CAuctionItem* m_auction = nullptr;
   std::vector<RaisedAlert> m_alerts;
   std::map<std::time_t, int> m_requests;  // the auction's requests by simulated second
+  int m_unreadLines = 0;                  // the log's unread-verdict lines before the case
 };
 
 class AuctionEndingsTest : public EndingsFixture, public ::testing::WithParamInterface<EndingCase> {};
 
 const EndingCase kCases[] = {
-    {"Won", kSnipeAtBidTime, 5000, Ending::kEnds, nullptr, false, kStateWon, {kAlertWon}, 1, 500},
-    {"Outbid", kSnipeAtBidTime, 1500, Ending::kEnds, nullptr, false, kStateLost, {kAlertLost}, 1, 560},
+    {"Won", kSnipeAtBidTime, 5000, Ending::kEnds, nullptr, false, kStateWon, {kAlertWon}, 1, 500, 0, false},
+    {"Outbid",
+     kSnipeAtBidTime,
+     1500,
+     Ending::kEnds,
+     nullptr,
+     false,
+     kStateLost,
+     {kAlertLost},
+     1,
+     560,
+     0,
+     false},
     // The high bidder of an auction whose reserve was not met does not get
     // the item: lost, not won.
     {"ReserveNotMet",
@@ -280,8 +314,10 @@ const EndingCase kCases[] = {
      kStateLost,
      {kAlertLost},
      1,
-     500},
-    {"EndedWithNoBid", kSnipeNone, 0, Ending::kEnds, nullptr, false, kStateClosed, {}, 1, 0},
+     500,
+     0,
+     false},
+    {"EndedWithNoBid", kSnipeNone, 0, Ending::kEnds, nullptr, false, kStateClosed, {}, 1, 0, 0, false},
     // Found by the refresh before the bid, 5 s after the early end, with
     // the snipe prepared and never placed.
     {"EndedEarlyBySeller",
@@ -293,8 +329,23 @@ const EndingCase kCases[] = {
      kStateLost,
      {kAlertLost},
      1,
-     400},
-    {"Removed", kSnipeAtBidTime, 1500, Ending::kRemoved, nullptr, false, kStateLost, {kAlertLost}, 1, 220},
+     400,
+     0,
+     false},
+    // The listing is gone: nothing tells how it went, so it is asked again
+    // on the schedule before it is settled from the last page read.
+    {"Removed",
+     kSnipeAtBidTime,
+     1500,
+     Ending::kRemoved,
+     nullptr,
+     false,
+     kStateLost,
+     {kAlertLost},
+     1,
+     220,
+     3,
+     true},
     // The purchase ends the listing; the refresh behind it is the purchase's.
     {"BoughtWithBuyItNow",
      kSnipeBuyItNow,
@@ -305,9 +356,13 @@ const EndingCase kCases[] = {
      kStateWon,
      {kAlertWon},
      0,
-     500},
-    // The last page read said high bidder: closed by its time as won, with
-    // the page's result kept for the user to see.
+     500,
+     0,
+     false},
+    // The end page never reads: asked again a minute, ten minutes and an
+    // hour after the end, then settled as the last page read before the end
+    // said (high bidder: won), saying so, with the page's result kept for
+    // the user to see.
     {"PageCannotBeRead",
      kSnipeAtBidTime,
      5000,
@@ -317,9 +372,11 @@ const EndingCase kCases[] = {
      kStateWon,
      {kAlertWon},
      1,
-     205},
-    // Unreadable since before the end: not asked after it, settled once the
-    // end is 10 s behind.
+     205,
+     3,
+     true},
+    // Unreadable since before the end: not asked once a second after it,
+    // but on the schedule of an unread end.
     {"PageCannotBeReadBeforeTheEnd",
      kSnipeAtBidTime,
      5000,
@@ -329,9 +386,11 @@ const EndingCase kCases[] = {
      kStateWon,
      {kAlertWon},
      0,
-     205},
-    // Asked once a second until 10 s after the end, then closed as the
-    // unreadable page is.
+     205,
+     3,
+     true},
+    // Asked once a second until 10 s after the end, then on the schedule,
+    // then settled as the last page read before the end said.
     {"SiteUnreachable",
      kSnipeAtBidTime,
      1500,
@@ -341,8 +400,36 @@ const EndingCase kCases[] = {
      kStateLost,
      {kAlertLost},
      8,
-     7052},
-    {"OwnListingWithFees", kSnipeNone, 0, Ending::kEnds, nullptr, true, kStateSellingClosed, {}, 1, 0},
+     7052,
+     3,
+     true},
+    // The user was the high bidder on the last page before the end; a
+    // rival's last-second bid shows only when the page reads again, at the
+    // hour's ask: lost, and never a won alert first.
+    {"OutbidReadOnlyAtTheLastAsk",
+     kSnipeAtBidTime,
+     5000,
+     Ending::kOutbidUnreadUntilTheLastAsk,
+     nullptr,
+     false,
+     kStateLost,
+     {kAlertLost},
+     1,
+     205,
+     3,
+     false},
+    {"OwnListingWithFees",
+     kSnipeNone,
+     0,
+     Ending::kEnds,
+     nullptr,
+     true,
+     kStateSellingClosed,
+     {},
+     1,
+     0,
+     0,
+     false},
 };
 
 // The case's name in the test's name and in its failure messages.
@@ -355,12 +442,14 @@ void PrintTo(const EndingCase& c, std::ostream* out) {
 TEST_P(AuctionEndingsTest, SettlesAndStopsAsking) {
   const EndingCase& c = GetParam();
   const std::time_t plannedEnd = m_now.GetTime() + kStartBefore;
+  m_unreadLines = LogLinesWith(kUnreadOutcomeNote);
   Prepare(c, plannedEnd);
   // Buy It Now goes in at once.
   RunQueued();
   while (m_now.GetTime() < plannedEnd + kRunAfter) {
-    SiteTurns(c, m_now.GetTime() + 1, plannedEnd);
-    Second();
+    const int step = m_now.GetTime() < plannedEnd + kSecondsAfter ? 1 : kLaterStep;
+    for (int i = 1; i <= step; ++i) SiteTurns(c, m_now.GetTime() + i, plannedEnd);
+    Second(step);
   }
 
   const std::time_t end = site.WithState([](FakeSiteState& s) { return s.items[kNumber].endTime; });
@@ -376,25 +465,29 @@ TEST_P(AuctionEndingsTest, SettlesAndStopsAsking) {
     if (raised.when >= end) alerts.push_back(raised.kind);
   EXPECT_EQ(alerts, c.alerts);
 
-  // After the end: one a second at most, from 2 s to 10 s, and the look at
-  // a closed auction with fees.
+  // After the end: one a second at most, from 2 s to 10 s, the asks again
+  // of an unread end and the look at a closed auction with fees.
   std::string after;
-  int looks = 0, feeLooks = 0;
+  int looks = 0, later = 0;
   for (const auto& [when, count] : m_requests) {
     const long long since = static_cast<long long>(when - end);
     if (since <= 0) continue;
     after += " +" + std::to_string(since) + "s";
+    EXPECT_EQ(count, 1) << "+" << since << " s";
     if (since >= kFeesLookAfter) {
-      feeLooks += count;
+      later += count;
       continue;
     }
     looks += count;
-    EXPECT_EQ(count, 1) << "+" << since << " s";
     EXPECT_GE(since, 2);
     EXPECT_LE(since, 10);
   }
   EXPECT_EQ(looks, c.looks) << after;
-  EXPECT_EQ(feeLooks, c.ownListingWithFees ? 1 : 0) << after;
+  EXPECT_EQ(later, c.asksAgain + (c.ownListingWithFees ? 1 : 0)) << after;
+  // A verdict no page after the end gave says so, once; a read one does not.
+  EXPECT_EQ(m_auction->EndOutcomeUnread != 0, c.unreadVerdict);
+  EXPECT_EQ(LogLinesWith(kUnreadOutcomeNote) - m_unreadLines, c.unreadVerdict ? 1 : 0)
+      << LogTextsWith(kUnreadOutcomeNote);
   std::printf("[ %-18s ] requests after the end:%s\n", c.name, after.empty() ? " none" : after.c_str());
 }
 
@@ -405,7 +498,8 @@ INSTANTIATE_TEST_SUITE_P(EveryEnding, AuctionEndingsTest, ::testing::ValuesIn(kC
 // a page that cannot be read then leaves the snipe to bid.
 TEST_F(EndingsFixture, AConditionCheckThatCannotReadThePageLeavesTheSnipe) {
   const std::time_t plannedEnd = m_now.GetTime() + kStartBefore;
-  const EndingCase c = {"", kSnipeAtBidTime, 5000, Ending::kUnreadableEarly, nullptr, false, 0, {}, 0, 0};
+  const EndingCase c = {"",   kSnipeAtBidTime, 5000, Ending::kUnreadableEarly, nullptr, false, 0, {}, 0, 0, 0,
+                        false};
   Prepare(c, plannedEnd);
   WithItem([](FakeItem& item) { item.bidCount = 0; });
   {

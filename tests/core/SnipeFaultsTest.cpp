@@ -13,6 +13,7 @@
 
 #include "core/AppCore.h"
 #include "engine/http/HttpStream.h"
+#include "engine/http/LookAhead.h"
 #include "engine/requests/RequestQueue.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
@@ -427,6 +428,55 @@ TEST_F(SnipeFaultsTest, TheBidGoesInWhileEveryWorkerIsStalledInATransfer) {
     const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
     EXPECT_GE(at - bidMs, -1500);
     EXPECT_LE(at - bidMs, 1000) << "the bid waited for the stalled workers";
+  }
+  EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
+}
+
+namespace {
+// The look-ahead's name look-up hangs until released (or for a minute at
+// most): as a resolver that does not answer.
+HANDLE g_lookUpRelease = nullptr;
+std::atomic<int> g_lookUpsHung{0};
+void HangTheLookUp() {
+  ++g_lookUpsHung;
+  ::WaitForSingleObject(g_lookUpRelease, 60000);
+}
+}  // namespace
+
+// The bid thread's look-up of the bid's server, a moment before the bid,
+// hangs: it holds only the look-ahead's own thread, and the bid goes in
+// once and inside its window.
+TEST_F(SnipeFaultsTest, TheBidGoesInWhileTheLookAheadsNameLookUpHangs) {
+  const char* number = "550000005000";
+  AddOneItem(number, "look-up hangs");
+  g_lookUpRelease = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  g_lookUpsHung = 0;
+  LookAhead::SetResolveSeam(&HangTheLookUp);
+  HeadlessCore core(site);
+  StartOneSnipe(core, number);
+  if (HasFatalFailure()) {
+    ::SetEvent(g_lookUpRelease);
+    LookAhead::SetResolveSeam(nullptr);
+    return;
+  }
+  const DWORD start = ::GetTickCount();
+  while (CountKind(site.Requests(), number, "confirm") == 0 && ::GetTickCount() - start < 150000) ::Sleep(20);
+  const int hung = g_lookUpsHung.load();
+  ::SetEvent(g_lookUpRelease);
+  WaitForTheConfirmationThenShutDown(core, number, start);
+  LookAhead::SetResolveSeam(nullptr);
+  ::CloseHandle(g_lookUpRelease);
+  g_lookUpRelease = nullptr;
+
+  EXPECT_GT(hung, 0) << "the look-up ahead of the bid was hanging when the bid went in";
+  const long long bidMs = BidMsOf(number);
+  const std::vector<FakeRequest> record = site.Requests();
+  ASSERT_EQ(CountKind(record, number, "confirm"), 1);
+  for (const FakeRequest& r : record) {
+    if (KindOf(r) != "confirm" || ItemOf(r) != number) continue;
+    const long long at = site.WithState([&](FakeSiteState& s) { return SiteArrivalMs(r, s); });
+    EXPECT_GE(at - bidMs, -1500);
+    EXPECT_LE(at - bidMs, 1000) << "the bid waited for the look-up";
   }
   EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
 }

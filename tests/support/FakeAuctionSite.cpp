@@ -327,6 +327,12 @@ void FakeAuctionSite::Serve(Connection& c) {
   moments.accepted = c.accepted;
   moments.serving = std::chrono::steady_clock::now();
   bool hard = false;
+  int resets = m_resetConnections.load();
+  while (resets > 0 && !m_resetConnections.compare_exchange_weak(resets, resets - 1)) {}
+  if (resets > 0) {
+    CloseHard(c.socket);
+    return;
+  }
   if (c.https) {
     bool ok = AcceptTls(&c.ssl, m_authority.ServerContext(), c.socket, &c.resumed);
     if (ok && !c.resumed) ++m_fullHandshakes;
@@ -444,7 +450,7 @@ bool FakeAuctionSite::Answer(Connection& c, const FakeRequest& request, bool* ha
   for (const auto& h : response.headers) out += h.first + ": " + h.second + "\r\n";
   out += "Content-Length: " + std::to_string(promised) + "\r\n" + (keep ? "" : "Connection: close\r\n") +
          "\r\n" + response.body;
-  return c.SendAll(out) && keep;
+  return c.SendAll(out) && keep && !m_closeSilently;
 }
 
 bool FakeAuctionSite::ReadRequest(Connection& c, FakeRequest& request) {

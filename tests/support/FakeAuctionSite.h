@@ -129,6 +129,13 @@ public:
   // and close a kept connection that has been idle this many seconds (0: the
   // default 15 s).
   void SetCloseAfterEachAnswer(bool close) { m_closeAfterEach = close; }
+  // Closes the connection right after every answer although the answer
+  // announced no close (no "Connection: close"): the client finds out only
+  // when it next uses the connection.
+  void SetCloseSilentlyAfterEachAnswer(bool close) { m_closeSilently = close; }
+  // The next count connections are reset as soon as they are accepted,
+  // before any TLS handshake or request.
+  void ResetNextConnections(int count) { m_resetConnections = count; }
   void SetIdleDropSeconds(int seconds) { SetIdleDropMilliseconds(seconds * 1000); }
   // The same in milliseconds. With lateMs, a request that comes on a
   // connection idle for more than ms - lateMs is taken as one that crossed
@@ -185,6 +192,8 @@ private:
   int m_httpsPort = 0;
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_closeAfterEach{false};
+  std::atomic<bool> m_closeSilently{false};
+  std::atomic<int> m_resetConnections{0};
   std::atomic<int> m_idleDropMs{0};
   std::atomic<int> m_idleLateMs{0};
   std::atomic<int> m_connectionCount{0};

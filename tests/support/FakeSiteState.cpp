@@ -3,10 +3,11 @@
 #include <chrono>
 
 std::time_t FakeSiteState::Now() const {
-  long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count() +
-                 clockOffsetSeconds * 1000 + clockOffsetMilliseconds;
+  const long long base = testClockMs ? testClockMs()
+                                     : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+  long long ms = base + clockOffsetSeconds * 1000 + clockOffsetMilliseconds;
   return static_cast<std::time_t>(ms / 1000);
 }
 
@@ -47,4 +48,5 @@ void FakeSiteState::Clear() {
   values.clear();
   clockOffsetSeconds = 0;
   clockOffsetMilliseconds = 0;
+  testClockMs = nullptr;
 }

@@ -1,10 +1,11 @@
 // The per-scenario state of the fake auction site: accounts with their
 // passwords and session cookies, the auctions on offer, the site clock
-// (the real clock plus a settable offset) and free named values that page
+// (the real clock or a test's own, plus a settable offset) and free named values that page
 // handlers keep between requests. Owned by FakeAuctionSite; reached only
 // under its lock (page handlers are called holding it, tests use WithState).
 #pragma once
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,9 +35,14 @@ public:
   std::map<std::string, std::string> values;
   long long clockOffsetSeconds = 0;
   long long clockOffsetMilliseconds = 0;  // added to the seconds
+  // A test's own clock (milliseconds since 1970, UTC), in place of the real
+  // one: a test on a simulated clock sees the site stamp what it does (an
+  // item bought, its end) by that clock, however slowly the machine runs.
+  // The offsets are added to it too. Empty: the real clock.
+  std::function<long long()> testClockMs;
 
-  // The site's time now (UTC seconds, cut to whole seconds): the real clock
-  // plus the offsets.
+  // The site's time now (UTC seconds, cut to whole seconds): the real clock,
+  // or the test's, plus the offsets.
   std::time_t Now() const;
 
   FakeAccount& AddAccount(const std::string& user, const std::string& password);

@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 #include "settings/ProfileStore.h"
+#include "settings/TestRouting.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionNotice.h"
@@ -43,6 +44,9 @@ bool IsWorkerNotice(int code, const CUiMessage* message) {
 
 HeadlessCore::HeadlessCore(FakeAuctionSite& site) : m_site(site) {
   m_started = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // A test start: the core takes the routing to the fake site that the
+  // options file holds.
+  AllowTestRouting(true);
 }
 
 HeadlessCore::~HeadlessCore() {

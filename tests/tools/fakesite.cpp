@@ -32,6 +32,9 @@ int main() {
   }
   std::printf("Options.ini [Options\\Internet]: CaFile=%s ConnectTo=%s\n", site.CaFile().c_str(),
               joined.c_str());
+  std::printf(
+      "The program takes them only in a test start: with TARNWICK_DATA_ROOT set to a data folder of "
+      "its own and TARNWICK_TEST_ROUTING=1.\n");
   std::printf("Press Enter to stop.\n");
   std::fflush(stdout);
   std::getchar();

@@ -13,6 +13,7 @@
 #include "base/StartupTrace.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "settings/TestRouting.h"
 #include "resources/resource.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/HeadlessCore.h"
@@ -37,8 +38,11 @@ const std::string& StartTraceFile() {
   return file;
 }
 
+bool g_testRouting = true;
+
 bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
   ::SetEnvironmentVariableA(kDataRootVariable, UseTestDataRoot().c_str());
+  ::SetEnvironmentVariableA(kTestRoutingVariable, g_testRouting ? "1" : nullptr);
   ::DeleteFileA(StartTraceFile().c_str());
   ::SetEnvironmentVariableA(kStartupTraceVariable, StartTraceFile().c_str());
   const std::string exe = ExePath();
@@ -49,10 +53,15 @@ bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
   const BOOL ok = ::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    &startup, process);
   ::SetEnvironmentVariableA(kDataRootVariable, nullptr);
+  ::SetEnvironmentVariableA(kTestRoutingVariable, nullptr);
   ::SetEnvironmentVariableA(kStartupTraceVariable, nullptr);
   return ok != FALSE;
 }
 }  // namespace
+
+void SetProgramTestRouting(bool on) {
+  g_testRouting = on;
+}
 
 struct ProgramDataScope::Saved {
   AppOptions options;

@@ -1,7 +1,8 @@
 // Runs the real tarnwick.exe from a test: on the test program's own data
 // folder (handed over by the program's data-root environment value), with
 // the transport pointed at a fake auction site on 127.0.0.1 by the routing
-// settings, and the first-run mark set in the registry profile.
+// settings, which the test switch in its environment lets it take, and the
+// first-run mark set in the registry profile.
 #pragma once
 #include <functional>
 #include <string>
@@ -17,6 +18,11 @@ class FakeAuctionSite;
 // file's path.
 std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone = true,
                                const std::function<void()>& make = nullptr);
+
+// Whether the starts below carry the test switch that lets the program take
+// the routing settings (on unless a test turns it off to start it as a user
+// would).
+void SetProgramTestRouting(bool on);
 
 // Starts tarnwick.exe with arguments on the test's data folder and returns
 // at once (the caller closes the handles).

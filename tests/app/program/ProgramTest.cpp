@@ -19,6 +19,7 @@
 #include "auctions/InstanceMessage.h"
 #include "resources/itemdetail_ids.h"
 #include "resources/resource.h"
+#include "settings/AppSettings.h"
 #include "settings/GridColors.h"
 #include "settings/ProfileStore.h"
 #include "system/AtomicFileWriter.h"
@@ -734,4 +735,29 @@ TEST_F(ProgramTest, ASecondStartWhileOptionsIsOpenLeavesOptionsInFront) {
   ::PostMessageA(options, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(options); }, 10000));
   EXPECT_EQ(program.Close(), 0);
+}
+
+// A start without the test switch is a user's start: the routing in its
+// options file (to the fake site, trusting the fake site's authority) is
+// ignored with a line in the log, and the program's first request, for
+// eBay's time, goes to the real host names, which this machine cannot
+// reach, never to the routed address.
+TEST_F(ProgramTest, AUserStartIgnoresTheRoutingInItsOptionsFile) {
+  ASSERT_NE(ReadWholeFile(GetAppSettings().GetSettingsFolder() + "\\Options.ini").find("ConnectTo="),
+            std::string::npos);
+  SetProgramTestRouting(false);
+  RunningProgram program;
+  const bool started = program.Start("");
+  SetProgramTestRouting(true);
+  ASSERT_TRUE(started) << "main window not found";
+  // The log is written out in batches: it is read once the program has
+  // ended. By then the clock sync has been under way long enough that a
+  // request to the routed address would have reached the site.
+  PumpUntil([] { return false; }, 20000);
+  EXPECT_EQ(program.Close(), 0);
+  const std::string log = ReadWholeFile(LogPath());
+  EXPECT_NE(log.find("are for tests only: ignored"), std::string::npos) << log;
+  EXPECT_NE(log.find("Synchronizing with eBay time"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ConnectTo is set"), std::string::npos) << log;
+  EXPECT_TRUE(site.Requests().empty()) << site.Requests().size() << " requests reached the routed address";
 }

@@ -16,6 +16,7 @@
 #include "engine/executor/OtherOperations.h"
 #include "engine/executor/WebSnipeOperations.h"
 #include "engine/http/PageDump.h"
+#include "engine/pages/ParsedItemTransfer.h"
 #include "engine/requests/WebSnipeRequest.h"
 #include "settings/WebSnipeSettings.h"
 #include "site/Currency.h"
@@ -424,3 +425,26 @@ TEST_F(ServiceOperationsTest, WatchListExchangesAsTheTableSays) {
 }
 
 }  // namespace
+
+namespace {
+// A record whose lock is never had (as when another thread holds lock #1
+// past its wait).
+class UnheldAuction : public CAuctionItem {
+public:
+  int Lock(int = 0) override { return 0; }
+  int Unlock() override { return 1; }
+};
+}  // namespace
+
+// The watch list reads the record only under its lock: when the lock is not
+// had, nothing is sent and the result says the record was not available.
+TEST_F(ServiceOperationsTest, WatchListSendsNothingWhenTheRecordIsNotHeld) {
+  AddAccount("watcher", "wpass");
+  UnheldAuction auction;
+  lstrcpyA(auction.ItemNumber, "123456789012");
+  auction.SetNotes("n");
+  CEbayWorker worker;
+  site.ClearRequests();
+  EXPECT_EQ(AddToWatchList(worker, &auction), kResultRecordUnavailable);
+  EXPECT_TRUE(site.Requests().empty());
+}

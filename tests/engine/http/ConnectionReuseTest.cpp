@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/http/HttpStream.h"
+#include "engine/http/LookAhead.h"
 #include "engine/http/SharedTrustStore.h"
 #include "engine/http/TransferShare.h"
 #include "base/EventLog.h"
@@ -599,9 +600,11 @@ TEST_F(ConnectionReuseTest, LookingTheBidsServerUpAheadConnectsAndSendsNothing) 
   ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
   site.ClearRequests();
   const int connectionsBefore = site.ConnectionCount();
+  const int done = LookAhead::Done();
   stream.ResolveAhead("https://offer.ebay.com/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid");
+  ASSERT_TRUE(PumpUntil([&] { return LookAhead::Done() > done; }, 20000));
   stream.ResolveAhead("https://signin.ebay.com/ws/eBayISAPI.dll?SignIn");
-  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(PumpUntil([&] { return LookAhead::Done() > done + 1; }, 20000));
   EXPECT_EQ(site.ConnectionCount(), connectionsBefore);
   EXPECT_TRUE(site.Requests().empty());
   ASSERT_EQ(Fetch("https://offer.ebay.com/page", "item=6"), 0);
@@ -610,4 +613,77 @@ TEST_F(ConnectionReuseTest, LookingTheBidsServerUpAheadConnectsAndSendsNothing) 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].onConnection, 1);  // the kept one
   EXPECT_EQ(seen[1].onConnection, 0);
+}
+
+// A confirmation goes out on a new connection of its own however recently
+// the stream used a kept one, resuming the TLS session; a read still rides
+// the kept connection.
+TEST_F(ConnectionReuseTest, AConfirmationAlwaysGoesOutOnANewConnection) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    site.ClearRequests();
+    ASSERT_EQ(Fetch("https://offer.ebay.com/page?review=1"), 0);
+    request.PrepareStream(nullptr, "", 1, nullptr);
+    request.url = "https://offer.ebay.com/page";
+    request.postBody = "confirm=1";
+    request.commits = 1;
+    ASSERT_EQ(stream.Perform(request), 0);
+    ASSERT_EQ(Fetch("https://offer.ebay.com/page?after=1"), 0);
+    const std::vector<FakeRequest> seen = site.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].onConnection, 0) << "the confirmation rode a kept connection";
+    EXPECT_NE(seen[1].connection, seen[0].connection);
+    EXPECT_TRUE(seen[1].tlsResumed);
+    if (round > 0) {
+      EXPECT_GT(seen[0].onConnection, 0) << "the read took no kept connection";
+    }
+  }
+}
+
+// A confirmation's new connection that the server resets before the request
+// went out is tried once more at once, and the confirmation reaches the site
+// once; one that was sent when the connection died is never sent again.
+TEST_F(ConnectionReuseTest, AConfirmationIsTriedAgainOnlyWhenNothingWentOut) {
+  struct Case {
+    const char* name;
+    int resets;       // connections reset as soon as accepted
+    FakeFault fault;  // on the confirmation itself
+    int result;       // 0, or -1: a transport failure
+    int posts;        // confirmations the site received
+  };
+  const Case cases[] = {
+      {"reset before sending", 1, FakeFault::None, 0, 1},
+      {"reset before sending, twice", 2, FakeFault::None, -1, 0},
+      {"taken, then reset", 0, FakeFault::ResetAfterHandling, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
+    site.ClearRequests();
+    site.ClearFault();
+    if (c.fault != FakeFault::None) {
+      FakeFaultRule rule;
+      rule.fault = c.fault;
+      rule.method = "POST";
+      rule.times = 1;
+      site.AddFault(rule);
+    }
+    site.ResetNextConnections(c.resets);
+    const int retried = LogLinesWith("tried again on a new connection");
+    request.PrepareStream(nullptr, "", 1, nullptr);
+    request.url = "https://offer.ebay.com/page";
+    request.postBody = "confirm=1";
+    request.commits = 1;
+    const int result = stream.Perform(request);
+    site.ResetNextConnections(0);
+    if (c.result == 0)
+      EXPECT_EQ(result, 0);
+    else
+      EXPECT_GT(result, kCommErrorBase);
+    int posts = 0;
+    for (const FakeRequest& r : site.Requests()) posts += r.method == "POST" ? 1 : 0;
+    EXPECT_EQ(posts, c.posts);
+    EXPECT_EQ(LogLinesWith("tried again on a new connection") - retried, c.resets > 0 ? 1 : 0);
+  }
+  site.ClearFault();
 }

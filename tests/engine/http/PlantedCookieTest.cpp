@@ -196,3 +196,56 @@ TEST(SiteCookieScope, DomainsAboveTheSitesTable) {
   };
   for (const Case& c : cases) EXPECT_EQ(SiteCookieScope::IsAboveSite(c.domain), c.aboveSite) << c.domain;
 }
+
+// A jar line is judged by the domain it names whatever form it is written
+// in: libcurl takes a line written as a "Set-Cookie:" header as readily as a
+// Netscape line, and "co.uk." is the same domain as "co.uk".
+TEST(SiteCookieScope, EveryFormOfALineGoesThroughTheSameRule) {
+  struct Case {
+    const char* line;
+    bool kept;
+  };
+  const Case cases[] = {
+      {".ebay.co.uk\tTRUE\t/\tFALSE\t0\tsid\tsession", true},
+      {"#HttpOnly_.ebay.co.uk\tTRUE\t/\tFALSE\t0\tsid\tsession", true},
+      {".co.uk\tTRUE\t/\tFALSE\t0\ttossed\t1", false},
+      {"co.uk.\tTRUE\t/\tFALSE\t0\ttossed\t1", false},
+      {".co.uk.\tTRUE\t/\tFALSE\t0\ttossed\t1", false},
+      {"#HttpOnly_co.uk.\tTRUE\t/\tFALSE\t0\ttossed\t1", false},
+      {"ebay.co.uk.\tTRUE\t/\tFALSE\t0\tsid\tsession", true},
+      // Six fields: libcurl takes it as a cookie with an empty value.
+      {".co.uk\tTRUE\t/\tFALSE\t0\ttossed", false},
+      {"Set-Cookie: tossed=1; domain=.co.uk; path=/", false},
+      {"set-cookie: tossed=1; Domain=co.uk.", false},
+      {"SET-COOKIE:tossed=1;DOMAIN=.CO.UK", false},
+      {"Set-Cookie: tossed=1; domain=.ebay.co.uk; domain=.co.uk", false},
+      {"Set-Cookie: sid=session; domain=.ebay.co.uk; path=/", true},
+      // Without a domain libcurl would send it to every host.
+      {"Set-Cookie: tossed=1; path=/", false},
+      {"Set-Cookie: tossed=1; domain=", false},
+      {"not a cookie line", false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> kept = SiteCookieScope::WithoutPlanted({c.line});
+    EXPECT_EQ(kept.size(), c.kept ? 1u : 0u) << c.line;
+  }
+}
+
+// A jar file holding the planted cookie as a header line, or for the domain
+// with a trailing dot, sends only the site's own and loses the others at
+// the next save.
+TEST_F(PlantedCookieTest, APlantedCookieInAnyFormOfTheJarFileIsNotSent) {
+  ASSERT_TRUE(WriteWholeFile(CCookieJar::PathFor(comm.Path(), "cid"),
+                             "# Netscape HTTP Cookie File\n\n"
+                             ".ebay.co.uk\tTRUE\t/\tFALSE\t0\tsid\tsession\n"
+                             "Set-Cookie: tossed=1; domain=.co.uk; path=/\n"
+                             "Set-Cookie: tossedwide=1; path=/\n"
+                             "co.uk.\tTRUE\t/\tFALSE\t0\ttossedtoo\t1\n"));
+  ASSERT_EQ(Fetch("https://signin.ebay.co.uk/page", "cid"), 0);
+  const FakeRequest& sent = site.Requests().back();
+  EXPECT_EQ(sent.Cookie("sid"), "session");
+  EXPECT_EQ(sent.Cookie("tossed"), "");
+  EXPECT_EQ(sent.Cookie("tossedwide"), "");
+  EXPECT_EQ(sent.Cookie("tossedtoo"), "");
+  EXPECT_EQ(ReadWholeFile(CCookieJar::PathFor(comm.Path(), "cid")).find("tossed"), std::string::npos);
+}

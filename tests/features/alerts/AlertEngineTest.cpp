@@ -663,3 +663,30 @@ TEST_F(AlertEngineTest, ARemovedListingsSnipeIsToldAsLostOrInTheLogAlone) {
     }
   }
 }
+
+// A won or lost verdict taken from the last page read before the end says so
+// in every form of its alert; other kinds and read verdicts do not.
+TEST(AlertTextTest, AVerdictNoPageAfterTheEndGaveSaysSo) {
+  const std::string note =
+      "the end page could not be read: the outcome was taken from the last page read "
+      "before the end";
+  const struct {
+    int kind;
+    bool notRead;
+    bool noted;
+  } rows[] = {{1, true, true},   {2, true, true},  {1, false, false},
+              {2, false, false}, {3, true, false}, {6, true, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.kind) + (row.notRead ? " not read" : " read"));
+    AlertFacts f;
+    f.ItemNumber = "123";
+    f.Title = "T";
+    f.CurrentPrice = 1000;
+    f.OutcomeNotRead = row.notRead;
+    AlertTexts texts;
+    ASSERT_TRUE(BuildAlertTexts(row.kind, "K", 10, f, texts));
+    EXPECT_EQ(texts.Short.find(note) != std::string::npos, row.noted) << texts.Short;
+    EXPECT_EQ(texts.Html.find(note) != std::string::npos, row.noted) << texts.Html;
+    EXPECT_EQ(texts.Plain.find(note) != std::string::npos, row.noted) << texts.Plain;
+  }
+}

@@ -11,10 +11,12 @@
 #include "auctions/AuctionList.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
+#include "engine/http/CookieJar.h"
 #include "features/options/TestEbayLogin.h"
 #include "features/options/UserDlg.h"
 #include "tests/features/options/OptionsFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/TestPaths.h"
 
 using namespace options_test;
 
@@ -118,4 +120,39 @@ TEST_F(UsersPageLocksTest, ANewPasswordIsGivenToNoAuctionWhileTheAuctionListIsBu
   EXPECT_STREQ(mine->BidPassword, "old");
   EXPECT_TRUE(MessageShown("the new password was not given to the auctions of anna"));
   ListedOf(list).Remove(mine);  // the list deletes it
+}
+
+// A deleted account's cookie jar is deleted with it; another account's
+// stays, and so does the jar of an account whose delete did not go through.
+TEST_F(UsersPageLocksTest, DeletingAnAccountDeletesItsCookieJar) {
+  AddAccount("anna", "");
+  AddAccount("bruno", "");
+  const std::string folder = settings->GetCommFolder();
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string anna = CCookieJar::PathFor(folder, "anna");
+  const std::string bruno = CCookieJar::PathFor(folder, "bruno");
+  const char jar[] = "# Netscape HTTP Cookie File\n\n.ebay.com\tTRUE\t/\tFALSE\t0\tsid\tsession\n";
+  ASSERT_TRUE(WriteWholeFile(anna, jar));
+  ASSERT_TRUE(WriteWholeFile(bruno, jar));
+  auto dialog = Open(kOptionsUsers);
+  HWND page = ShowPage(*dialog, kOptionsUsers);
+  const int annaRow =
+      static_cast<int>(::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_FINDSTRINGEXACT,
+                                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("anna")));
+  ASSERT_GE(annaRow, 0);
+  MessageAnswer() = IDYES;
+  {
+    LockHolder busy(kLockSettings);
+    ASSERT_TRUE(busy.Held());
+    ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, static_cast<WPARAM>(annaRow), 0);
+    Click(page, IDC_OPT_USER_DELETE);
+  }
+  EXPECT_NE(::GetFileAttributesA(anna.c_str()), INVALID_FILE_ATTRIBUTES) << "not deleted: the jar stays";
+  ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, static_cast<WPARAM>(annaRow), 0);
+  Click(page, IDC_OPT_USER_DELETE);
+  EXPECT_EQ(settings->Accounts.GetSize(), 1);
+  EXPECT_EQ(::GetFileAttributesA(anna.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(::GetFileAttributesA(bruno.c_str()), INVALID_FILE_ATTRIBUTES);
+  PressCancel(*dialog);
+  ::DeleteFileA(bruno.c_str());
 }

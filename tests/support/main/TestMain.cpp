@@ -13,6 +13,7 @@
 #include "base/BackgroundTask.h"
 #include "framework/Win.h"
 #include "tests/support/LockOrderFailure.h"
+#include "settings/TestRouting.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/main/TestWatchdog.h"
 
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
   // the process's own data folder: never in the prefix's real profile, where
   // test programs running side by side would share cookie jars and files.
   UseTestDataRoot();
+  // A test program is a test start: the settings it loads may route the
+  // site's traffic to its fake site.
+  AllowTestRouting(true);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
   // The tests that check the lock order install its handler themselves
