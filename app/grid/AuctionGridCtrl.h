@@ -243,7 +243,7 @@ private:
   void TellDetailWindows(const CObjectList& auctions);
   void ShowResultNotice(CAuctionItem* auction);
   void SendAlertText(CAuctionItem* auction, const char* text);
-  void HandleRefreshed(int code, CAuctionItem* auction);
+  void HandleRefreshed(int code, CAuctionItem* auction, int result);
   // UI codes 27, 29 and grid command 58 (an AuctionNotice, taken and freed
   // here): redraws the named auction's row; answers kAuctionFound, or
   // kAuctionGone when the number names no record.

@@ -138,10 +138,14 @@ void CAuctionGridCtrl::ShowResultNotice(CAuctionItem* auction) {
   auction->SetNotice(0, 0, 1);
 }
 
-void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction) {
+void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction, int result) {
   if (auction == nullptr) return;
   const bool blocked = (auction->GetStatusFlags(1) & kStatusSellerBlocked) != 0;
-  if (!blocked && auction->LastResult != kResultRemovedItem) {
+  // The refresh's own result counts as well as the auction's last: another
+  // worker's refresh of the same auction may have stored its result while
+  // this notice waited for the window.
+  const bool gone = result == kResultRemovedItem || auction->LastResult == kResultRemovedItem;
+  if (!blocked && !gone) {
     if (code == kUiRefreshed) {
       CAuctionItem* before = GetRowAuction(-1);
       if (GetFirstSelectedItem() < 0) before = nullptr;
@@ -257,7 +261,8 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
     }
     case kUiRefreshed:
     case kUiBatchRefreshed:
-      HandleRefreshed(code, OutcomeAuction(data));
+      HandleRefreshed(code, OutcomeAuction(data),
+                      data != nullptr ? static_cast<RequestOutcome*>(data)->Result : 0);
       RecountViewsSoon();
       return 0;
     case kUiGroupLimitReached:

@@ -215,6 +215,7 @@ public:
   LRESULT OnPowerBroadcast(WPARAM wp, LPARAM lp, bool* denied);
   void SuspendComputer();
   const char* GetNextBidItem() const { return m_nextBidItem; }
+  bool IsWakeTimerArmed() const { return m_wakeUp.IsArmed(); }
 
   MainWindowSeams Seams;
 

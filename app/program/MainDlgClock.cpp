@@ -141,8 +141,13 @@ long CMainDlg::CheckWakeUp(int source) {
     lead = WakeLeadSeconds((bidLocal - now).GetTotalSeconds());
     if (lead >= 0) {
       wake = bidLocal - CTimeSpan(lead);
-      const int armed =
-          Seams.ArmWakeTimer ? Seams.ArmWakeTimer(m_hWnd, wake) : m_wakeUp.SetTime(m_hWnd, wake);
+      // Arming the moment the timer already holds answers 0 ("nothing
+      // set"); taken as a failure, a second check within the same second
+      // would cancel the timer of a bid still to come.
+      const bool armedAlready = !Seams.ArmWakeTimer && m_wakeUp.IsArmed() && m_wakeUp.GetArmedTime() == wake;
+      const int armed = armedAlready         ? 1
+                        : Seams.ArmWakeTimer ? Seams.ArmWakeTimer(m_hWnd, wake)
+                                             : m_wakeUp.SetTime(m_hWnd, wake);
       if (armed) break;
       lead = -1;
     }

@@ -130,10 +130,12 @@ inline bool RowsAreListed(CAuctionGridCtrl& grid) {
   return grid.GetItemCount() == grid.ShownRows().GetSize();
 }
 
-// What a refresh that finds the auction gone from eBay tells the grid.
-inline void RefreshFindsGone(HWND grid, CAuctionItem* auction) {
+// What a refresh that finds the auction gone from eBay tells the grid; with
+// a later result, another worker's refresh of the auction stored that one
+// before the grid took the notice.
+inline void RefreshFindsGone(HWND grid, CAuctionItem* auction, int laterResult = 0) {
   constexpr int kResultItemGone = 220;
-  auction->LastResult = kResultItemGone;
+  auction->LastResult = laterResult != 0 ? laterResult : kResultItemGone;
   RequestOutcome outcome;
   outcome.Auction = auction;
   outcome.Item = auction;

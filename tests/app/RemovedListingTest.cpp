@@ -50,3 +50,18 @@ TEST_F(RemovedListingTest, AGoneListingsSnipeIsToldOnceAndTheAuctionLeaves) {
     EXPECT_EQ(LogLinesWith(c.told), 1) << LogTextsWith(c.number);
   }
 }
+
+TEST_F(RemovedListingTest, TheRefreshsOwnResultCountsWhenAnotherRefreshStoredALaterOne) {
+  // The refresh that found the listing gone told the grid while another
+  // worker's refresh of the same auction (the page variant it was left on
+  // answering 205) had already stored its own result.
+  CAuctionItem* auction = Listed("880000105", kStatePending);
+  auction->SnipeKind = kSnipeAtBidTime;
+  auction->MaxBid = 1600;
+  ShowView(kViewAll);
+  lifetime_test::RefreshFindsGone(grid.m_hWnd, auction, 205);
+  EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(auction), 0) << "the auction is still listed";
+  EXPECT_TRUE(RowsAreLive());
+  EXPECT_EQ(LogLinesWith("Snipe of $16.00 on 880000105 not placed: eBay no longer has this listing."), 1)
+      << LogTextsWith("880000105");
+}

@@ -147,7 +147,10 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
        1},
       {"sign-in refused", nullptr, {}, [](int r) { return r == 443; }, 0, 0, "refused"},
       {"outbid",
-       [](FakeAuctionSite&, FakeItem& i) { i.fields["competing"] = "999999"; },
+       [](FakeAuctionSite&, FakeItem& i) {
+         i.fields["competing"] = "999999";
+         i.fields["endedByClock"] = "1";
+       },
        {},
        [](int r) { return r == 560; },
        1,
@@ -254,8 +257,8 @@ TEST_F(SnipeFaultsTest, EachFaultStaysWithItsItem) {
       EXPECT_EQ(CountKind(record, number, "confirm"), cases[i].confirms);
     }
   }
-  // What the refresh behind the bid found (outbid), and the refresh after
-  // the end, some 10 s before the shut-down: lost.
+  // What the refresh behind the bid found (outbid), and the ended page read
+  // after the end, some 10 s before the shut-down: lost.
   CAuctionItem* outbid = GetAuctionList().FindAuction(numbers[11].c_str());
   ASSERT_NE(outbid, nullptr);
   EXPECT_EQ(outbid->State & ~kStateDeletedBits, kStateLost);

@@ -90,6 +90,10 @@ FakeResponse ItemPage(const FakeRequest& request, FakeSiteState& state) {
     return FakeResponse::Html("<html><body><h1>This Listing Is Unavailable</h1></body></html>");
   FakeItem& item = it->second;
   SetEndOnFirstLook(item, state);
+  // "endedByClock" = "1": the page shows the end once the site's clock has
+  // passed it, as the site's own pages do.
+  if (Field(item, "endedByClock") == "1" && item.endTime != 0 && state.Now() >= item.endTime)
+    item.fields["ended"] = "1";
   if (Field(item, "gone") == "1")
     return FakeResponse::Html("<html><body><h1>This Listing Is Unavailable</h1></body></html>");
   if (Field(item, "page") == "unreadable")

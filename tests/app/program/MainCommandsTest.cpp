@@ -376,6 +376,23 @@ TEST_F(MainWindowTest, WakeTimerAndKeepAwakeFollowTheNextBid) {
   }
 }
 
+// The real timer answers 0 when asked for the moment it already holds: a
+// second check in the same second keeps it armed for the coming bid.
+TEST_F(MainWindowTest, ASecondWakeCheckForTheSameMomentKeepsTheTimer) {
+  Open();
+  dlg->Seams.ArmWakeTimer = nullptr;
+  dlg->Seams.CancelWakeTimer = nullptr;
+  localNow = CTime::GetCurrentTime();  // the real timer refuses a moment already past
+  GetAuctionList().ClearAll(1);
+  SyncClock(localNow, 7 * 3600);
+  AddAuction("110000000500", kStateOpen, 10, 600 + 10);
+  EXPECT_EQ(dlg->CheckWakeUp(0), 600);
+  ASSERT_TRUE(dlg->IsWakeTimerArmed());
+  EXPECT_EQ(dlg->CheckWakeUp(5), 600);
+  EXPECT_TRUE(dlg->IsWakeTimerArmed());
+  EXPECT_STREQ(dlg->GetNextBidItem(), "110000000500");
+}
+
 TEST(WakeLead, FromTheSecondsToTheBid) {
   EXPECT_EQ(WakeLeadSeconds(2000), 540);
   EXPECT_EQ(WakeLeadSeconds(540), 540);
