@@ -55,6 +55,10 @@ LockOrderHandler GetLockOrderHandler() {
   return g_handler.load();
 }
 
+bool GetLockOrderFileWrites() {
+  return g_fileWrites.load();
+}
+
 void ForgetHeldLocks() {
   g_generation.fetch_add(1);
 }

@@ -16,6 +16,8 @@ using LockOrderHandler = void (*)(const char* text);
 // other thread takes locks.
 void SetLockOrderHandler(LockOrderHandler handler, bool fileWrites);
 LockOrderHandler GetLockOrderHandler();
+// Whether file writes are reported to the handler.
+bool GetLockOrderFileWrites();
 
 // The lock objects were made anew or closed: every thread's counts start
 // again at 0 (a take of the old objects is given back to no one).

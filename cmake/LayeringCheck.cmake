@@ -4,7 +4,9 @@
 # A file belongs to the deepest declared folder that holds it, sub-folders
 # included; resources/ may be included from anywhere. tests/, bench/ and the
 # folders a layer leaves out (the program's entry point, app/main/) are not
-# layers and are not checked.
+# layers and are not checked. A private header (tw_private_header in
+# cmake/Layers.cmake) is checked everywhere, tests/ and bench/ included: only
+# the folders and files it names may include it.
 cmake_minimum_required(VERSION 3.25)
 include(${RULES})
 
@@ -85,7 +87,41 @@ foreach(top ${tops})
   endforeach()
 endforeach()
 
-if(violations GREATER 0 OR strays GREATER 0)
-  message(FATAL_ERROR "${violations} include(s) break the layering; ${strays} file(s) in no declared folder")
+# A private header (tw_private_header) is included only by its users, from
+# anywhere in the tree: the layers, tests/ and bench/.
+set(privates 0)
+if(TW_PRIVATE_HEADERS)
+  set(everywhere "")
+  foreach(top ${tops} tests bench)
+    file(GLOB_RECURSE found ${SOURCE_DIR}/${top}/*.h ${SOURCE_DIR}/${top}/*.cpp)
+    list(APPEND everywhere ${found})
+  endforeach()
+  foreach(file ${everywhere})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+      if(NOT header IN_LIST TW_PRIVATE_HEADERS)
+        continue()
+      endif()
+      file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
+      string(MAKE_C_IDENTIFIER "${header}" id)
+      set(user FALSE)
+      foreach(allowed ${TW_PRIVATE_USERS_${id}})
+        if(rel STREQUAL allowed OR rel MATCHES "^${allowed}/")
+          set(user TRUE)
+        endif()
+      endforeach()
+      if(NOT user)
+        string(JOIN ", " users ${TW_PRIVATE_USERS_${id}})
+        message("${rel}: includes \"${header}\", which only ${users} may include")
+        math(EXPR privates "${privates} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
+if(violations GREATER 0 OR strays GREATER 0 OR privates GREATER 0)
+  message(FATAL_ERROR "${violations} include(s) break the layering; ${strays} file(s) in no declared folder; "
+                      "${privates} include(s) of a private header")
 endif()
 message("Layering: every include follows the folder rules")

@@ -195,6 +195,8 @@ int NextFavoriteId(const CAppSettings& settings) {
 int AppendFavorites(CAppSettings& settings, std::vector<CImportSource*>& taken,
                     const std::map<int, int>& newIds, int lastId) {
   if (taken.empty()) return 0;
+  // The id counter is written once lock #5 is let go.
+  CProfileWriteBatch batch;
   if (!settings.Lock(kLockSettings)) {
     for (CImportSource* favorite : taken) delete favorite;
     taken.clear();
@@ -207,6 +209,7 @@ int AppendFavorites(CAppSettings& settings, std::vector<CImportSource*>& taken,
   }
   WriteProfileIntEx("Favorites", "Count", lastId);
   settings.Unlock(kLockSettings);
+  batch.Commit();
   int count = static_cast<int>(taken.size());
   taken.clear();
   return count;

@@ -177,23 +177,26 @@ public:
   // A seller name as the blocked-seller list keeps it: lower case, trimmed
   // at both ends, every tab removed.
   static std::string NormalizeSellerName(const char* name);
-  // Under lock #5: appends a blocked seller of the normalised name and
-  // writes the list. Null (nothing changed) for a name that is empty once
+  // Under lock #5: appends a blocked seller of the normalised name; writes
+  // the list once the lock is let go. Null (nothing changed) for a name that is empty once
   // normalised, one already blocked, or when the lock is not had; *known is
   // set to the record already blocked in the second case.
   CBlockedSeller* AddBlockedSeller(const char* name, CBlockedSeller** known = nullptr);
-  // Under lock #5: removes (and deletes) the record and writes the list; 1
-  // when it was in the list.
+  // Under lock #5: removes (and deletes) the record; writes the list once
+  // the lock is let go. 1 when it was in the list.
   int DeleteBlockedSeller(CBlockedSeller* seller);
   CImportSource* FindFavorite(int type, int id) const;
   // Under lock #5: removes the entry (and, for an entry of a type other than
   // 0, the favourites inside it) from the list and marks them deleted in the
-  // stored list. Nothing for an entry not in the list.
+  // stored list (written once the lock is let go). Nothing for an entry not
+  // in the list.
   void DeleteFavorite(CImportSource* entry);
   // Sorts the favourites: folders first, then by name without regard to case.
   void SortFavorites();
   // Writes the favourites and/or the scheduled imports (mask), each list as
-  // a whole new file. With lock set it takes lock #5 (0 when not had).
+  // a whole new file, made under lock #5 and written after it. With lock set
+  // it takes lock #5 (0 when not had); without, the caller holds it and
+  // keeps the files in a CSectionFilesLater of its own.
   int SaveImportLists(int lock, int mask, int savePasswords);
   int IsBlockedAuction(const char* itemNumber) const;
 

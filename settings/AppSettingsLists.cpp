@@ -224,16 +224,22 @@ int CAppSettings::SaveScheduledFile() {
 }
 
 int CAppSettings::SaveImportLists(int lock, int mask, int savePasswords) {
+  // The files are made under lock #5 and written after it is let go (a
+  // caller that holds the lock itself keeps them in its own
+  // CSectionFilesLater and writes them after its lock).
+  CSectionFilesLater later;
   if (lock && !AcquireLock(kLockSettings)) return 0;
   int ok = 1;
   if (mask & kSaveScheduled) ok &= SaveScheduledFile();
   if (mask & kSaveFavorites) ok &= SaveFavoritesFile(savePasswords);
-  // Lists that did not reach the disk stay marked, so a later save writes
-  // them. Marking takes lock #5 too, so no change falls between the write
-  // and the clearing.
+  // The mark is cleared with the copy, under lock #5, so that a change made
+  // after the copy marks the lists again; lists whose files did not reach
+  // the disk are marked again below, so a later save writes them.
   if (ok && Collaborators.ClearImportsChanged) Collaborators.ClearImportsChanged();
   if (lock) ReleaseLock(kLockSettings);
-  return ok;
+  const int written = later.Write();
+  if (ok && !written && Collaborators.MarkImportsChanged) Collaborators.MarkImportsChanged();
+  return ok & written;
 }
 
 CImportSource* CAppSettings::FindFavorite(int type, int id) const {
@@ -257,7 +263,10 @@ void CAppSettings::MarkFavoriteDeleted(const CImportSource* entry) {
 }
 
 void CAppSettings::DeleteFavorite(CImportSource* entry) {
-  if (!entry || !AcquireLock(kLockSettings)) return;
+  if (!entry) return;
+  // The stored copy is marked after lock #5 is let go.
+  CProfileWriteBatch batch;
+  if (!AcquireLock(kLockSettings)) return;
   if (Favorites.IndexOf(entry) >= 0) {
     MarkFavoriteDeleted(entry);
     if (entry->Type != 0) {
@@ -272,6 +281,7 @@ void CAppSettings::DeleteFavorite(CImportSource* entry) {
     Favorites.Remove(entry);
   }
   ReleaseLock(kLockSettings);
+  batch.Commit();
 }
 
 void CAppSettings::SortFavorites() {
@@ -326,7 +336,10 @@ std::string CAppSettings::NormalizeSellerName(const char* name) {
 CBlockedSeller* CAppSettings::AddBlockedSeller(const char* name, CBlockedSeller** known) {
   if (known) *known = nullptr;
   std::string normal = NormalizeSellerName(name);
-  if (normal.empty() || !AcquireLock(kLockSettings)) return nullptr;
+  if (normal.empty()) return nullptr;
+  // The list's file is made under lock #5 and written after it.
+  CSectionFilesLater later;
+  if (!AcquireLock(kLockSettings)) return nullptr;
   CBlockedSeller* added = nullptr;
   if (CBlockedSeller* existing = FindBlockedSeller(normal.c_str())) {
     if (known) *known = existing;
@@ -336,17 +349,21 @@ CBlockedSeller* CAppSettings::AddBlockedSeller(const char* name, CBlockedSeller*
     SaveBlockedSellers();
   }
   ReleaseLock(kLockSettings);
+  later.Write();
   return added;
 }
 
 int CAppSettings::DeleteBlockedSeller(CBlockedSeller* seller) {
-  if (!seller || !AcquireLock(kLockSettings)) return 0;
+  if (!seller) return 0;
+  CSectionFilesLater later;
+  if (!AcquireLock(kLockSettings)) return 0;
   int found = BlockedSellers.IndexOf(seller) >= 0 ? 1 : 0;
   if (found) {
     BlockedSellers.Remove(seller);
     SaveBlockedSellers();
   }
   ReleaseLock(kLockSettings);
+  later.Write();
   return found;
 }
 

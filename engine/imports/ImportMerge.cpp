@@ -1,5 +1,6 @@
 // The end of an import run: the user's choice, the chosen auctions into the
 // auction list and imported saved searches into the favourites.
+#include <algorithm>
 #include <string>
 
 #include "engine/imports/ImportRun.h"
@@ -26,6 +27,11 @@ bool IsSavedSearchRow(const CImportItem& row) {
 }  // namespace
 
 int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
+  if (rows.IsEmpty()) return 0;
+  // The favourites are read and changed under lock #5 (the options pages and
+  // the scheduler read them on other threads); the new count is written to
+  // the settings file after the lock is let go.
+  if (!AcquireLock(kLockSettings)) return rows.GetSize();
   CImportSource* folder = nullptr;
   for (int i = rows.GetSize() - 1; i >= 0; --i) {
     const auto* row = static_cast<const CImportItem*>(rows.GetAt(i));
@@ -47,9 +53,14 @@ int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
         break;
       }
     }
-  if (rows.IsEmpty()) return 0;
-  if (!AcquireLock(kLockSettings)) return rows.GetSize();
+  if (rows.IsEmpty()) {
+    ReleaseLock(kLockSettings);
+    return 0;
+  }
+  // The ids go on from the highest in use: the stored counter is written
+  // after the lock, so another adder may not have stored its own yet.
   int count = GetProfileCountEx(kFavoritesSection, "Count", kProfileCounterLimit);
+  for (CObject* object : favourites) count = std::max(count, static_cast<CImportSource*>(object)->ID);
   if (!folder) {
     folder = new CImportSource;
     folder->Name = kFromEbayFolder;
@@ -73,8 +84,8 @@ int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
     favourites.Add(favourite);
     ++added;
   }
-  WriteProfileIntEx(kFavoritesSection, "Count", count);
   ReleaseLock(kLockSettings);
+  WriteProfileIntEx(kFavoritesSection, "Count", count);
   return added;
 }
 

@@ -12,10 +12,13 @@ int FlagOf(int word, int bit) {
 }
 }  // namespace
 
+std::string ReadParsersDefaultUser() {
+  return GetAppSettings().GetDefaultUserName();
+}
+
 void CopyAuctionToParsed(const CAuctionItem& auction, CParsedItem& item) {
   CopyItemText(item.ItemNumber, auction.ItemNumber);
   item.EbayUser = auction.BidUserId;
-  item.DefaultUser = GetAppSettings().GetDefaultUserName();
   item.BidQuantity = auction.BidQuantity;
   item.MaxBid = CentsToAmount(auction.MaxBid);
 

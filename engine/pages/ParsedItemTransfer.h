@@ -3,8 +3,7 @@
 // record's lock while they search a page, and only the fields a parser
 // changed are written back, so that what the user or another thread changed
 // meanwhile survives. The two copies run under lock #1: the functions below
-// expect the caller to hold it, ParseIntoAuction takes it itself (the lock is
-// recursive, so a caller that already holds it may call too). Any thread.
+// expect the caller to hold it, ParseIntoAuction takes it itself. Any thread.
 #pragma once
 #include "engine/pages/ParsedItem.h"
 #include "auctions/AuctionItem.h"
@@ -13,7 +12,11 @@
 // No record, or its lock not obtained within its wait: the parse is given up.
 constexpr int kResultRecordUnavailable = 201;
 
-// Under the caller's lock #1.
+// The default account's user name for item.DefaultUser. It lives under lock
+// #5, which comes before lock #1: read it before the record's lock.
+std::string ReadParsersDefaultUser();
+// Under the caller's lock #1. Leaves item.DefaultUser as it is (the caller
+// reads it first, ReadParsersDefaultUser).
 void CopyAuctionToParsed(const CAuctionItem& auction, CParsedItem& item);
 // Under the caller's lock #1. Stores every field in which `after` differs
 // from `before` (the copy made by CopyAuctionToParsed) through the record's
@@ -24,11 +27,13 @@ void ApplyParsedToAuction(const CParsedItem& before, const CParsedItem& after, C
 
 // Copies the record in under its lock, runs parse (int(CParsedItem&))
 // without the lock and copies the changes back under it; parse's result, or
-// kResultRecordUnavailable.
+// kResultRecordUnavailable. The default user is read first, under lock #5
+// alone: the caller holds no lock #1.
 template <typename Parse>
 int ParseIntoAuction(CAuctionItem* auction, Parse parse) {
   if (auction == nullptr) return kResultRecordUnavailable;
   CParsedItem before;
+  before.DefaultUser = ReadParsersDefaultUser();
   {
     CLockSwitch guard(auction, 1);
     if (!guard.Held()) return kResultRecordUnavailable;

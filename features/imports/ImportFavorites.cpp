@@ -1,5 +1,6 @@
 #include "features/imports/ImportFavorites.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/SyncObjects.h"
@@ -70,12 +71,16 @@ void FillFavoritesTree(CTreeCtrl& tree, int type) {
 }
 
 int TakeNextFavoriteId() {
-  int id = GetProfileCountEx(kFavoritesSection, "Count", kProfileCounterLimit) + 1;
+  int id = GetProfileCountEx(kFavoritesSection, "Count", kProfileCounterLimit);
+  for (CObject* object : GetAppSettings().Favorites)
+    id = std::max(id, static_cast<CImportSource*>(object)->ID);
+  ++id;
   WriteProfileIntEx(kFavoritesSection, "Count", id);
   return id;
 }
 
 int AddFavoriteSeller(CImportSource* favourite) {
+  CProfileWriteBatch batch;
   if (!AcquireLock(kLockSettings)) {
     delete favourite;
     return 0;
@@ -83,6 +88,7 @@ int AddFavoriteSeller(CImportSource* favourite) {
   favourite->ID = TakeNextFavoriteId();
   GetAppSettings().Favorites.Add(favourite);
   ReleaseLock(kLockSettings);
+  batch.Commit();
   return 1;
 }
 
@@ -135,6 +141,7 @@ int AddSearchFavoriteFromAddress(HWND parent, const char* address) {
   FavoriteInput input;
   input.address = address ? address : "";
   if (!AddSearchFavorite(parent, true, false, input, true) || input.address.empty()) return 0;
+  CProfileWriteBatch batch;
   if (!AcquireLock(kLockSettings)) return 0;
   CAppSettings& settings = GetAppSettings();
   if (!input.newFolder.empty() && input.folderId == 0) {
@@ -154,5 +161,6 @@ int AddSearchFavoriteFromAddress(HWND parent, const char* address) {
   entry->ID = TakeNextFavoriteId();
   settings.Favorites.Add(entry);
   ReleaseLock(kLockSettings);
+  batch.Commit();
   return 1;
 }

@@ -17,8 +17,10 @@ void FillFavoritesListBox(HWND listBox, int type);
 // of the type is reset to 0 and its entry goes to the top level. Folders
 // show image 31, favourites image 1; item data: the record.
 void FillFavoritesTree(CTreeCtrl& tree, int type);
-// The next favourite id: "Favorites" / "Count" + 1, written back at once.
-// Under the caller's lock #5.
+// The next favourite id: above "Favorites" / "Count" and every id in the
+// list, written back as the new count. Under the caller's lock #5, inside its
+// CProfileWriteBatch opened before the lock: the count reaches the file
+// after the lock is let go (until then the list itself keeps the id taken).
 int TakeNextFavoriteId();
 // Under lock #5: the next id and the record appended to the favourites
 // list (which then owns it). 0 when the lock was not had (the record is

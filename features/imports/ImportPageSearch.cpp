@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"
 #include "settings/ImportTask.h"
+#include "settings/ProfileStore.h"
 
 namespace {
 constexpr int kSearchType = 4;
@@ -84,6 +85,7 @@ int CDlgImportPageSearch::AddOrEditFavorite(bool add, bool isFolder) {
   CAppSettings& settings = GetAppSettings();
 
   if (!input.newFolder.empty() && input.folderId == 0) {
+    CProfileWriteBatch batch;
     if (!AcquireLock(kLockSettings)) return 0;
     auto* folder = new CImportSource;
     folder->Type = kSearchType;
@@ -92,6 +94,7 @@ int CDlgImportPageSearch::AddOrEditFavorite(bool add, bool isFolder) {
     folder->ID = TakeNextFavoriteId();
     settings.Favorites.Add(folder);
     ReleaseLock(kLockSettings);
+    batch.Commit();
     m_tree.InsertItem(folder->Name.c_str(), kFolderImage, kFolderImage, TVI_ROOT, TVI_LAST,
                       reinterpret_cast<LPARAM>(folder));
     input.folderId = folder->ID;
@@ -100,6 +103,7 @@ int CDlgImportPageSearch::AddOrEditFavorite(bool add, bool isFolder) {
   CImportSource* entry = nullptr;
   HTREEITEM item = nullptr;
   if (add) {
+    CProfileWriteBatch batch;
     if (!AcquireLock(kLockSettings)) return 0;
     entry = new CImportSource;
     entry->Type = kSearchType;
@@ -111,6 +115,7 @@ int CDlgImportPageSearch::AddOrEditFavorite(bool add, bool isFolder) {
     entry->ID = TakeNextFavoriteId();
     settings.Favorites.Add(entry);
     ReleaseLock(kLockSettings);
+    batch.Commit();
   } else {
     entry = selected;
     if (!AcquireLock(kLockSettings)) return 0;

@@ -437,6 +437,8 @@ TEST_F(RecordLifetimeTest, WebSnipeListLooksUpUnderTheDataLock) {
   CAuctionItem* reused = nullptr;
   std::thread purge([&] {
     CAuctionList& list = GetAuctionList();
+    // The delete queues its requests: the queue's lock comes before lock #1.
+    ASSERT_TRUE(LockRequestQueue());
     ASSERT_TRUE(list.Lock(kLockData));
     ::SetEvent(locked);
     ::Sleep(300);  // the window's look-up comes meanwhile
@@ -448,6 +450,7 @@ TEST_F(RecordLifetimeTest, WebSnipeListLooksUpUnderTheDataLock) {
     reused = MakeAuction("880000032", "Sextant");
     ListedOf(list).Add(reused);
     list.Unlock(kLockData);
+    UnlockRequestQueue();
   });
   ::WaitForSingleObject(locked, INFINITE);
   sync.SetGroupOfRow(0);

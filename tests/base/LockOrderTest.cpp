@@ -75,6 +75,8 @@ TEST_F(LockOrderTest, RetakingAHeldLockAndOtherThreadsLocksAreNoBreach) {
 // The control: with the program's handler the breach fails the test. The
 // failure is caught here and looked at.
 TEST_F(LockOrderTest, TheTestProgramsHandlerFailsTheTest) {
+  const LockOrderHandler previous = GetLockOrderHandler();
+  const bool previousFileWrites = GetLockOrderFileWrites();
   SetLockOrderHandler(&FailTestOnLockOrderBreach, false);
   testing::TestPartResultArray failures;
   {
@@ -85,10 +87,35 @@ TEST_F(LockOrderTest, TheTestProgramsHandlerFailsTheTest) {
     ReleaseLock(kLockSettings);
     ReleaseLock(kLockData);
   }
-  SetLockOrderHandler(nullptr, false);
+  SetLockOrderHandler(previous, previousFileWrites);
   ASSERT_EQ(failures.size(), 1);
   EXPECT_NE(std::string(failures.GetTestPartResult(0).message())
                 .find("lock #5 is waited for while lock #1 is held"),
+            std::string::npos);
+}
+
+// A plain test installs nothing, yet a lock taken out of order and a file
+// written under a numbered lock each fail it: the test program's main has
+// switched both checks on for every test.
+TEST_F(LockOrderTest, EveryTestFailsOnABreachWithoutInstallingAnything) {
+  testing::TestPartResultArray failures;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    ASSERT_EQ(AcquireLock(kLockData), 1);
+    ASSERT_EQ(AcquireLock(kLockSettings), 1);
+    ReleaseLock(kLockSettings);
+    CheckFileWrite("C:\\plain.txt");
+    ReleaseLock(kLockData);
+    // Nothing held: no breach.
+    CheckFileWrite("C:\\plain.txt");
+  }
+  ASSERT_EQ(failures.size(), 2);
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message())
+                .find("lock #5 is waited for while lock #1 is held"),
+            std::string::npos);
+  EXPECT_NE(std::string(failures.GetTestPartResult(1).message())
+                .find("C:\\plain.txt is written while lock #1 is held"),
             std::string::npos);
 }
 

@@ -34,7 +34,8 @@ testing::TestEventListener* MakeLockOrderListener() {
   return new LockOrderListener;
 }
 
-LockOrderRecorder::LockOrderRecorder(bool fileWrites) : m_previous(GetLockOrderHandler()) {
+LockOrderRecorder::LockOrderRecorder(bool fileWrites)
+    : m_previous(GetLockOrderHandler()), m_previousFileWrites(GetLockOrderFileWrites()) {
   {
     std::lock_guard<std::mutex> hold(g_mutex);
     g_recorded.clear();
@@ -43,7 +44,7 @@ LockOrderRecorder::LockOrderRecorder(bool fileWrites) : m_previous(GetLockOrderH
 }
 
 LockOrderRecorder::~LockOrderRecorder() {
-  SetLockOrderHandler(m_previous, false);
+  SetLockOrderHandler(m_previous, m_previousFileWrites);
 }
 
 std::vector<std::string> LockOrderRecorder::Breaches() const {

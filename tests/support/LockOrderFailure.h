@@ -1,6 +1,7 @@
 // The test programs' handler of a breach of the lock order
 // (base/LockOrder.h): the running test fails, once for each distinct breach,
-// with the text naming the locks. A test installs it, or a recorder of its
+// with the text naming the locks. TestMain installs it for every test, file
+// writes included; a test of the checker itself installs a recorder of its
 // own for a while (LockOrderRecorder), which puts the handler it found back.
 #pragma once
 #include <mutex>
@@ -28,4 +29,5 @@ public:
 
 private:
   LockOrderHandler m_previous;
+  bool m_previousFileWrites;
 };

@@ -401,6 +401,34 @@ TEST_F(ImportRunTest, SavedSearchesBecomeFavoritesOnce) {
   settings.Favorites.DeleteAllObjects();
 }
 
+// The stored count is written after lock #5 is let go, so another adder's
+// may not be on disk yet: the new ids go on from the highest id in the list
+// as well as from the stored count.
+TEST_F(ImportRunTest, SavedSearchIdsGoOnFromTheHighestIdInTheList) {
+  AddAccount("anna", "pw");
+  CAppSettings& settings = GetAppSettings();
+  settings.Favorites.RemoveAll();
+  auto* existing = new CImportSource;
+  existing->Name = "Stamps";
+  existing->Url = "http://shop.ebay.com/?_nkw=stamp";
+  existing->ID = 7;
+  settings.Favorites.Add(existing);
+  WriteProfileIntEx("Favorites", "Count", 1);
+  SetValues({{"myebay.saved", "Tin toys|http://shop.ebay.com/?_nkw=tin+toy"}});
+  CImportTask job;
+  job.Type = kImportSavedSearches;
+  job.SetUser("anna");
+  job.SetPass("pw");
+  job.Sheduled = 1;
+  GetImportServices().ShowProgressText = RecordText;
+  RunImport(job);
+  ASSERT_EQ(settings.Favorites.GetSize(), 3);
+  EXPECT_EQ(static_cast<CImportSource*>(settings.Favorites.GetAt(1))->ID, 8);
+  EXPECT_EQ(static_cast<CImportSource*>(settings.Favorites.GetAt(2))->ID, 9);
+  EXPECT_EQ(GetProfileIntEx("Favorites", "Count", 0), 9);
+  settings.Favorites.DeleteAllObjects();
+}
+
 TEST_F(ImportRunTest, InteractiveRunDumpsTheJobWithoutSecrets) {
   const std::string password = "Pw-7x!unique";
   AddAccount("anna", password.c_str());

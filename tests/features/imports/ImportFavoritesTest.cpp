@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/PlaceholderTimes.h"
+#include "base/SyncObjects.h"
 #include "controls/ListUtils.h"
 #include "core/ChangedFlags.h"
 #include "core/ScheduledImports.h"
@@ -21,6 +22,7 @@
 #include "resources/resource.h"
 #include "settings/ImportSource.h"
 #include "settings/ImportTask.h"
+#include "settings/ProfileStore.h"
 #include "site/DateText.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
@@ -185,6 +187,35 @@ TEST_F(ImportFavoritesTest, ThreeMinuteRuleInTheDialog) {
       EXPECT_EQ(task.TimeMin, std::atoi(c.minutes));
       EXPECT_EQ(task.Name, "Import from seller - bob");
     }
+  }
+}
+
+// The count reaches the file only once lock #5 is let go, so the next id
+// also goes above every id the list holds: an adder whose count is not yet
+// on disk has put its favourite in the list under the same lock.
+TEST_F(ImportFavoritesTest, TheNextIdGoesAboveTheListAndTheStoredCount) {
+  struct Case {
+    int stored;
+    int inList;
+    int expected;
+  } cases[] = {{7, 3, 8}, {2, 10, 11}, {0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    WriteProfileIntEx("Favorites", "Count", c.stored);
+    auto* listed = new CImportSource;
+    listed->ID = c.inList;
+    GetAppSettings().Favorites.Add(listed);
+    int id = 0;
+    {
+      CProfileWriteBatch batch;
+      ASSERT_EQ(AcquireLock(kLockSettings), 1);
+      id = TakeNextFavoriteId();
+      ReleaseLock(kLockSettings);
+      EXPECT_EQ(batch.Commit(), 1);
+    }
+    EXPECT_EQ(id, c.expected);
+    EXPECT_EQ(GetProfileIntEx("Favorites", "Count", 0), c.expected);
+    GetAppSettings().Favorites.DeleteAllObjects();
   }
 }
 

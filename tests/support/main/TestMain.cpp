@@ -46,9 +46,10 @@ int main(int argc, char** argv) {
   AllowTestRouting(true);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
-  // The tests that check the lock order install its handler themselves
-  // (LockOrderRecorder, FailTestOnLockOrderBreach).
+  // Every test fails on a lock taken in an order base/SyncObjects.h forbids
+  // and on a file written while a numbered lock is held.
   testing::UnitTest::GetInstance()->listeners().Append(MakeLockOrderListener());
+  SetLockOrderHandler(&FailTestOnLockOrderBreach, true);
   testing::UnitTest::GetInstance()->listeners().Append(StartTestWatchdog());
   g_result = RUN_ALL_TESTS();
   return g_result;
