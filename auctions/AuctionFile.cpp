@@ -20,7 +20,7 @@ constexpr char kAppTitle[] = "Tarnwick";
 constexpr int kCannotOpen = 209;
 // Records whose lines a save copies under one hold of lock #1: a few
 // milliseconds of formatting, however long the list.
-constexpr size_t kSaveChunk = 500;
+constexpr size_t kSaveChunk = 250;
 // About the length of one auction's line, to reserve the copy at once.
 constexpr size_t kSaveLineGuess = 320;
 
@@ -421,6 +421,7 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
       AppendRecordLine(content, *records[i]);
     }
     ReleaseLock(kLockData);
+    if (end < size) LetLockWaitersIn(kLockData);
   }
   AppendUnreadAuctionLines(content);
   content.append(groups);

@@ -45,7 +45,7 @@ constexpr int kResortAnchorIndex = 5;
 // walk per request grows with its length, so a hold of this many stays a
 // few milliseconds even behind ten thousand queued requests. More than the
 // anchor's index, so that the anchor is settled in the first hold.
-constexpr int kQueueChunk = 100;
+constexpr int kQueueChunk = 50;
 static_assert(kQueueChunk > kResortAnchorIndex);
 // A chunk this small checks its auctions one by one in the lists.
 constexpr int kSmallChunk = 4;
@@ -445,6 +445,10 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
     }
     UnlockList();
     UnlockRequestQueue();
+    if (end < size) {
+      LetLockWaitersIn(kLockRequestQueue);
+      LetLockWaitersIn(kLockData);
+    }
   }
   PortDeleteFollowUp(resort);
   SendToGrid(kNotifyResortRows, items);
