@@ -47,8 +47,6 @@ constexpr int kResortAnchorIndex = 5;
 // anchor's index, so that the anchor is settled in the first hold.
 constexpr int kQueueChunk = 50;
 static_assert(kQueueChunk > kResortAnchorIndex);
-// A chunk this small checks its auctions one by one in the lists.
-constexpr int kSmallChunk = 4;
 // An ended auction gets its last refresh this long after its end.
 constexpr long long kEndedRefreshSeconds = 2;
 constexpr long long kFeesSettleSeconds = 60;
@@ -363,8 +361,13 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
   const AuctionListServices& services = GetAuctionListServices();
   const int size = items.GetSize();
   std::vector<CRequest*> picture;
-  std::vector<char> listed;
-  std::unordered_set<const CObject*> chunk, found;
+  // A list queued in one hold is queued as given. A longer one notes which
+  // of its auctions are listed (the collection or DeletedItems) when it
+  // begins: one of those that has left by its chunk's turn is not queued.
+  const bool chunked = size > kQueueChunk;
+  std::unordered_set<const CObject*> whole, listedAtStart, chunk, listedNow;
+  if (chunked)
+    for (CObject* object : items) whole.insert(object);
   CRequest* anchor = nullptr;
   int count = 0;
   for (int first = 0; first < size; first += kQueueChunk) {
@@ -391,27 +394,27 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
       for (CRequest* each : picture) PortDeleteFollowUp(each);
       break;
     }
-    // Which auctions of the chunk are still listed, by address: a record
-    // that left is never read. One walk of the lists, not one per auction.
-    listed.assign(static_cast<size_t>(end - first), 0);
-    if (end - first <= kSmallChunk) {
-      for (int i = first; i < end; ++i) {
-        const CObject* object = items.GetAt(i);
-        listed[i - first] = m_items.IndexOf(object) >= 0 || DeletedItems.IndexOf(object) >= 0;
+    // Which auctions are listed, by address (a record that left is never
+    // read): one walk of the lists per hold, not one per auction.
+    if (chunked) {
+      const std::unordered_set<const CObject*>& sought = first == 0 ? whole : chunk;
+      std::unordered_set<const CObject*>& seen = first == 0 ? listedAtStart : listedNow;
+      if (first != 0) {
+        chunk.clear();
+        listedNow.clear();
+        for (int i = first; i < end; ++i) chunk.insert(items.GetAt(i));
       }
-    } else {
-      chunk.clear();
-      found.clear();
-      for (int i = first; i < end; ++i) chunk.insert(items.GetAt(i));
       for (const CObjectList* list : {&m_items, &DeletedItems})
         for (CObject* object : *list)
-          if (chunk.count(object) != 0) found.insert(object);
-      for (int i = first; i < end; ++i) listed[i - first] = found.count(items.GetAt(i)) != 0;
+          if (sought.count(object) != 0) seen.insert(object);
     }
     CRequest* lastInHold = nullptr;
     for (int i = first; i < end; ++i) {
       CRequest* follow = picture[i - first];
-      if (!listed[i - first]) {
+      const CObject* object = items.GetAt(i);
+      const bool left =
+          chunked && first != 0 && listedAtStart.count(object) != 0 && listedNow.count(object) == 0;
+      if (left) {
         PortDeleteFollowUp(follow);
         continue;
       }
