@@ -1,6 +1,7 @@
 #include "auctions/AuctionFile.h"
 
 #include "base/HookCensus.h"
+#include <algorithm>
 #include <cstring>
 
 #include "settings/AppSettings.h"
@@ -17,6 +18,11 @@ namespace {
 constexpr char kSection[] = "Options\\General";
 constexpr char kAppTitle[] = "Tarnwick";
 constexpr int kCannotOpen = 209;
+// Records whose lines a save copies under one hold of lock #1: a few
+// milliseconds of formatting, however long the list.
+constexpr size_t kSaveChunk = 250;
+// About the length of one auction's line, to reserve the copy at once.
+constexpr size_t kSaveLineGuess = 320;
 
 // Shows the wait cursor for the life of the object.
 class CWaitCursor {
@@ -343,21 +349,25 @@ int CAuctionFile::SaveFile(int force) {
   return Save();
 }
 
-void CAuctionFile::FormatFile(std::string& out) const {
-  auto end = [&out] { out.append(kAuctionLineEnd); };
+void CAuctionFile::AppendHeader(std::string& out) {
   out.append(kAuctionFileHeader);
-  end();
-  for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions}) {
-    if (list == nullptr) continue;
-    for (CObject* object : *list) {
-      AppendAuctionLine(out, *static_cast<const CAuctionItem*>(object), 1);
-      end();
-    }
-  }
+  out.append(kAuctionLineEnd);
+}
+
+void CAuctionFile::AppendRecordLine(std::string& out, const CAuctionItem& auction) {
+  AppendAuctionLine(out, auction, 1);
+  out.append(kAuctionLineEnd);
+}
+
+void CAuctionFile::AppendUnreadAuctionLines(std::string& out) const {
   for (const std::string& line : UnreadAuctionLines) {
     out.append(line);
-    end();
+    out.append(kAuctionLineEnd);
   }
+}
+
+void CAuctionFile::AppendGroupSection(std::string& out) const {
+  auto end = [&out] { out.append(kAuctionLineEnd); };
   AppendGroupMarker(out, FileCounter);
   end();
   if (Store.Groups != nullptr) {
@@ -372,6 +382,52 @@ void CAuctionFile::FormatFile(std::string& out) const {
   }
 }
 
+void CAuctionFile::FormatFile(std::string& out) const {
+  AppendHeader(out);
+  for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions}) {
+    if (list == nullptr) continue;
+    for (CObject* object : *list) AppendRecordLine(out, *static_cast<const CAuctionItem*>(object));
+  }
+  AppendUnreadAuctionLines(out);
+  AppendGroupSection(out);
+}
+
+bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
+  // Records that leave the lists from here on stay whole until the copy is
+  // made; a file switch (which empties the lists) waits at the gate.
+  const std::shared_ptr<void> hold = Store.HoldRecords ? Store.HoldRecords() : nullptr;
+  std::vector<const CAuctionItem*> records;
+  std::string groups;
+  if (!AcquireLock(kLockData)) return false;
+  SavedTime = CurrentTime();
+  for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions}) {
+    if (list == nullptr) continue;
+    for (CObject* object : *list) records.push_back(static_cast<const CAuctionItem*>(object));
+  }
+  AppendGroupSection(groups);
+  target = FileName;
+  ReleaseLock(kLockData);
+
+  content.reserve(records.size() * kSaveLineGuess + groups.size() + (1 << 12));
+  AppendHeader(content);
+  const size_t size = records.size();
+  for (size_t first = 0; first < size; first += kSaveChunk) {
+    if (first > 0 && BetweenSaveHolds) BetweenSaveHolds(static_cast<int>(first));
+    const size_t end = std::min(size, first + kSaveChunk);
+    if (!AcquireLock(kLockData)) return false;
+    for (size_t i = first; i < end; ++i) {
+      // Left for good since the addresses were copied: no longer the file's.
+      if ((records[i]->State & kStateRemoved) != 0) continue;
+      AppendRecordLine(content, *records[i]);
+    }
+    ReleaseLock(kLockData);
+    if (end < size) LetLockWaitersIn(kLockData);
+  }
+  AppendUnreadAuctionLines(content);
+  content.append(groups);
+  return true;
+}
+
 int CAuctionFile::Save() {
   CAuctionFilePass pass("a save of the auction file");
   int result = kAuctionFileProtected;
@@ -381,18 +437,9 @@ int CAuctionFile::Save() {
     // newer one; the copy is made under lock #1 and written after it is let
     // go, so that no thread waits for the disk.
     std::lock_guard<std::mutex> one(SaveMutex);
-    result = kAuctionFileBusy;
     std::string content, target;
-    bool copied = false;
-    if (AcquireLock(kLockData)) {
-      SavedTime = CurrentTime();
-      content.reserve(1 << 16);
-      FormatFile(content);
-      target = FileName;
-      ReleaseLock(kLockData);
-      copied = true;
-    }
-    if (copied) result = WriteFileReplacing(target, content, &ChunkWriter);
+    result =
+        CopyForSave(content, target) ? WriteFileReplacing(target, content, &ChunkWriter) : kAuctionFileBusy;
   }
   if (result != 0)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),
@@ -454,5 +501,8 @@ const HookRecordRegistration kHookCensus("CAuctionFile", [](CHookCensus& census)
   TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), ClearAll, LinkSource::kOwner, kStore);
   TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), AfterLoad, LinkSource::kOwner, kStore);
   TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), TellWindow, LinkSource::kOwner, kStore);
+  TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), HoldRecords, LinkSource::kOwner, kStore);
+  TW_HOOK_NAMED(census, "CAuctionFile", "BetweenSaveHolds", file.GetBetweenSaveHolds(), LinkSource::kDefault,
+                "a test seam; empty means nothing runs between two holds of a save");
 });
 }  // namespace

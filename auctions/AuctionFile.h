@@ -16,9 +16,13 @@
 // it, re-entering when its caller already holds it), so that a save never
 // meets a switch half way. Save copies the lists under lock #1 (so that no
 // worker changes an auction while it is copied) and writes the copy after
-// letting it go; the copy of a backup holds lock #1; SetModified takes
-// lock #1.
+// letting it go: the addresses of the records in one short hold, then their
+// lines a chunk of records per hold, so that no thread waits for lock #1
+// the length of the whole copy. The gate keeps every add and file switch
+// out meanwhile; a record that leaves for good between two holds is left
+// out. The copy of a backup holds lock #1; SetModified takes lock #1.
 #pragma once
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -160,6 +164,10 @@ public:
   }
   // Tests hand in a writer that fails part way.
   void SetChunkWriter(const FileChunkWriter& writer) { ChunkWriter = writer; }
+  // Called by Save between two holds of lock #1 (not held then), with the
+  // number of records copied so far; tests meet the gap with it.
+  void SetBetweenSaveHolds(std::function<void(int copied)> seam) { BetweenSaveHolds = std::move(seam); }
+  const std::function<void(int)>& GetBetweenSaveHolds() const { return BetweenSaveHolds; }
   // For the census of links.
   const FileChunkWriter& GetChunkWriter() const { return ChunkWriter; }
   const AuctionFileStore& GetStore() const { return Store; }
@@ -181,6 +189,17 @@ private:
   std::string FileName;
   std::string Folder;
 
+  // Save's copy of what it writes: false, copying nothing, when lock #1
+  // was not had for one of its holds.
+  bool CopyForSave(std::string& content, std::string& target);
+  // The pieces of the file's content in their order: the header, one
+  // auction's line, the lines of auctions that could not be read, and the
+  // group section (lock #1 held for the groups).
+  static void AppendHeader(std::string& out);
+  static void AppendRecordLine(std::string& out, const CAuctionItem& auction);
+  void AppendUnreadAuctionLines(std::string& out) const;
+  void AppendGroupSection(std::string& out) const;
+
   // Load from a file that need not be the current one (a backup); the
   // current file is the one protected when the content cannot be taken.
   int LoadFrom(const std::string& path);
@@ -192,6 +211,7 @@ private:
   std::string BackupFolder;
   AuctionFileStore Store;
   FileChunkWriter ChunkWriter;
+  std::function<void(int)> BetweenSaveHolds;
   // Held by Save from its copy to the end of its write.
   std::mutex SaveMutex;
   std::vector<std::string> UnreadAuctionLines;

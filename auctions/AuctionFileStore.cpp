@@ -17,5 +17,6 @@ AuctionFileStore GetCollectionStore() NO_THREAD_SAFETY_ANALYSIS {
     GetAuctionList().OnOptionsLoaded();
   };
   store.TellWindow = [] { GetAuctionList().NotifyViewsReload(); };
+  store.HoldRecords = [] { return std::shared_ptr<void>(std::make_shared<CAuctionHold>(GetAuctionList())); };
   return store;
 }

@@ -6,6 +6,7 @@
 // like the collection itself.
 #pragma once
 #include <functional>
+#include <memory>
 
 class CObjectList;
 class CBidGroupList;
@@ -20,6 +21,10 @@ struct AuctionFileStore {
   std::function<void()> AfterLoad;
   // Tells the auction views to reload themselves.
   std::function<void()> TellWindow;
+  // Keeps every record that leaves the lists from now on whole (not freed)
+  // while the answer lives: a save formats its copy of the lists over
+  // several holds of lock #1. Null: the lists free no record by themselves.
+  std::function<std::shared_ptr<void>()> HoldRecords;
 };
 
 // The store of the program's auction file: the collection (GetAuctionList),

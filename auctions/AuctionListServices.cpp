@@ -25,5 +25,7 @@ const HookRecordRegistration kHookCensus("AuctionListServices", [](CHookCensus& 
   TW_HOOK_ROW(census, "AuctionListServices", model, FormatAlertText, LinkSource::kRoot, nullptr);
   TW_HOOK_ROW(census, "AuctionListServices", model, PostNotice, LinkSource::kDefault,
               "a test seam; empty means PostMessageA");
+  TW_HOOK_ROW(census, "AuctionListServices", model, BetweenQueueHolds, LinkSource::kDefault,
+              "a test seam; empty means nothing runs between two holds of a queueing");
 });
 }  // namespace

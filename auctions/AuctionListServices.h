@@ -30,6 +30,10 @@ struct AuctionListServices {
   // Posts the collection's notices to its window (PostMessageA when null);
   // tests hand in one that fails as a full queue does.
   BOOL (*PostNotice)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+  // Called between two holds of a long queueing of requests (neither lock
+  // #2 nor lock #1 held), with the number of the list's auctions dealt with
+  // so far; tests meet the gap with it. Nothing when null.
+  void (*BetweenQueueHolds)(int done) = nullptr;
 };
 
 AuctionListServices& GetAuctionListServices();

@@ -2,6 +2,8 @@
 // found due: pre-bids, bids, refreshes before the bid, the condition check
 // of "no bids" conditions, last refreshes of ended auctions and the periodic
 // refresh of every auction.
+#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "settings/AppSettings.h"
@@ -39,6 +41,12 @@ constexpr int kDefaultRefreshBeforeBid = 60;
 constexpr int kRefreshBeforeBidMinutes = -5;
 // The picture request of this auction (by index) is the re-sort's anchor.
 constexpr int kResortAnchorIndex = 5;
+// Requests queued under one hold of lock #2 and lock #1: the queue's own
+// walk per request grows with its length, so a hold of this many stays a
+// few milliseconds even behind ten thousand queued requests. More than the
+// anchor's index, so that the anchor is settled in the first hold.
+constexpr int kQueueChunk = 50;
+static_assert(kQueueChunk > kResortAnchorIndex);
 // An ended auction gets its last refresh this long after its end.
 constexpr long long kEndedRefreshSeconds = 2;
 constexpr long long kFeesSettleSeconds = 60;
@@ -356,58 +364,114 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
     if (message == kMessageRefreshedMany)
       resort = PortMakeFollowUp(kRequestResortGrid, nullptr, grid, kPriorityResort, kMessageResort);
   }
-  // The re-sort is hung behind a request already queued, which a worker may
-  // take and finish the moment lock #2 is free: the queue stays locked from
-  // the first request to the hanging. Several requests are queued under one
-  // lock #2 and one lock #1 (which the queue takes to mark each auction
-  // queued) too: the kernel locks per request cost more than the queueing.
-  // Taken in the order 2 then 1, as the queue itself does.
   const CAppSettings& settings = GetAppSettings();
   const bool pictures = refreshKind != 0 && settings.ImportPicture != 0;
-  const bool batch = resort != nullptr || items.GetSize() > 1;
-  const bool queueHeld = batch && LockRequestQueue();
-  // Not while picture files are looked for on disk.
-  const bool dataHeld = queueHeld && !pictures && Lock(kLockData);
-  if (resort != nullptr && !queueHeld) {
-    PortDeleteFollowUp(resort);
-    resort = nullptr;
-  }
   const int requestType = type != 0 ? type : refreshKind ? kRequestRefreshNew : kRequestRefresh;
+  // The list is queued a chunk at a time, each chunk under one lock #2 and
+  // one lock #1 (which the queue takes to mark each auction queued): the
+  // kernel locks per request cost more than the queueing, while one hold
+  // for a whole refresh round would keep every other thread out of the
+  // auctions for the round. Taken in the order 2 then 1, as the queue itself
+  // does. Between two holds an auction may leave: only those still listed
+  // (the collection or DeletedItems) are queued, and this hold keeps the
+  // records of the list whole meanwhile.
+  CAuctionHold hold(*this);
+  const AuctionListServices& services = GetAuctionListServices();
+  const int size = items.GetSize();
+  std::vector<CRequest*> picture;
+  // A list queued in one hold is queued as given. A longer one notes which
+  // of its auctions are listed (the collection or DeletedItems) when it
+  // begins: one of those that has left by its chunk's turn is not queued.
+  const bool chunked = size > kQueueChunk;
+  std::unordered_set<const CObject*> whole, listedAtStart, chunk, listedNow;
+  if (chunked)
+    for (CObject* object : items) whole.insert(object);
   CRequest* anchor = nullptr;
-  CRequest* last = nullptr;
   int count = 0;
-  for (int i = 0; i < items.GetSize(); ++i) {
-    auto* auction = static_cast<CAuctionItem*>(items.GetAt(i));
-    CRequest* picture = nullptr;
-    if (pictures) {
+  for (int first = 0; first < size; first += kQueueChunk) {
+    const int end = std::min(size, first + kQueueChunk);
+    if (first > 0 && services.BetweenQueueHolds != nullptr) services.BetweenQueueHolds(first);
+    // The picture files are looked for on disk before the locks are taken.
+    picture.assign(static_cast<size_t>(end - first), nullptr);
+    for (int i = first; pictures && i < end; ++i) {
+      auto* auction = static_cast<CAuctionItem*>(items.GetAt(i));
       char path[261] = "";
       if (settings.GetItemPictureFile(path, sizeof(path), auction->ItemNumber, auction->PictureUrl) &&
           ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        picture = PortMakeFollowUp(kRequestPicture, auction, grid, kPicturePriority, kMessagePicture);
+        picture[i - first] =
+            PortMakeFollowUp(kRequestPicture, auction, grid, kPicturePriority, kMessagePicture);
     }
-    CRequest* result = PortAddRequest(source, requestType, auction, grid, priority, -1, picture, message,
-                                      param, tag, queueHeld ? 0 : 1, 0);
-    if (result != nullptr) {
-      ++count;
-      last = result;
+    // Without the locks nothing more is queued: a wait that gave up now
+    // would give up for every later chunk too.
+    if (!LockRequestQueue()) {
+      for (CRequest* each : picture) PortDeleteFollowUp(each);
+      break;
     }
-    // A refresh merged into one already queued takes no follow-up: the
-    // picture request is gone then. The request is read only while lock #2
-    // is still held (a re-sort is to be hung): otherwise a worker may have
-    // taken and finished it already.
-    CRequest* kept =
-        resort != nullptr && picture != nullptr && PortGetNext(result) == picture ? picture : nullptr;
-    if (i <= kResortAnchorIndex || anchor == nullptr) anchor = kept;
+    if (!LockList()) {
+      UnlockRequestQueue();
+      for (CRequest* each : picture) PortDeleteFollowUp(each);
+      break;
+    }
+    // Which auctions are listed, by address (a record that left is never
+    // read): one walk of the lists per hold, not one per auction.
+    if (chunked) {
+      const std::unordered_set<const CObject*>& sought = first == 0 ? whole : chunk;
+      std::unordered_set<const CObject*>& seen = first == 0 ? listedAtStart : listedNow;
+      if (first != 0) {
+        chunk.clear();
+        listedNow.clear();
+        for (int i = first; i < end; ++i) chunk.insert(items.GetAt(i));
+      }
+      for (const CObjectList* list : {&m_items, &DeletedItems})
+        for (CObject* object : *list)
+          if (sought.count(object) != 0) seen.insert(object);
+    }
+    CRequest* lastInHold = nullptr;
+    for (int i = first; i < end; ++i) {
+      CRequest* follow = picture[i - first];
+      const CObject* object = items.GetAt(i);
+      const bool left =
+          chunked && first != 0 && listedAtStart.count(object) != 0 && listedNow.count(object) == 0;
+      if (left) {
+        PortDeleteFollowUp(follow);
+        continue;
+      }
+      CRequest* result = PortAddRequest(source, requestType, items.GetAt(i), grid, priority, -1, follow,
+                                        message, param, tag, 0, 0);
+      if (result != nullptr) {
+        ++count;
+        lastInHold = result;
+      }
+      // A refresh merged into one already queued takes no follow-up: the
+      // picture request is gone then. The request is read only while lock
+      // #2 is still held: otherwise a worker may have taken and finished it
+      // already.
+      CRequest* kept =
+          resort != nullptr && follow != nullptr && PortGetNext(result) == follow ? follow : nullptr;
+      if (i <= kResortAnchorIndex || anchor == nullptr) anchor = kept;
+    }
+    // The re-sort is hung behind a request already queued, which a worker
+    // may take and finish the moment lock #2 is free: so in the hold that
+    // queued it, once that request is known to stay the anchor (past the
+    // anchor's index), or without an anchor behind the last request of the
+    // last hold.
+    const bool anchorFinal = anchor != nullptr && end > kResortAnchorIndex;
+    if (resort != nullptr && (anchorFinal || end == size)) {
+      CRequest* target = anchor != nullptr ? anchor : lastInHold;
+      if (target != nullptr)
+        PortAppendFollowUp(target, resort);
+      else
+        PortDeleteFollowUp(resort);
+      resort = nullptr;
+    }
+    UnlockList();
+    UnlockRequestQueue();
+    if (end < size) {
+      LetLockWaitersIn(kLockRequestQueue);
+      LetLockWaitersIn(kLockData);
+    }
   }
-  if (resort != nullptr) {
-    CRequest* target = anchor != nullptr ? anchor : last;
-    if (target != nullptr)
-      PortAppendFollowUp(target, resort);
-    else
-      PortDeleteFollowUp(resort);
-  }
-  if (dataHeld) Unlock(kLockData);
-  if (queueHeld) UnlockRequestQueue();
+  PortDeleteFollowUp(resort);
   SendToGrid(kNotifyResortRows, items);
   return count;
 }

@@ -58,6 +58,11 @@ int CNumberedLock::Lock(DWORD timeoutMs) {
   return result;
 }
 
+void CNumberedLock::LetWaitersIn(DWORD maxMs) {
+  const DWORD start = ::GetTickCount();
+  while (m_waiters.load() > 0 && m_owner.load() == 0 && ::GetTickCount() - start < maxMs) ::Sleep(0);
+}
+
 int CNumberedLock::Unlock() {
   if (m_wake == nullptr || m_owner.load() != ::GetCurrentThreadId()) return 0;
   if (--m_depth > 0) return 1;

@@ -26,6 +26,14 @@ public:
   int Lock(DWORD timeoutMs);
   // 1 when this thread held it; the last of its takes lets it go.
   int Unlock();
+  // For a long job done in several holds, between two of them (the caller
+  // does not hold the lock): the lock does not queue its waiters, and a
+  // woken waiter is slower to take it than the job is to take it again; so
+  // while threads wait and the lock is free, the caller gives up the
+  // processor, for at most maxMs.
+  void LetWaitersIn(DWORD maxMs);
+  // Whether threads wait for the lock now (tests).
+  bool HasWaiters() const { return m_waiters.load() > 0; }
 
 private:
   bool TryTake(DWORD self);

@@ -105,6 +105,10 @@ int CSyncObjects::UnlockMutex(int n) {
   return m_numbered[LockIndex(n)].Unlock();
 }
 
+void CSyncObjects::LetWaitersIn(int n) {
+  m_numbered[LockIndex(n)].LetWaitersIn(kCourtesyMs);
+}
+
 void CSyncObjects::SetExitEvent() {
   if (m_exitEvent) ::SetEvent(m_exitEvent);
 }
@@ -165,6 +169,9 @@ int ReleaseLock(int n) {
   const int result = GetSyncObjects().UnlockMutex(n);
   if (result == 1) NoteLockGiven(n);
   return result;
+}
+void LetLockWaitersIn(int n) {
+  GetSyncObjects().LetWaitersIn(n);
 }
 int LockRequestQueue() {
   return AcquireLock(kLockRequestQueue);

@@ -77,6 +77,9 @@ public:
   // 1 only when lock n was obtained normally within 5000 ms.
   int LockMutex(int n);
   int UnlockMutex(int n);
+  // CNumberedLock::LetWaitersIn of lock n, for at most kCourtesyMs.
+  void LetWaitersIn(int n);
+  static constexpr DWORD kCourtesyMs = 20;
 
   void SetExitEvent();
   void ResetExitEvent();
@@ -128,6 +131,9 @@ CSyncObjects& GetSyncObjects();
 
 int AcquireLock(int n);
 int ReleaseLock(int n);
+// Between two holds of lock n of a long job (n not held): threads waiting
+// for it take it before the job takes it again.
+void LetLockWaitersIn(int n);
 int LockRequestQueue();
 int UnlockRequestQueue();
 int LockAlertQueue();

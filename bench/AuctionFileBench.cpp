@@ -40,19 +40,11 @@ int main() {
   std::string folder = std::string(temp) + "AuctionFileBench" + std::to_string(::GetCurrentProcessId());
   ::CreateDirectoryA(folder.c_str(), nullptr);
 
-  CObjectList main(true), deleted(true);
-  CBidGroupList groups;
-  AuctionFileStore store;
-  store.Auctions = &main;
-  store.DeletedAuctions = &deleted;
-  store.Groups = &groups;
-  store.ClearAll = [&] {
-    main.RemoveAll();
-    deleted.RemoveAll();
-    groups.RemoveAll();
-  };
-  store.AfterLoad = [&] { groups.OnOptionsLoaded(); };
-  CAuctionFile file(folder, folder, store);
+  BenchAuctionLists lists;
+  CObjectList& main = lists.main;
+  CObjectList& deleted = lists.deleted;
+  CBidGroupList& groups = lists.groups;
+  CAuctionFile file(folder, folder, lists.Store());
   file.SetFileName((folder + "\\Bench.tw3").c_str());
   for (int k = 0; k < kAuctions; ++k) {
     CAuctionItem* a = MakeAuction(k);

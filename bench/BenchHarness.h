@@ -1,9 +1,20 @@
 // A minimal timing harness for the benchmark programs: runs a body a number
-// of times and prints the best and mean wall-clock time of one run.
+// of times and prints the best and mean wall-clock time of one run; and the
+// set-ups several benchmarks share (the request queue on a simulated eBay
+// clock, the lists of an auction file).
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <string>
+
+#include "auctions/AuctionFileStore.h"
+#include "auctions/BidGroupList.h"
+#include "base/SyncObjects.h"
+#include "engine/requests/AuctionQueueLink.h"
+#include "engine/requests/RequestQueue.h"
 #include "framework/Win.h"
+#include "framework/Time.h"
+#include "site/EbayClock.h"
 
 inline double NowMs() {
   static LARGE_INTEGER freq = [] {
@@ -30,3 +41,41 @@ inline double RunBenchmark(const char* name, int runs, const std::function<void(
   std::fflush(stdout);
   return best;
 }
+
+// The sync objects under a name of this process's own, the auctions joined
+// to the request queue (its held-back refreshes released), and the eBay
+// clock reading now, in step with the computer's at start. now must outlive
+// the benchmark. False when the sync objects could not be made.
+inline bool StartBenchQueue(const CTime& start, const CTime& now) {
+  const std::string scope = ".bench" + std::to_string(::GetCurrentProcessId());
+  if (GetSyncObjects().CreateSyncObjects(scope.c_str()) != 0) return false;
+  LinkAuctionsWithRequestQueue();
+  GetRequestQueue().ReleaseDeferredRequests();
+  CEbayClock& clock = GetEbayClock();
+  clock.SetNowSource([&now] { return now; });
+  clock.SyncLocalTime = start;
+  clock.SyncEbayTime = start;
+  return true;
+}
+
+// An auction file's lists of the benchmark's own (the auctions owned) and
+// the store that binds them, as the program binds the collection.
+struct BenchAuctionLists {
+  CObjectList main{true};
+  CObjectList deleted{true};
+  CBidGroupList groups;
+
+  AuctionFileStore Store() {
+    AuctionFileStore store;
+    store.Auctions = &main;
+    store.DeletedAuctions = &deleted;
+    store.Groups = &groups;
+    store.ClearAll = [this] {
+      main.RemoveAll();
+      deleted.RemoveAll();
+      groups.RemoveAll();
+    };
+    store.AfterLoad = [this] { groups.OnOptionsLoaded(); };
+    return store;
+  }
+};

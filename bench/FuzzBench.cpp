@@ -121,18 +121,8 @@ int main() {
                       {auctionSeed},
                       {"\t", "\r\r\n", "<!TarnwickHeader!>", "110000000001"},
                       [&folder](const std::string& input) {
-                        CObjectList main(true), deleted(true);
-                        CBidGroupList groups;
-                        AuctionFileStore store;
-                        store.Auctions = &main;
-                        store.DeletedAuctions = &deleted;
-                        store.Groups = &groups;
-                        store.ClearAll = [&] {
-                          main.RemoveAll();
-                          deleted.RemoveAll();
-                          groups.RemoveAll();
-                        };
-                        CAuctionFile file(folder.Path(), folder.File("BackUp"), store);
+                        BenchAuctionLists lists;
+                        CAuctionFile file(folder.Path(), folder.File("BackUp"), lists.Store());
                         const std::string path = folder.File("Fuzz.tw3");
                         WriteWholeFile(path, input);
                         file.SetFileName(path.c_str());

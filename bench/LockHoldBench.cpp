@@ -91,16 +91,9 @@ void DrainQueue() {
 }  // namespace
 
 int main() {
-  std::string scope = ".bench" + std::to_string(::GetCurrentProcessId());
-  if (GetSyncObjects().CreateSyncObjects(scope.c_str()) != 0) return 1;
-  LinkAuctionsWithRequestQueue();
-  GetRequestQueue().ReleaseDeferredRequests();
   const CTime start(2026, 4, 10, 12, 0, 0);
   CTime now = start;
-  CEbayClock& clock = GetEbayClock();
-  clock.SetNowSource([&now] { return now; });
-  clock.SyncLocalTime = start;
-  clock.SyncEbayTime = start;
+  if (!StartBenchQueue(start, now)) return 1;
 
   CAuctionList& list = GetAuctionList();
   list.InstallModelHooks();

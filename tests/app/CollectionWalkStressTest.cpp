@@ -5,10 +5,12 @@
 // what nothing holds), and the bid pass walks the collection. Freed records
 // are poisoned by the record pool and every other freed block (the
 // collection's own arrays when they grow) by this program's allocator, so a
-// walk that meets an add reads poison. The adder is woken at the moment the
-// UI thread starts each walk, so every walk has an add racing it. Every
-// entry any walk hands out must be a record the test made and that was not
-// freed.
+// walk that meets an add reads poison. The import stops inside each of its
+// adds (as it comes through the auction file's gate) until the UI thread has
+// made a round of its walks, so every round runs between two adds of one
+// import and meets the membership the last add changed: each round sees one
+// batch more than the round before. Every entry any walk hands out must be a
+// record the test made and that was not freed.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "app/grid/ViewTable.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "auctions/BidGroupList.h"
@@ -129,14 +132,23 @@ TEST_F(CollectionWalkStressTest, ImportHousekeepingAndBidPassNeverMeetAWalk) {
   const DWORD began = ::GetTickCount();
   std::atomic<bool> stop{false};
   std::atomic<int> batchesAdded{0};
-  HANDLE walkStarting = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  ASSERT_NE(walkStarting, nullptr);
+  // The add the import stands in (1 for its first), and the rounds of walks
+  // the UI thread has finished.
+  std::atomic<int> stoppedIn{0};
+  std::atomic<int> roundsDone{0};
+  std::atomic<DWORD> importerThread{0};
+  GetAuctionFileGate().SetEnteredSeam([&](const char*) {
+    if (::GetCurrentThreadId() != importerThread.load()) return;
+    const int add = stoppedIn.load() + 1;
+    stoppedIn = add;
+    while (roundsDone.load() < add && !stop.load()) ::Sleep(1);
+  });
 
-  // The scheduled import: each batch goes in through the core the moment a
-  // walk of the UI thread starts.
+  // The scheduled import: each batch goes in through the core, and each add
+  // waits inside (at the gate) for a round of the UI thread's walks.
   std::thread importer([&] {
+    importerThread = ::GetCurrentThreadId();
     for (int first = 0; first < kImported && !stop.load(); first += kBatch) {
-      ::WaitForSingleObject(walkStarting, 200);
       CObjectList batch(false);
       for (int i = first; i < first + kBatch; ++i) batch.Add(imported[static_cast<size_t>(i)]);
       CObjectList added(false);
@@ -165,18 +177,30 @@ TEST_F(CollectionWalkStressTest, ImportHousekeepingAndBidPassNeverMeetAWalk) {
 
   const int views[] = {kViewAll, kViewDeleted, kFilterOpen, kFilterClosed, kFilterRecentlyAdded};
   int round = 0;
+  int roundsInsideAdds = 0;
+  int roundsMissingTheLastAdd = 0;
   while (batchesAdded.load() < kImported / kBatch && ::GetTickCount() - began < kTimeLimitMs) {
-    ::SetEvent(walkStarting);
+    // Until the import stands in its next add (the messages of the last
+    // one, sent to the grid, are handled meanwhile).
+    if (!PumpUntil([&] { return stoppedIn.load() > round || batchesAdded.load() == kImported / kBatch; },
+                   1000) ||
+        stoppedIn.load() <= round)
+      continue;
     ShowView(views[round % 5]);
     Check(grid.ShownRows());
-    ::SetEvent(walkStarting);
     grid.SearchAuctions(round % 2 == 0 ? "lens" : "compass");
     Check(grid.ShownRows());
     grid.SearchAuctions("");
-    ::SetEvent(walkStarting);
     CObjectList counted(false);
     list.CollectAuctions(counted, kFilterEvery, 0, 0, nullptr, nullptr, nullptr);
     Check(counted);
+    // The walk met what the adds before this one put in: a batch more than
+    // the round before.
+    int importedNow = 0;
+    for (CObject* object : counted)
+      if (static_cast<CAuctionItem*>(object)->ItemNumber[0] == '5') ++importedNow;
+    ++roundsInsideAdds;
+    if (importedNow != round * kBatch) ++roundsMissingTheLastAdd;
     GetBidGroupList().UpdateAuctionCounts();
     CObjectList deleted(false);
     list.CollectAuctions(deleted, kFilterDeleted, 0, 0, nullptr, nullptr, nullptr);
@@ -191,16 +215,18 @@ TEST_F(CollectionWalkStressTest, ImportHousekeepingAndBidPassNeverMeetAWalk) {
     // The grid lets go of what left, as the program's message loop does.
     PumpUntil([] { return false; }, 2);
     ++round;
+    roundsDone = round;
   }
   stop = true;
-  ::SetEvent(walkStarting);
   importer.join();
   housekeeping.join();
   bidPass.join();
-  ::CloseHandle(walkStarting);
+  GetAuctionFileGate().SetEnteredSeam(nullptr);
 
   EXPECT_EQ(batchesAdded.load(), kImported / kBatch) << "the import did not finish in time";
   EXPECT_EQ(m_strangers.load(), 0) << "walks handed out entries that are no live record";
+  EXPECT_EQ(roundsInsideAdds, kImported / kBatch) << "a round of walks did not run inside an add";
+  EXPECT_EQ(roundsMissingTheLastAdd, 0) << "a round of walks did not meet the last add's auctions";
   // Every imported auction is listed once; every closed one left.
   CObjectList all(false);
   list.CollectAuctions(all, kFilterEvery, 0, 0, nullptr, nullptr, nullptr);

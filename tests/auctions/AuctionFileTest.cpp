@@ -3,6 +3,7 @@
 // another file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -598,6 +599,77 @@ TEST_F(AuctionFileTest, SaveWithoutTheLockIsNoSave) {
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
   EXPECT_EQ(doc->file->SaveFile(1), 0);
   EXPECT_NE(ReadWholeFile(doc->file->GetFileName()).find("1004"), std::string::npos);
+}
+
+// A long list is copied for the save a chunk of records per hold of lock
+// #1: between two holds another thread takes the lock, and without changes
+// meanwhile the file is byte for byte what one hold would have copied.
+// A record that leaves for good between two holds is not written; one
+// deleted meanwhile is, and loads as deleted.
+TEST_F(AuctionFileTest, ALongSaveLetsLockOneGoBetweenItsHolds) {
+  auto doc = MakeDoc();
+  Populate(*doc);
+  constexpr int kLong = 2000;
+  for (int k = 0; k < kLong; ++k) {
+    char number[16];
+    std::snprintf(number, sizeof(number), "52%08d", k);
+    doc->main.Add(Auction(number, "Lens\twith case"));
+  }
+  std::string expected;
+  ASSERT_TRUE(AcquireLock(kLockData));
+  doc->file->FormatFile(expected);
+  ReleaseLock(kLockData);
+
+  int gaps = 0, taken = 0, last = 0;
+  bool rises = true;
+  doc->file->SetBetweenSaveHolds([&](int copied) {
+    ++gaps;
+    rises = rises && copied > last;
+    last = copied;
+    std::thread other([&taken] {
+      if (AcquireLock(kLockData)) {
+        ++taken;
+        ReleaseLock(kLockData);
+      }
+    });
+    other.join();
+  });
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_GT(gaps, 0);
+  EXPECT_EQ(taken, gaps);
+  EXPECT_TRUE(rises);
+  EXPECT_LT(last, kLong + 3);
+  EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), expected);
+
+  // Near the end of the list, so that each is copied in a later hold.
+  auto* leaving = static_cast<CAuctionItem*>(doc->main.GetAt(kLong - 10));
+  auto* deleted = static_cast<CAuctionItem*>(doc->main.GetAt(kLong - 5));
+  const std::string leavingNumber = leaving->ItemNumber;
+  std::unique_ptr<CAuctionItem> left;
+  doc->file->SetBetweenSaveHolds([&](int) {
+    if (left != nullptr || !AcquireLock(kLockData)) return;
+    // As the collection lets an auction go for good: out of the list, kept
+    // whole by the save's hold, marked removed.
+    doc->main.DetachAt(doc->main.IndexOf(leaving));
+    leaving->State |= kStateRemoved;
+    left.reset(leaving);
+    doc->main.DetachAt(doc->main.IndexOf(deleted));
+    deleted->State |= kStateDeleted;
+    doc->deleted.Add(deleted);
+    ReleaseLock(kLockData);
+  });
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  doc->file->SetBetweenSaveHolds(nullptr);
+  ASSERT_NE(left, nullptr);
+  const std::string saved = ReadWholeFile(doc->file->GetFileName());
+  EXPECT_EQ(saved.find("\n" + leavingNumber + "\t"), std::string::npos);
+  auto check = MakeDoc("Check.tw3");
+  ASSERT_TRUE(WriteWholeFile(folder.File("Check.tw3"), saved));
+  ASSERT_EQ(check->file->LoadFile(0, 0), 0);
+  EXPECT_EQ(check->main.GetSize(), kLong);
+  EXPECT_EQ(check->deleted.GetSize(), 2);
+  // In the file's order: the one deleted meanwhile where it was listed.
+  EXPECT_STREQ(static_cast<CAuctionItem*>(check->deleted.GetAt(0))->ItemNumber, deleted->ItemNumber);
 }
 
 }  // namespace

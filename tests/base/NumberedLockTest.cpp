@@ -93,3 +93,26 @@ TEST_F(NumberedLockTest, ClosedLockRefusesAndOthersUnlockNothing) {
   EXPECT_EQ(m_lock.Lock(0), 0);
   EXPECT_EQ(m_lock.Unlock(), 0);
 }
+
+// A long job that lets the lock go between two of its holds and lets the
+// waiters in takes it again only after the thread that waited had it: the
+// lock does not queue its waiters, and without the courtesy the job would
+// take it again before the woken waiter could.
+TEST_F(NumberedLockTest, AWaiterHasTheLockBetweenTwoHoldsOfALongJob) {
+  ASSERT_EQ(m_lock.Lock(5000), 1);
+  std::atomic<bool> had{false};
+  std::thread waiter([&] {
+    if (m_lock.Lock(20000) == 1) {
+      had = true;
+      m_lock.Unlock();
+    }
+  });
+  while (!m_lock.HasWaiters()) ::Sleep(1);
+  ASSERT_EQ(m_lock.Unlock(), 1);
+  m_lock.LetWaitersIn(20000);
+  ASSERT_EQ(m_lock.Lock(5000), 1);
+  EXPECT_TRUE(had.load());
+  EXPECT_EQ(m_lock.Unlock(), 1);
+  waiter.join();
+  EXPECT_FALSE(m_lock.HasWaiters());
+}
