@@ -319,6 +319,16 @@ int FakeAuctionSite::DropIdleConnections() {
   return dropped;
 }
 
+int FakeAuctionSite::DropIdleConnections(int count, int waitMs) {
+  const DWORD start = ::GetTickCount();
+  int dropped = DropIdleConnections();
+  while (dropped < count && ::GetTickCount() - start < static_cast<DWORD>(waitMs)) {
+    ::Sleep(10);
+    dropped += DropIdleConnections();
+  }
+  return dropped;
+}
+
 void FakeAuctionSite::Serve(Connection& c) {
   constexpr DWORD kDefaultIdleMs = 15000;
   SetReceiveTimeout(c.socket, kDefaultIdleMs);

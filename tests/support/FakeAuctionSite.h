@@ -149,6 +149,10 @@ public:
   // Closes every kept connection that waits for its next request, now; the
   // number closed.
   int DropIdleConnections();
+  // The same until `count` are closed or waitMs has passed: a connection
+  // turns idle only after the site has finished its answer, which the client
+  // may already have read. The number closed.
+  int DropIdleConnections(int count, int waitMs);
   // Connections accepted, and TLS handshakes made in full (not resumed).
   int ConnectionCount() const { return m_connectionCount.load(); }
   int FullHandshakes() const { return m_fullHandshakes.load(); }

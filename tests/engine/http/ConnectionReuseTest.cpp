@@ -338,7 +338,7 @@ TEST_F(ConnectionReuseTest, AKeptConnectionDyingUnderAPostNeverSendsItTwice) {
 
 TEST_F(ConnectionReuseTest, AConnectionTheServerClosedIsReplacedBeforeThePost) {
   ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
-  ASSERT_EQ(site.DropIdleConnections(), 1);
+  ASSERT_EQ(site.DropIdleConnections(1, 5000), 1);
   ::Sleep(200);
   site.ClearRequests();
   ASSERT_EQ(Fetch("https://offer.ebay.com/page", "bid=1"), 0);
@@ -523,7 +523,7 @@ TEST_F(ConnectionReuseTest, AClosedConnectionIsPutAsideAheadOfThePost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
-    ASSERT_EQ(site.DropIdleConnections(), 1);
+    ASSERT_EQ(site.DropIdleConnections(1, 5000), 1);
     ::Sleep(200);
     site.ClearRequests();
     if (c.lookAt) {
@@ -552,7 +552,7 @@ TEST_F(ConnectionReuseTest, TheLookAheadOfABidTouchesOnlyItsOwnStreamsConnection
   CStreamRequest bidRequest;
   ASSERT_EQ(Fetch("https://offer.ebay.com/page"), 0);
   ASSERT_EQ(Fetch(bid, bidRequest, "https://offer.ebay.com/page"), 0);
-  ASSERT_EQ(site.DropIdleConnections(), 2);
+  ASSERT_EQ(site.DropIdleConnections(2, 5000), 2);
   ::Sleep(200);
   EXPECT_EQ(bid.PutAsideClosedConnections("https://offer.ebay.com/ws/eBayISAPI.dll"), 1);
   struct Case {
