@@ -1,7 +1,5 @@
 #include "auctions/ResultCodes.h"
 
-#include <string>
-
 #include "base/HookCensus.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/BidGroupList.h"
@@ -182,15 +180,11 @@ const char* FormatResultMessage(CAuctionItem* auction, int* severity, int code) 
                  verb, auction->ItemNumber, maxBid);
   } else if (code == kResultGroupLimitReached) {
     level = kUnchanged;
-    // Any thread formats results: the group's name is copied under lock #1.
-    std::string name;
-    {
-      CDataLockHold lock;
-      const CBidGroup* group = lock.Held() ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
-      if (group != nullptr) name = group->Name;
-    }
+    // Results are formatted for the windows, on the UI thread.
+    const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(auction->GroupId);
     SafeFormat(text, sizeof(text),
-               ResourceText(1088, "Cancelling pending bid: group (%s) winning limit reached."), name.c_str());
+               ResourceText(1088, "Cancelling pending bid: group (%s) winning limit reached."),
+               group != nullptr ? group->Name.c_str() : "");
   } else if (code == kResultUnknownHighBidder) {
     level = kUnchanged;
     SafeFormat(text, sizeof(text), "%s",
