@@ -13,7 +13,11 @@ AuctionFileStore GetCollectionStore() NO_THREAD_SAFETY_ANALYSIS {
   store.ClearAll = [] { GetAuctionList().ClearAll(1); };
   // The groups first: auctions whose group is gone afterwards lose it.
   store.AfterLoad = [] {
-    GetBidGroupList().OnOptionsLoaded();
+    {
+      // Renumbering changes groups, which other threads read under lock #1.
+      CDataLockHold lock;
+      if (lock.Held()) GetBidGroupList().OnOptionsLoaded();
+    }
     GetAuctionList().OnOptionsLoaded();
   };
   store.TellWindow = [] { GetAuctionList().NotifyViewsReload(); };

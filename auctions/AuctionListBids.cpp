@@ -116,7 +116,8 @@ int CAuctionList::CheckBid(CAuctionItem* auction, int kind, int maxBid, int lead
   if (webSnipe && (services.HasWebSnipeCredentials == nullptr || !services.HasWebSnipeCredentials()))
     return kBidCheckNoWebSnipeLogin;
 
-  const CBidGroup* group = auction->GroupId != 0 ? GetBidGroupList().FindGroup(auction->GroupId) : nullptr;
+  const CBidGroup* group =
+      auction->GroupId != 0 ? ReadBidGroupsOnUiThread().FindGroup(auction->GroupId) : nullptr;
   if (group != nullptr && group->WinLimit != 0 && !webSnipe) {
     int won = 0;
     bool webPending = false;

@@ -26,7 +26,7 @@ bool RefreshedLess(int listingKind) {
          listingKind == kListingClassified;
 }
 
-bool GroupHasOwnPeriod(int groupId) {
+bool GroupHasOwnPeriod(int groupId) REQUIRES(g_dataLock) {
   const CBidGroup* group = groupId != 0 ? GetBidGroupList().FindGroup(groupId) : nullptr;
   return group != nullptr && group->RefreshSeconds != 0;
 }
@@ -121,7 +121,7 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
     if (!settings.RandomizeRefreshTime) RefreshAll(256, nullptr, 0);
   }
 
-  CBidGroupList& groups = GetBidGroupList();
+  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
   const CBidGroup* group = groupId != 0 ? groups.FindGroup(groupId) : nullptr;
   CountdownGroup = group;
   const CTime now = Now();

@@ -6,9 +6,23 @@
 #include "auctions/AuctionModelHooks.h"
 #include "base/SyncObjects.h"
 
-CBidGroupList& GetBidGroupList() {
+namespace {
+CBidGroupList& TheBidGroupList() {
   static CBidGroupList list;
   return list;
+}
+}  // namespace
+
+CBidGroupList& GetBidGroupList() {
+  return TheBidGroupList();
+}
+
+const CBidGroupList& ReadBidGroupsOnUiThread() {
+  return TheBidGroupList();
+}
+
+int UpdateBidGroupCounts() {
+  return TheBidGroupList().UpdateAuctionCounts();
 }
 
 CBidGroup* CBidGroupList::AddGroup() {

@@ -4,6 +4,11 @@
 // load, which it runs) adds, deletes and changes groups, always under lock
 // #1; any other thread (the bid pass, the workers) reads them under lock #1
 // only. UpdateAuctionCounts takes lock #5 and then lock #1 itself.
+//
+// Clang's thread-safety check holds callers to that rule: GetBidGroupList
+// needs lock #1 held; the UI thread, the only writer, may read without it
+// through ReadBidGroupsOnUiThread, whose list adds and removes nothing (a
+// change of a group's fields there still takes lock #1 and GetBidGroupList).
 #pragma once
 #include "auctions/BidGroup.h"
 #include "base/LockCapabilities.h"
@@ -38,4 +43,13 @@ public:
   int UngroupedCount = 0;
 };
 
-CBidGroupList& GetBidGroupList();
+// The one list, for any thread that holds lock #1 (the reference is used
+// only while the lock is held).
+CBidGroupList& GetBidGroupList() REQUIRES(g_dataLock);
+// The same list, read on the UI thread without lock #1: no other thread
+// changes it, so the UI thread's own reads need no lock. Never call it from
+// another thread.
+const CBidGroupList& ReadBidGroupsOnUiThread();
+// UI thread: the one list's UpdateAuctionCounts (it takes lock #5 and then
+// lock #1 itself). Returns its answer.
+int UpdateBidGroupCounts();

@@ -78,7 +78,7 @@ CBidGroup* CountGroupStates(int groupId, char* text, size_t size, int heading, C
   GroupSummary& counts = summary != nullptr ? *summary : local;
   memset(&counts, 0, sizeof(counts));
 
-  CBidGroup* group = GetBidGroupList().FindGroup(groupId);
+  CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(groupId);
   CObjectList members(false);
   if (group != nullptr) {
     CopyItemText(counts.Name, group->Name.c_str());

@@ -180,7 +180,8 @@ const char* FormatResultMessage(CAuctionItem* auction, int* severity, int code) 
                  verb, auction->ItemNumber, maxBid);
   } else if (code == kResultGroupLimitReached) {
     level = kUnchanged;
-    const CBidGroup* group = GetBidGroupList().FindGroup(auction->GroupId);
+    // Results are formatted for the windows, on the UI thread.
+    const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(auction->GroupId);
     SafeFormat(text, sizeof(text),
                ResourceText(1088, "Cancelling pending bid: group (%s) winning limit reached."),
                group != nullptr ? group->Name.c_str() : "");

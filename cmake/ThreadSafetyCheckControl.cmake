@@ -1,7 +1,8 @@
 # The thread-safety check's control: a walk of the collection's list without
-# lock #1 and lock #5 taken while lock #1 is held, planted in a scratch
-# folder against the real headers, must each be reported by file and line,
-# while the same walk under lock #1 passes. Run by ctest:
+# lock #1, a read of the bid groups without lock #1 and lock #5 taken while
+# lock #1 is held, planted in a scratch folder against the real headers, must
+# each be reported by file and line, while the same walk and read under
+# lock #1 pass. Run by ctest:
 #   cmake -DCHECK=<ThreadSafetyCheck.sh> -DSOURCE_DIR=<tree> -DCLANG=<clang++> -DGCC=<mingw g++>
 #         -DWORK=<scratch folder> -P ThreadSafetyCheckControl.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -22,7 +23,18 @@ void PlantedOrder() {
   UnlockData();
 }
 ")
+file(WRITE ${WORK}/PlantedGroups.cpp "// planted
+#include \"auctions/BidGroupList.h\"
+int PlantedGroups() {
+  return GetBidGroupList().FindGroup(1) != nullptr ? 1 : 0;
+}
+")
 file(WRITE ${WORK}/Allowed.cpp "#include \"auctions/AuctionListMembers.h\"
+#include \"auctions/BidGroupList.h\"
+int AllowedGroups() {
+  CDataLockHold lock;
+  return lock.Held() && GetBidGroupList().FindGroup(1) != nullptr ? 1 : 0;
+}
 int AllowedWalk(CAuctionList& list) {
   if (!LockSettings()) return 0;
   int n = 0;
@@ -36,14 +48,16 @@ int AllowedWalk(CAuctionList& list) {
 }
 ")
 execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LEAN_AND_MEAN -DNOMINMAX --
-                        ${WORK}/PlantedWalk.cpp ${WORK}/PlantedOrder.cpp ${WORK}/Allowed.cpp
+                        ${WORK}/PlantedWalk.cpp ${WORK}/PlantedOrder.cpp ${WORK}/PlantedGroups.cpp
+                        ${WORK}/Allowed.cpp
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(REMOVE_RECURSE ${WORK})
 if(result EQUAL 0)
   message(FATAL_ERROR "The thread-safety check passed planted faults:\n${out}")
 endif()
 foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'" "PlantedOrder.cpp:5:"
-                 "mutex 'g_settingsLock' must be acquired before 'g_dataLock'")
+                 "mutex 'g_settingsLock' must be acquired before 'g_dataLock'" "PlantedGroups.cpp:4:"
+                 "calling function 'GetBidGroupList' requires holding mutex 'g_dataLock'")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")
@@ -51,6 +65,6 @@ foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'" "Pla
 endforeach()
 string(FIND "${out}" "Allowed.cpp" at)
 if(NOT at EQUAL -1)
-  message(FATAL_ERROR "The thread-safety check refused a walk under lock #1:\n${out}")
+  message(FATAL_ERROR "The thread-safety check refused a walk or a group read under lock #1:\n${out}")
 endif()
-message("Thread-safety control: the planted walk and the planted lock order are reported")
+message("Thread-safety control: the planted walk, the planted group read and the planted lock order are reported")

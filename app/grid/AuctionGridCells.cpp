@@ -200,7 +200,7 @@ int GetAuctionCellText(CAuctionItem* auction, int columnId, const CGridColumnSet
       }
       break;
     case kColBidGroup:
-      if (const CBidGroup* group = GetBidGroupList().FindGroup(auction->GroupId)) {
+      if (const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(auction->GroupId)) {
         SafeCopy(side, group->Name.c_str(), sizeof(side));
         if (group->ColumnColor != -1) {
           info->bkColor = static_cast<COLORREF>(group->ColumnColor);

@@ -113,7 +113,7 @@ void MarkAuctionMenu(HMENU menu, const CObjectList& selection) {
   HMENU groups = ::GetSubMenu(menu, 0);
   if (groups == nullptr) return;
   std::vector<BidGroupMenuEntry> entries;
-  for (CObject* object : GetBidGroupList()) {
+  for (CObject* object : ReadBidGroupsOnUiThread()) {
     const auto* group = static_cast<const CBidGroup*>(object);
     entries.push_back({group->GroupId, group->Name});
   }

@@ -24,7 +24,7 @@ int CompareTime(const CTime& a, const CTime& b) {
 }
 
 const char* GroupName(const CAuctionItem* auction) {
-  const CBidGroup* group = GetBidGroupList().FindGroup(auction->GroupId);
+  const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(auction->GroupId);
   return group != nullptr ? group->Name.c_str() : "";
 }
 

@@ -17,7 +17,7 @@ CDlgDeleteGroup::CDlgDeleteGroup(int groupId, HWND parent)
 
 bool CDlgDeleteGroup::OnInitDialog() {
   CReceiverDialog::OnInitDialog();
-  const CBidGroup* group = GetBidGroupList().FindGroup(m_groupId);
+  const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(m_groupId);
   if (group == nullptr) {
     EndDialog(IDCANCEL);
     return true;

@@ -39,8 +39,8 @@ bool CGroupTreeBar::CreatePane(CWnd* owner, DWORD flags) {
     m_owner = ::GetParent(button->m_hWnd);
   }
   if (!Create(IDD_GROUP_PANE, m_owner)) return false;
-  CBidGroupList& groups = GetBidGroupList();
-  groups.UpdateAuctionCounts();
+  UpdateBidGroupCounts();
+  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
   int selected = GetProfileIntEx(kSection, kKey, 0);
   // A group that is gone (or a damaged value) shows all groups.
   if (selected != 0 && groups.FindGroup(selected) == nullptr) selected = 0;
@@ -73,7 +73,7 @@ void CGroupTreeBar::Repaint() const {
 void CGroupTreeBar::SelectGroup(int groupId, int notify) {
   m_selectedGroup = groupId;
   m_selectionGroup = 0;
-  const CBidGroup* group = GetBidGroupList().FindGroup(groupId);
+  const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(groupId);
   m_selectedCount = group != nullptr ? group->AuctionCount : 0;
   if (notify && m_owner != nullptr) {
     ViewFilter filter = {2, 0, groupId != 0 ? groupId : -1, 0, 0};
@@ -90,8 +90,8 @@ void CGroupTreeBar::UpdateCount(int count) {
 }
 
 void CGroupTreeBar::BuildMenu(KVMenu& menu) {
-  CBidGroupList& groups = GetBidGroupList();
-  groups.UpdateAuctionCounts();
+  UpdateBidGroupCounts();
+  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
   if (m_selectedGroup == 0) {
     CObjectList selection(false);
     SendToGrid(kNotifyHandOutSelection, &selection);
@@ -172,7 +172,7 @@ bool CGroupTreeBar::RunCommand(UINT id) {
 }
 
 std::string CGroupTreeBar::FaceText() const {
-  const CBidGroup* group = GetBidGroupList().FindGroup(m_selectedGroup);
+  const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(m_selectedGroup);
   if (m_selectedGroup == 0 || group == nullptr) return "Bid groups";
   char text[600];
   std::snprintf(text, sizeof(text), "%s (%d)", group->Name.c_str(), m_selectedCount);
@@ -183,7 +183,8 @@ void CGroupTreeBar::DrawButtonFace(const RECT& face, const RECT& item, DRAWITEMS
   (void)item;
   if (dis == nullptr) return;
   HDC dc = dis->hDC;
-  const CBidGroup* group = m_selectedGroup != 0 ? GetBidGroupList().FindGroup(m_selectedGroup) : nullptr;
+  const CBidGroup* group =
+      m_selectedGroup != 0 ? ReadBidGroupsOnUiThread().FindGroup(m_selectedGroup) : nullptr;
   if (group != nullptr && group->ColumnColor != -1) {
     RECT fill = face;
     ::InflateRect(&fill, -2, -2);

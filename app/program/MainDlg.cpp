@@ -393,8 +393,8 @@ void CMainDlg::UpdateViewCounts(const void* record, int groupTree) {
   m_lastCountGroup = group;
   if (groupTree && group > 0 && m_groupTree.m_hWnd != nullptr && m_groupTree.GetSelectedGroup() == group) {
     // The group button's count follows the adds and deletes.
-    CBidGroupList& groups = GetBidGroupList();
-    groups.UpdateAuctionCounts();
+    UpdateBidGroupCounts();
+    const CBidGroupList& groups = ReadBidGroupsOnUiThread();
     if (const CBidGroup* selected = groups.FindGroup(group)) m_groupTree.UpdateCount(selected->AuctionCount);
   }
   if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.UpdateViewCounts(auctions);

@@ -72,6 +72,8 @@ Levels ReadLevels(CAuctionItem* auction) {
   }
   CLockSwitch guard(auction, 1);
   if (!guard.Held()) return levels;
+  // The record's lock is lock #1, which the groups are read under too.
+  AssumeDataLockHeld();
   levels.valid = true;
   levels.own = auction->AlertSettings;
   if (auction->GroupId != 0) {

@@ -34,6 +34,8 @@ bool CAlertSetupDlg::OnInitDialog() {
   {
     CLockSwitch guard(m_auction, 1);
     if (guard.Held() && m_auction != nullptr) {
+      // The record's lock is lock #1, which the groups are read under too.
+      AssumeDataLockHeld();
       char caption[128];
       SafeFormat(caption, sizeof(caption), "Alert : %s %s", m_auction->ItemNumber, m_auction->Title);
       ::SetWindowTextA(m_hWnd, caption);

@@ -64,7 +64,8 @@ std::string FileNameOf(const char* path) {
 
 }  // namespace
 
-BugReportSources DefaultBugReportSources() {
+// Only binds the addresses: the archive reads the lists under lock #1.
+BugReportSources DefaultBugReportSources() NO_THREAD_SAFETY_ANALYSIS {
   CAppSettings& settings = GetAppSettings();
   BugReportSources sources;
   sources.DataRoot = settings.GetDataRoot();

@@ -37,7 +37,7 @@ constexpr UINT kExchangeDone = WM_APP + 74;
 
 std::string GroupName(int id) {
   if (id == 0) return std::string();
-  if (const CBidGroup* group = GetBidGroupList().FindGroup(id); group != nullptr) return group->Name;
+  if (const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(id); group != nullptr) return group->Name;
   char text[32];
   SafeFormat(text, sizeof(text), "%d", id);
   return text;
