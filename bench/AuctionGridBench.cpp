@@ -13,7 +13,7 @@
 #include "base/ObjectList.h"
 #include "base/SyncObjects.h"
 #include "bench/BenchHarness.h"
-#include "controls/GridItemInfo.h"
+#include "controls/grid/GridItemInfo.h"
 #include "settings/AppSettings.h"
 #include "site/Currency.h"
 

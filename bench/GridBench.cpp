@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/BenchHarness.h"
-#include "controls/ReportCtrl.h"
+#include "controls/grid/ReportCtrl.h"
 #include "framework/Wnd.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "base/ObjectList.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
-#include "controls/GridItemInfo.h"
+#include "controls/grid/GridItemInfo.h"
 #include "settings/AppSettings.h"
 #include "settings/ItemFlag.h"
 #include "site/Currency.h"

@@ -25,7 +25,7 @@
 #include "auctions/BidGroupList.h"
 #include "base/PlaceholderTimes.h"
 #include "base/UiMessage.h"
-#include "controls/SettingsMenus.h"
+#include "controls/menus/SettingsMenus.h"
 #include "features/imports/BlockSellers.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"

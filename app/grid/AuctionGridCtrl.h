@@ -28,7 +28,7 @@
 #include "app/grid/ViewTable.h"
 #include "base/UiMessageCodes.h"
 #include "base/UiReceiver.h"
-#include "controls/ReportCtrlEx.h"
+#include "controls/grid/ReportCtrlEx.h"
 
 class CAlertMessagesDlg;
 class CAuctionItem;

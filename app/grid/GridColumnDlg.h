@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/grid/GridColumns.h"
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 
 class CGridColumnDlg : public CBaseDialog {
 public:

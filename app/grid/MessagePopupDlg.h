@@ -2,7 +2,7 @@
 // short message centred on its owner ("Auction(s) refreshing please wait
 // ..."); an empty message hides it, "Hide" closes it. UI thread only.
 #pragma once
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 
 class CMessagePopupDlg : public CBaseDialog {
 public:

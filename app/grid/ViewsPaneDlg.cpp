@@ -8,7 +8,7 @@
 #include "base/PlaceholderTimes.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
-#include "controls/DropDownButton.h"
+#include "controls/buttons/DropDownButton.h"
 #include "resources/grid_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/grid/ViewTable.h"
-#include "controls/BaseTreeCtrl.h"
-#include "controls/PaneDlg.h"
+#include "controls/lists/BaseTreeCtrl.h"
+#include "controls/dialogs/PaneDlg.h"
 
 class CViewsPaneDlg;
 

@@ -8,7 +8,7 @@
 #include "app/groups/DlgGroupPageMain.h"
 #include "auctions/BidGroup.h"
 #include "base/ReceiverDialog.h"
-#include "controls/ResizableSheet.h"
+#include "controls/dialogs/ResizableSheet.h"
 
 // The alert page of a group dialog: edits a copy of the group's alert
 // settings. The alert dialogs provide it (MakeGroupAlertPage).

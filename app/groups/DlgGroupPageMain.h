@@ -5,9 +5,9 @@
 // buttons act on the group's auctions as they are when pressed.
 #pragma once
 #include "base/ObjectList.h"
-#include "controls/ColourPicker.h"
-#include "controls/FilterEdit.h"
-#include "controls/ResizablePage.h"
+#include "controls/colour/ColourPicker.h"
+#include "controls/edits/FilterEdit.h"
+#include "controls/dialogs/ResizablePage.h"
 
 class CDlgGroupPageMain : public CResizablePage {
 public:

@@ -1,7 +1,7 @@
 #include "app/groups/DlgSetGroup.h"
 
 #include "auctions/BidGroupCombo.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "resources/groups_ids.h"
 
 CDlgSetGroup::CDlgSetGroup(HWND parent, int currentGroupId)

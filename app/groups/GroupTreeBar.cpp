@@ -7,7 +7,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/BidGroupList.h"
 #include "base/UiMessage.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "resources/groups_ids.h"
 #include "settings/ProfileStore.h"
 

@@ -6,9 +6,9 @@
 // group is kept in "LastSelectedGroup" of "Views\View". UI thread only.
 #pragma once
 #include <string>
-#include "controls/DropDownButton.h"
-#include "controls/KVMenu.h"
-#include "controls/PaneDlg.h"
+#include "controls/buttons/DropDownButton.h"
+#include "controls/menus/KVMenu.h"
+#include "controls/dialogs/PaneDlg.h"
 
 class CGroupTreeBar : public CPaneDlg {
 public:

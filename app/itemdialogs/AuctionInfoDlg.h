@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/BaseDialog.h"
-#include "controls/HtmlStatic.h"
-#include "controls/ImageButton.h"
-#include "controls/PictureStatic.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/labels/HtmlStatic.h"
+#include "controls/buttons/ImageButton.h"
+#include "controls/pictures/PictureStatic.h"
 
 class CAuctionItem;
 class CAuctionInfoDlg;

@@ -11,8 +11,8 @@
 #include "base/MarkupText.h"
 #include "base/ObjectList.h"
 #include "base/SafeText.h"
-#include "controls/BalloonTip.h"
-#include "controls/ListUtils.h"
+#include "controls/tray/BalloonTip.h"
+#include "controls/lists/ListUtils.h"
 #include "resources/biddialogs_ids.h"
 
 namespace {

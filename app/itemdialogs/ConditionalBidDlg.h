@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/itemdialogs/AuctionPickerCombo.h"
-#include "controls/HtmlStatic.h"
+#include "controls/labels/HtmlStatic.h"
 #include "framework/Dialog.h"
 
 class CAuctionItem;

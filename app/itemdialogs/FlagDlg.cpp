@@ -6,7 +6,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
 #include "base/SafeText.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "base/SyncObjects.h"
 #include "resources/grid_ids.h"
 #include "resources/itemdialogs_ids.h"

@@ -10,7 +10,7 @@
 #include "base/Money.h"
 #include "base/ObjectList.h"
 #include "base/SyncObjects.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/itemdialogs_ids.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "base/Money.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/itemdetail_ids.h"
 #include "resources/mainimages_ids.h"
 #include "settings/AccountCombo.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/itemdialogs/AuctionInfoDlg.h"
-#include "controls/XrMaskedEdit.h"
+#include "controls/edits/XrMaskedEdit.h"
 #include "framework/Time.h"
 
 class CItemDlg : public CAuctionInfoDlg {

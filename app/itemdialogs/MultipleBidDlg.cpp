@@ -10,7 +10,7 @@
 #include "base/Money.h"
 #include "base/ObjectList.h"
 #include "base/SafeText.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/biddialogs_ids.h"
 #include "settings/AccountCombo.h"
 #include "settings/AppSettings.h"

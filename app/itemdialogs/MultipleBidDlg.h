@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/HtmlStatic.h"
-#include "controls/XrMaskedEdit.h"
+#include "controls/labels/HtmlStatic.h"
+#include "controls/edits/XrMaskedEdit.h"
 #include "framework/Dialog.h"
 
 class CAuctionItem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/HtmlStatic.h"
+#include "controls/labels/HtmlStatic.h"
 #include "framework/Dialog.h"
 
 class CAuctionItem;

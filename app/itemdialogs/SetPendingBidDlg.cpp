@@ -13,7 +13,7 @@
 #include "base/ObjectList.h"
 #include "base/RequestCodes.h"
 #include "base/SafeText.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "engine/executor/EbayWorker.h"
 #include "resources/itemdetail_ids.h"
 #include "settings/AppSettings.h"

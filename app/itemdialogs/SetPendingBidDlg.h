@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/BackgroundTask.h"
-#include "controls/FilterEdit.h"
-#include "controls/XrMaskedEdit.h"
+#include "controls/edits/FilterEdit.h"
+#include "controls/edits/XrMaskedEdit.h"
 #include "framework/Dialog.h"
 
 class CAuctionItem;

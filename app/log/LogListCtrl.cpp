@@ -7,8 +7,8 @@
 #include "base/LogCategory.h"
 #include "base/PlaceholderTimes.h"
 #include "base/UiMessage.h"
-#include "controls/ListClipboard.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListClipboard.h"
+#include "controls/lists/ListUtils.h"
 #include "resources/eventlog_ids.h"
 
 namespace {

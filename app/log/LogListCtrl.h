@@ -8,7 +8,7 @@
 #pragma once
 #include <vector>
 #include "base/LogEntry.h"
-#include "controls/CellListCtrl.h"
+#include "controls/lists/CellListCtrl.h"
 
 class CLogListCtrl : public CCellListCtrl {
 public:

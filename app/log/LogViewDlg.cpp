@@ -4,8 +4,8 @@
 #include "app/log/LogListCtrl.h"
 #include "auctions/AuctionItem.h"
 #include "base/EventLog.h"
-#include "controls/ListClipboard.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListClipboard.h"
+#include "controls/lists/ListUtils.h"
 #include "resources/eventlog_ids.h"
 #include "settings/ProfileStore.h"
 

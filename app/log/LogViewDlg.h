@@ -8,8 +8,8 @@
 #include <vector>
 #include "app/log/LogLine.h"
 #include "base/ObjectList.h"
-#include "controls/BaseDialog.h"
-#include "controls/CellListCtrl.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/lists/CellListCtrl.h"
 
 class CLogViewListCtrl : public CCellListCtrl {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "base/ObjectList.h"
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 #include "framework/CheckListBox.h"
 
 class CTraceDlg : public CBaseDialog {

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "controls/HtmlStatic.h"
+#include "controls/labels/HtmlStatic.h"
 #include "framework/Dialog.h"
 
 // "%s version %s" with the application name and the program's file version;

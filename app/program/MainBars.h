@@ -8,7 +8,7 @@
 #pragma once
 #include <vector>
 
-#include "controls/ButtonBar.h"
+#include "controls/buttons/ButtonBar.h"
 #include "framework/Win.h"
 
 enum MainBar : int { kBarMenu, kBarDeleted, kBarMain, kBarPaneTop, kBarPaneBottom, kBarCount };

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/grid/AuctionGridCtrl.h"
-#include "controls/SettingsMenus.h"
+#include "controls/menus/SettingsMenus.h"
 
 namespace {
 // Commands the main window carries out itself (RunCommand's cases).

@@ -19,7 +19,7 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionList.h"
 #include "auctions/InstanceMessage.h"
-#include "controls/SettingsMenus.h"
+#include "controls/menus/SettingsMenus.h"
 #include "core/AppCore.h"
 #include "core/DocumentCommands.h"
 #include "core/SettingsTransferDlg.h"

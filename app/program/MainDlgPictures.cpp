@@ -5,8 +5,8 @@
 #include "app/program/MainDlg.h"
 
 #include "base/StartupTrace.h"
-#include "controls/ListUtils.h"
-#include "controls/Picture.h"
+#include "controls/lists/ListUtils.h"
+#include "controls/pictures/Picture.h"
 #include "framework/GdiObjects.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 
 // What switching off needs of the system.
 struct ShutdownSeam {

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 
 class CTestAccountDlg : public CBaseDialog {
 public:

@@ -2,8 +2,8 @@
 // program's refresh, sign-in, bid and clock requests, with "Reset Counters".
 // Modal, UI thread.
 #pragma once
-#include "controls/BaseDialog.h"
-#include "controls/HelperControls.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/edits/HelperControls.h"
 
 class CStatisticsDlg : public CBaseDialog {
 public:

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "controls/BaseDialog.h"
-#include "controls/MessageListCtrl.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/messages/MessageListCtrl.h"
 
 class CAuctionItem;
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-#include "controls/BaseDialog.h"
-#include "controls/ResizableSheet.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/dialogs/ResizableSheet.h"
 #include "features/alerts/DlgAlertPage.h"
 #include "features/alerts/DlgSettingAlert.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/BackgroundTask.h"
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 
 class CEmailSetupDlg : public CBaseDialog {
 public:

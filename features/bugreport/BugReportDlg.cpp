@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/SafeText.h"
-#include "controls/ClipboardText.h"
+#include "controls/edits/ClipboardText.h"
 #include "resources/resource.h"
 #include "settings/ProfileStore.h"
 

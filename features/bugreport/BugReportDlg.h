@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 #include "features/bugreport/BugReportArchive.h"
 
 // What the bug report does to the world outside, replaceable by tests.

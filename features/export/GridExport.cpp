@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/SafeText.h"
-#include "controls/ReportCtrl.h"
+#include "controls/grid/ReportCtrl.h"
 #include "resources/resource.h"
 
 namespace {

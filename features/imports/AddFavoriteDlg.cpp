@@ -1,6 +1,6 @@
 #include "features/imports/AddFavoriteDlg.h"
 
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 
 class CAddFavoriteDlg : public CBaseDialog {
 public:

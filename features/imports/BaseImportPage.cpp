@@ -1,7 +1,7 @@
 #include "features/imports/BaseImportPage.h"
 
 #include "auctions/BidGroupCombo.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "engine/imports/ImportRun.h"
 #include "features/imports/ImportSheetDlg.h"
 #include "features/imports/ImportWindowServices.h"

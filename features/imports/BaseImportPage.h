@@ -7,8 +7,8 @@
 #pragma once
 #include <string>
 
-#include "controls/FilterEdit.h"
-#include "controls/ResizablePage.h"
+#include "controls/edits/FilterEdit.h"
+#include "controls/dialogs/ResizablePage.h"
 
 class CImportSheetDlg;
 class CImportTask;

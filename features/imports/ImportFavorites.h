@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "controls/BaseTreeCtrl.h"
+#include "controls/lists/BaseTreeCtrl.h"
 
 class CImportSource;
 

@@ -14,7 +14,7 @@
 #include "auctions/BidGroupCombo.h"
 #include "base/SafeText.h"
 #include "base/UiMessage.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "core/AppCore.h"
 #include "framework/App.h"
 #include "resources/resource.h"

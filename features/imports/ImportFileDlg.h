@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/BaseDialog.h"
+#include "controls/dialogs/BaseDialog.h"
 #include "features/imports/ImportFileReader.h"
 #include "features/imports/ImportListCtrl.h"
 

@@ -8,7 +8,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionTexts.h"
 #include "base/SafeText.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "features/imports/ImportFileReader.h"
 #include "settings/AppSettings.h"
 #include "settings/GridColors.h"

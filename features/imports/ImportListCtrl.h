@@ -6,7 +6,7 @@
 // kImportListChecksChanged); a column click sorts the records themselves.
 // UI thread only.
 #pragma once
-#include "controls/CellListCtrl.h"
+#include "controls/lists/CellListCtrl.h"
 
 class CImportFileReader;
 class CAuctionItem;

@@ -3,7 +3,7 @@
 #include "auctions/BidGroupCombo.h"
 #include "auctions/InstanceMessage.h"
 #include "base/UiMessage.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"

@@ -3,8 +3,8 @@
 // the hand-over record on OK. Both OK and Cancel keep "Do not show this
 // message again" in the option "OnImportAlert". UI thread only.
 #pragma once
-#include "controls/BaseDialog.h"
-#include "controls/FilterEdit.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/edits/FilterEdit.h"
 
 struct InstanceMessage;
 

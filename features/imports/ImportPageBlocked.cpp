@@ -2,7 +2,7 @@
 
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "features/imports/BlockSellers.h"
 #include "features/imports/ImportPages.h"
 #include "features/imports/ImportWindowServices.h"

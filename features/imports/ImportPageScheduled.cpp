@@ -7,7 +7,7 @@
 #include "base/LogEntry.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "engine/imports/ImportRun.h"
 #include "features/imports/ImportPages.h"
 #include "features/imports/ImportTexts.h"

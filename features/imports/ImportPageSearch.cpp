@@ -1,5 +1,5 @@
 #include "base/SyncObjects.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "features/imports/ImportPages.h"
 #include "features/imports/ImportWindowServices.h"
 #include "resources/resource.h"

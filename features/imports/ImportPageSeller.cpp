@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "auctions/AuctionList.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "features/imports/ImportPages.h"
 #include "features/imports/ImportTexts.h"
 #include "features/imports/ImportWindowServices.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/ItemNumber.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "engine/pages/ImportItem.h"
 #include "features/imports/ImportWindowServices.h"
 #include "resources/resource.h"

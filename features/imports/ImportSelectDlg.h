@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/BaseDialog.h"
-#include "controls/CellListCtrl.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/lists/CellListCtrl.h"
 
 class CImportItem;
 class CImportTask;

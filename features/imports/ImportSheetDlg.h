@@ -4,8 +4,8 @@
 // tasks" turns it into a scheduled task. After DoModal the caller reads
 // DefinitionsChanged() (favourites or tasks changed). UI thread only.
 #pragma once
-#include "controls/BaseDialog.h"
-#include "controls/ResizableSheet.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/dialogs/ResizableSheet.h"
 #include "features/imports/ImportPageBlocked.h"
 #include "features/imports/ImportPageScheduled.h"
 #include "features/imports/ImportPages.h"

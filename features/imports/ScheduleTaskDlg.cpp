@@ -1,7 +1,7 @@
 #include "features/imports/ScheduleTaskDlg.h"
 
 #include "auctions/BidGroupCombo.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "features/imports/ImportTexts.h"
 #include "features/imports/ImportWindowServices.h"
 #include "resources/resource.h"

@@ -3,8 +3,8 @@
 // its source, account, bid group and limit. Both refuse a period under 3
 // minutes (0 hours 0 minutes: no automatic period). UI thread only.
 #pragma once
-#include "controls/BaseDialog.h"
-#include "controls/FilterEdit.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/edits/FilterEdit.h"
 
 class CImportTask;
 

@@ -5,7 +5,7 @@
 // wParam 2 and lParam the selected row's colours (null with none). UI
 // thread only.
 #pragma once
-#include "controls/CellListCtrl.h"
+#include "controls/lists/CellListCtrl.h"
 #include "framework/GdiObjects.h"
 #include "settings/GridColors.h"
 

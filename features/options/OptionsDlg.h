@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "controls/ResizableSheet.h"
+#include "controls/dialogs/ResizableSheet.h"
 #include "features/options/SettingAdvancedPage.h"
 #include "features/options/SettingAutoDeletePage.h"
 #include "features/options/SettingColorPage.h"

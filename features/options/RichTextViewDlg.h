@@ -2,7 +2,7 @@
 // the program's resources, shown in a read-only rich edit with "Print". The
 // main window's Help command opens it modally. UI thread only.
 #pragma once
-#include "controls/PrintRichEdit.h"
+#include "controls/pictures/PrintRichEdit.h"
 #include "framework/Dialog.h"
 
 class CRichTextViewDlg : public CDialog {

@@ -5,7 +5,7 @@
 // effect the moment they are checked (Cancel does not take them back). UI
 // thread only.
 #pragma once
-#include "controls/NumericEdit.h"
+#include "controls/edits/NumericEdit.h"
 #include "features/options/SettingPage.h"
 #include "framework/CheckListBox.h"
 

@@ -4,7 +4,7 @@
 // copies shown in the sample list; only OK gives them to the grid (Cancel
 // leaves the grid's colours as they were). UI thread only.
 #pragma once
-#include "controls/ColourPicker.h"
+#include "controls/colour/ColourPicker.h"
 #include "features/options/ColorSampleListCtrl.h"
 #include "features/options/SettingPage.h"
 #include "settings/GridColors.h"

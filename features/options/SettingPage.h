@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/FilterEdit.h"
+#include "controls/edits/FilterEdit.h"
 #include "framework/PropertySheet.h"
 #include "framework/ToolTipCtrl.h"
 

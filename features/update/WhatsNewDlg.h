@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/ReceiverDialog.h"
-#include "controls/HtmlStatic.h"
+#include "controls/labels/HtmlStatic.h"
 
 class CWhatsNewDlg : public CReceiverDialog {
 public:

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/BackgroundTask.h"
-#include "controls/BaseDialog.h"
-#include "controls/CellListCtrl.h"
+#include "controls/dialogs/BaseDialog.h"
+#include "controls/lists/CellListCtrl.h"
 #include "features/websync/WebSyncRows.h"
 
 class CAppSettings;

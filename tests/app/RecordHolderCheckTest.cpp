@@ -183,7 +183,7 @@ const Allowed kAllowed[] = {
     {"features/options/UserDlg.h", "m_account",
      "the account the options' users page edits in this modal dialog; only that page removes accounts",
      "features/options/SettingUserPage.cpp", R"(m_settings->RemoveAccount\(account\))"},
-    {"controls/TWMenu.h", "m_objects", "the menu's items, not auctions", "controls/TWMenu.h",
+    {"controls/menus/TWMenu.h", "m_objects", "the menu's items, not auctions", "controls/menus/TWMenu.h",
      R"(CObjectList m_objects\{false\};)"},
 };
 

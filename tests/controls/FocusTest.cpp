@@ -3,11 +3,11 @@
 // look (a frame and focus rectangle, or its whole text selected).
 #include <gtest/gtest.h>
 
-#include "controls/ColourPicker.h"
-#include "controls/ImageButton.h"
-#include "controls/NumericEdit.h"
-#include "controls/XrMaskedEdit.h"
-#include "tests/controls/EditTestSupport.h"
+#include "controls/colour/ColourPicker.h"
+#include "controls/buttons/ImageButton.h"
+#include "controls/edits/NumericEdit.h"
+#include "controls/edits/XrMaskedEdit.h"
+#include "tests/controls/edits/EditTestSupport.h"
 #include "tests/controls/WidgetTestHost.h"
 #include "tests/support/WindowCapture.h"
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "controls/ButtonBar.h"
-#include "controls/CueEdit.h"
-#include "controls/DropDownButton.h"
-#include "controls/LongToolTip.h"
-#include "controls/WarningDlg.h"
-#include "controls/WindowHelpers.h"
+#include "controls/buttons/ButtonBar.h"
+#include "controls/edits/CueEdit.h"
+#include "controls/buttons/DropDownButton.h"
+#include "controls/tray/LongToolTip.h"
+#include "controls/dialogs/WarningDlg.h"
+#include "controls/dialogs/WindowHelpers.h"
 #include "framework/GdiObjects.h"
 #include "resources/resource.h"
-#include "tests/controls/EditTestSupport.h"
+#include "tests/controls/edits/EditTestSupport.h"
 #include "tests/controls/WidgetTestHost.h"
 #include "tests/controls/resources/widget_test_ids.h"
 #include "tests/support/WindowCapture.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "controls/HtmlStatic.h"
+#include "controls/labels/HtmlStatic.h"
 #include "framework/GreyedCaption.h"
 #include "tests/support/WindowCapture.h"
 

@@ -8,7 +8,7 @@
 #include "app/grid/AuctionGridCells.h"
 #include "app/grid/GridColumns.h"
 #include "auctions/BidGroupList.h"
-#include "controls/ReportCtrl.h"
+#include "controls/grid/ReportCtrl.h"
 #include "tests/app/grid/GridFixture.h"
 
 namespace {

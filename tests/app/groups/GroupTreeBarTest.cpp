@@ -10,7 +10,7 @@
 
 #include "app/groups/GroupTreeBar.h"
 #include "app/groups/GroupWindowServices.h"
-#include "controls/DropDownButton.h"
+#include "controls/buttons/DropDownButton.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"

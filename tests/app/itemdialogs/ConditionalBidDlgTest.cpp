@@ -13,7 +13,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
 #include "base/SyncObjects.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/biddialogs_ids.h"
 #include "tests/support/AuctionListAccess.h"
 

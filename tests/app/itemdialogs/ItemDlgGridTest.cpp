@@ -14,7 +14,7 @@
 #include "app/itemdialogs/ItemDlg.h"
 #include "auctions/AuctionList.h"
 #include "app/itemdialogs/ItemDlgCommand.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "auctions/AuctionListServices.h"
 #include "resources/itemdetail_ids.h"
 #include "settings/EbayAccount.h"

@@ -14,7 +14,7 @@
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "auctions/BidGroupList.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/itemdetail_ids.h"
 #include "settings/EbayAccount.h"
 #include "site/EbayClock.h"

@@ -18,7 +18,7 @@
 #include "auctions/AuctionListServices.h"
 #include "base/Money.h"
 #include "base/SyncObjects.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/itemdialogs_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/ItemFlag.h"

@@ -17,7 +17,7 @@
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/SyncObjects.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "resources/biddialogs_ids.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"

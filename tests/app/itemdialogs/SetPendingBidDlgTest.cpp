@@ -13,7 +13,7 @@
 #include "auctions/AuctionItemPool.h"
 #include "auctions/AuctionList.h"
 #include "base/SafeText.h"
-#include "controls/BalloonTip.h"
+#include "controls/tray/BalloonTip.h"
 #include "engine/http/HttpStream.h"
 #include "resources/itemdetail_ids.h"
 #include "settings/EbayAccount.h"

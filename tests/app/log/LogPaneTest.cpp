@@ -16,7 +16,7 @@
 #include "base/PlaceholderTimes.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
-#include "controls/ListClipboard.h"
+#include "controls/lists/ListClipboard.h"
 #include "framework/App.h"
 #include "resources/eventlog_ids.h"
 #include "tests/support/RealInput.h"

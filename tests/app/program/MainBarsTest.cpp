@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/program/MainDlg.h"
-#include "controls/ButtonBar.h"
+#include "controls/buttons/ButtonBar.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionSelection.h"
 #include "base/AppEvent.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"

@@ -15,7 +15,7 @@
 #include "features/export/GridExport.h"
 #include "features/imports/ImportFileReader.h"
 #include "base/ObjectList.h"
-#include "tests/controls/GridTestHost.h"
+#include "tests/controls/grid/GridTestHost.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

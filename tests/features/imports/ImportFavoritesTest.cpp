@@ -11,7 +11,7 @@
 
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "core/ChangedFlags.h"
 #include "core/ScheduledImports.h"
 #include "engine/imports/ImportRun.h"

@@ -19,7 +19,7 @@
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessageCodes.h"
-#include "controls/ListUtils.h"
+#include "controls/lists/ListUtils.h"
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/Request.h"
 #include "engine/requests/RequestQueue.h"

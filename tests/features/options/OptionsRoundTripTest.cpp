@@ -3,7 +3,7 @@
 // stored values compared, and the dialog reopened on them.
 #include <gtest/gtest.h>
 
-#include "controls/NumericEdit.h"
+#include "controls/edits/NumericEdit.h"
 #include "settings/EbayAccount.h"
 #include "site/EbaySite.h"
 #include "system/Autostart.h"
