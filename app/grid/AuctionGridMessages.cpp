@@ -34,6 +34,10 @@ CAuctionItem* OutcomeAuction(void* data) {
   return data != nullptr ? static_cast<RequestOutcome*>(data)->Auction : nullptr;
 }
 
+int OutcomeResult(void* data) {
+  return data != nullptr ? static_cast<RequestOutcome*>(data)->Result : 0;
+}
+
 // A posted notice names its auction by number; by the time the grid reads
 // it the auction may have been deleted. The find takes lock #1.
 CAuctionItem* NoticeAuction(const RequestNotice* notice) {
@@ -261,8 +265,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
     }
     case kUiRefreshed:
     case kUiBatchRefreshed:
-      HandleRefreshed(code, OutcomeAuction(data),
-                      data != nullptr ? static_cast<RequestOutcome*>(data)->Result : 0);
+      HandleRefreshed(code, OutcomeAuction(data), OutcomeResult(data));
       RecountViewsSoon();
       return 0;
     case kUiGroupLimitReached:
