@@ -109,6 +109,7 @@ int CAuctionFile::Init(CWinApp* app, HWND owner) {
 
 void CAuctionFile::SetFileName(const char* path) {
   CAuctionFilePass pass("a change of the auction file's name");
+  if (!pass.Held()) return;
   FileName = path != nullptr ? path : "";
   size_t slash = FileName.rfind('\\');
   Folder = slash == std::string::npos ? std::string() : FileName.substr(0, slash);
@@ -121,30 +122,29 @@ void CAuctionFile::SetFileName(const char* path) {
 
 std::string CAuctionFile::GetFileName() const {
   CAuctionFilePass pass("a look at the auction file's name");
-  return FileName;
+  return pass.Held() ? FileName : std::string();
 }
 
 bool CAuctionFile::IsSaveRefused() const {
   CAuctionFilePass pass("a look at the auction file's name");
+  // Without the gate nothing may be saved.
+  if (!pass.Held()) return true;
   return !UnloadedFile.empty() && lstrcmpiA(UnloadedFile.c_str(), FileName.c_str()) == 0;
 }
 
 const char* CAuctionFile::GetFolder() {
-  CAuctionFilePass pass("a look at the auction file's name");
   size_t slash = FileName.rfind('\\');
   CopyItemText(PathBuffer, slash == std::string::npos ? "" : FileName.substr(0, slash).c_str());
   return PathBuffer;
 }
 
 const char* CAuctionFile::GetFileTitle() {
-  CAuctionFilePass pass("a look at the auction file's name");
   size_t slash = FileName.rfind('\\');
   CopyItemText(PathBuffer, slash == std::string::npos ? "" : FileName.c_str() + slash + 1);
   return PathBuffer;
 }
 
 const char* CAuctionFile::GetBaseName() {
-  CAuctionFilePass pass("a look at the auction file's name");
   GetFileTitle();
   char* dot = std::strrchr(PathBuffer, '.');
   if (dot == nullptr)
@@ -169,6 +169,7 @@ void CAuctionFile::ClearAuctions() {
 
 int CAuctionFile::NewFile(const char* path) {
   CAuctionFilePass pass("File New");
+  if (!pass.Held()) return kAuctionFileBusy;
   SetFileName(path);
   UnloadedFile.clear();
   LoadMessage.clear();
@@ -181,6 +182,7 @@ int CAuctionFile::NewFile(const char* path) {
 
 int CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
   CAuctionFilePass pass("a load of the auction file");
+  if (!pass.Held()) return kAuctionFileBusy;
   if (backupFirst) BackupAuctionFile();
   ClearAuctions();
   int result = Load();
@@ -191,12 +193,14 @@ int CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
 
 int CAuctionFile::OpenFile(const char* path) {
   CAuctionFilePass pass("File Open");
+  if (!pass.Held()) return kAuctionFileBusy;
   SetFileName(path);
   return LoadFile(1, 1);
 }
 
 int CAuctionFile::Load() {
   CAuctionFilePass pass("a load of the auction file");
+  if (!pass.Held()) return kAuctionFileBusy;
   return LoadFrom(FileName);
 }
 
@@ -332,6 +336,7 @@ int CAuctionFile::SaveFile(int force) {
   // The name, the rename of a first-generation file and the write are one
   // step: no switch comes between them.
   CAuctionFilePass pass("a save of the auction file");
+  if (!pass.Held()) return kAuctionFileBusy;
   SavedTime = CurrentTime();
   if (force)
     Modified = 1;
@@ -430,6 +435,7 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
 
 int CAuctionFile::Save() {
   CAuctionFilePass pass("a save of the auction file");
+  if (!pass.Held()) return kAuctionFileBusy;
   int result = kAuctionFileProtected;
   if (!IsSaveRefused()) {
     CWaitCursor wait;
@@ -449,12 +455,14 @@ int CAuctionFile::Save() {
 
 int CAuctionFile::SaveFileAs(const char* path) {
   CAuctionFilePass pass("Save As");
+  if (!pass.Held()) return kAuctionFileBusy;
   SetFileName(path);
   return SaveFile(0);
 }
 
 int CAuctionFile::BackupAuctionFile() {
   CAuctionFilePass pass("a backup of the auction file");
+  if (!pass.Held()) return 0;
   BackupTime = CurrentTime();
   const std::string base = GetBaseName();
   const std::string target = MakeBackupPath(BackupFolder, base, BackupTime);
@@ -466,6 +474,10 @@ int CAuctionFile::BackupAuctionFile() {
 
 int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {
   CAuctionFilePass pass("a look at the auction file's name");
+  if (!pass.Held()) {
+    list.clear();
+    return 0;
+  }
   return ::ListBackups(BackupFolder, GetBaseName(), all, list);
 }
 
@@ -473,6 +485,7 @@ int CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
   // The file name never leaves the current file, and no writer comes in
   // between the emptying of the lists and the load.
   CAuctionFilePass pass("Restore");
+  if (!pass.Held()) return kAuctionFileBusy;
   const std::string current = FileName;
   ClearAuctions();
   const int result = LoadFrom(entry.GetPath(BackupFolder));

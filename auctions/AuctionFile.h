@@ -13,14 +13,18 @@
 // thread.
 // Every method that reads or writes the file name, loads, saves or moves
 // runs inside the auction file's gate (AuctionFileGate.h: it passes through
-// it, re-entering when its caller already holds it), so that a save never
-// meets a switch half way. Save copies the lists under lock #1 (so that no
-// worker changes an auction while it is copied) and writes the copy after
-// letting it go: the addresses of the records in one short hold, then their
-// lines a chunk of records per hold, so that no thread waits for lock #1
-// the length of the whole copy. The gate keeps every add and file switch
-// out meanwhile; a record that leaves for good between two holds is left
-// out. The copy of a backup holds lock #1; SetModified takes lock #1.
+// it, re-entering when its caller already holds it, or says REQUIRES it), so
+// that a save never meets a switch half way; the name's members are
+// GUARDED_BY the gate, so clang checks this. A method whose own pass is not
+// had (the program ended while another thread held the gate) touches none
+// of them: it answers kAuctionFileBusy (0 for a count, an empty name, a
+// refused save, the name left as it was).
+// Save copies the lists under lock #1 (so that no worker changes an auction
+// while it is copied) and writes the copy after letting it go: the
+// addresses of the records in one short hold, then their lines a chunk of
+// records per hold, so that no thread waits for lock #1 the length of the
+// whole copy. The gate keeps every add and file switch out meanwhile; a
+// record that leaves for good between two holds is left out. The copy of a backup holds lock #1; SetModified takes lock #1.
 #pragma once
 #include <functional>
 #include <mutex>
@@ -30,6 +34,7 @@
 #include "framework/Time.h"
 #include "system/AtomicFileWriter.h"
 #include "auctions/AuctionBackups.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionFileStore.h"
 #include "base/LockableList.h"
 
@@ -83,10 +88,12 @@ public:
   std::string GetFileName() const;
   // The part before the last backslash, the part after it, and that title
   // without its last extension; each empty when there is no backslash (no
-  // dot for the base name). Answers live in PathBuffer until the next call.
-  const char* GetFolder();
-  const char* GetFileTitle();
-  const char* GetBaseName();
+  // dot for the base name). Answers live in PathBuffer until the next call,
+  // which another holder of the gate may make as soon as the caller leaves
+  // it: so the caller holds the gate while it uses the answer.
+  const char* GetFolder() REQUIRES(g_auctionFileGate);
+  const char* GetFileTitle() REQUIRES(g_auctionFileGate);
+  const char* GetBaseName() REQUIRES(g_auctionFileGate);
 
   void SetModified();
   // Empties the auction lists and the groups; nothing is modified then.
@@ -178,7 +185,6 @@ public:
   int FileCounter = 1;
   int Modified = 0;
   int Version = 0;
-  char PathBuffer[MAX_PATH] = {};
 
 private:
   // How many of the gate's waits a switch of the file (here: Move to
@@ -186,12 +192,13 @@ private:
   static constexpr int kGateAttempts = 3;
 
   // Only inside the gate.
-  std::string FileName;
-  std::string Folder;
+  std::string FileName GUARDED_BY(g_auctionFileGate);
+  std::string Folder GUARDED_BY(g_auctionFileGate);
+  char PathBuffer[MAX_PATH] GUARDED_BY(g_auctionFileGate) = {};
 
   // Save's copy of what it writes: false, copying nothing, when lock #1
   // was not had for one of its holds.
-  bool CopyForSave(std::string& content, std::string& target);
+  bool CopyForSave(std::string& content, std::string& target) REQUIRES(g_auctionFileGate);
   // The pieces of the file's content in their order: the header, one
   // auction's line, the lines of auctions that could not be read, and the
   // group section (lock #1 held for the groups).
@@ -202,7 +209,7 @@ private:
 
   // Load from a file that need not be the current one (a backup); the
   // current file is the one protected when the content cannot be taken.
-  int LoadFrom(const std::string& path);
+  int LoadFrom(const std::string& path) REQUIRES(g_auctionFileGate);
   // Sets and logs the load message: format with the path (and with count
   // before it when count is not negative).
   void TellLoad(const char* format, const std::string& path, int count = -1);
@@ -217,7 +224,8 @@ private:
   std::vector<std::string> UnreadAuctionLines;
   std::vector<std::string> UnreadGroupLines;
   // The file whose content the last load could not take; empty when none.
-  std::string UnloadedFile;
+  // Read with the name, so only inside the gate as well.
+  std::string UnloadedFile GUARDED_BY(g_auctionFileGate);
   // Lines the last ReadContent recognised (header, auctions, group marker,
   // groups).
   int RecognisedLines = 0;

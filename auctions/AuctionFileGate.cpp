@@ -21,6 +21,8 @@ void WaitLettingSentThrough(HANDLE handle, DWORD ms) {
 }
 }  // namespace
 
+CAuctionFileGateRole g_auctionFileGate;
+
 CAuctionFileGate::CAuctionFileGate() : m_left(::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
 CAuctionFileGate::~CAuctionFileGate() {

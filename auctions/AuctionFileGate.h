@@ -15,12 +15,24 @@
 // is never stuck behind a waiting user-interface thread. A gate that is not
 // had in time is logged and waited for again (CAuctionFilePass), never
 // passed by silently. One program-wide instance; any thread.
+//
+// Clang's thread-safety analysis checks the rules: the gate is the capability
+// g_auctionFileGate, which the pass, the switch and the try hold for their
+// scope; what may be touched only inside the gate is GUARDED_BY it, and a
+// function that touches it without a holder of its own says REQUIRES it. The
+// order before lock #5 and lock #1 is checked where one function takes both.
 #pragma once
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "framework/Win.h"
+#include "base/LockCapabilities.h"
+
+// The gate as the analysis sees it; it carries no state (the gate itself is
+// GetAuctionFileGate()).
+class CAPABILITY("gate") CAuctionFileGateRole {};
+extern CAuctionFileGateRole g_auctionFileGate ACQUIRED_BEFORE(g_settingsLock, g_dataLock);
 
 class CAuctionFileGate {
 public:
@@ -69,11 +81,13 @@ CAuctionFileGate& GetAuctionFileGate();
 // A writer's pass through the program's gate for the life of the object:
 // waits, logging each kWaitMs that it still waits and for whom, until it is
 // had or the program ends (then Held() is false and the log says what was
-// not done).
-class CAuctionFilePass {
+// not done). The analysis, which cannot see that end, takes the scope as
+// holding the gate; the code leaves every guarded member alone when Held()
+// is false (as for the holders of the numbered locks).
+class SCOPED_CAPABILITY CAuctionFilePass {
 public:
-  explicit CAuctionFilePass(const char* who);
-  ~CAuctionFilePass();
+  explicit CAuctionFilePass(const char* who) ACQUIRE(g_auctionFileGate);
+  ~CAuctionFilePass() RELEASE();
   CAuctionFilePass(const CAuctionFilePass&) = delete;
   CAuctionFilePass& operator=(const CAuctionFilePass&) = delete;
   bool Held() const { return m_held; }
@@ -85,10 +99,10 @@ private:
 // A switch of the program's gate for the life of the object: closes it and
 // waits up to attempts x kWaitMs (each wait logged); Held() is false when
 // the gate was not had (logged; the command says so to the user).
-class CAuctionFileSwitch {
+class SCOPED_CAPABILITY CAuctionFileSwitch {
 public:
-  CAuctionFileSwitch(const char* who, int attempts);
-  ~CAuctionFileSwitch();
+  CAuctionFileSwitch(const char* who, int attempts) ACQUIRE(g_auctionFileGate);
+  ~CAuctionFileSwitch() RELEASE();
   CAuctionFileSwitch(const CAuctionFileSwitch&) = delete;
   CAuctionFileSwitch& operator=(const CAuctionFileSwitch&) = delete;
   bool Held() const { return m_held; }
@@ -98,11 +112,12 @@ private:
 };
 
 // A pass that does not wait: the housekeeping thread's steps that are done
-// on a later pass when the gate is busy now.
-class CAuctionFileTry {
+// on a later pass when the gate is busy now. Held() is false then, and the
+// analysis takes the scope as holding the gate as for the others.
+class SCOPED_CAPABILITY CAuctionFileTry {
 public:
-  CAuctionFileTry();
-  ~CAuctionFileTry();
+  CAuctionFileTry() ACQUIRE(g_auctionFileGate);
+  ~CAuctionFileTry() RELEASE();
   CAuctionFileTry(const CAuctionFileTry&) = delete;
   CAuctionFileTry& operator=(const CAuctionFileTry&) = delete;
   bool Held() const { return m_held; }

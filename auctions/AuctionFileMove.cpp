@@ -25,8 +25,10 @@ int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
   std::string folder, name;
   {
     CAuctionFilePass pass("the file dialog");
-    folder = Folder;
-    name = FileName;
+    if (pass.Held()) {
+      folder = Folder;
+      name = FileName;
+    }
   }
   if (open)
     CopyItemText(path, "*.tw3");

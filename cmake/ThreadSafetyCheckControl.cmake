@@ -47,9 +47,34 @@ int AllowedWalk(CAuctionList& list) {
   return n;
 }
 ")
+# The auction file's name outside its gate: a look at it without a pass, and
+# a pass taken while lock #1 is held; the same look under a pass is allowed.
+file(WRITE ${WORK}/PlantedFileName.cpp "// planted
+#include \"auctions/AuctionFile.h\"
+std::string PlantedFileName() {
+  return GetAuctionFile().GetFileTitle();
+}
+")
+file(WRITE ${WORK}/PlantedGateOrder.cpp "// planted
+#include \"auctions/AuctionFileGate.h\"
+bool PlantedGateOrder() {
+  CDataLockHold lock;
+  CAuctionFilePass pass(\"a planted pass\");
+  return lock.Held() && pass.Held();
+}
+")
+file(WRITE ${WORK}/AllowedFileName.cpp "#include \"auctions/AuctionFile.h\"
+std::string AllowedFileName() {
+  CAuctionFilePass pass(\"a planted look at the name\");
+  if (!pass.Held()) return std::string();
+  CDataLockHold lock;
+  return GetAuctionFile().GetFileTitle();
+}
+")
 execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LEAN_AND_MEAN -DNOMINMAX --
                         ${WORK}/PlantedWalk.cpp ${WORK}/PlantedOrder.cpp ${WORK}/PlantedGroups.cpp
                         ${WORK}/Allowed.cpp
+                        ${WORK}/PlantedFileName.cpp ${WORK}/PlantedGateOrder.cpp ${WORK}/AllowedFileName.cpp
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(REMOVE_RECURSE ${WORK})
 if(result EQUAL 0)
@@ -67,4 +92,17 @@ string(FIND "${out}" "Allowed.cpp" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "The thread-safety check refused a walk or a group read under lock #1:\n${out}")
 endif()
+foreach(expected "PlantedFileName.cpp:4:" "calling function 'GetFileTitle' requires holding gate 'g_auctionFileGate'"
+                 "PlantedGateOrder.cpp:5:" "gate 'g_auctionFileGate' must be acquired before 'g_dataLock'")
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")
+  endif()
+endforeach()
+string(FIND "${out}" "AllowedFileName.cpp" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "The thread-safety check refused a look at the file name under a pass:\n${out}")
+endif()
+message("Thread-safety control: the planted look at the file name outside the gate and the planted pass under "
+        "lock #1 are reported")
 message("Thread-safety control: the planted walk, the planted group read and the planted lock order are reported")

@@ -3,7 +3,9 @@
 // another file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 
 #include "framework/Win.h"
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
 #include "auctions/AuctionList.h"
@@ -670,6 +673,47 @@ TEST_F(AuctionFileTest, ALongSaveLetsLockOneGoBetweenItsHolds) {
   EXPECT_EQ(check->deleted.GetSize(), 2);
   // In the file's order: the one deleted meanwhile where it was listed.
   EXPECT_STREQ(static_cast<CAuctionItem*>(check->deleted.GetAt(0))->ItemNumber, deleted->ItemNumber);
+}
+
+// A call whose pass is not had before the program ends (another thread
+// holds the gate throughout) changes nothing: the log says its change was
+// not made, so no file is written, renamed or emptied behind the holder.
+TEST_F(AuctionFileTest, CallThatMissesTheGateAtTheEndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<int(CAuctionFile&, const std::string& other)> call;
+  };
+  const Case cases[] = {
+      {"a forced save", [](CAuctionFile& file, const std::string&) { return file.SaveFile(1); }},
+      {"Save As",
+       [](CAuctionFile& file, const std::string& other) { return file.SaveFileAs(other.c_str()); }},
+      {"File New", [](CAuctionFile& file, const std::string& other) { return file.NewFile(other.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = MakeDoc();
+    Populate(*doc);
+    const std::string name = doc->file->GetFileName();
+    const std::string other = folder.File("Other.tw3");
+    std::atomic<bool> held{false}, done{false};
+    std::thread holder([&] {
+      CAuctionFilePass pass("a holder until the end");
+      held = pass.Held();
+      while (!done) ::Sleep(5);
+    });
+    while (!held) ::Sleep(5);
+    SignalProgramExit();
+    const int result = c.call(*doc->file, other);
+    done = true;
+    holder.join();
+    ClearProgramExit();
+    EXPECT_EQ(result, kAuctionFileBusy);
+    EXPECT_EQ(doc->file->GetFileName(), name);
+    EXPECT_EQ(::GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(doc->main.GetSize(), 2);
+    EXPECT_FALSE(doc->file->IsSaveRefused());
+  }
 }
 
 }  // namespace
