@@ -7,7 +7,9 @@
 // Order: lock #5 (settings) is taken before lock #1 (data), never the other
 // way, and no numbered lock is held across a file write (the writers copy
 // what they write under the lock and write after letting it go). Clang checks
-// the first rule through ACQUIRED_AFTER with -Wthread-safety-beta.
+// the first rule through ACQUIRED_AFTER with -Wthread-safety-beta. The auction
+// file's gate comes before both; its capability and that order are declared
+// with the gate (auctions/AuctionFileGate.h), above this layer.
 //
 // AcquireLock(n) itself stays for the paths that pick the lock by number; it
 // is invisible to the analysis, so code that reads a member guarded by a
