@@ -20,6 +20,7 @@
 #include "base/SyncObjects.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/BidGroupListAccess.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
     Doc* d = doc.get();
     store.Auctions = &d->main;
     store.DeletedAuctions = &d->deleted;
-    store.Groups = &d->groups;
+    store.Groups = &GroupsOf(d->groups);
     store.ClearAll = [d] {
       d->main.RemoveAll();
       d->deleted.RemoveAll();

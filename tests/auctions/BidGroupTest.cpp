@@ -112,8 +112,8 @@ TEST_F(BidGroupTest, UpdateAuctionCountsCountsAndSortsByName) {
   AddAuction(0, kStateOpen);
   CBidGroupList& list = GetBidGroupList();
   EXPECT_EQ(list.UpdateAuctionCounts(), 1);
-  EXPECT_EQ(list.GroupedCount, 4);
-  EXPECT_EQ(list.UngroupedCount, 1);
+  EXPECT_EQ(list.GetGroupedCount(), 4);
+  EXPECT_EQ(list.GetUngroupedCount(), 1);
   EXPECT_EQ(list.GetGroup(0)->Name, "Alpha");
   EXPECT_EQ(list.GetGroup(1)->Name, "beta");
   EXPECT_EQ(list.GetGroup(2)->Name, "zoom");
