@@ -8,7 +8,7 @@
 #include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
-#include "auctions/BidGroupList.h"
+#include "auctions/BidGroup.h"
 #include "base/PlaceholderTimes.h"
 #include "settings/ProfileStore.h"
 #include "base/EventLog.h"
@@ -273,8 +273,7 @@ int CAuctionFile::ReadContent(const std::string& content) {
   // Records and groups are read aside and joined to the lists under lock #1
   // at the end, so that the housekeeping thread's bid pass never sees the
   // lists half grown.
-  CObjectList auctions(true), deleted(true);
-  CBidGroupList groups;
+  CObjectList auctions(true), deleted(true), groups(true);
   bool inGroups = false;
   size_t at = StartsWith(content, kUtf8Mark) ? kUtf8Mark.size() : 0;
   for (bool first = true; at < content.size(); first = false) {

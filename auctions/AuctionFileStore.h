@@ -9,12 +9,11 @@
 #include <memory>
 
 class CObjectList;
-class CBidGroupList;
 
 struct AuctionFileStore {
   CObjectList* Auctions = nullptr;         // the main list (CAuctionItem records)
   CObjectList* DeletedAuctions = nullptr;  // auctions whose state has the deleted bit
-  CBidGroupList* Groups = nullptr;
+  CObjectList* Groups = nullptr;           // the bid groups (CBidGroup records)
   // Empties both auction lists (deleting the records) and the group list.
   std::function<void()> ClearAll;
   // After a load: the post-load hooks of the group list and the collection.

@@ -8,7 +8,8 @@
 
 #include "settings/AlertSettingsText.h"
 #include "auctions/AuctionItem.h"
-#include "auctions/BidGroupList.h"
+#include "auctions/BidGroup.h"
+#include "base/ObjectList.h"
 #include "site/Currency.h"
 #include "base/FieldEscape.h"
 #include "base/Money.h"
@@ -306,7 +307,7 @@ void AppendGroupLine(std::string& out, const CBidGroup& group) {
   AppendRaw(out, FormatAlertSettings(group.AlertSettings, alerts, sizeof(alerts)));
 }
 
-int ParseGroupLine(std::string_view line, CBidGroupList& groups) {
+int ParseGroupLine(std::string_view line, CObjectList& groups) {
   std::vector<std::string_view> f = SplitLineFields(line);
   if (f.size() == kGroupFieldCount - 1) f.insert(f.begin() + 2, std::string_view("*"));
   if (f.size() != kGroupFieldCount) return kLineFieldCount;

@@ -121,7 +121,7 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
     if (!settings.RandomizeRefreshTime) RefreshAll(256, nullptr, 0);
   }
 
-  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
+  const CUiBidGroups groups = ReadBidGroupsOnUiThread();
   const CBidGroup* group = groupId != 0 ? groups.FindGroup(groupId) : nullptr;
   CountdownGroup = group;
   const CTime now = Now();
@@ -143,10 +143,16 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
 
   if (RefreshCounter % kGroupRoundCounts == 0) {
     for (int i = 0; i < groups.GetSize(); ++i) {
-      CBidGroup* each = groups.GetGroup(i);
+      const CBidGroup* each = groups.GetGroup(i);
       if (each->RefreshSeconds <= 0) continue;
       if ((now - each->CreatedTime).GetTotalSeconds() <= UsedRefreshPeriod(each->RefreshSeconds)) continue;
-      each->SetCreatedTime(now, 1);
+      {
+        // A change of the group: under lock #1, which the bid pass reads it
+        // under (let go before RefreshAll queues, which takes lock #2).
+        CDataLockHold lock;
+        if (CBidGroup* stamped = lock.Held() ? GetBidGroupList().FindGroup(each->GroupId) : nullptr)
+          stamped->CreatedTime = now;
+      }
       RefreshAll(256, each, 0);
     }
   }

@@ -6,7 +6,7 @@
 void FillBidGroupCombo(HWND combo, int selectedId, int withEmpty) {
   ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   if (withEmpty) AddComboEntry(combo, "", 0);
-  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
+  const CUiBidGroups groups = ReadBidGroupsOnUiThread();
   for (int i = 0; i < groups.GetSize(); ++i) {
     const CBidGroup* group = groups.GetGroup(i);
     LRESULT index = AddComboEntry(combo, group->Name.c_str(), group->GroupId);

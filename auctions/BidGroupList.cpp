@@ -4,36 +4,66 @@
 
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionModelHooks.h"
-#include "base/SyncObjects.h"
+#include "base/UiThread.h"
 
 namespace {
 CBidGroupList& TheBidGroupList() {
   static CBidGroupList list;
   return list;
 }
+
+// The UI thread is the only thread that adds, deletes or changes groups, so
+// its own reads of them need no lock #1.
+void UiThreadReadsGroups() ASSERT_CAPABILITY(g_dataLock) {}
 }  // namespace
 
 CBidGroupList& GetBidGroupList() {
   return TheBidGroupList();
 }
 
-const CBidGroupList& ReadBidGroupsOnUiThread() {
-  return TheBidGroupList();
+CUiBidGroups ReadBidGroupsOnUiThread() {
+  CheckUiThreadRead("the bid groups (read without lock #1)");
+  return CUiBidGroups(TheBidGroupList());
 }
 
 int UpdateBidGroupCounts() {
   return TheBidGroupList().UpdateAuctionCounts();
 }
 
+int CUiBidGroups::GetSize() const {
+  UiThreadReadsGroups();
+  return m_list.GetSize();
+}
+
+const CBidGroup* CUiBidGroups::GetGroup(int index) const {
+  UiThreadReadsGroups();
+  return m_list.GetGroup(index);
+}
+
+const CBidGroup* CUiBidGroups::FindGroup(int id) const {
+  UiThreadReadsGroups();
+  return m_list.FindGroup(id);
+}
+
+int CUiBidGroups::GetGroupedCount() const {
+  UiThreadReadsGroups();
+  return m_list.GetGroupedCount();
+}
+
+int CUiBidGroups::GetUngroupedCount() const {
+  UiThreadReadsGroups();
+  return m_list.GetUngroupedCount();
+}
+
 CBidGroup* CBidGroupList::AddGroup() {
   CBidGroup* group = new CBidGroup();
   group->GroupId = GetHighestId() + 1;
-  Add(group);
+  m_groups.Add(group);
   return group;
 }
 
 bool CBidGroupList::RemoveGroup(CBidGroup* group) {
-  return Remove(group) != 0;
+  return m_groups.Remove(group) != 0;
 }
 
 CBidGroup* CBidGroupList::FindGroup(int id) const {
@@ -57,33 +87,32 @@ int CBidGroupList::Renumber() {
 }
 
 int CBidGroupList::UpdateAuctionCounts() {
-  if (!Lock(kLockSettings)) return 0;
+  CSettingsLockHold settings;
+  if (!settings.Held()) return 0;
   // The groups' counts and order change under lock #1 as well, which the
   // bid pass and the workers read them under (taken after lock #5, the
   // order every thread keeps).
-  if (!Lock(kLockData)) {
-    Unlock(kLockSettings);
-    return 0;
-  }
+  CDataLockHold data;
+  if (!data.Held()) return 0;
   for (int i = 0; i < GetSize(); ++i) GetGroup(i)->AuctionCount = 0;
-  GroupedCount = UngroupedCount = 0;
+  m_groupedCount = m_ungroupedCount = 0;
   const AuctionModelHooks& hooks = GetAuctionModelHooks();
   if (hooks.VisitAuctions != nullptr)
     hooks.VisitAuctions([this](CAuctionItem* auction) {
+      // Within the visit, lock #1 taken above is still held.
+      AssumeDataLockHeld();
       if (auction->GroupId == 0) {
-        ++UngroupedCount;
+        ++m_ungroupedCount;
         return;
       }
-      ++GroupedCount;
+      ++m_groupedCount;
       if (CBidGroup* group = FindGroup(auction->GroupId)) ++group->AuctionCount;
     });
-  Sort([](CObject* first, CObject* second) {
+  m_groups.Sort([](CObject* first, CObject* second) {
     return _stricmp(static_cast<CBidGroup*>(first)->Name.c_str(),
                     static_cast<CBidGroup*>(second)->Name.c_str()) > 0
                ? 1
                : 0;
   });
-  Unlock(kLockData);
-  Unlock(kLockSettings);
   return 1;
 }

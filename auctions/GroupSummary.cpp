@@ -72,13 +72,13 @@ void FormatGroupSummary(char* text, size_t size, int heading, const GroupSummary
   }
 }
 
-CBidGroup* CountGroupStates(int groupId, char* text, size_t size, int heading, CObjectList* list,
-                            GroupSummary* summary) {
+const CBidGroup* CountGroupStates(int groupId, char* text, size_t size, int heading, CObjectList* list,
+                                  GroupSummary* summary) {
   GroupSummary local;
   GroupSummary& counts = summary != nullptr ? *summary : local;
   memset(&counts, 0, sizeof(counts));
 
-  CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(groupId);
+  const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(groupId);
   CObjectList members(false);
   if (group != nullptr) {
     CopyItemText(counts.Name, group->Name.c_str());

@@ -28,8 +28,8 @@ struct GroupSummary {
 // summary is asked the auctions are counted, and with a text
 // FormatGroupSummary appends to it. Returns the group, null when there is
 // none with that id.
-CBidGroup* CountGroupStates(int groupId, char* text, size_t size, int heading, CObjectList* list,
-                            GroupSummary* summary);
+const CBidGroup* CountGroupStates(int groupId, char* text, size_t size, int heading, CObjectList* list,
+                                  GroupSummary* summary);
 
 // Appends the summary to text, bounded by size. The heading form writes a
 // rule, "Group: <name> (<limit>)" and one line per non-zero count; the

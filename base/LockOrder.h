@@ -8,7 +8,9 @@
 #pragma once
 
 // Told of each breach of the order, once per breach, on the thread that
-// committed it; the text names the locks.
+// committed it; the text names the locks. It is also told of a read that
+// only the UI thread may make without a lock made on another thread
+// (base/UiThread.h).
 using LockOrderHandler = void (*)(const char* text);
 
 // Sets (or, with null, removes) the handler. fileWrites also reports a file

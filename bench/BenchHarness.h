@@ -8,7 +8,7 @@
 #include <string>
 
 #include "auctions/AuctionFileStore.h"
-#include "auctions/BidGroupList.h"
+#include "auctions/BidGroupListMembers.h"
 #include "base/SyncObjects.h"
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/RequestQueue.h"
@@ -69,7 +69,7 @@ struct BenchAuctionLists {
     AuctionFileStore store;
     store.Auctions = &main;
     store.DeletedAuctions = &deleted;
-    store.Groups = &groups;
+    store.Groups = &BidGroupListMembers::Groups(groups);
     store.ClearAll = [this] {
       main.RemoveAll();
       deleted.RemoveAll();

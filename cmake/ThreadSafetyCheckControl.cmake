@@ -29,6 +29,28 @@ int PlantedGroups() {
   return GetBidGroupList().FindGroup(1) != nullptr ? 1 : 0;
 }
 ")
+# A reference to the group list kept past the scope that held lock #1: each
+# call through it needs the lock, so the call after the scope is reported,
+# while the same calls inside the scope pass.
+file(WRITE ${WORK}/PlantedKeptGroups.cpp "// planted
+#include \"auctions/BidGroupList.h\"
+CBidGroupList& KeptGroups() {
+  CDataLockHold lock;
+  return GetBidGroupList();
+}
+int PlantedKeptGroups() {
+  CBidGroupList& groups = KeptGroups();
+  return groups.FindGroup(1) != nullptr ? 1 : 0;
+}
+")
+file(WRITE ${WORK}/KeptUnderLock.cpp "#include \"auctions/BidGroupList.h\"
+int KeptUnderLock() {
+  CDataLockHold lock;
+  if (!lock.Held()) return 0;
+  CBidGroupList& groups = GetBidGroupList();
+  return groups.FindGroup(1) != nullptr && groups.GetSize() > 0 ? 1 : 0;
+}
+")
 file(WRITE ${WORK}/Allowed.cpp "#include \"auctions/AuctionListMembers.h\"
 #include \"auctions/BidGroupList.h\"
 int AllowedGroups() {
@@ -75,6 +97,7 @@ execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LE
                         ${WORK}/PlantedWalk.cpp ${WORK}/PlantedOrder.cpp ${WORK}/PlantedGroups.cpp
                         ${WORK}/Allowed.cpp
                         ${WORK}/PlantedFileName.cpp ${WORK}/PlantedGateOrder.cpp ${WORK}/AllowedFileName.cpp
+                        ${WORK}/PlantedKeptGroups.cpp ${WORK}/KeptUnderLock.cpp
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(REMOVE_RECURSE ${WORK})
 if(result EQUAL 0)
@@ -86,6 +109,12 @@ foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'" "Pla
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")
+  endif()
+endforeach()
+foreach(expected "PlantedKeptGroups.cpp:9:" "calling function 'FindGroup' requires holding mutex 'g_dataLock'")
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The thread-safety check did not say \"${expected}\" of the kept group list:\n${out}")
   endif()
 endforeach()
 string(FIND "${out}" "Allowed.cpp" at)
@@ -105,4 +134,9 @@ if(NOT at EQUAL -1)
 endif()
 message("Thread-safety control: the planted look at the file name outside the gate and the planted pass under "
         "lock #1 are reported")
+string(FIND "${out}" "KeptUnderLock.cpp" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "The thread-safety check refused calls through the group list under lock #1:\n${out}")
+endif()
 message("Thread-safety control: the planted walk, the planted group read and the planted lock order are reported")
+message("Thread-safety control: the group list kept past its lock is reported")

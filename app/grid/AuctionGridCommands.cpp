@@ -113,10 +113,9 @@ void MarkAuctionMenu(HMENU menu, const CObjectList& selection) {
   HMENU groups = ::GetSubMenu(menu, 0);
   if (groups == nullptr) return;
   std::vector<BidGroupMenuEntry> entries;
-  for (CObject* object : ReadBidGroupsOnUiThread()) {
-    const auto* group = static_cast<const CBidGroup*>(object);
-    entries.push_back({group->GroupId, group->Name});
-  }
+  const CUiBidGroups bidGroups = ReadBidGroupsOnUiThread();
+  for (int i = 0; i < bidGroups.GetSize(); ++i)
+    entries.push_back({bidGroups.GetGroup(i)->GroupId, bidGroups.GetGroup(i)->Name});
   BuildAuctionMenu(groups, counted, entries);
 }
 

@@ -70,10 +70,9 @@ bool CDlgAddGroup::OnInitDialog() {
     FitSheet();
   m_main.LoadGroup(m_groupId);
   if (m_groupId != 0) SetWindowText("Group properties");
-  m_group = ReadBidGroupsOnUiThread().FindGroup(m_groupId);
-  if (m_group != nullptr) {
-    SetDlgItemText(IDC_GROUP_NAME, m_group->Name.c_str());
-    if (m_alerts != nullptr) m_alerts->Settings() = m_group->AlertSettings;
+  if (const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(m_groupId); group != nullptr) {
+    SetDlgItemText(IDC_GROUP_NAME, group->Name.c_str());
+    if (m_alerts != nullptr) m_alerts->Settings() = group->AlertSettings;
   }
   m_loadedRefresh = m_main.m_refreshSeconds;
   return true;

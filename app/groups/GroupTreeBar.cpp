@@ -40,7 +40,7 @@ bool CGroupTreeBar::CreatePane(CWnd* owner, DWORD flags) {
   }
   if (!Create(IDD_GROUP_PANE, m_owner)) return false;
   UpdateBidGroupCounts();
-  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
+  const CUiBidGroups groups = ReadBidGroupsOnUiThread();
   int selected = GetProfileIntEx(kSection, kKey, 0);
   // A group that is gone (or a damaged value) shows all groups.
   if (selected != 0 && groups.FindGroup(selected) == nullptr) selected = 0;
@@ -91,7 +91,7 @@ void CGroupTreeBar::UpdateCount(int count) {
 
 void CGroupTreeBar::BuildMenu(KVMenu& menu) {
   UpdateBidGroupCounts();
-  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
+  const CUiBidGroups groups = ReadBidGroupsOnUiThread();
   if (m_selectedGroup == 0) {
     CObjectList selection(false);
     SendToGrid(kNotifyHandOutSelection, &selection);
@@ -107,7 +107,7 @@ void CGroupTreeBar::BuildMenu(KVMenu& menu) {
   menu.AppendItemA("", MF_SEPARATOR, 0);
   if (m_selectedGroup != 0) {
     char text[64];
-    std::snprintf(text, sizeof(text), "%s (%d)", "View All", groups.UngroupedCount);
+    std::snprintf(text, sizeof(text), "%s (%d)", "View All", groups.GetUngroupedCount());
     menu.AppendImageItemA(text, MF_STRING, kViewAll, nullptr, -1);
     menu.AppendItemA("", MF_SEPARATOR, 0);
   }

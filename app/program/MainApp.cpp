@@ -16,6 +16,7 @@
 #include "settings/ProfileStore.h"
 #include "settings/TestRouting.h"
 #include "base/StartupTrace.h"
+#include "base/UiThread.h"
 #include "resources/resource.h"
 
 namespace {
@@ -170,6 +171,9 @@ std::string CMainApp::SingleCopyScope() {
 bool CMainApp::InitInstance() {
   StartupMark("application: starting");
   g_mainApp = this;
+  // This thread runs every window of the program: the reads only it may make
+  // without a lock check their caller against it.
+  RegisterUiThread();
   // First of all: one copy per user (per data folder for a start with its
   // own). A later start never runs a core; it waits for the first copy's
   // window to hand its record over.

@@ -394,7 +394,7 @@ void CMainDlg::UpdateViewCounts(const void* record, int groupTree) {
   if (groupTree && group > 0 && m_groupTree.m_hWnd != nullptr && m_groupTree.GetSelectedGroup() == group) {
     // The group button's count follows the adds and deletes.
     UpdateBidGroupCounts();
-    const CBidGroupList& groups = ReadBidGroupsOnUiThread();
+    const CUiBidGroups groups = ReadBidGroupsOnUiThread();
     if (const CBidGroup* selected = groups.FindGroup(group)) m_groupTree.UpdateCount(selected->AuctionCount);
   }
   if (m_viewsPane.m_hWnd != nullptr) m_viewsPane.UpdateViewCounts(auctions);

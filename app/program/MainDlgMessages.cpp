@@ -293,7 +293,7 @@ void CMainDlg::ResetViewsAfterReload() {
   // The grid's rows may name records the reload retired: it must read its
   // rows from the list again before the sweep frees them.
   UpdateBidGroupCounts();
-  const CBidGroupList& groups = ReadBidGroupsOnUiThread();
+  const CUiBidGroups groups = ReadBidGroupsOnUiThread();
   if (HWND button = GetDlgItem(IDC_MAIN_GROUP_BUTTON); button != nullptr)
     ::InvalidateRect(button, nullptr, TRUE);
   if (m_groupTree.m_hWnd != nullptr && groups.FindGroup(m_groupTree.GetSelectedGroup()) == nullptr)

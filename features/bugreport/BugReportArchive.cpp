@@ -139,7 +139,7 @@ bool FormatAuctionFileWithoutCredentials(const CObjectList* auctions, const CObj
                                          const CBidGroupList* groups, std::string& out,
                                          const CAuctionList* collection) {
   out.clear();
-  if (!AcquireLock(kLockData)) return false;
+  if (!LockData()) return false;
   out += kAuctionFileHeader;
   out += kAuctionLineEnd;
   if (collection != nullptr)
@@ -164,7 +164,7 @@ bool FormatAuctionFileWithoutCredentials(const CObjectList* auctions, const CObj
       out += kAuctionLineEnd;
     }
   }
-  ReleaseLock(kLockData);
+  UnlockData();
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "framework/Win.h"
 #include "tests/support/FuzzSupport.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/BidGroupListAccess.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     Doc* d = doc.get();
     store.Auctions = &d->main;
     store.DeletedAuctions = &d->deleted;
-    store.Groups = &d->groups;
+    store.Groups = &GroupsOf(d->groups);
     store.ClearAll = [d] {
       d->main.RemoveAll();
       d->deleted.RemoveAll();

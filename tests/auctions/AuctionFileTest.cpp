@@ -23,6 +23,8 @@
 #include "base/SyncObjects.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/BidGroupListAccess.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ protected:
     Doc* d = doc.get();
     store.Auctions = &d->main;
     store.DeletedAuctions = &d->deleted;
-    store.Groups = &d->groups;
+    store.Groups = &GroupsOf(d->groups);
     store.ClearAll = [d] {
       d->main.RemoveAll();
       d->deleted.RemoveAll();
@@ -494,6 +496,42 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   file.NewFile(folder.File("Empty.tw3").c_str());
   EXPECT_EQ(ListedOf(list).GetSize() + DeletedOf(list).GetSize() + GetBidGroupList().GetSize(), 0);
   EXPECT_FALSE(saved.empty());
+}
+
+// Lock #1 held by another thread past one whole wait when the program's file
+// has loaded: the renumbering of the groups says so in the log and asks for
+// the lock again, and is done once the lock is let go, not skipped.
+TEST_F(AuctionFileTest, RenumberingAfterALoadWaitsForTheBusyDataLock) {
+  const char* busy = "the bid groups loaded are renumbered once free";
+  GetAuctionList().ClearAll(1);
+  GetBidGroupList().Add(new CBidGroup(3, "first", -1));
+  GetBidGroupList().Add(new CBidGroup(3, "second", -1));
+  const AuctionFileStore store = GetCollectionStore();
+  const int before = LogLinesWith(busy);
+  ASSERT_GE(before, 0);
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(held, nullptr);
+  std::atomic<bool> holderHasTheLock{false}, loadDone{false};
+  // Lets the lock go once the wait that gave up is in the log (or the
+  // renumbering returned without writing it).
+  std::thread holder([&, held, busy, before] {
+    holderHasTheLock = AcquireLock(kLockData) != 0;
+    ::SetEvent(held);
+    if (!holderHasTheLock) return;
+    while (LogLinesWith(busy) <= before && !loadDone) ::Sleep(20);
+    ReleaseLock(kLockData);
+  });
+  ::WaitForSingleObject(held, INFINITE);
+  if (holderHasTheLock) store.AfterLoad();
+  loadDone = true;
+  holder.join();
+  ::CloseHandle(held);
+  ASSERT_TRUE(holderHasTheLock);
+  EXPECT_GE(LogLinesWith(busy), before + 1) << LogTextsWith(busy);
+  ASSERT_EQ(GetBidGroupList().GetSize(), 2);
+  EXPECT_EQ(GetBidGroupList().GetGroup(0)->GroupId, 3);
+  EXPECT_EQ(GetBidGroupList().GetGroup(1)->GroupId, 4) << "the duplicate id was renumbered";
+  GetBidGroupList().RemoveAll();
 }
 
 // Every line-end form, with or without a UTF-8 mark, loads the same

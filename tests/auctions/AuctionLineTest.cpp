@@ -304,7 +304,7 @@ TEST_F(AuctionLineTest, NumbersBeyondTheirFieldAreRefusedNotWrapped) {
     EXPECT_EQ(ParseAuctionLineV1(WithField(OlderLine(), c.field, c.text), b), c.result) << c.field << c.text;
   }
 
-  CBidGroupList groups;
+  CObjectList groups(true);
   EXPECT_EQ(ParseGroupLine("4294967297\t1\tname\t0\t-1\tx\t", groups), kLineBadNumber);
   EXPECT_EQ(ParseGroupLine("7\t1\tname\t2147483648\t-1\tx\t", groups), kLineBadNumber);
   EXPECT_EQ(groups.GetSize(), 0);
@@ -377,10 +377,10 @@ TEST_F(AuctionLineTest, GroupLinesRoundTripWithEscapedNames) {
     std::string line;
     AppendGroupLine(line, group);
     EXPECT_EQ(SplitLineFields(line).size(), 6u) << c.name;
-    CBidGroupList groups;
+    CObjectList groups(true);
     ASSERT_EQ(ParseGroupLine(line + "\r\r\n", groups), kLineRead) << c.name;
     ASSERT_EQ(groups.GetSize(), 1);
-    const CBidGroup* read = groups.GetGroup(0);
+    const auto* read = static_cast<const CBidGroup*>(groups.GetAt(0));
     EXPECT_EQ(read->GroupId, 4);
     EXPECT_EQ(read->WinLimit, 2);
     EXPECT_EQ(read->Name, c.name);
@@ -391,12 +391,12 @@ TEST_F(AuctionLineTest, GroupLinesRoundTripWithEscapedNames) {
 }
 
 TEST_F(AuctionLineTest, GroupLineReaders) {
-  CBidGroupList groups;
+  CObjectList groups(true);
   // Older files wrote an empty name as nothing.
   EXPECT_EQ(ParseGroupLine("7\t1\t\t0\t-1\t1000000000000000000000000000000000\t", groups), kLineRead);
   ASSERT_EQ(groups.GetSize(), 1);
-  EXPECT_EQ(groups.GetGroup(0)->Name, "");
-  EXPECT_EQ(groups.GetGroup(0)->GroupId, 7);
+  EXPECT_EQ(static_cast<const CBidGroup*>(groups.GetAt(0))->Name, "");
+  EXPECT_EQ(static_cast<const CBidGroup*>(groups.GetAt(0))->GroupId, 7);
   EXPECT_EQ(ParseGroupLine("7\t1\tname\t", groups), kLineFieldCount);
   EXPECT_EQ(ParseGroupLine("7\t1\tname\tsoon\t-1\tx\t", groups), kLineBadNumber);
   EXPECT_EQ(groups.GetSize(), 1);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Win.h"
@@ -12,7 +13,9 @@
 #include "auctions/BidGroupCombo.h"
 #include "auctions/BidGroupList.h"
 #include "auctions/GroupSummary.h"
+#include "base/LockCapabilities.h"
 #include "base/SyncObjects.h"
+#include "tests/support/LockOrderFailure.h"
 #include "tests/support/TestDataRoot.h"
 
 namespace {
@@ -112,8 +115,8 @@ TEST_F(BidGroupTest, UpdateAuctionCountsCountsAndSortsByName) {
   AddAuction(0, kStateOpen);
   CBidGroupList& list = GetBidGroupList();
   EXPECT_EQ(list.UpdateAuctionCounts(), 1);
-  EXPECT_EQ(list.GroupedCount, 4);
-  EXPECT_EQ(list.UngroupedCount, 1);
+  EXPECT_EQ(list.GetGroupedCount(), 4);
+  EXPECT_EQ(list.GetUngroupedCount(), 1);
   EXPECT_EQ(list.GetGroup(0)->Name, "Alpha");
   EXPECT_EQ(list.GetGroup(1)->Name, "beta");
   EXPECT_EQ(list.GetGroup(2)->Name, "zoom");
@@ -203,6 +206,48 @@ TEST_F(BidGroupTest, ComboListsTheGroupsWithTheirIds) {
   EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
   EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
   ::DestroyWindow(combo);
+}
+
+// The UI thread's lock-free read of the groups: made on another thread it is
+// reported (and still answered); made on the UI thread (the test's main
+// thread), or by another thread through lock #1, it is not.
+TEST_F(BidGroupTest, OnlyTheUiThreadReadsTheGroupsWithoutTheLock) {
+  AddGroup(6, "six");
+  const struct {
+    const char* name;
+    bool onUiThread;
+    bool underLock;
+    bool reported;
+  } cases[] = {
+      {"the UI thread's read", true, false, false},
+      {"another thread's read without the lock", false, false, true},
+      {"another thread's read under lock #1", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LockOrderRecorder recorder;
+    std::string found;
+    auto read = [&found, &c] {
+      if (c.underLock) {
+        CDataLockHold lock;
+        const CBidGroup* group = lock.Held() ? GetBidGroupList().FindGroup(6) : nullptr;
+        found = group != nullptr ? group->Name : "";
+        return;
+      }
+      const CBidGroup* group = ReadBidGroupsOnUiThread().FindGroup(6);
+      found = group != nullptr ? group->Name : "";
+    };
+    if (c.onUiThread)
+      read();
+    else
+      std::thread(read).join();
+    EXPECT_EQ(found, "six") << "the read is answered";
+    const auto breaches = recorder.Breaches();
+    ASSERT_EQ(breaches.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_NE(breaches[0].find("the bid groups"), std::string::npos) << breaches[0];
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/auctions/AuctionListFixture.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/BidGroupListAccess.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     CAuctionList* list = m_list.get();
     store.Auctions = &ListedOf(*list);
     store.DeletedAuctions = &DeletedOf(*list);
-    store.Groups = &GetBidGroupList();
+    store.Groups = &GroupsOf(GetBidGroupList());
     store.ClearAll = [list] { list->ClearAll(1); };
     store.AfterLoad = [list] {
       GetBidGroupList().OnOptionsLoaded();

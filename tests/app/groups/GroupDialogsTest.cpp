@@ -408,7 +408,7 @@ TEST_F(GroupDialogsTest, NewGroupInheritsEveryAlertItDoesNotSet) {
   CDlgAddGroup::SetAlertPageFactory(nullptr);
 
   ASSERT_EQ(GetBidGroupList().GetSize(), 1);
-  const CBidGroup* made = static_cast<const CBidGroup*>(GetBidGroupList().GetAt(0));
+  const CBidGroup* made = GetBidGroupList().GetGroup(0);
   std::string line;
   AppendGroupLine(line, *made);
   // The last field (each field ends with a tab).
@@ -422,7 +422,7 @@ TEST_F(GroupDialogsTest, NewGroupInheritsEveryAlertItDoesNotSet) {
   EXPECT_EQ(alerts[1], '1') << "inherit";
 
   // As a restart reads it back.
-  CBidGroupList reread;
+  CObjectList reread(true);
   ASSERT_EQ(ParseGroupLine(line, reread), kLineRead);
   ASSERT_EQ(reread.GetSize(), 1);
   const CAlertSettings& stored = static_cast<const CBidGroup*>(reread.GetAt(0))->AlertSettings;

@@ -291,7 +291,7 @@ TEST_F(AlertWindowsTest, SetupDialogTabsAndOkCopiesWhileCancelDoesNot) {
   EXPECT_EQ(group->AlertSettings.Masks[1], 0x07);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("no longer in the list:\r\n220033004400"), std::string::npos) << told[0];
-  groups.Remove(group);  // the list owns and deletes it
+  groups.RemoveGroup(group);  // the list owns and deletes it
 }
 
 // Reads and answers the message box that the dialog under test opens.

@@ -17,6 +17,7 @@
 #include "base/ObjectList.h"
 #include "tests/controls/grid/GridTestHost.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/BidGroupListAccess.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST_F(GridExportTest, Tw3ExportReadsBackFieldByFieldWithoutThePassword) {
   AuctionFileStore store;
   store.Auctions = &read;
   store.DeletedAuctions = &deleted;
-  store.Groups = &groups;
+  store.Groups = &GroupsOf(groups);
   store.ClearAll = [&] {
     read.RemoveAll();
     deleted.RemoveAll();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "base/BackgroundTask.h"
+#include "base/UiThread.h"
 #include "framework/Win.h"
 #include "tests/support/LockOrderFailure.h"
 #include "settings/TestRouting.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
   // A test program is a test start: the settings it loads may route the
   // site's traffic to its fake site.
   AllowTestRouting(true);
+  // The test's main thread runs its windows and reads what the program's UI
+  // thread reads: it is the UI thread of the test program.
+  RegisterUiThread();
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new BackgroundWorkAllowed);
   // Every test fails on a lock taken in an order base/SyncObjects.h forbids
