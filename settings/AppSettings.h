@@ -144,6 +144,10 @@ public:
   // Takes lock #5 (waits logged); false, nothing changed, when the program
   // ends first. Any thread.
   bool SetAutoRefresh(int seconds);
+  // Every option put back at once, the live copies made again: tests put
+  // back what they changed with it, while no other thread of theirs runs
+  // (lock #5 is taken when it exists).
+  void RestoreOptionsForTests(const AppOptions& options);
 
   // The grid font for a window (see the source); owned by the settings.
   HFONT GetGridFont(HWND window);

@@ -203,6 +203,12 @@ void CAppSettings::TakeSystemProxy() {
   WriteProfileIntEx(section, "IEAutoLogin", IEAutoLogin);
 }
 
+void CAppSettings::RestoreOptionsForTests(const AppOptions& options) {
+  CSettingsLockHold lock;
+  static_cast<AppOptions&>(*this) = options;
+  PublishAutoRefresh();
+}
+
 bool CAppSettings::SetAutoRefresh(int seconds) {
   if (!LockSettingsOrLog("a change of the auto-refresh period")) return false;
   AutoRefresh = seconds;

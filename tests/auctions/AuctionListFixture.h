@@ -78,7 +78,7 @@ protected:
     m_list.reset();
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = AuctionListServices();
-    static_cast<AppOptions&>(GetAppSettings()) = m_savedOptions;
+    GetAppSettings().RestoreOptionsForTests(m_savedOptions);
     GetEbayClock().SetNowSource(nullptr);
     GetEbayClock().Reset();
     GetSyncObjects().CloseSyncObjects();
