@@ -51,7 +51,7 @@ void CAuctionItem::InitRefreshTimes(int stampAdded, int lock) {
   const CTime now = CurrentTime();
   LastRefreshTime = settings.RefreshItemsOnStart ? TimeNotSet.Get() : now - CTimeSpan(80);
   int interval = hooks.GetRefreshInterval != nullptr ? hooks.GetRefreshInterval(this)
-                                                     : UsedRefreshPeriod(settings.AutoRefresh);
+                                                     : UsedRefreshPeriod(settings.LiveAutoRefresh());
   NextRefreshTime = now + CTimeSpan(interval);
   // A record read from the file is refreshed at once when the user wants
   // every auction refreshed at start.

@@ -26,7 +26,7 @@ bool HookedVisitAuctions(const std::function<void(CAuctionItem*)>& visit) {
 
 int HookedRefreshInterval(const CAuctionItem* auction) {
   return g_hooked != nullptr ? g_hooked->GetRefreshInterval(auction)
-                             : UsedRefreshPeriod(GetAppSettings().AutoRefresh);
+                             : UsedRefreshPeriod(GetAppSettings().LiveAutoRefresh());
 }
 
 bool HookedIsConditionTarget(const CAuctionItem* auction) {

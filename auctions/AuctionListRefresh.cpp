@@ -43,7 +43,7 @@ int CAuctionList::GetRefreshInterval(const CAuctionItem* auction) const {
     if (group != nullptr) own = group->RefreshSeconds;
   }
   if (own != 0) return own < 0 ? kNeverSeconds : UsedRefreshPeriod(own);
-  return UsedRefreshPeriod(GetAppSettings().AutoRefresh);
+  return UsedRefreshPeriod(GetAppSettings().LiveAutoRefresh());
 }
 
 void CAuctionList::GetRandomJitter(CAuctionItem* auction, const CTime* now) {
@@ -69,7 +69,8 @@ void CAuctionList::ScheduleRefresh(CAuctionItem* auction, const CTime* now) {
 
 void CAuctionList::CheckRefreshSettings() {
   const CAppSettings& settings = GetAppSettings();
-  if (settings.RefreshFixedLess != AppliedRefreshFixedLess || settings.AutoRefresh != AppliedAutoRefresh ||
+  if (settings.RefreshFixedLess != AppliedRefreshFixedLess ||
+      settings.LiveAutoRefresh() != AppliedAutoRefresh ||
       settings.RandomizeRefreshTime != AppliedRandomizeRefresh)
     RescheduleRefresh(nullptr);
 }
@@ -77,7 +78,7 @@ void CAuctionList::CheckRefreshSettings() {
 void CAuctionList::RescheduleRefresh(const CBidGroup* group) {
   const CAppSettings& settings = GetAppSettings();
   AppliedRefreshFixedLess = settings.RefreshFixedLess;
-  AppliedAutoRefresh = settings.AutoRefresh;
+  AppliedAutoRefresh = settings.LiveAutoRefresh();
   AppliedRandomizeRefresh = settings.RandomizeRefreshTime;
   if (!settings.RandomizeRefreshTime) return;
   if (!LockList()) return;
@@ -114,7 +115,7 @@ int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced
 
 char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
   const CAppSettings& settings = GetAppSettings();
-  const int period = UsedRefreshPeriod(settings.AutoRefresh);
+  const int period = UsedRefreshPeriod(settings.LiveAutoRefresh());
   ++RefreshCounter;
   if (RefreshCounter >= period) {
     RefreshCounter = 0;

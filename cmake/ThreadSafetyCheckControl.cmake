@@ -1,8 +1,9 @@
 # The thread-safety check's control: a walk of the collection's list without
-# lock #1, a read of the bid groups without lock #1 and lock #5 taken while
-# lock #1 is held, planted in a scratch folder against the real headers, must
-# each be reported by file and line, while the same walk and read under
-# lock #1 pass. Run by ctest:
+# lock #1, a read of the bid groups without lock #1, lock #5 taken while
+# lock #1 is held and a read of an option that other threads read without
+# lock #5, planted in a scratch folder against the real headers, must each be
+# reported by file and line, while the same walk and reads under their locks
+# pass. Run by ctest:
 #   cmake -DCHECK=<ThreadSafetyCheck.sh> -DSOURCE_DIR=<tree> -DCLANG=<clang++> -DGCC=<mingw g++>
 #         -DWORK=<scratch folder> -P ThreadSafetyCheckControl.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -93,11 +94,26 @@ std::string AllowedFileName() {
   return GetAuctionFile().GetFileTitle();
 }
 ")
+# An option that other threads read, read without lock #5; the same read
+# under it is allowed.
+file(WRITE ${WORK}/PlantedOption.cpp "// planted
+#include \"settings/AppSettings.h\"
+int PlantedOption(const CAppSettings& settings) {
+  return settings.HTTPTimeOut;
+}
+")
+file(WRITE ${WORK}/AllowedOption.cpp "#include \"settings/AppSettings.h\"
+int AllowedOption(const CAppSettings& settings) {
+  CSettingsLockHold lock;
+  return lock.Held() ? settings.HTTPTimeOut + settings.LiveAutoRefresh() : 0;
+}
+")
 execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LEAN_AND_MEAN -DNOMINMAX --
                         ${WORK}/PlantedWalk.cpp ${WORK}/PlantedOrder.cpp ${WORK}/PlantedGroups.cpp
                         ${WORK}/Allowed.cpp
                         ${WORK}/PlantedFileName.cpp ${WORK}/PlantedGateOrder.cpp ${WORK}/AllowedFileName.cpp
                         ${WORK}/PlantedKeptGroups.cpp ${WORK}/KeptUnderLock.cpp
+                        ${WORK}/PlantedOption.cpp ${WORK}/AllowedOption.cpp
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(REMOVE_RECURSE ${WORK})
 if(result EQUAL 0)
@@ -140,3 +156,14 @@ if(NOT at EQUAL -1)
 endif()
 message("Thread-safety control: the planted walk, the planted group read and the planted lock order are reported")
 message("Thread-safety control: the group list kept past its lock is reported")
+foreach(expected "PlantedOption.cpp:4:" "reading variable 'HTTPTimeOut' requires holding mutex 'g_settingsLock'")
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The thread-safety check did not say \"${expected}\" of the option:\n${out}")
+  endif()
+endforeach()
+string(FIND "${out}" "AllowedOption.cpp" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "The thread-safety check refused an option read under lock #5:\n${out}")
+endif()
+message("Thread-safety control: the option read without its lock is reported")

@@ -1,8 +1,15 @@
 // AppOptions: the option values of the settings object, as plain fields that
-// every part of the program reads without locking (changes run under lock
+// the user-interface thread reads without locking (changes run under lock
 // #5, see CAppSettings). Each stored option has one row in the option table
 // (OptionTable.h) with its section, key, default and limits.
+//
+// The options that other threads read while Options OK may change them are
+// GUARDED_BY lock #5, so clang's check refuses any other way to them: the
+// proxy and the HTTP time-out (copied whole by ConnectionOptions) and the
+// auto-refresh period (other threads read CAppSettings::LiveAutoRefresh, a
+// copy made again at every change, since they hold lock #1 when they ask).
 #pragma once
+#include "base/LockCapabilities.h"
 #include "framework/Win.h"
 
 struct AppOptions {
@@ -11,10 +18,10 @@ struct AppOptions {
   // "Options\General"
   int Time24Fmt;  // hour mode of time texts: -1 as the computer
   int SunhronizeFromWeb;
-  int SpineTime;           // default lead seconds of a snipe
-  int AutoRefresh;         // automatic refresh period in seconds...
-  int AutoRefreshMinutes;  // ...held split as minutes
-  int AutoRefreshSeconds;  // ...and seconds; these two are written back
+  int SpineTime;                               // default lead seconds of a snipe
+  int AutoRefresh GUARDED_BY(g_settingsLock);  // automatic refresh period in seconds...
+  int AutoRefreshMinutes;                      // ...held split as minutes
+  int AutoRefreshSeconds;                      // ...and seconds; these two are written back
   int SynhronizeeBayClockHours;
   int SynchronizeClock;
   int PreferredSite;  // current site index
@@ -36,12 +43,12 @@ struct AppOptions {
   char HomePage[260];
   int UseIntBrowser;
   int OpenInNewPage;
-  int HTTPTimeOut;  // read only
-  int UseProxy;     // 1 use, 0 not, -1 not yet chosen
+  int HTTPTimeOut GUARDED_BY(g_settingsLock);  // read only
+  int UseProxy GUARDED_BY(g_settingsLock);     // 1 use, 0 not, -1 not yet chosen
   int IEAutoLogin;
-  int ProxyPort;
-  char ProxyName[260];
-  int ProxyType;  // libcurl's code: 0 HTTP, 4 SOCKS4, 5 SOCKS5
+  int ProxyPort GUARDED_BY(g_settingsLock);
+  char ProxyName[260] GUARDED_BY(g_settingsLock);
+  int ProxyType GUARDED_BY(g_settingsLock);  // libcurl's code: 0 HTTP, 4 SOCKS4, 5 SOCKS5
   // Routing, read only. A PEM file of CA certificates trusted besides the
   // system's store, and libcurl connect-to entries ("host:port:address:port",
   // separated by ';') that send site hosts elsewhere while the names stay in

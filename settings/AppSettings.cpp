@@ -99,6 +99,7 @@ void CAppSettings::Construct(const char* dataRoot) {
   SafeFormat(BrowserProgram, sizeof(BrowserProgram), "%s", GetDefaultBrowser().c_str());
 
   SetDefaultOptions(*this, IsVistaOrLater(nullptr) ? 0 : 1);
+  m_liveAutoRefresh.store(FindOption("Options\\General", "AutoRefresh")->DefaultInt);
   for (int i = 0; i < kGridStateCount; ++i) GridColors[i] = DefaultGridColors()[i];
   StartTime = CurrentTime();
   SecondTime = TimeNotSet.Get();

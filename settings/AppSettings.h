@@ -7,7 +7,8 @@
 // and file size, and the clock, money and browser options (ServiceOptions).
 //
 // Threads: every thread reads the options (the AppOptions fields) and the
-// site list without locking. Changes to options, the favourites, the
+// site list without locking, except the few that AppOptions.h says are
+// guarded by lock #5 (the proxy, the time-out and the refresh period). Changes to options, the favourites, the
 // scheduled imports, the blocked lists and the currency rates, and
 // SaveSettings itself, run under lock #5 (kLockSettings). The account list
 // changes on the user-interface thread under lock #5 too; the other threads
@@ -21,6 +22,7 @@
 // and a test program that needs the global object calls
 // SetAppDataRootForTests before its first use.
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,19 @@ public:
 
   // The system proxy; 1 when one was found.
   int GetIeProxy(std::string& name, int& port, int& type) const;
+
+  // The auto-refresh period in seconds ("AutoRefresh") for any thread, with
+  // or without a lock: a copy made again whenever the option changes.
+  int LiveAutoRefresh() const { return m_liveAutoRefresh.load(); }
+  // A new period in seconds (Options OK: the minutes typed and the seconds
+  // that were loaded), split for the page and copied for the other threads.
+  // Takes lock #5 (waits logged); false, nothing changed, when the program
+  // ends first. Any thread.
+  bool SetAutoRefresh(int seconds);
+  // Every option put back at once, the live copies made again: tests put
+  // back what they changed with it, while no other thread of theirs runs
+  // (lock #5 is taken when it exists).
+  void RestoreOptionsForTests(const AppOptions& options);
 
   // The grid font for a window (see the source); owned by the settings.
   HFONT GetGridFont(HWND window);
@@ -248,8 +263,10 @@ public:
 
 private:
   void Construct(const char* dataRoot);
-  void LoadOptionTable();
-  void SaveOptionTable();
+  void LoadOptionTable() REQUIRES(g_settingsLock);
+  void SaveOptionTable() REQUIRES(g_settingsLock);
+  // The live copy of "AutoRefresh" made again from the option.
+  void PublishAutoRefresh() REQUIRES(g_settingsLock) { m_liveAutoRefresh.store(AutoRefresh); }
   void LoadGridLook();
   void SaveGridLook();
   void LoadEventLogView();
@@ -265,6 +282,8 @@ private:
   void LoadBlockedSellers();
   int SaveBlockedSellers();
   void LoadTimeFormats();
+  // The system proxy taken as the user's choice and stored. Not under a
+  // lock: it takes lock #5 for the change and writes after letting it go.
   void TakeSystemProxy();
   void MarkFavoriteDeleted(const CImportSource* entry);
   CEbaySite* SiteAt(int index) const;
@@ -277,6 +296,7 @@ private:
   std::string m_dataFolder;
   std::string m_settingsFolder;
   SystemKeys m_keys;
+  std::atomic<int> m_liveAutoRefresh{0};
   const CurrencyRow* m_displayCurrency = nullptr;
   HFONT m_gridFont = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "settings/Statistics.h"
 #include "settings/AppSettings.h"
+#include "settings/ConnectionOptions.h"
 #include "system/Autostart.h"
 #include "settings/CurrencyRates.h"
 #include "site/DateText.h"
@@ -92,6 +93,7 @@ void CAppSettings::LoadOptionTable() {
   }
   AutoRefreshMinutes = AutoRefresh / 60;
   AutoRefreshSeconds = AutoRefresh % 60;
+  PublishAutoRefresh();
   if (WorkingThreads > kMaxWorkingThreads) WorkingThreads = kMaxWorkingThreads;
   if (RefreshBeforeBid < kMinRefreshBeforeBid || RefreshBeforeBid > kMaxRefreshBeforeBid)
     RefreshBeforeBid = kMaxRefreshBeforeBid;
@@ -104,6 +106,7 @@ void CAppSettings::LoadOptionTable() {
 
 void CAppSettings::SaveOptionTable() {
   AutoRefresh = AutoRefreshMinutes * 60 + AutoRefreshSeconds;
+  PublishAutoRefresh();
   int count = 0;
   const OptionRow* rows = GetOptionTable(&count);
   for (int i = 0; i < count; ++i) {
@@ -182,19 +185,38 @@ void CAppSettings::SaveEventLogView() {
 }
 
 void CAppSettings::TakeSystemProxy() {
+  ConnectionOptions connection;
+  if (!CopyConnectionOptions(*this, &connection)) return;
   std::string name;
   int port = 0;
   int type = 0;
-  UseProxy = GetIeProxy(name, port, type) ? 1 : 0;
-  SafeFormat(ProxyName, sizeof(ProxyName), "%s", name.c_str());
-  ProxyPort = port;
-  ProxyType = type;
+  connection.UseProxy = GetIeProxy(name, port, type) ? 1 : 0;
+  connection.ProxyName = name;
+  connection.ProxyPort = port;
+  connection.ProxyType = type;
+  if (!SetConnectionOptions(*this, connection)) return;
   const char* section = "Options\\Internet";
-  WriteProfileIntEx(section, "UseProxy", UseProxy);
-  WriteProfileStringEx(section, "ProxyName", ProxyName);
-  WriteProfileIntEx(section, "ProxyPort", ProxyPort);
-  WriteProfileIntEx(section, "ProxyType", ProxyType);
+  WriteProfileIntEx(section, "UseProxy", connection.UseProxy);
+  WriteProfileStringEx(section, "ProxyName", connection.ProxyName.c_str());
+  WriteProfileIntEx(section, "ProxyPort", connection.ProxyPort);
+  WriteProfileIntEx(section, "ProxyType", connection.ProxyType);
   WriteProfileIntEx(section, "IEAutoLogin", IEAutoLogin);
+}
+
+void CAppSettings::RestoreOptionsForTests(const AppOptions& options) {
+  CSettingsLockHold lock;
+  static_cast<AppOptions&>(*this) = options;
+  PublishAutoRefresh();
+}
+
+bool CAppSettings::SetAutoRefresh(int seconds) {
+  if (!LockSettingsOrLog("a change of the auto-refresh period")) return false;
+  AutoRefresh = seconds;
+  AutoRefreshMinutes = AutoRefresh / 60;
+  AutoRefreshSeconds = AutoRefresh % 60;
+  PublishAutoRefresh();
+  UnlockSettings();
+  return true;
 }
 
 int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
@@ -222,9 +244,16 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   }
   GetStatistics().Load();
 
-  LoadOptionTable();
+  bool proxyNotChosen = false;
+  {
+    // Start-up runs before any other thread, so the lock is free; it is
+    // taken because the options it guards are written here.
+    CSettingsLockHold lock;
+    LoadOptionTable();
+    proxyNotChosen = UseProxy == -1;
+  }
   GetWebSnipeSettings().Load();
-  if (UseProxy == -1) TakeSystemProxy();
+  if (proxyNotChosen) TakeSystemProxy();
 
   Autostart = ReadAutostart(m_keys.RunKey.c_str());
   FillItemFlags(ItemFlags);
@@ -265,7 +294,7 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   // accounts under it).
   CProfileWriteBatch batch;
   CSectionFilesLater sectionFiles;
-  if (!AcquireLock(kLockSettings)) return 0;
+  if (!LockSettings()) return 0;
   SetProfileFolder(m_settingsFolder.c_str());
   int saved = 1;
   if (Collaborators.ClearColumnsChanged) Collaborators.ClearColumnsChanged();
@@ -287,7 +316,7 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   WriteAutostart(m_keys.RunKey.c_str(), Autostart, m_programPath.c_str());
   for (int i = 0; i < GetSize(); ++i)
     if (auto* object = dynamic_cast<CLockableList*>(GetAt(i))) object->SaveOptions();
-  ReleaseLock(kLockSettings);
+  UnlockSettings();
   const int listsWritten = sectionFiles.Write();
   // The import lists were marked saved with their copy: marked again, they
   // are written by the next save.

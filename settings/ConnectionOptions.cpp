@@ -1,24 +1,11 @@
 #include "settings/ConnectionOptions.h"
 
-#include "base/EventLog.h"
-#include "base/LogEntry.h"
+#include "base/LockCapabilities.h"
 #include "base/SafeText.h"
-#include "base/SyncObjects.h"
 #include "settings/AppSettings.h"
 
 namespace {
-// Lock #5, asked for again after each time-out; false when the program ends
-// first.
-bool TakeSettingsLock(const char* what) {
-  while (!AcquireLock(kLockSettings)) {
-    if (WaitForProgramExit(0)) return false;
-    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
-             "The settings are busy; the connection options are %s once free", what);
-  }
-  return true;
-}
-
-void Copy(const CAppSettings& settings, ConnectionOptions* out) {
+void Copy(const CAppSettings& settings, ConnectionOptions* out) REQUIRES(g_settingsLock) {
   out->UseProxy = settings.UseProxy;
   out->ProxyName = settings.ProxyName;
   out->ProxyPort = settings.ProxyPort;
@@ -28,19 +15,19 @@ void Copy(const CAppSettings& settings, ConnectionOptions* out) {
 }  // namespace
 
 bool CopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out) {
-  const bool locked = TakeSettingsLock("read");
+  if (!LockSettingsOrLog("a copy of the connection options")) return false;
   Copy(settings, out);
-  if (locked) ReleaseLock(kLockSettings);
-  return locked;
+  UnlockSettings();
+  return true;
 }
 
 bool SetConnectionOptions(CAppSettings& settings, const ConnectionOptions& options) {
-  const bool locked = TakeSettingsLock("changed");
+  if (!LockSettingsOrLog("a change of the connection options")) return false;
   settings.UseProxy = options.UseProxy;
   SafeFormat(settings.ProxyName, sizeof(settings.ProxyName), "%s", options.ProxyName.c_str());
   settings.ProxyPort = options.ProxyPort;
   settings.ProxyType = options.ProxyType;
   settings.HTTPTimeOut = options.HTTPTimeOut;
-  if (locked) ReleaseLock(kLockSettings);
-  return locked;
+  UnlockSettings();
+  return true;
 }

@@ -18,7 +18,7 @@ struct ConnectionOptions {
 
 // The options as they are now. A lock #5 that cannot be had in time is
 // logged and asked for again; false only when the program ends meanwhile
-// (the copy is then taken as it stands).
+// (out is then left as it was).
 bool CopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out);
-// Sets the options whole; the same waits as the copy.
+// Sets the options whole; the same waits as the copy (false: nothing set).
 bool SetConnectionOptions(CAppSettings& settings, const ConnectionOptions& options);

@@ -157,8 +157,11 @@ void SetDefaultOptions(AppOptions& options, int hideMainIconDefault) {
       SafeFormat(OptionText(options, row), row.Size, "%s", row.DefaultText);
   }
   options.HideMainIcon = hideMainIconDefault;
-  options.AutoRefreshMinutes = options.AutoRefresh / 60;
-  options.AutoRefreshSeconds = options.AutoRefresh % 60;
+  // The split of the period comes from its default, not from the field,
+  // which only lock #5's holders read.
+  const int refresh = FindOption("Options\\General", "AutoRefresh")->DefaultInt;
+  options.AutoRefreshMinutes = refresh / 60;
+  options.AutoRefreshSeconds = refresh % 60;
   options.EventLogShown = DefaultShownLogCategories();
   options.ImportMute = 0;
 }

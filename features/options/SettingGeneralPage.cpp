@@ -224,8 +224,7 @@ BOOL CSettingGeneralPage::SaveToSettings() {
 
   s.SpineTime = spineTime;
   // The key holds seconds: the minutes and the seconds that were loaded.
-  s.AutoRefreshMinutes = refreshMinutes;
-  s.AutoRefresh = s.AutoRefreshMinutes * 60 + s.AutoRefreshSeconds;
+  s.SetAutoRefresh(refreshMinutes * 60 + s.AutoRefreshSeconds);
   s.AutoUpdateDays = updateDays;
   s.AutoUpdateOnStart = GetCheck(IDC_OPT_UPDATE_ON_START) == BST_CHECKED ? 1 : 0;
 

@@ -37,17 +37,20 @@ bool CDlgSettingProxyPage::OnInitDialog() {
     LRESULT at = ::SendMessageA(kinds, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind.Text));
     ::SendMessageA(kinds, CB_SETITEMDATA, static_cast<WPARAM>(at), kind.Value);
   }
-  SetInt(IDC_OPT_PROXY_PORT, s.ProxyPort);
-  ::SendMessageA(GetDlgItem(IDC_OPT_PROXY_NAME), EM_LIMITTEXT, sizeof(s.ProxyName) - 1, 0);
-  SetText(IDC_OPT_PROXY_NAME, s.ProxyName);
-  SetCheck(IDC_OPT_USE_PROXY, s.UseProxy == 1 ? BST_CHECKED : BST_UNCHECKED);
-  if (s.ProxyType == -1)
+  // The workers read these too: one copy, taken whole under their lock.
+  ConnectionOptions connection;
+  CopyConnectionOptions(s, &connection);
+  SetInt(IDC_OPT_PROXY_PORT, connection.ProxyPort);
+  ::SendMessageA(GetDlgItem(IDC_OPT_PROXY_NAME), EM_LIMITTEXT, sizeof(AppOptions::ProxyName) - 1, 0);
+  SetText(IDC_OPT_PROXY_NAME, connection.ProxyName.c_str());
+  SetCheck(IDC_OPT_USE_PROXY, connection.UseProxy == 1 ? BST_CHECKED : BST_UNCHECKED);
+  if (connection.ProxyType == -1)
     ::SendMessageA(kinds, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   else
-    SelectComboData(IDC_OPT_PROXY_TYPE, s.ProxyType);
+    SelectComboData(IDC_OPT_PROXY_TYPE, connection.ProxyType);
   EnableProxyFields();
 
-  if (s.HTTPTimeOut != 0) SetInt(IDC_OPT_HTTP_TIMEOUT, s.HTTPTimeOut);
+  if (connection.HTTPTimeOut != 0) SetInt(IDC_OPT_HTTP_TIMEOUT, connection.HTTPTimeOut);
   SetCheck(IDC_OPT_NEW_PAGE, s.OpenInNewPage ? BST_CHECKED : BST_UNCHECKED);
   SetCheck(IDC_OPT_INT_BROWSER, s.UseIntBrowser ? BST_CHECKED : BST_UNCHECKED);
   std::string home = s.HomePage;

@@ -57,7 +57,7 @@ protected:
     settings.RefreshFixedLess = 0;
     settings.ImportPicture = 0;
     settings.OnUnknownStatus = 0;
-    settings.AutoRefresh = 900;
+    settings.SetAutoRefresh(900);
     settings.PreBidLead = 45;
 
     m_now = kBidTime - CTimeSpan(600);
@@ -78,7 +78,7 @@ protected:
     m_list.reset();
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = AuctionListServices();
-    static_cast<AppOptions&>(GetAppSettings()) = m_savedOptions;
+    GetAppSettings().RestoreOptionsForTests(m_savedOptions);
     GetEbayClock().SetNowSource(nullptr);
     GetEbayClock().Reset();
     GetSyncObjects().CloseSyncObjects();

@@ -59,7 +59,7 @@ protected:
     settings.IEAutoLogin = 0;
     settings.AutoUpdateDays = 0;
     settings.AutoDelete = 0;
-    settings.AutoRefresh = 0;
+    settings.SetAutoRefresh(0);
     settings.HTTPTimeOut = 5;
     settings.ShutdownWhenDone = 0;
 
@@ -101,7 +101,7 @@ protected:
     CAppSettings& settings = GetAppSettings();
     // The settings own their accounts: Remove deletes them.
     for (CEbayAccount* account : m_accounts) settings.Accounts.Remove(account);
-    static_cast<AppOptions&>(settings) = m_savedOptions;
+    settings.RestoreOptionsForTests(m_savedOptions);
     GetCoreServices() = CoreServices();
     SetMainWindowHandle(nullptr);
     ::DestroyWindow(m_window);

@@ -80,7 +80,7 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   settings.RandomizeRefreshTime = 0;
   // No automatic refresh round while a test runs (a period below a minute
   // would be used as one minute).
-  settings.AutoRefresh = 99999999;
+  settings.SetAutoRefresh(99999999);
   settings.IEAutoLogin = 0;
   settings.AutoUpdateDays = 0;
   settings.SaveSettings(1, 1);

@@ -143,7 +143,7 @@ protected:
     for (CAuctionItem* a : mine) delete a;
     GetAuctionListServices() = m_savedServices;
     GetAuctionGridHooks() = AuctionGridHooks();
-    static_cast<AppOptions&>(GetAppSettings()) = m_savedOptions;
+    GetAppSettings().RestoreOptionsForTests(m_savedOptions);
   }
   // Auctions in the collection, shown in the "All auctions" view in the
   // order they were made.

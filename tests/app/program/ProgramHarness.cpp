@@ -74,7 +74,7 @@ ProgramDataScope::ProgramDataScope() : m_saved(new Saved{static_cast<AppOptions&
 }
 
 ProgramDataScope::~ProgramDataScope() {
-  static_cast<AppOptions&>(GetAppSettings()) = m_saved->options;
+  GetAppSettings().RestoreOptionsForTests(m_saved->options);
   delete m_saved;
   // The INI functions keep files cached: flush before the file is replaced.
   ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, m_optionsPath.c_str());

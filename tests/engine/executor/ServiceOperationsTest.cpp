@@ -327,7 +327,7 @@ TEST_F(ServiceOperationsTest, AWorkerTakesTheProxyWholeWhileOptionsChangeIt) {
   settings.ProxyPort = site.HttpPort();
   ReleaseLock(kLockSettings);
   request.join();
-  static_cast<AppOptions&>(settings) = saved;
+  settings.RestoreOptionsForTests(saved);
   EXPECT_EQ(result, 0);
   std::vector<FakeRequest> seen = site.Requests();
   ASSERT_FALSE(seen.empty());

@@ -35,7 +35,7 @@ protected:
   void TearDown() override {
     GetAlertManager().DropQueued();
     GetAlertServices() = AlertServices();
-    static_cast<AppOptions&>(GetAppSettings()) = m_saved;
+    GetAppSettings().RestoreOptionsForTests(m_saved);
     GetSyncObjects().CloseSyncObjects();
   }
   // Texts of the log entries written since the test began (in order).

@@ -146,9 +146,13 @@ TEST_F(OptionsRoundTripTest, EveryPageThroughTheIniFiles) {
   for (const Row& row : rows)
     EXPECT_EQ(IniValue(row.file, row.section, row.key), row.stored) << row.page << ": " << row.key;
 
+  // The other threads' copy of the period followed Options OK.
+  EXPECT_EQ(settings->LiveAutoRefresh(), 1205);
+
   // A fresh object loaded from disk.
   auto fresh = LoadFresh();
   EXPECT_EQ(fresh->AutoRefresh, 1205);
+  EXPECT_EQ(fresh->LiveAutoRefresh(), 1205);
   EXPECT_EQ(fresh->SpineTime, 25);
   EXPECT_EQ(fresh->AutoUpdateDays, 0);
   EXPECT_EQ(fresh->GMTOffset, 5);
