@@ -1,6 +1,8 @@
 #include "base/SyncObjects.h"
 
+#include "base/EventLog.h"
 #include "base/LockOrder.h"
+#include "base/LogEntry.h"
 #include "base/SafeText.h"
 
 namespace {
@@ -159,10 +161,29 @@ CSyncObjects& GetSyncObjects() {
   return objects;
 }
 
+namespace {
+// A wait that gave up is one line of the log, whatever the caller then does
+// (asks again, or leaves its step for later): no lock is missed silently.
+// Not for lock #4, which the log itself takes; a closed lock answers at once
+// and is not a wait that gave up.
+void NoteLockNotHad(int n, ULONGLONG waitedMs) {
+  if (n == kLockEventLog || waitedMs < CSyncObjects::kLockWaitMs) return;
+  static const char* const kNames[] = {"data", "request queue", "alerts", "event log", "settings"};
+  const int index = (n < kLockData || n > kLockSettings ? kLockData : n) - 1;
+  LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+           "Lock #%d (%s) was not had within %lu ms; the step that waited for it was not done then",
+           index + 1, kNames[index], static_cast<unsigned long>(CSyncObjects::kLockWaitMs));
+}
+}  // namespace
+
 int AcquireLock(int n) {
   CheckLockOrder(n);
+  const ULONGLONG start = ::GetTickCount64();
   const int result = GetSyncObjects().LockMutex(n);
-  if (result == 1) NoteLockTaken(n);
+  if (result == 1)
+    NoteLockTaken(n);
+  else
+    NoteLockNotHad(n, ::GetTickCount64() - start);
   return result;
 }
 int ReleaseLock(int n) {

@@ -10,7 +10,9 @@
 // Lock discipline: take a numbered lock with AcquireLock(n) and go on only
 // when it answers 1; pair every success with one ReleaseLock(n) on every
 // path. The locks are recursive for the thread that holds them. A wait gives
-// up after 5000 ms and answers 0; the caller then skips its work.
+// up after 5000 ms, writes one line to the event log (lock #4's own waits
+// excepted) and answers 0; the caller then asks again or leaves its work for
+// a later pass.
 //
 // Lock order: a thread that holds a lock waits only for locks after it in
 //   auction file gate -> #5 settings -> #2 request queue -> #1 data

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/SyncObjects.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 // Each test process gets objects of its own, so tests running side by side
@@ -104,6 +105,38 @@ TEST_F(SyncObjectsTest, LockHeldElsewhereGivesUpAfterFiveSeconds) {
   holder.Release();
   EXPECT_EQ(AcquireLock(kLockEventLog), 1);
   ReleaseLock(kLockEventLog);
+}
+
+TEST_F(SyncObjectsTest, AWaitThatGivesUpIsOneLineOfTheLog) {
+  struct Case {
+    int lock;
+    const char* said;  // null: nothing is written
+  } cases[] = {
+      {kLockData, "Lock #1 (data) was not had within 5000 ms"},
+      {kLockSettings, "Lock #5 (settings) was not had within 5000 ms"},
+      {kLockEventLog, nullptr},  // the log's own lock: the log cannot say it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lock);
+    const int before = LogLinesWith("was not had within");
+    const int saidBefore = c.said != nullptr ? LogLinesWith(c.said) : 0;
+    LockHolder holder(c.lock);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(AcquireLock(c.lock), 0);
+    holder.Release();
+    if (c.said != nullptr) {
+      EXPECT_EQ(LogLinesWith(c.said), saidBefore + 1) << LogTextsWith("was not had");
+      EXPECT_EQ(LogLinesWith("was not had within"), before + 1);
+    } else {
+      EXPECT_EQ(LogLinesWith("was not had within"), before);
+    }
+  }
+  // A lock left by a thread that ended holding it answers at once: no wait
+  // gave up, nothing is written.
+  const int before = LogLinesWith("was not had within");
+  std::thread([] { AcquireLock(kLockAlerts); }).join();
+  EXPECT_EQ(AcquireLock(kLockAlerts), 0);
+  EXPECT_EQ(LogLinesWith("was not had within"), before);
 }
 
 TEST_F(SyncObjectsTest, AbandonedLockIsNotLeftHeld) {
