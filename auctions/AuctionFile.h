@@ -24,7 +24,8 @@
 // addresses of the records in one short hold, then their lines a chunk of
 // records per hold, so that no thread waits for lock #1 the length of the
 // whole copy. The gate keeps every add and file switch out meanwhile; a
-// record that leaves for good between two holds is left out. The copy of a backup holds lock #1; SetModified takes lock #1.
+// record that leaves for good between two holds is left out. The copy of a
+// backup holds lock #1; SetModified takes lock #1.
 #pragma once
 #include <functional>
 #include <mutex>

@@ -55,8 +55,8 @@ int ParseAuctionLineV1(std::string_view line, CAuctionItem& auction);
 // refresh seconds, colour and the alert settings text, each followed by a
 // tab.
 void AppendGroupLine(std::string& out, const CBidGroup& group);
-// Reads a group line and appends the group (a new CBidGroup) to groups. A 5-field line is a
-// group whose empty name older files wrote as nothing.
+// Reads a group line and appends the group (a new CBidGroup) to groups. A
+// 5-field line is a group whose empty name older files wrote as nothing.
 int ParseGroupLine(std::string_view line, CObjectList& groups);
 
 // The group marker line with its counter ("%010.0f"), without the line end.

@@ -22,10 +22,20 @@ void UnlockSettings() NO_THREAD_SAFETY_ANALYSIS {
   ReleaseLock(kLockSettings);
 }
 
-bool LockSettingsOrLog(const char* what) NO_THREAD_SAFETY_ANALYSIS {
-  while (!AcquireLock(kLockSettings)) {
+namespace {
+bool LockOrLog(int n, const char* busyLine) {
+  while (!AcquireLock(n)) {
     if (WaitForProgramExit(0)) return false;
-    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "The settings are busy; %s waits for them", what);
+    LogEventText(kLogErrors, 0, nullptr, -1, 0, 0, busyLine);
   }
   return true;
+}
+}  // namespace
+
+bool LockSettingsOrLog(const char* busyLine) NO_THREAD_SAFETY_ANALYSIS {
+  return LockOrLog(kLockSettings, busyLine);
+}
+
+bool LockDataOrLog(const char* busyLine) NO_THREAD_SAFETY_ANALYSIS {
+  return LockOrLog(kLockData, busyLine);
 }

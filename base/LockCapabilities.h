@@ -37,11 +37,12 @@ int LockData() TRY_ACQUIRE(1, g_dataLock);
 void UnlockData() RELEASE(g_dataLock);
 int LockSettings() TRY_ACQUIRE(1, g_settingsLock);
 void UnlockSettings() RELEASE(g_settingsLock);
-// Lock #5 for a copy or a change that must not be skipped: each wait that
-// gives up is logged, naming what waits, and the lock is asked for again.
+// A lock for a step that must not be skipped: each wait that gives up logs
+// busyLine (what waits, and that it waits on) and asks for the lock again.
 // False only when the program ends first; the caller then leaves what the
 // lock guards alone.
-bool LockSettingsOrLog(const char* what) TRY_ACQUIRE(true, g_settingsLock);
+bool LockSettingsOrLog(const char* busyLine) TRY_ACQUIRE(true, g_settingsLock);
+bool LockDataOrLog(const char* busyLine) TRY_ACQUIRE(true, g_dataLock);
 
 // Holds lock #1 for a scope. Held() is false when the wait gave up; the code
 // then leaves every guarded member alone (the analysis, which cannot see the

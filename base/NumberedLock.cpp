@@ -14,7 +14,8 @@ bool CNumberedLock::TryTake(DWORD self) {
   return true;
 }
 
-int CNumberedLock::Lock(DWORD timeoutMs) {
+int CNumberedLock::Lock(DWORD timeoutMs, bool* timedOut) {
+  if (timedOut != nullptr) *timedOut = false;
   if (m_wake == nullptr) return 0;
   const DWORD self = ::GetCurrentThreadId();
   if (m_owner.load() == self) {
@@ -35,7 +36,10 @@ int CNumberedLock::Lock(DWORD timeoutMs) {
       break;
     }
     const DWORD elapsed = ::GetTickCount() - start;
-    if (elapsed >= timeoutMs) break;
+    if (elapsed >= timeoutMs) {
+      if (timedOut != nullptr) *timedOut = true;
+      break;
+    }
     DWORD owner = m_owner.load();
     if (owner == 0) continue;  // let go meanwhile: try again
     // Sleep until woken by the owner's release or until the owner thread

@@ -22,8 +22,9 @@ public:
   // closed and refuses everything). Only while no thread uses the lock.
   void Reset(HANDLE wake);
   // 1 when taken (a take by the thread that holds it is counted); 0 when
-  // closed, after timeoutMs, or when the owner ended holding it.
-  int Lock(DWORD timeoutMs);
+  // closed, after timeoutMs, or when the owner ended holding it. timedOut,
+  // when given, tells the second of these from the others.
+  int Lock(DWORD timeoutMs, bool* timedOut = nullptr);
   // 1 when this thread held it; the last of its takes lets it go.
   int Unlock();
   // For a long job done in several holds, between two of them (the caller

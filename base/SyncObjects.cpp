@@ -99,8 +99,8 @@ int CSyncObjects::LockIndex(int n) {
   return n - 1;
 }
 
-int CSyncObjects::LockMutex(int n) {
-  return m_numbered[LockIndex(n)].Lock(kLockWaitMs);
+int CSyncObjects::LockMutex(int n, bool* timedOut) {
+  return m_numbered[LockIndex(n)].Lock(kLockWaitMs, timedOut);
 }
 
 int CSyncObjects::UnlockMutex(int n) {
@@ -163,27 +163,25 @@ CSyncObjects& GetSyncObjects() {
 
 namespace {
 // A wait that gave up is one line of the log, whatever the caller then does
-// (asks again, or leaves its step for later): no lock is missed silently.
-// Not for lock #4, which the log itself takes; a closed lock answers at once
-// and is not a wait that gave up.
-void NoteLockNotHad(int n, ULONGLONG waitedMs) {
-  if (n == kLockEventLog || waitedMs < CSyncObjects::kLockWaitMs) return;
+// (asks again and says so, or leaves its step for later): no lock is missed
+// silently. Not for lock #4, which the log itself takes.
+void NoteLockTimedOut(int n) {
+  if (n == kLockEventLog) return;
   static const char* const kNames[] = {"data", "request queue", "alerts", "event log", "settings"};
   const int index = (n < kLockData || n > kLockSettings ? kLockData : n) - 1;
-  LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
-           "Lock #%d (%s) was not had within %lu ms; the step that waited for it was not done then",
-           index + 1, kNames[index], static_cast<unsigned long>(CSyncObjects::kLockWaitMs));
+  LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "Lock #%d (%s) was not had within %lu ms", index + 1,
+           kNames[index], static_cast<unsigned long>(CSyncObjects::kLockWaitMs));
 }
 }  // namespace
 
 int AcquireLock(int n) {
   CheckLockOrder(n);
-  const ULONGLONG start = ::GetTickCount64();
-  const int result = GetSyncObjects().LockMutex(n);
+  bool timedOut = false;
+  const int result = GetSyncObjects().LockMutex(n, &timedOut);
   if (result == 1)
     NoteLockTaken(n);
-  else
-    NoteLockNotHad(n, ::GetTickCount64() - start);
+  else if (timedOut)
+    NoteLockTimedOut(n);
   return result;
 }
 int ReleaseLock(int n) {

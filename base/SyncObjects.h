@@ -77,7 +77,7 @@ public:
   const std::string& GetCreateError() const { return m_createError; }
 
   // 1 only when lock n was obtained normally within 5000 ms.
-  int LockMutex(int n);
+  int LockMutex(int n, bool* timedOut = nullptr);
   int UnlockMutex(int n);
   // CNumberedLock::LetWaitersIn of lock n, for at most kCourtesyMs.
   void LetWaitersIn(int n);

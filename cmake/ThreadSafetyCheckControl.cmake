@@ -1,9 +1,10 @@
 # The thread-safety check's control: a walk of the collection's list without
-# lock #1, a read of the bid groups without lock #1, lock #5 taken while
-# lock #1 is held and a read of an option that other threads read without
-# lock #5, planted in a scratch folder against the real headers, must each be
-# reported by file and line, while the same walk and reads under their locks
-# pass. Run by ctest:
+# lock #1, a read of the bid groups without lock #1 and through a reference
+# kept past it, lock #5 taken while lock #1 is held, the auction file's name
+# read outside its gate and the gate taken under lock #1, and a read of an
+# option that other threads read without lock #5, planted in a scratch folder
+# against the real headers, must each be reported by file and line, while the
+# same walks and reads under their locks and gate pass. Run by ctest:
 #   cmake -DCHECK=<ThreadSafetyCheck.sh> -DSOURCE_DIR=<tree> -DCLANG=<clang++> -DGCC=<mingw g++>
 #         -DWORK=<scratch folder> -P ThreadSafetyCheckControl.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -119,51 +120,25 @@ file(REMOVE_RECURSE ${WORK})
 if(result EQUAL 0)
   message(FATAL_ERROR "The thread-safety check passed planted faults:\n${out}")
 endif()
-foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'" "PlantedOrder.cpp:5:"
-                 "mutex 'g_settingsLock' must be acquired before 'g_dataLock'" "PlantedGroups.cpp:4:"
-                 "calling function 'GetBidGroupList' requires holding mutex 'g_dataLock'")
+# Each planted fault is reported by file and line with clang's words, and
+# no allowed file is.
+foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'"
+                 "PlantedOrder.cpp:5:" "mutex 'g_settingsLock' must be acquired before 'g_dataLock'"
+                 "PlantedGroups.cpp:4:" "calling function 'GetBidGroupList' requires holding mutex 'g_dataLock'"
+                 "PlantedKeptGroups.cpp:9:" "calling function 'FindGroup' requires holding mutex 'g_dataLock'"
+                 "PlantedFileName.cpp:4:"
+                 "calling function 'GetFileTitle' requires holding gate 'g_auctionFileGate'"
+                 "PlantedGateOrder.cpp:5:" "gate 'g_auctionFileGate' must be acquired before 'g_dataLock'"
+                 "PlantedOption.cpp:4:" "reading variable 'HTTPTimeOut' requires holding mutex 'g_settingsLock'")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")
   endif()
 endforeach()
-foreach(expected "PlantedKeptGroups.cpp:9:" "calling function 'FindGroup' requires holding mutex 'g_dataLock'")
-  string(FIND "${out}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "The thread-safety check did not say \"${expected}\" of the kept group list:\n${out}")
+foreach(allowed "Allowed.cpp" "KeptUnderLock.cpp" "AllowedFileName.cpp" "AllowedOption.cpp")
+  string(FIND "${out}" "${allowed}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "The thread-safety check refused ${allowed}, whose reads hold their lock or gate:\n${out}")
   endif()
 endforeach()
-string(FIND "${out}" "Allowed.cpp" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "The thread-safety check refused a walk or a group read under lock #1:\n${out}")
-endif()
-foreach(expected "PlantedFileName.cpp:4:" "calling function 'GetFileTitle' requires holding gate 'g_auctionFileGate'"
-                 "PlantedGateOrder.cpp:5:" "gate 'g_auctionFileGate' must be acquired before 'g_dataLock'")
-  string(FIND "${out}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")
-  endif()
-endforeach()
-string(FIND "${out}" "AllowedFileName.cpp" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "The thread-safety check refused a look at the file name under a pass:\n${out}")
-endif()
-message("Thread-safety control: the planted look at the file name outside the gate and the planted pass under "
-        "lock #1 are reported")
-string(FIND "${out}" "KeptUnderLock.cpp" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "The thread-safety check refused calls through the group list under lock #1:\n${out}")
-endif()
-message("Thread-safety control: the planted walk, the planted group read and the planted lock order are reported")
-message("Thread-safety control: the group list kept past its lock is reported")
-foreach(expected "PlantedOption.cpp:4:" "reading variable 'HTTPTimeOut' requires holding mutex 'g_settingsLock'")
-  string(FIND "${out}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "The thread-safety check did not say \"${expected}\" of the option:\n${out}")
-  endif()
-endforeach()
-string(FIND "${out}" "AllowedOption.cpp" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "The thread-safety check refused an option read under lock #5:\n${out}")
-endif()
-message("Thread-safety control: the option read without its lock is reported")
+message("Thread-safety control: every planted fault is reported and every allowed read passes")

@@ -6,6 +6,7 @@
 
 #include "base/EventLog.h"
 #include "base/HookCensus.h"
+#include "base/LockCapabilities.h"
 #include "core/AppCore.h"
 #include "base/LogEntry.h"
 #include "base/SyncObjects.h"
@@ -137,16 +138,14 @@ DWORD WINAPI CScheduledImports::ThreadProc(void* self) {
 }
 
 bool CScheduledImports::StampRunStart(unsigned long serial, CTime start) {
-  while (!AcquireLock(kLockSettings)) {
-    if (WaitForProgramExit(0)) return false;
-    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
-             "Scheduled imports: the scheduled list is busy; the run's start is stamped once it is free");
-  }
+  if (!LockSettingsOrLog(
+          "Scheduled imports: the scheduled list is busy; the run's start is stamped once it is free"))
+    return false;
   if (CImportTask* task = FindTask(serial)) {
     task->LastScheduledStart = start;
     task->LastRun = start;
   }
-  ReleaseLock(kLockSettings);
+  UnlockSettings();
   NoteScheduledStamp();
   return true;
 }

@@ -8,8 +8,8 @@
 //
 // Threads: every thread reads the options (the AppOptions fields) and the
 // site list without locking, except the few that AppOptions.h says are
-// guarded by lock #5 (the proxy, the time-out and the refresh period). Changes to options, the favourites, the
-// scheduled imports, the blocked lists and the currency rates, and
+// guarded by lock #5 (the proxy, the time-out and the refresh period).
+// Changes to options, the favourites, the scheduled imports, the blocked lists and the currency rates, and
 // SaveSettings itself, run under lock #5 (kLockSettings). The account list
 // changes on the user-interface thread under lock #5 too; the other threads
 // read accounts and blocked sellers only under that lock and keep copies

@@ -210,7 +210,8 @@ void CAppSettings::RestoreOptionsForTests(const AppOptions& options) {
 }
 
 bool CAppSettings::SetAutoRefresh(int seconds) {
-  if (!LockSettingsOrLog("a change of the auto-refresh period")) return false;
+  if (!LockSettingsOrLog("The settings are busy; a change of the auto-refresh period waits for them"))
+    return false;
   AutoRefresh = seconds;
   AutoRefreshMinutes = AutoRefresh / 60;
   AutoRefreshSeconds = AutoRefresh % 60;

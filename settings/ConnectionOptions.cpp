@@ -15,14 +15,16 @@ void Copy(const CAppSettings& settings, ConnectionOptions* out) REQUIRES(g_setti
 }  // namespace
 
 bool CopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out) {
-  if (!LockSettingsOrLog("a copy of the connection options")) return false;
+  if (!LockSettingsOrLog("The settings are busy; a copy of the connection options waits for them"))
+    return false;
   Copy(settings, out);
   UnlockSettings();
   return true;
 }
 
 bool SetConnectionOptions(CAppSettings& settings, const ConnectionOptions& options) {
-  if (!LockSettingsOrLog("a change of the connection options")) return false;
+  if (!LockSettingsOrLog("The settings are busy; a change of the connection options waits for them"))
+    return false;
   settings.UseProxy = options.UseProxy;
   SafeFormat(settings.ProxyName, sizeof(settings.ProxyName), "%s", options.ProxyName.c_str());
   settings.ProxyPort = options.ProxyPort;
