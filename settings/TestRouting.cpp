@@ -6,6 +6,7 @@
 
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
+#include "settings/ProfileStore.h"
 
 namespace {
 std::atomic<bool> g_allowed{false};
@@ -28,6 +29,9 @@ void LogIgnoredTestRouting() {
   if (g_ignored.load())
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "Options\\Internet ConnectTo and CaFile and Options\\Hosts are for tests only: ignored");
+  if (!g_allowed.load() && !GetProfileStringEx(kUpdateManifestSection, kUpdateManifestEntry, "").empty())
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Options\\Update ManifestUrl is for tests only: ignored, updates come from the maker's address");
 }
 
 bool TestRoutingAskedFor(const char* dataRootVariable) {

@@ -12,6 +12,11 @@
 
 // The environment switch of a test start ("1" turns it on).
 constexpr char kTestRoutingVariable[] = "TARNWICK_TEST_ROUTING";
+// The update manifest's address in the options file, which only a start
+// with test routing takes: any other start fetches the maker's manifest
+// (which names the program the update will run), whatever the file holds.
+constexpr char kUpdateManifestSection[] = "Options\\Update";
+constexpr char kUpdateManifestEntry[] = "ManifestUrl";
 
 void AllowTestRouting(bool allowed);
 bool TestRoutingAllowed();
@@ -21,5 +26,7 @@ bool TestRoutingAskedFor(const char* dataRootVariable);
 // The settings' load notes whether it left out routing values the options
 // file holds; the core's start, once its event log is open, says so in one
 // line (LogIgnoredTestRouting), which tells nothing when none were left out.
+// It says so in a line of its own for a stored update manifest address
+// that this start does not take.
 void NoteTestRoutingIgnored(bool ignored);
 void LogIgnoredTestRouting();

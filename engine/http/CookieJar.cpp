@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 #include "engine/http/SiteCookieScope.h"
 
@@ -29,6 +30,25 @@ private:
 };
 
 std::atomic<unsigned long> g_saveCounter{0};
+
+// The removals of each jar in this process, by lower-case path. Held (after
+// the cookie mutex) across a removal and across a save's check and write, so
+// that no save slips between a removal and its count.
+std::mutex g_removalMutex;
+std::map<std::string, unsigned> g_removals;
+
+std::string RemovalKey(const std::string& path) {
+  std::string key = path;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+// Under g_removalMutex.
+unsigned RemovalsOf(const std::string& path) {
+  auto it = g_removals.find(RemovalKey(path));
+  return it == g_removals.end() ? 0 : it->second;
+}
 
 // The cookie a Netscape line is for: its domain (without the "#HttpOnly_"
 // mark), path and name. A line of another shape stands for itself.
@@ -113,19 +133,31 @@ std::string CCookieJar::PathFor(const std::string& folder, const std::string& us
   return folder + "\\" + name + ".AN2user";
 }
 
-std::vector<std::string> CCookieJar::Load(const std::string& path, HANDLE* mutex) {
+std::vector<std::string> CCookieJar::Load(const std::string& path, HANDLE* mutex, unsigned* removals) {
   CookieMutexHold hold(mutex);
+  if (removals) {
+    std::lock_guard<std::mutex> lock(g_removalMutex);
+    *removals = RemovalsOf(path);
+  }
   return SiteCookieScope::WithoutPlanted(ReadLines(path));
 }
 
 bool CCookieJar::SaveChanges(const std::string& path, const std::vector<std::string>& before,
-                             const std::vector<std::string>& after, HANDLE* mutex) {
+                             const std::vector<std::string>& after, HANDLE* mutex, unsigned removalsAtLoad) {
   CookieMutexHold hold(mutex);
+  std::lock_guard<std::mutex> lock(g_removalMutex);
+  if (RemovalsOf(path) != removalsAtLoad) {
+    // The account went while the transfer ran: its session is not kept.
+    ::DeleteFileA(path.c_str());
+    return true;
+  }
   return WriteLines(path, SiteCookieScope::WithoutPlanted(Merge(ReadLines(path), before, after)));
 }
 
 bool CCookieJar::Remove(const std::string& path, HANDLE* mutex) {
   CookieMutexHold hold(mutex);
+  std::lock_guard<std::mutex> lock(g_removalMutex);
+  ++g_removals[RemovalKey(path)];
   return ::DeleteFileA(path.c_str()) != 0 || ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 

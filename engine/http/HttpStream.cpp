@@ -224,6 +224,8 @@ std::string CHttpStream::CookieJarPath() const {
 void CHttpStream::ReleaseHandle() {
   if (m_curl) curl_easy_cleanup(m_curl);
   m_curl = nullptr;
+  if (m_resolve) curl_slist_free_all(m_resolve);
+  m_resolve = nullptr;
   if (m_headers) curl_slist_free_all(m_headers);
   m_headers = nullptr;
   if (m_connectTo) curl_slist_free_all(m_connectTo);
@@ -240,6 +242,8 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   m_headers = nullptr;
   if (m_connectTo) curl_slist_free_all(m_connectTo);
   m_connectTo = nullptr;
+  if (m_resolve) curl_slist_free_all(m_resolve);
+  m_resolve = nullptr;
   if (!m_curl) {
     m_shareGeneration = TransferShare::Generation();
     m_curl = curl_easy_init();
@@ -318,6 +322,8 @@ int CHttpStream::SetupCurlHandle(CStreamRequest& request) {
   // is lost, and may not be sent again once any of it went out. A new
   // connection resumes the shared TLS session, so it costs little.
   if (m_guard.commits) curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(c, CURLOPT_RESOLVER_START_FUNCTION, &CHttpStream::StartLookUp);
+  curl_easy_setopt(c, CURLOPT_RESOLVER_START_DATA, this);
   curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &CHttpStream::CheckBeforeSend);
   curl_easy_setopt(c, CURLOPT_PREREQDATA, this);
   m_errorText[0] = '\0';
@@ -439,17 +445,21 @@ bool CHttpStream::CarriesPlantedCookie() const {
   return ReadCookieLines(cookies) && SiteCookieScope::ReachesHost(cookies, host);
 }
 
-void CHttpStream::LoadCookies() {
+void CHttpStream::LoadCookies(bool transferStart) {
   // Only this transfer's account's cookies: the handle still holds those
   // of its last transfer, which may have been another account's.
   curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, "ALL");
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
-  for (const std::string& line : CCookieJar::Load(CookieJarPath(), mutex))
+  // The jar's removals are noted at the transfer's start only: an account
+  // deleted before a retry is still one deleted while the transfer ran.
+  unsigned removals = 0;
+  for (const std::string& line : CCookieJar::Load(CookieJarPath(), mutex, &removals))
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
   // What the jar held, in libcurl's own lines: the save writes back only
   // what this transfer changed.
   m_cookiesAtStart.clear();
   ReadCookieLines(m_cookiesAtStart);
+  if (transferStart) m_jarRemovals = removals;
 }
 
 bool CHttpStream::ReadCookieLines(std::vector<std::string>& lines) const {
@@ -467,7 +477,7 @@ void CHttpStream::SaveCookies() {
   std::vector<std::string> lines;
   if (!ReadCookieLines(lines)) return;
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
-  CCookieJar::SaveChanges(CookieJarPath(), m_cookiesAtStart, lines, mutex);
+  CCookieJar::SaveChanges(CookieJarPath(), m_cookiesAtStart, lines, mutex, m_jarRemovals);
 }
 
 bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {
@@ -504,6 +514,7 @@ bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {
 int CHttpStream::Perform(CStreamRequest& request) {
   const long long performAt = TransferMarks::NowUs();
   const long long waitUsAtStart = TransferShare::ThreadWaitUs();
+  m_lookUps = 0;
   int setup = SetupCurlHandle(request);
   if (setup != 0) return setup;
   request.SetBegin();
@@ -512,7 +523,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
   std::string tempPath;
   if (request.useTempFile && request.kind == CStreamRequest::kPage) OpenTempFile(request, &tempPath);
 
-  LoadCookies();
+  LoadCookies(true);
   request.receivedBytes = 0;
   request.tooLarge = false;
   LARGE_INTEGER start;
@@ -530,7 +541,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
     if (curl_easy_getinfo(m_curl, CURLINFO_TOTAL_TIME_T, &spent) == CURLE_OK) staleUs = spent;
     if (SetupCurlHandle(request) != 0) return kNoHttpHandle;
     curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
-    LoadCookies();
+    LoadCookies(false);
     request.receivedBytes = 0;
     m_guard.startTicks = start.QuadPart;
     m_guard.waitUsAtStart = waitUsAtStart;
@@ -544,7 +555,7 @@ int CHttpStream::Perform(CStreamRequest& request) {
              "Connection failed before the confirmation was sent (%d): tried again on a new connection",
              kCommErrorBase + code);
     if (SetupCurlHandle(request) != 0) return kNoHttpHandle;
-    LoadCookies();
+    LoadCookies(false);
     request.receivedBytes = 0;
     m_guard.startTicks = start.QuadPart;
     m_guard.waitUsAtStart = waitUsAtStart;
@@ -642,14 +653,76 @@ void CHttpStream::ResolveAhead(const std::string& url) {
   LookAhead::Submit(job);
 }
 
-namespace {
-int StartLookUp(void*, void*, void*) {
-  if (void (*seam)() = LookAhead::ResolveSeam()) seam();
+int CHttpStream::StartLookUp(void*, void*, void* user) {
+  CHttpStream* stream = static_cast<CHttpStream*>(user);
+  ++stream->m_lookUps;
+  if (stream->m_guard.resolvesOnly)
+    if (void (*seam)() = LookAhead::ResolveSeam()) seam();
   return 0;
+}
+
+namespace {
+bool IsAddressLiteral(const std::string& host) {
+  if (host.find(':') != std::string::npos) return true;
+  in_addr v4;
+  return ::inet_pton(AF_INET, host.c_str(), &v4) == 1;
+}
+
+// The name libcurl looks up for a transfer to the address: the proxy's
+// when one is used, else the host of the first connect-to entry that
+// names one for the address's host and port (libcurl's own rule: an empty
+// host or port matches any), else the address's host. Lower case, without
+// a trailing dot; empty when it cannot be told.
+std::string NameLookedUp(const std::string& url, const std::string& proxyHost,
+                         const std::vector<std::string>& connectTo) {
+  std::string name;
+  if (!proxyHost.empty()) {
+    name = Lower(proxyHost);
+    size_t scheme = name.find("://");
+    if (scheme != std::string::npos) name = name.substr(scheme + 3);
+    name = name.substr(0, name.find_first_of(":/"));
+  } else {
+    std::string scheme, host;
+    SplitAddress(url, &scheme, &host);
+    const long port = PortOf(url, scheme);
+    name = host;
+    for (const std::string& entry : connectTo) {
+      // "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"
+      size_t first = entry.find(':');
+      size_t second = first == std::string::npos ? first : entry.find(':', first + 1);
+      if (second == std::string::npos) continue;
+      const std::string entryHost = Lower(entry.substr(0, first));
+      const std::string entryPort = entry.substr(first + 1, second - first - 1);
+      if (!entryHost.empty() && entryHost != host) continue;
+      if (!entryPort.empty() && std::atol(entryPort.c_str()) != port) continue;
+      const std::string rest = entry.substr(second + 1);
+      std::string target, targetPort;
+      if (!rest.empty() && rest[0] == '[') {
+        const size_t close = rest.find(']');
+        if (close == std::string::npos) return std::string();
+        target = rest.substr(1, close - 1);
+        const size_t colon = rest.find(':', close);
+        if (colon != std::string::npos) targetPort = rest.substr(colon + 1);
+      } else {
+        const size_t colon = rest.find(':');
+        target = rest.substr(0, colon);
+        if (colon != std::string::npos) targetPort = rest.substr(colon + 1);
+      }
+      if (!target.empty()) {
+        name = Lower(target);
+        break;
+      }
+      // A port only: the address's own host, and no later entry counts.
+      if (!targetPort.empty()) break;
+    }
+  }
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  return name;
 }
 }  // namespace
 
 void CHttpStream::ResolveOnly(const std::string& url) {
+  m_lookUps = 0;
   std::string scheme, host;
   SplitAddress(url, &scheme, &host);
   if (host.empty() || (scheme != "https" && scheme != "http")) return;
@@ -658,16 +731,44 @@ void CHttpStream::ResolveOnly(const std::string& url) {
   ahead.url = url;
   if (SetupCurlHandle(ahead) != 0) return;
   m_guard.resolvesOnly = true;
+  // The look-up itself goes through the handle's own cache, off the shared
+  // one: a fresh look-up through the shared cache would take the server's
+  // entry out first (a confirmation starting meanwhile would look the name
+  // up itself, on the bid thread), and the end of the transfer prunes the
+  // cache it used with the handle's age limit (here 0: every entry).
+  curl_easy_setopt(m_curl, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
   curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
-  // Afresh, not from the cache: the answer the confirmation will find.
   curl_easy_setopt(m_curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
   // Bounded, and not waiting for a resolver thread that hangs: libcurl
   // otherwise joins it when the transfer ends.
   curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, LookAhead::kTimeoutMs);
   curl_easy_setopt(m_curl, CURLOPT_QUICK_EXIT, 1L);
-  curl_easy_setopt(m_curl, CURLOPT_RESOLVER_START_FUNCTION, &StartLookUp);
   // libcurl looks the address up (through the routing and proxy settings)
-  // and asks for a socket, which it is refused: it ends there.
+  // and asks for a socket for each address it got, each refused: it ends
+  // there, and the refusals hold the answer.
+  m_sockets.RefuseSockets(true);
+  curl_easy_perform(m_curl);
+  m_sockets.RefuseSockets(false);
+  const std::vector<CKeptSockets::Address> answer = m_sockets.Refused();
+  const std::string name = NameLookedUp(url, m_useProxy ? m_proxyHost : std::string(), m_options.connectTo);
+  if (answer.empty() || name.empty() || IsAddressLiteral(name)) return;
+
+  // The answer into the shared cache: libcurl replaces the name's entry
+  // (under the cache's lock, in one step) with one aged from now, which
+  // expires like a looked-up one. This transfer finds it there, is refused
+  // its socket again, and prunes the cache as any transfer does.
+  std::string entry = "+" + name + ":" + std::to_string(answer.front().port) + ":";
+  for (size_t i = 0; i < answer.size(); ++i) {
+    if (i > 0) entry += ",";
+    entry += answer[i].ip.find(':') != std::string::npos ? "[" + answer[i].ip + "]" : answer[i].ip;
+  }
+  if (SetupCurlHandle(ahead) != 0) return;
+  m_guard.resolvesOnly = true;
+  m_resolve = curl_slist_append(nullptr, entry.c_str());
+  curl_easy_setopt(m_curl, CURLOPT_RESOLVE, m_resolve);
+  curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, LookAhead::kTimeoutMs);
+  curl_easy_setopt(m_curl, CURLOPT_QUICK_EXIT, 1L);
   m_sockets.RefuseSockets(true);
   curl_easy_perform(m_curl);
   m_sockets.RefuseSockets(false);

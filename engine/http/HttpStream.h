@@ -139,8 +139,16 @@ public:
   // returns at once, however long it takes.
   void ResolveAhead(const std::string& url);
   // That look-up itself, on the calling thread: afresh (not from the
-  // cache), bounded by LookAhead::kTimeoutMs.
+  // cache), bounded by LookAhead::kTimeoutMs. It runs on the handle's own
+  // cache, so that the shared answer stays for the transfers that start
+  // meanwhile however long it takes; an answer then replaces the server's
+  // entry in the shared cache in one step, with a fresh age. A look-up that
+  // fails leaves the shared entry as it was; every other host's entry is
+  // left as it was in any case.
   void ResolveOnly(const std::string& url);
+  // Name look-ups the stream's last transfer (or look-up ahead) started:
+  // those not answered from the DNS cache.
+  int LookUpsOfLastTransfer() const { return m_lookUps; }
 
   // The jar file the last set-up chose.
   std::string CookieJarPath() const;
@@ -173,7 +181,9 @@ public:
 
 private:
   static int CheckBeforeSend(void* stream, char*, char*, int, int);
-  void LoadCookies();
+  static int StartLookUp(void*, void*, void* stream);
+  // transferStart: the first load of a transfer (not a retry's).
+  void LoadCookies(bool transferStart);
   void SaveCookies();
   // The cookies libcurl holds for the transfer, as Netscape lines.
   bool ReadCookieLines(std::vector<std::string>& lines) const;
@@ -184,11 +194,14 @@ private:
 
   curl_slist* m_headers = nullptr;
   curl_slist* m_connectTo = nullptr;
+  curl_slist* m_resolve = nullptr;  // the look-ahead's answer, put into the shared cache
+  int m_lookUps = 0;
   int m_result = 0;
   int m_cookieSaveMode = 2;
   std::string m_cookieFolder;  // empty: the system temp folder
   std::string m_cookieUser;
   std::vector<std::string> m_cookiesAtStart;  // the jar as this transfer loaded it
+  unsigned m_jarRemovals = 0;                 // the jar's removals when it was loaded
   int m_useProxy = 0;
   std::string m_proxyHost;
   int m_proxyPort = 0;

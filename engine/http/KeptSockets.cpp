@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
+
 #include "framework/Win.h"
 
 namespace {
@@ -16,7 +18,8 @@ bool Readable(curl_socket_t s) {
 
 curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
   return static_cast<curl_socket_t>(
-      static_cast<CKeptSockets*>(self)->Open(address->family, address->socktype, address->protocol));
+      static_cast<CKeptSockets*>(self)->Open(address->family, address->socktype, address->protocol,
+                                             &address->addr, static_cast<int>(address->addrlen)));
 }
 
 int CloseSocket(void* self, curl_socket_t s) {
@@ -32,8 +35,15 @@ void CKeptSockets::Track(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
 }
 
-CKeptSockets::Socket CKeptSockets::Open(int family, int type, int protocol) {
-  if (m_refuse) return CURL_SOCKET_BAD;
+CKeptSockets::Socket CKeptSockets::Open(int family, int type, int protocol, const void* address, int length) {
+  if (m_refuse) {
+    char ip[64] = "", port[16] = "";
+    if (address && length > 0 &&
+        ::getnameinfo(static_cast<const sockaddr*>(address), length, ip, sizeof(ip), port, sizeof(port),
+                      NI_NUMERICHOST | NI_NUMERICSERV) == 0)
+      m_refused.push_back({ip, std::atoi(port)});
+    return CURL_SOCKET_BAD;
+  }
   const curl_socket_t s = ::socket(family, type, protocol);
   if (s != CURL_SOCKET_BAD) m_sockets[s] = Known();
   return s;

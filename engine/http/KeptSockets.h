@@ -17,6 +17,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 typedef void CURL;
 
@@ -46,12 +47,22 @@ public:
   int RetireClosed(const std::string& host, long port);
 
   // While this is on libcurl gets no socket: its transfer ends once it has
-  // the address, having sent nothing.
-  void RefuseSockets(bool on) { m_refuse = on; }
+  // the address, having sent nothing. Each address refused meanwhile is
+  // kept (libcurl asks for every address the look-up gave, in its order);
+  // turning it on forgets the earlier ones.
+  void RefuseSockets(bool on) {
+    m_refuse = on;
+    if (on) m_refused.clear();
+  }
+  struct Address {
+    std::string ip;  // numeric, IPv6 without brackets
+    int port = 0;
+  };
+  const std::vector<Address>& Refused() const { return m_refused; }
 
   // From the callbacks Track sets: a socket is wanted; and one libcurl
   // closes.
-  Socket Open(int family, int type, int protocol);
+  Socket Open(int family, int type, int protocol, const void* address, int length);
   void Closed(Socket s) { m_sockets.erase(s); }
 
 private:
@@ -73,4 +84,5 @@ private:
 
   std::map<Socket, Known> m_sockets;
   bool m_refuse = false;
+  std::vector<Address> m_refused;
 };

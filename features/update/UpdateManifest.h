@@ -1,5 +1,6 @@
 // The update manifest: the small text file, fetched over HTTPS from the
-// address kept in "Options\Update" "ManifestUrl", that tells which version
+// maker's address (a test start may name another in "Options\Update"
+// "ManifestUrl"), that tells which version
 // of the program is current, where its setup program is (https only), how
 // many bytes it has, its SHA-256 and where the notes of the version are.
 // One "key=value" per line; blank lines and lines starting with '#' are
@@ -7,10 +8,12 @@
 #pragma once
 #include <string>
 
+#include "settings/TestRouting.h"
+
 // The maker's manifest; the "ManifestUrl" setting's default.
 constexpr const char* kDefaultUpdateManifestUrl = "https://www.tarnwick.example/update/tw3update.txt";
-constexpr const char* kUpdateSection = "Options\\Update";
-constexpr const char* kUpdateManifestKey = "ManifestUrl";
+constexpr const char* kUpdateSection = kUpdateManifestSection;
+constexpr const char* kUpdateManifestKey = kUpdateManifestEntry;
 // The setup program's name in the data root folder.
 constexpr const char* kUpdateFileName = "Tw3Update.exe";
 // A setup program larger than this is not believed.

@@ -13,6 +13,7 @@
 #include "resources/version.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "settings/TestRouting.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ HANDLE g_lockedUpdate = INVALID_HANDLE_VALUE;
 }  // namespace
 
 std::string GetUpdateManifestUrl() {
+  // The manifest chooses the program that runs after the update: a user's
+  // start takes it only from the maker, not from an edited options file
+  // (the start's log says so once, LogIgnoredTestRouting).
+  if (!TestRoutingAllowed()) return kDefaultUpdateManifestUrl;
   return GetProfileStringEx(kUpdateSection, kUpdateManifestKey, kDefaultUpdateManifestUrl);
 }
 

@@ -29,7 +29,8 @@ enum UpdateResult : int {
   kUpdateAddressRefused = 7001,  // not https, as libcurl's unsupported protocol
 };
 
-// The "ManifestUrl" setting (its default when unset).
+// The maker's manifest address; in a start with test routing the
+// "ManifestUrl" setting (the maker's when unset).
 std::string GetUpdateManifestUrl();
 // The program's own version text.
 const char* GetProgramVersionText();

@@ -315,3 +315,60 @@ TEST_F(UpdateProgramTest, TamperedSetupProgramIsNeverStarted) {
   EXPECT_FALSE(Exists(marker));
   EXPECT_FALSE(Exists(target));
 }
+
+// A user's start (no test switch) whose options file names a local manifest
+// server fetches the manifest from the maker's address only (here one that
+// cannot be reached): nothing connects to the local server, and one line of
+// the log says the stored address was ignored. A test start with the same
+// options file still reads the local server's manifest.
+TEST_F(UpdateProgramTest, AUserStartTakesTheManifestOnlyFromTheMakersAddress) {
+  FakeAuctionSite local({"localhost"});
+  ASSERT_TRUE(local.Start());
+  local.On("", "/update/manifest.txt", [this](const FakeRequest&, FakeSiteState&) {
+    FakeResponse r;
+    r.body =
+        MakeFakeManifest("0.1", kFakeUpdateFileUrl, static_cast<long long>(setup.size()), FakeSha256(setup));
+    r.AddHeader("Content-Type", "text/plain");
+    return r;
+  });
+  const std::string localUrl =
+      "https://localhost:" + std::to_string(local.HttpsPort()) + "/update/manifest.txt";
+  WriteProfileStringEx(kUpdateSection, kUpdateManifestKey, localUrl.c_str());
+  const std::string logPath = UseTestDataRoot() + "\\log.txt";
+  const char kIgnored[] = "Options\\Update ManifestUrl is for tests only: ignored";
+  struct Case {
+    const char* name;
+    bool testStart;
+    const char* answer;  // part of the check's closing message
+    bool reachesLocal;
+    int ignoredLines;
+  } cases[] = {{"user start", false, "Unable to check for program updates", false, 1},
+               {"test start", true, "No updates were found", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::DeleteFileA(logPath.c_str());
+    local.ClearRequests();
+    const int connectionsBefore = local.ConnectionCount();
+    SetProgramTestRouting(c.testStart);
+    RunningProgram program;
+    const bool started = program.Start("");
+    SetProgramTestRouting(true);
+    ASSERT_TRUE(started) << "main window not found";
+    ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+    HWND box = WaitForProcessDialog(program.ProcessId(), 0xFFFF, c.answer, 90000);
+    ASSERT_NE(box, nullptr) << "the check did not end with \"" << c.answer << "\"";
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.Close(), 0);
+    EXPECT_EQ(local.ConnectionCount() > connectionsBefore, c.reachesLocal)
+        << local.ConnectionCount() - connectionsBefore << " connections to the local manifest server";
+    bool manifestRead = false;
+    for (const FakeRequest& r : local.Requests())
+      manifestRead = manifestRead || r.path == "/update/manifest.txt";
+    EXPECT_EQ(manifestRead, c.reachesLocal);
+    const std::string log = ReadWholeFile(logPath);
+    int lines = 0;
+    for (size_t at = log.find(kIgnored); at != std::string::npos; at = log.find(kIgnored, at + 1)) ++lines;
+    EXPECT_EQ(lines, c.ignoredLines) << log;
+  }
+  local.Stop();
+}
