@@ -53,7 +53,8 @@ protected:
     StopSiteClient(site);
   }
 
-  // The stream's transfer to the address; the look-ups it made.
+  // The stream's transfer to the address; the look-ups it made. A
+  // confirmation goes out on a new connection, so it needs the address.
   int LookUpsOf(CHttpStream& on, const std::string& url, bool confirmation = false) {
     CStreamRequest r;
     r.PrepareStream(nullptr, "", 1, nullptr);
@@ -87,7 +88,7 @@ TEST_F(LookAheadCacheTest, TheConfirmationAfterTheLookAheadLooksNothingUpAndOthe
     EXPECT_EQ(ahead.LookUpsOfLastTransfer(), 1) << "the look-ahead took the cached answer";
     site.ClearRequests();
     EXPECT_EQ(LookUpsOf(bid, kBidUrl, true), 0) << "the confirmation looked its server up";
-    EXPECT_EQ(LookUpsOf(stream, kOtherUrl), 0) << "another host lost its cached answer";
+    EXPECT_EQ(LookUpsOf(stream, kOtherUrl, true), 0) << "another host lost its cached answer";
     EXPECT_EQ(site.Requests().size(), 2u);
   }
 }
@@ -104,9 +105,9 @@ TEST_F(LookAheadCacheTest, AConfirmationDuringAHangingLookAheadFindsTheCachedAns
   stream.ResolveAhead(std::string(kBidUrl) + "?MfcISAPICommand=MakeBid");
   ASSERT_TRUE(PumpUntil([] { return g_waitingAtGate.load() > 0; }, 20000));
   EXPECT_EQ(LookUpsOf(bid, kBidUrl, true), 0) << "the confirmation looked its server up";
-  EXPECT_EQ(LookUpsOf(stream, kOtherUrl), 0);
+  EXPECT_EQ(LookUpsOf(stream, kOtherUrl, true), 0);
   g_gateShut = false;
   ASSERT_TRUE(PumpUntil([&] { return LookAhead::Done() > done; }, 20000));
   EXPECT_EQ(LookUpsOf(bid, kBidUrl, true), 0);
-  EXPECT_EQ(LookUpsOf(stream, kOtherUrl), 0);
+  EXPECT_EQ(LookUpsOf(stream, kOtherUrl, true), 0);
 }
