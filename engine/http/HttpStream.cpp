@@ -749,7 +749,10 @@ void CHttpStream::ResolveOnly(const std::string& url) {
   m_sockets.RefuseSockets(true);
   curl_easy_perform(m_curl);
   m_sockets.RefuseSockets(false);
-  const std::vector<CKeptSockets::Address> answer = m_sockets.Refused();
+  // An address with a zone (a link-local one) cannot be handed back.
+  std::vector<CKeptSockets::Address> answer;
+  for (const CKeptSockets::Address& address : m_sockets.Refused())
+    if (address.ip.find('%') == std::string::npos) answer.push_back(address);
   const std::string name = NameLookedUp(url, m_useProxy ? m_proxyHost : std::string(), m_options.connectTo);
   if (answer.empty() || name.empty() || IsAddressLiteral(name)) return;
 

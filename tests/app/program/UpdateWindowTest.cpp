@@ -346,7 +346,9 @@ TEST_F(UpdateProgramTest, AUserStartTakesTheManifestOnlyFromTheMakersAddress) {
                {"test start", true, "No updates were found", true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ::DeleteFileA(logPath.c_str());
+    // Only this start's lines: the test program's own event log may hold
+    // the file open, so it is not deleted but read past its present end.
+    const size_t logStart = ReadWholeFile(logPath).size();
     local.ClearRequests();
     const int connectionsBefore = local.ConnectionCount();
     SetProgramTestRouting(c.testStart);
@@ -365,7 +367,8 @@ TEST_F(UpdateProgramTest, AUserStartTakesTheManifestOnlyFromTheMakersAddress) {
     for (const FakeRequest& r : local.Requests())
       manifestRead = manifestRead || r.path == "/update/manifest.txt";
     EXPECT_EQ(manifestRead, c.reachesLocal);
-    const std::string log = ReadWholeFile(logPath);
+    const std::string whole = ReadWholeFile(logPath);
+    const std::string log = whole.size() > logStart ? whole.substr(logStart) : std::string();
     int lines = 0;
     for (size_t at = log.find(kIgnored); at != std::string::npos; at = log.find(kIgnored, at + 1)) ++lines;
     EXPECT_EQ(lines, c.ignoredLines) << log;
