@@ -137,6 +137,8 @@ TEST_F(WebSyncWindowTest, TheSessionsEndKeepsTheExchangesResult) {
     local->ItemFlags |= kItemWebSyncNeeded;
     AddAuction(kFromWeb, kStateOpen, 0, 7200);
     site.WithState([&](FakeSiteState&) {
+      server->user = "joe";
+      server->passwordDigest = "0cc175b9c0f1b6a831c399e269772661";  // MD5 of "a"
       server->heldRows = {std::string("<td n='i'>") + kFromWeb +
                           "</td><td n='q'>1</td><td n='p'>5500</td><td n='t'>11</td><td n='u'>sniper</td>"};
       server->rows.clear();
@@ -155,7 +157,8 @@ TEST_F(WebSyncWindowTest, TheSessionsEndKeepsTheExchangesResult) {
     PumpUntil([&] { return script.ran && !dlg->IsWebSyncReading(); }, 30000);
     ::KillTimer(nullptr, timer);
     g_script = nullptr;
-    ASSERT_TRUE(script.ran) << "the synchronise dialog never opened";
+    ASSERT_TRUE(script.ran) << "the synchronise dialog never opened"
+                            << (boxes.empty() ? "" : ": " + boxes[0]);
     EXPECT_EQ(script.queried, TRUE);
     if (c.answered) {
       EXPECT_EQ(site.WithState([&](FakeSiteState&) { return static_cast<int>(server->rows.size()); }), 1)
