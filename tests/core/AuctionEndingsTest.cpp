@@ -576,12 +576,11 @@ TEST_P(UnreadEndRestartTest, TheAsksKeepTheirSpacingAfterALoad) {
   m_alerts.clear();
 
   const long long lastAsk = EndReaskAfterSeconds(kEndReaskCount - 1);
+  long long settledAt = -1;  // seconds after the load
   while (m_now.GetTime() < load + lastAsk + 30) {
     const int step = m_now.GetTime() < load + kSecondsAfter ? 1 : kLaterStep;
     Second(step);
-    if (m_now.GetTime() < load + lastAsk) {
-      ASSERT_TRUE(IsOpenState(m_auction->State)) << "settled at +" << m_now.GetTime() - load << " s";
-    }
+    if (settledAt < 0 && !IsOpenState(m_auction->State)) settledAt = m_now.GetTime() - load;
   }
 
   std::vector<long long> asks;
@@ -590,6 +589,8 @@ TEST_P(UnreadEndRestartTest, TheAsksKeepTheirSpacingAfterALoad) {
     for (int i = 0; i < count; ++i) asks.push_back(static_cast<long long>(when - load));
     seen += " +" + std::to_string(when - load) + "s";
   }
+  // Not settled before the hour's ask after the load.
+  EXPECT_GE(settledAt, lastAsk) << seen;
   // The first look at the load, then the schedule counted from it.
   ASSERT_EQ(asks.size(), 1u + kEndReaskCount) << seen;
   EXPECT_LE(asks[0], 2) << seen;
