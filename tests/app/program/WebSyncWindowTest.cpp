@@ -21,6 +21,7 @@
 #include "tests/app/program/ProgramHarness.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeServicePages.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/SiteRouting.h"
 #include "tests/support/TestPaths.h"
@@ -152,6 +153,7 @@ TEST_F(WebSyncWindowTest, TheSessionsEndKeepsTheExchangesResult) {
     script.main = dlg->m_hWnd;
     script.path = GetAuctionFile().GetFileName();
     g_script = &script;
+    const int givenUp = LogLinesWith("The web snipe exchange had no answer in time");
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &EndTheSessionDuringTheExchange);
     ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_WEB_SYNC_CHANGED, 0);
     PumpUntil([&] { return script.ran && !dlg->IsWebSyncReading(); }, 30000);
@@ -174,6 +176,7 @@ TEST_F(WebSyncWindowTest, TheSessionsEndKeepsTheExchangesResult) {
     } else {
       EXPECT_NE(sent.ItemFlags & kItemWebSyncNeeded, 0) << "not known to be stored";
     }
+    EXPECT_EQ(LogLinesWith("The web snipe exchange had no answer in time") - givenUp, c.answered ? 0 : 1);
     EXPECT_EQ(taken.SnipeKind, kSnipeAtBidTime) << "the web's snipe was not taken";
     EXPECT_EQ(taken.MaxBid, 5500);
     EXPECT_EQ(taken.LeadSeconds, 11);
