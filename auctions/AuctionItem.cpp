@@ -94,6 +94,7 @@ void CAuctionItem::Reset() {
   PreviousQuantity = PreviousPrice = 0;
   BidSubmitted = NotFoundCount = ParseResult = ManualRefresh = RefreshCount = 0;
   EndOutcomeUnread = EndReasks = 0;
+  EndReaskFrom = TimeNotSet;
   CheckBlocked = 1;
   PreparedResult = PreparedSignIn = PreparedAmount = 0;
   PreparedForMaxBid = PreparedForQuantity = 0;

@@ -220,10 +220,15 @@ public:
   int NotFoundCount;
   int ParseResult;
   // Run-time only: the refresh that was to tell how the ended auction went
-  // could not read it (1), and how many times it has been asked again since
-  // (ItemState.h's schedule). Cleared by any refresh that reads its page.
+  // could not read it (1), how many times it has been asked again since
+  // (ItemState.h's schedule), and the moment that schedule counts from when
+  // not the end: the first unread answer, when it came after the
+  // schedule's first ask was due (the program was started, or the file
+  // loaded, after the end), so that the asks keep their spacing. Cleared by
+  // any refresh that reads its page.
   int EndOutcomeUnread;
   int EndReasks;
+  CTime EndReaskFrom;
   int ManualRefresh;
   int RefreshCount;
   int CheckBlocked;

@@ -22,6 +22,17 @@ constexpr size_t kGroupNameChars = 255;
 constexpr size_t kGroupAlertChars = 127;
 constexpr size_t kAlertTextSize = 1024;
 
+// The file keeps no mark that a bid went out; what it keeps says so where
+// it can: the state of a bid placed or of the high bidder, or the user's
+// account named as the high bidder. The lost alert reads the mark: a bid
+// that went out was not lost to the program being offline, whatever the
+// end's page says of the high bidder then.
+void NoteStoredBid(CAuctionItem& a) {
+  const int state = PlainState(a.State);
+  if (state == kStateBidPlaced || state == kStateHighBidder || (a.ItemFlags & kItemOwnHighBidder) != 0)
+    a.BidSubmitted = 1;
+}
+
 void AppendNumber(std::string& out, long long value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof(digits), value);
@@ -229,6 +240,7 @@ int ParseAuctionLine(std::string_view line, CAuctionItem& a) {
   a.HighBidderFeedback = num(47);
   a.StartPrice = num(48);
   a.StartBuyItNowPrice = num(49);
+  NoteStoredBid(a);
   a.PendingAlert = 0;
   return kLineRead;
 }
@@ -292,6 +304,7 @@ int ParseAuctionLineV1(std::string_view line, CAuctionItem& a) {
   a.PageVariant = num(53);
   a.TopRatedSeller = num(55);
   a.AddedTime = CTime(LenientInteger(f[56]));
+  NoteStoredBid(a);
   a.PendingAlert = 0;
   return kLineRead;
 }

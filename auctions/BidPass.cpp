@@ -86,6 +86,7 @@ void ReadView(CAuctionItem* auction, SnipeView* view) {
   view->ebayFees = auction->EbayFees;
   view->endHandled = auction->EndHandledFlags;
   view->endTime = auction->EndTime;
+  view->reaskFrom = IsTimeSet(auction->EndReaskFrom) ? auction->EndReaskFrom : auction->EndTime;
   view->nextRefresh = auction->NextRefreshTime;
   view->bidTime = auction->GetBidTime();
   view->flagId = auction->FlagId;
@@ -239,7 +240,11 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
   // while its page reads. One whose page could not be read (or whose last
   // page before the end failed) is asked again on a schedule once the end
   // is past the state's grace, and settled without it only after the last
-  // ask of the schedule failed too.
+  // ask of the schedule failed too. The schedule counts from the end, or
+  // from the first unread answer of a run that began after the end: the
+  // asks missed while the program was not running are not made up back to
+  // back.
+  const long long sinceReaskFrom = (pass.EbayNow - view.reaskFrom).GetTotalSeconds();
   bool ended = false;
   if (IsTimeSet(view.endTime) && clockSet && sinceEnd > kEndedRefreshSeconds &&
       view.activity == kActivityIdle) {
@@ -251,9 +256,9 @@ void CAuctionList::WalkAuction(CCyclePass& pass, CAuctionItem* auction, const Sn
       // The last ask's failure settles it (the worker that ran it); should
       // that ask never have been answered, the pass settles it later.
       if (view.endReasks >= kEndReaskCount) {
-        if (sinceEnd >= EndReaskAfterSeconds(kEndReaskCount) + kLastReaskAnswerSeconds)
+        if (sinceReaskFrom >= EndReaskAfterSeconds(kEndReaskCount) + kLastReaskAnswerSeconds)
           AddOnce(pass.UnreadEndedList, auction);
-      } else if (sinceEnd >= EndReaskAfterSeconds(view.endReasks)) {
+      } else if (sinceReaskFrom >= EndReaskAfterSeconds(view.endReasks)) {
         pass.Stamps.push_back({auction, CCyclePass::kStampEndReasked, view.endReasks + 1});
         AddOnce(pass.EndedList, auction);
       }

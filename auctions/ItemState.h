@@ -31,7 +31,9 @@ constexpr long long kEndedGraceSeconds = 10;
 // An ended auction whose end page could not be read is asked again this
 // many times, each when its end lies the given seconds behind (a minute,
 // ten minutes, an hour), before its won or lost verdict is taken from the
-// last page read before the end.
+// last page read before the end. A run (or a file loaded) after the end
+// counts them from its own first unread answer instead
+// (CAuctionItem::EndReaskFrom): nothing is kept of the asks made before.
 constexpr int kEndReaskCount = 3;
 long long EndReaskAfterSeconds(int asksMade);
 // What the log line and the alert of such a verdict add.

@@ -23,4 +23,6 @@ struct SnipeView {
   CTime endTime;
   CTime nextRefresh;
   CTime bidTime;
+  // What the asks after an unread end count from (the end unless later).
+  CTime reaskFrom;
 };

@@ -37,6 +37,7 @@
 #include "system/WakeTimersRun.h"
 
 class CAuctionSelection;
+class CWebSyncDlg;
 struct InstanceMessage;
 
 // The main window's own messages and codes.
@@ -272,7 +273,10 @@ private:
   void OnCopyData(const COPYDATASTRUCT* data);
   void OnDropFiles(HANDLE drop);
   // The end of the Windows session (MainDlgSessionEnd.cpp): ending, the
-  // process goes without this window's own end, so it saves first.
+  // process goes without this window's own end, so it saves first. A web
+  // snipe exchange under way is finished first, in the time each of the
+  // two messages leaves (MainWindowSeams::SessionEndExchangeWaitMs).
+  void OnQueryEndSession();
   void OnEndSession(bool ending);
   // At start: a balloon when the last run ended without its final save.
   void ReportLastRunNotSaved();
@@ -400,6 +404,9 @@ private:
   void ShowWebSyncDialog();
   CBackgroundTask m_webSyncTask;
   std::shared_ptr<WebSyncRead> m_webSyncRead;
+  // The synchronise dialog while it is open (it is modal: the end of the
+  // session comes to this window through its loop).
+  CWebSyncDlg* m_webSyncDialog = nullptr;
 
   // The integrated browser pane (MainDlgBrowser.cpp): null until it is
   // first asked for, and for good when the platform cannot show pages.

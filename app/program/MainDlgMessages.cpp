@@ -42,7 +42,10 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       *result = 1;
       return true;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wp)); return true;
-    case WM_QUERYENDSESSION: *result = TRUE; return true;
+    case WM_QUERYENDSESSION:
+      OnQueryEndSession();
+      *result = TRUE;
+      return true;
     case WM_ENDSESSION:
       OnEndSession(wp != 0);
       *result = 0;

@@ -5,12 +5,29 @@
 #include "app/program/MainDlg.h"
 
 #include "base/AppEvent.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "core/AppCore.h"
+#include "features/websync/WebSyncDlg.h"
+
+void CMainDlg::OnQueryEndSession() {
+  // The session may still be kept: an exchange that ends now is simply
+  // done, as it would have been a moment later; one that does not is
+  // waited for again when the session really ends.
+  if (m_webSyncDialog != nullptr && !m_webSyncDialog->FinishExchangeWithin(Seams.SessionEndExchangeWaitMs))
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The session ends while the web snipe exchange runs");
+}
 
 void CMainDlg::OnEndSession(bool ending) {
+  if (!ending) return;
+  // What the web snipe server stored, and the server's snipes the user
+  // chose, are in the auctions before they are saved; an exchange that
+  // does not end in time is given up (the dialog logs what that leaves).
   // Nothing may be asked here, as at a close from outside; a save that
   // fails leaves the run's mark, and the next start says so.
-  if (ending && m_coreStarted) GetAppCore().SaveAtSessionEnd();
+  if (m_webSyncDialog != nullptr && !m_webSyncDialog->FinishExchangeWithin(Seams.SessionEndExchangeWaitMs))
+    m_webSyncDialog->AbandonExchange();
+  if (m_coreStarted) GetAppCore().SaveAtSessionEnd();
 }
 
 void CMainDlg::ReportLastRunNotSaved() {

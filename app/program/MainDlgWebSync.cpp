@@ -56,7 +56,9 @@ void CMainDlg::ShowWebSyncDialog() {
     *applyToAll = choose.ApplyToAllWithoutGroup();
     return true;
   };
+  m_webSyncDialog = &dialog;
   dialog.DoModal();
+  m_webSyncDialog = nullptr;
   OnAppEvent(kEventWebSnipeButton, dialog.TransferPending() ? 1 : 0);
   if (m_grid != nullptr) ::InvalidateRect(m_grid, nullptr, TRUE);
 }

@@ -46,6 +46,11 @@ struct MainWindowSeams {
   // The file import dialog for a file kind and bid group; unset: the
   // program's own dialog.
   std::function<void(HWND owner, int kind, int groupId)> RunFileImport;
+  // How long each of the session's end messages (WM_QUERYENDSESSION,
+  // WM_ENDSESSION) waits for a web snipe exchange under way: within the
+  // few seconds Windows gives an answering window before it offers to end
+  // it.
+  DWORD SessionEndExchangeWaitMs = 4000;
   // Moves the auctions of the item numbers into another auction file chosen
   // by the user (a kMove... answer); unset: the auction file's own dialog.
   std::function<int(const std::vector<std::string>& numbers, HWND owner)> MoveAuctionsToFile;

@@ -170,7 +170,15 @@ void NoteUnreadEnd(CAuctionItem* auction, int source) {
     if (!IsTimeSet(auction->EndTime) || !GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) ||
         left >= 0)
       return;
-    if (left <= -kEndedGraceSeconds || auction->ParseResult != 0) auction->EndOutcomeUnread = 1;
+    if (left <= -kEndedGraceSeconds || auction->ParseResult != 0) {
+      // The first unread answer after the moment of the schedule's first ask
+      // comes from a run (or a file) that began after the end: the asks
+      // count from now, as the run knows nothing of any made before it.
+      if (auction->EndOutcomeUnread == 0 && auction->EndReasks == 0 && !IsTimeSet(auction->EndReaskFrom) &&
+          -left >= EndReaskAfterSeconds(0))
+        auction->EndReaskFrom = auction->EndTime + CTimeSpan(-left);
+      auction->EndOutcomeUnread = 1;
+    }
     settle = auction->EndOutcomeUnread != 0 && auction->EndReasks >= kEndReaskCount;
   }
   if (settle) SettleUnreadEnd(auction, source);
@@ -183,6 +191,7 @@ void ForgetUnreadEnd(CAuctionItem* auction) {
   if (!guard.Held()) return;
   auction->EndOutcomeUnread = 0;
   auction->EndReasks = 0;
+  auction->EndReaskFrom = TimeNotSet;
 }
 
 // A notice the window owns once posted; dropped when the window is gone.

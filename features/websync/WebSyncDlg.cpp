@@ -11,6 +11,8 @@
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "base/AppEvent.h"
+#include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/LockSwitch.h"
 #include "base/RequestCodes.h"
 #include "base/SafeText.h"
@@ -378,10 +380,32 @@ void CWebSyncDlg::FinishSynchronize() {
     ::EnableWindow(GetDlgItem(IDOK), TRUE);
     ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   }
+  const int stored = KeepWhatTheServerStored(*exchange);
+  const int taken = TakeTheWebsSnipes();
+  char status[512];
+  if (result != 0)
+    SafeFormat(status, sizeof(status), "Synchronization failed (%d) %s", result, record.Text.c_str());
+  else
+    SafeFormat(status, sizeof(status), "%d snipe(s) sent to the web, %d taken from the web", stored, taken);
+  if (m_hWnd != nullptr) {
+    SetStatus(status);
+    m_list.Reload();
+  }
+  m_lastResult = result;
+  // Errors stay on view; a clean exchange started by OK ends the dialog.
+  if (exchange->closeWhenDone && m_hWnd != nullptr)
+    EndDialog(IDCANCEL);
+  else if (exchange->closeWhenClean && m_hWnd != nullptr && !AnyTransferPending(m_rows))
+    EndDialog(IDOK);
+}
+
+int CWebSyncDlg::KeepWhatTheServerStored(const Exchange& exchange) {
+  const CWebSnipeRecord& record = exchange.record;
+  const int result = exchange.result;
   int stored = 0;
-  for (size_t k = 0; k < exchange->sent.size() && k < record.Snipes.size(); ++k) {
+  for (size_t k = 0; k < exchange.sent.size() && k < record.Snipes.size(); ++k) {
     // Rows are found by number: they may have been sorted meanwhile.
-    SyncRow* row = FindRow(exchange->sent[k]);
+    SyncRow* row = FindRow(exchange.sent[k]);
     if (row == nullptr) continue;
     const WebSnipeRow& snipe = record.Snipes[k];
     if (result != 0 || snipe.Error != 0) {
@@ -396,6 +420,10 @@ void CWebSyncDlg::FinishSynchronize() {
       auction.ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 0);
     });
   }
+  return stored;
+}
+
+int CWebSyncDlg::TakeTheWebsSnipes() {
   int taken = 0;
   for (SyncRow& row : m_rows) {
     if (row.Action != kSyncFromWeb || !row.OnWeb) continue;
@@ -415,21 +443,34 @@ void CWebSyncDlg::FinishSynchronize() {
     row.InProgram = true;
     row.SecondText = "Taken from the web";
   }
-  char status[512];
-  if (result != 0)
-    SafeFormat(status, sizeof(status), "Synchronization failed (%d) %s", result, record.Text.c_str());
-  else
-    SafeFormat(status, sizeof(status), "%d snipe(s) sent to the web, %d taken from the web", stored, taken);
+  return taken;
+}
+
+bool CWebSyncDlg::FinishExchangeWithin(DWORD waitMs) {
+  if (m_exchange == nullptr) return true;
+  // The thread's end is waited for here: its message may come only after
+  // the process is gone.
+  if (!m_task.Wait(waitMs)) return false;
+  FinishSynchronize();
+  return true;
+}
+
+void CWebSyncDlg::AbandonExchange() {
+  if (m_exchange == nullptr) return;
+  // The server's snipes the user chose are the program's own to take. The
+  // snipes sent keep their mark, as nothing says whether the server stored
+  // them: the next exchange reads what the server holds first, and one it
+  // stored shows there as the same snipe, not as one to send.
+  const std::shared_ptr<Exchange> exchange = std::move(m_exchange);
+  const int taken = TakeTheWebsSnipes();
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+           "The web snipe exchange had no answer in time: %d snipe(s) taken from the web; %d sent keep "
+           "their mark to send until the next synchronization",
+           taken, static_cast<int>(exchange->sent.size()));
   if (m_hWnd != nullptr) {
-    SetStatus(status);
+    ::EnableWindow(GetDlgItem(IDOK), TRUE);
     m_list.Reload();
   }
-  m_lastResult = result;
-  // Errors stay on view; a clean exchange started by OK ends the dialog.
-  if (exchange->closeWhenDone && m_hWnd != nullptr)
-    EndDialog(IDCANCEL);
-  else if (exchange->closeWhenClean && m_hWnd != nullptr && !AnyTransferPending(m_rows))
-    EndDialog(IDOK);
 }
 
 void CWebSyncDlg::OnCancel() {

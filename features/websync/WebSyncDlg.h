@@ -57,6 +57,15 @@ public:
   bool IsSynchronizing() const { return m_exchange != nullptr; }
   // The last finished exchange: 0 or a result code; -1 while none ended.
   int LastResult() const { return m_lastResult; }
+  // The end of the Windows session, after which the process is ended
+  // without the window's own end. FinishExchangeWithin waits up to waitMs
+  // for an exchange under way and keeps its result as when it ends by
+  // itself; false when it still runs. AbandonExchange gives one up that did
+  // not end in time: the server's snipes the user chose are still taken,
+  // and the snipes sent keep their mark to send (it is not known what the
+  // server stored); the event log says so.
+  [[nodiscard]] bool FinishExchangeWithin(DWORD waitMs);
+  void AbandonExchange();
 
   const std::vector<SyncRow>& Rows() const { return m_rows; }
   CSyncListCtrl& List() { return m_list; }
@@ -78,6 +87,11 @@ protected:
 private:
   struct Exchange;
   void FinishSynchronize();
+  // The two halves of an exchange's end: the snipes the server stored are
+  // no longer to send (their count); the server's snipes the rows chose are
+  // placed (their count).
+  int KeepWhatTheServerStored(const Exchange& exchange);
+  int TakeTheWebsSnipes();
   SyncRow* FindRow(const std::string& itemNumber);
   void ApplyGroup(int group, bool applyToAll, int row);
   void SortBy(int column);

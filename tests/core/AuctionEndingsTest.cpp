@@ -516,3 +516,96 @@ TEST_F(EndingsFixture, AConditionCheckThatCannotReadThePageLeavesTheSnipe) {
   EXPECT_EQ(site.WithState([](FakeSiteState& s) { return s.items[kNumber].fields["acceptedBids"]; }), "1");
   EXPECT_EQ(PlainState(m_auction->State), kStateHighBidder);
 }
+
+namespace {
+
+// A run that ends while an ended auction's page cannot be read, and the
+// next run (a start, or the same file opened again) after a pause.
+struct RestartCase {
+  const char* name;
+  int runUntil;  // seconds after the end the first run lasts
+  int loadAt;    // seconds after the end the file is loaded again
+};
+
+class UnreadEndRestartTest : public EndingsFixture, public ::testing::WithParamInterface<RestartCase> {};
+
+const RestartCase kRestarts[] = {
+    // Stopped before the first ask; started again after the minute's and
+    // the ten minutes' moments.
+    {"StartedAfterTenMinutes", 15, 660},
+    // Asked at a minute and at ten minutes; the file opened again at once.
+    {"ReloadedAfterTheTenMinutesAsk", 660, 660},
+    // Started again more than an hour after the end: the verdict still
+    // waits for the asks.
+    {"StartedAfterAnHour", 15, 3700},
+};
+
+void PrintTo(const RestartCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+}  // namespace
+
+// Nothing of the schedule is kept in the file: after the load the asks run
+// a minute, ten minutes and an hour after the first one, never back to
+// back, and the verdict from the last page before the end comes only after
+// the last of them.
+TEST_P(UnreadEndRestartTest, TheAsksKeepTheirSpacingAfterALoad) {
+  const RestartCase& r = GetParam();
+  const EndingCase c = {"",   kSnipeAtBidTime, 5000, Ending::kUnreadable, nullptr, false, 0, {}, 0, 0, 0,
+                        false};
+  const std::time_t end = m_now.GetTime() + kStartBefore;
+  m_unreadLines = LogLinesWith(kUnreadOutcomeNote);
+  Prepare(c, end);
+  while (m_now.GetTime() < end + r.runUntil) {
+    const int step = m_now.GetTime() < end + kSecondsAfter ? 1 : kLaterStep;
+    for (int i = 1; i <= step; ++i) SiteTurns(c, m_now.GetTime() + i, end);
+    Second(step);
+  }
+  ASSERT_TRUE(IsOpenState(m_auction->State)) << "settled before the restart";
+  // The program is not running until the load.
+  m_now = CTime(end + r.loadAt);
+  FollowClock();
+  CAuctionFile& file = GetAuctionFile();
+  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(m_core->SwitchAuctionFile(file.GetFileName().c_str(), 0), 0);
+  m_auction = GetAuctionList().FindAuction(kNumber, nullptr);
+  ASSERT_NE(m_auction, nullptr);
+  const std::time_t load = m_now.GetTime();
+  m_requests.clear();
+  m_alerts.clear();
+
+  const long long lastAsk = EndReaskAfterSeconds(kEndReaskCount - 1);
+  long long settledAt = -1;  // seconds after the load
+  while (m_now.GetTime() < load + lastAsk + 30) {
+    const int step = m_now.GetTime() < load + kSecondsAfter ? 1 : kLaterStep;
+    Second(step);
+    if (settledAt < 0 && !IsOpenState(m_auction->State)) settledAt = m_now.GetTime() - load;
+  }
+
+  std::vector<long long> asks;
+  std::string seen;
+  for (const auto& [when, count] : m_requests) {
+    for (int i = 0; i < count; ++i) asks.push_back(static_cast<long long>(when - load));
+    seen += " +" + std::to_string(when - load) + "s";
+  }
+  // Not settled before the hour's ask after the load.
+  EXPECT_GE(settledAt, lastAsk) << seen;
+  // The first look at the load, then the schedule counted from it.
+  ASSERT_EQ(asks.size(), 1u + kEndReaskCount) << seen;
+  EXPECT_LE(asks[0], 2) << seen;
+  for (int k = 0; k < kEndReaskCount; ++k) {
+    const long long gap = asks[k + 1] - asks[0];
+    EXPECT_GE(gap, EndReaskAfterSeconds(k)) << seen;
+    EXPECT_LE(gap, EndReaskAfterSeconds(k) + kLaterStep + 1) << seen;
+  }
+  EXPECT_EQ(PlainState(m_auction->State), kStateWon);
+  ASSERT_EQ(m_alerts.size(), 1u);
+  EXPECT_EQ(m_alerts[0].kind, kAlertWon);
+  EXPECT_GE(m_alerts[0].when, static_cast<long long>(load) + asks.back());
+  EXPECT_EQ(LogLinesWith(kUnreadOutcomeNote) - m_unreadLines, 1) << LogTextsWith(kUnreadOutcomeNote);
+  std::printf("[ %-30s ] requests after the load:%s\n", r.name, seen.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterTheEnd, UnreadEndRestartTest, ::testing::ValuesIn(kRestarts),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.name; });

@@ -11,6 +11,7 @@
 
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionLine.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
@@ -624,6 +625,49 @@ TEST_F(AlertEngineTest, LostAfterABidWentOutGivesNoOfflineReason) {
     EXPECT_EQ(GetAlertManager().RaisePendingAlert(&a), 1);
     EXPECT_EQ(a.AlertText.find("offline") != std::string::npos, row.offline) << a.AlertText;
     EXPECT_EQ(a.AlertText.find("Alert - auction lost ( $10.00 -> $30.50 )"), 0u) << a.AlertText;
+  }
+}
+
+// The mark that a bid went out is not kept in the auction file: after a
+// restart the state and flags the file keeps say whether one did, even when
+// the end's page no longer names the user as the high bidder.
+TEST_F(AlertEngineTest, LostAfterARestartIsOfflineOnlyWhereTheFileSaysNoBidWentOut) {
+  GetGlobalAlertSettings().Masks[2] = 0x11;
+  const struct {
+    int state;
+    int flags;
+    bool offline;
+  } rows[] = {
+      {kStateHighBidder, kItemOwnHighBidder, false},  // the bid's answer: high bidder
+      {kStateBidPlaced, 0, false},
+      {kStateOutbid, kItemOwnHighBidder, false},  // was the high bidder, then outbid
+      {kStatePending, 0, true},                   // the snipe never went out
+      {kStateOutbid, 0, true},                    // the bid time passed, nothing says a bid went out
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.state) + "/" + std::to_string(row.flags));
+    CAuctionItem before;
+    FillAuction(before);
+    CopyItemText(before.BidUserId, "sniper");
+    before.SnipeKind = kSnipeAtBidTime;
+    before.MaxBid = 2000;
+    before.State = row.state;
+    before.ItemFlags = row.flags;
+    before.BidSubmitted = 1;  // the run before knew; the file does not keep it
+    std::string line;
+    WriteAuctionLine(line, before, 1);
+
+    CAuctionItem a;
+    ASSERT_EQ(ParseAuctionLine(line, a), kLineRead);
+    // The end's page: a rival is the high bidder.
+    a.SetIsHighBidder(0);
+    a.SetHighBidderEx("rival", 0);
+    a.PreviousPrice = 1000;
+    a.CurrentPrice = 3050;
+    a.SetState(kStateLost, 0, 0);
+    a.PendingAlert = kAlertLost;
+    EXPECT_EQ(GetAlertManager().RaisePendingAlert(&a), 1);
+    EXPECT_EQ(a.AlertText.find("offline") != std::string::npos, row.offline) << a.AlertText;
   }
 }
 
