@@ -45,7 +45,9 @@ LRESULT CToolTipEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SETFOCUS: {
       LRESULT r = CWnd::WindowProc(msg, wp, lp);
-      if (m_selectOnFocus) SelectAll();
+      // A press's focus selects at the release: selected now, the whole
+      // text would become the anchor of a drag.
+      if (m_selectOnFocus && !m_pressing) SelectAll();
       return r;
     }
     case WM_MOUSEACTIVATE:
@@ -59,7 +61,9 @@ LRESULT CToolTipEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       const bool bringsFocus = m_clickBringsFocus || ::GetFocus() != m_hWnd;
       m_clickBringsFocus = false;
       m_selectOnRelease = false;
+      m_pressing = bringsFocus;
       LRESULT r = CWnd::WindowProc(msg, wp, lp);
+      m_pressing = false;
       m_selectOnRelease = bringsFocus && m_selectOnFocus && ::GetFocus() == m_hWnd;
       return r;
     }

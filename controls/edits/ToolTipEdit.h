@@ -39,4 +39,6 @@ private:
   // The press brought the focus: its release selects all unless the press
   // dragged a selection of its own.
   bool m_selectOnRelease = false;
+  // Within the edit's own handling of such a press.
+  bool m_pressing = false;
 };

@@ -8,16 +8,19 @@
 
 namespace text_rendering {
 // Names in which Windows would read "&" as an access key's mark, each with
-// the text that shows it as typed where "&" is read so (every "&" doubled).
+// the text that shows it as typed where "&" is read so (every "&" doubled),
+// and whether the name given as it is would look otherwise (DrawText shows a
+// lone "&" at the end as it is).
 struct AmpersandName {
   const char* typed;
   const char* shownAs;
+  bool misreadAsItIs;
 };
 inline const AmpersandName kAmpersandNames[] = {
-    {"Tools & parts", "Tools && parts"},
-    {"A&&B", "A&&&&B"},
-    {"&", "&&"},
-    {"Parts &", "Parts &&"},
+    {"Tools & parts", "Tools && parts", true},
+    {"A&&B", "A&&&&B", true},
+    {"&", "&&", false},
+    {"Parts &", "Parts &&", false},
 };
 
 // The menu font of the system's non-client metrics (the caller deletes it).

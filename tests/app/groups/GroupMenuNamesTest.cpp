@@ -123,7 +123,9 @@ TEST_P(GroupMenuNamesTest, TheGroupsItemShowsItsNameAsTyped) {
   ASSERT_GT(text_rendering::DifferingPixels(asTyped, blank), 0) << "the name has ink";
   EXPECT_EQ(text_rendering::DifferingPixels(drawn, asTyped), 0);
   // The name given to the menu as it is would not show as typed.
-  EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+  if (name.misreadAsItIs) {
+    EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, GroupMenuNamesTest, ::testing::ValuesIn(kAmpersandNames),

@@ -143,7 +143,9 @@ TEST_F(ItemDlgTypedTest, AClickLeftOfTheAmountThenDigitsGiveExactlyTheTypedAmoun
     if (shot.CaptureScreen(dialog.m_hWnd)) shot.SaveBmp("ItemDialogTypedAmount.bmp");
   }
 
-  // The box has the focus now: a click places the caret before the figures.
+  // The box has the focus now: a click places the caret before the figures
+  // (a click apart from the first, not a double click).
+  Pump(::GetDoubleClickTime() + 50);
   ClickLeftOfTheFigures(box);
   DWORD start = 0, end = 0;
   ::SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -201,7 +203,9 @@ TEST_P(ItemDlgGroupLabelTest, TheGroupLabelShowsTheNameAsTyped) {
   drawText(prefixed, 0);
   EXPECT_EQ(text_rendering::DifferingPixels(drawn, asTyped), 0);
   // A label that read "&" would not show the name as typed.
-  EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+  if (name.misreadAsItIs) {
+    EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ItemDlgGroupLabelTest, ::testing::ValuesIn(kAmpersandNames),

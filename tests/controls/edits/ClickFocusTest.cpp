@@ -113,7 +113,9 @@ TEST_P(ClickFocus, TheClickThatBringsTheFocusSelectsAllAndTypingReplaces) {
   TypeDigits("20");
   EXPECT_EQ(kind.value(*edit), kind.typedTwenty);
 
-  // Now the box has the focus: a click places the caret, as everywhere.
+  // Now the box has the focus: a click places the caret, as everywhere (a
+  // click apart from the first, not a double click).
+  real_input::PumpFor(::GetDoubleClickTime() + 50);
   ClickLeftPart();
   const POINT caret = Selection(edit->m_hWnd);
   EXPECT_EQ(caret.x, caret.y) << "a caret, not a selection";

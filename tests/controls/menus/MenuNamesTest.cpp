@@ -49,7 +49,9 @@ void ExpectShownAsTyped(const std::string& itemText, const AmpersandName& name) 
   ASSERT_GT(text_rendering::PixelsNotOf(asTyped, RGB(255, 255, 255)), 0) << "the name has ink";
   EXPECT_EQ(text_rendering::DifferingPixels(asMenu, asTyped), 0);
   // The name handed to the menu as it is would not show as typed.
-  EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+  if (name.misreadAsItIs) {
+    EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+  }
 }
 
 HMENU MakeAuctionMenu() {
