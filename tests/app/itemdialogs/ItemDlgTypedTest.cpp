@@ -101,6 +101,8 @@ protected:
     ::ClientToScreen(box, &pt);
     real_input::MoveMouseTo(pt);
     real_input::LeftButtonDown();
+    // As a hand clicks: the mouse moves a pixel while the button is down.
+    real_input::MoveMouseTo(POINT{pt.x + 1, pt.y});
     real_input::LeftButtonUp();
     Pump(60);
   }

@@ -82,7 +82,8 @@ protected:
     if (second.m_hWnd != nullptr) second.DestroyWindow();
     host.DestroyWindow();
   }
-  // A real click in the empty part left of the right-aligned text.
+  // A real click in the empty part left of the right-aligned text, as a
+  // hand clicks: the mouse moves a pixel while the button is down.
   void ClickLeftPart() {
     RECT rc;
     ::GetClientRect(edit->m_hWnd, &rc);
@@ -90,6 +91,7 @@ protected:
     ::ClientToScreen(edit->m_hWnd, &pt);
     real_input::MoveMouseTo(pt);
     real_input::LeftButtonDown();
+    real_input::MoveMouseTo(POINT{pt.x + 1, pt.y});
     real_input::LeftButtonUp();
     host.PumpDialog(60);
   }
