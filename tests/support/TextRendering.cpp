@@ -1,5 +1,10 @@
 #include "tests/support/TextRendering.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "tests/support/WindowCapture.h"
+
 namespace text_rendering {
 
 HFONT CreateMenuFont() {
@@ -71,5 +76,38 @@ int PixelsNotOf(const Canvas& canvas, COLORREF colour) {
   for (int y = 0; y < canvas.Height(); ++y)
     for (int x = 0; x < canvas.Width(); ++x) count += canvas.At(x, y) != colour ? 1 : 0;
   return count;
+}
+
+namespace {
+bool Dark(COLORREF c) {
+  return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+}
+}  // namespace
+
+bool HoldsInkOf(const CWindowCapture& shown, const Canvas& text) {
+  int left = text.Width(), top = text.Height(), right = -1, bottom = -1;
+  for (int y = 0; y < text.Height(); ++y)
+    for (int x = 0; x < text.Width(); ++x)
+      if (Dark(text.At(x, y))) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return false;
+  std::vector<std::vector<bool>> ink;
+  for (int y = top; y <= bottom; ++y) {
+    ink.emplace_back();
+    for (int x = left; x <= right; ++x) ink.back().push_back(Dark(text.At(x, y)));
+  }
+  const int h = bottom - top + 1, w = right - left + 1;
+  for (int oy = 0; oy + h <= shown.Height(); ++oy)
+    for (int ox = 0; ox + w <= shown.Width(); ++ox) {
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x) same = Dark(shown.Pixel(ox + x, oy + y)) == ink[y][x];
+      if (same) return true;
+    }
+  return false;
 }
 }  // namespace text_rendering

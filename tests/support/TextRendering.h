@@ -6,6 +6,8 @@
 
 #include "framework/Win.h"
 
+class CWindowCapture;
+
 namespace text_rendering {
 // Names in which Windows would read "&" as an access key's mark, each with
 // the text that shows it as typed where "&" is read so (every "&" doubled),
@@ -56,4 +58,8 @@ private:
 int DifferingPixels(const Canvas& a, const Canvas& b);
 // Pixels that differ from colour within the canvas.
 int PixelsNotOf(const Canvas& canvas, COLORREF colour);
+// Whether the picture of a window, as the screen showed it, holds the ink
+// (the dark pixels) of the text drawn on the canvas somewhere, pixel for
+// pixel: the text's box of dark pixels, with the light ones in it light.
+bool HoldsInkOf(const CWindowCapture& shown, const Canvas& text);
 }  // namespace text_rendering

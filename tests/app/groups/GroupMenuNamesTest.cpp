@@ -15,7 +15,9 @@
 #include "framework/App.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/TextRendering.h"
+#include "tests/support/WindowCapture.h"
 
 using text_rendering::AmpersandName;
 using text_rendering::Canvas;
@@ -68,6 +70,19 @@ void DrawWithText(KVMenu& menu, KVMenuItem* item, Canvas& canvas, const std::str
   canvas.Text(text, font, RECT{kTextLeft, 0, canvas.Width() - kTextRightGap, canvas.Height()},
               ::GetSysColor(COLOR_MENUTEXT), DT_SINGLELINE | DT_VCENTER | DT_LEFT | noPrefix);
   ::DeleteObject(font);
+}
+// The menu as the screen shows it, taken while it is open.
+CWindowCapture g_shownMenu;
+bool g_menuSeen = false;
+void CALLBACK TakeMenu(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  HWND menuWnd = ::FindWindowA("#32768", nullptr);
+  if (menuWnd == nullptr || !::IsWindowVisible(menuWnd)) return;
+  ::KillTimer(hwnd, id);
+  ::UpdateWindow(menuWnd);
+  g_menuSeen = g_shownMenu.CaptureScreen(menuWnd);
+  // Kept open a little, so that the screen can be seen with it.
+  real_input::PumpFor(400);
+  ::EndMenu();
 }
 }  // namespace
 
@@ -125,6 +140,36 @@ TEST_P(GroupMenuNamesTest, TheGroupsItemShowsItsNameAsTyped) {
   // The name given to the menu as it is would not show as typed.
   if (name.misreadAsItIs) {
     EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+  }
+}
+
+// The pane's menu itself, open on the screen: the group's item shows the ink
+// of the name drawn without prefix processing in the menu's font.
+TEST_P(GroupMenuNamesTest, TheOpenMenuShowsTheNameAsTyped) {
+  const AmpersandName& name = GetParam();
+  CGroupTreeBar bar;
+  ASSERT_TRUE(bar.CreatePane(&owner, 0));
+  real_input::FocusWindow(owner.m_hWnd);
+  g_menuSeen = false;
+  ::SetTimer(owner.m_hWnd, 1, 150, &TakeMenu);
+  bar.ShowPaneAt(60, 40, 160, 60);
+  ::KillTimer(owner.m_hWnd, 1);
+  ASSERT_TRUE(g_menuSeen) << "the menu never opened";
+  g_shownMenu.SaveBmp("GroupPaneMenu" + std::string(name.misreadAsItIs ? "" : "Lone") + ".bmp");
+
+  LOGFONTW lf = {};
+  ASSERT_TRUE(KVMenu::GetMenuFont(&lf));
+  HFONT font = ::CreateFontIndirectW(&lf);
+  const int height = ::GetSystemMetrics(SM_CYMENU);
+  Canvas asTyped(kWidth, height), prefixed(kWidth, height);
+  for (Canvas* canvas : {&asTyped, &prefixed}) canvas->Fill(RGB(255, 255, 255));
+  const RECT line = {2, 0, kWidth, height};
+  asTyped.Text(name.typed, font, line, RGB(0, 0, 0), DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  prefixed.Text(name.typed, font, line, RGB(0, 0, 0), DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  ::DeleteObject(font);
+  EXPECT_TRUE(text_rendering::HoldsInkOf(g_shownMenu, asTyped));
+  if (name.misreadAsItIs) {
+    EXPECT_FALSE(text_rendering::HoldsInkOf(g_shownMenu, prefixed));
   }
 }
 

@@ -13,8 +13,10 @@
 #include "controls/menus/SettingsMenus.h"
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TextRendering.h"
+#include "tests/support/WindowCapture.h"
 
 using text_rendering::AmpersandName;
 using text_rendering::Canvas;
@@ -52,6 +54,20 @@ void ExpectShownAsTyped(const std::string& itemText, const AmpersandName& name) 
   if (name.misreadAsItIs) {
     EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
   }
+}
+
+// The menu as the screen shows it, taken while it is open.
+CWindowCapture g_shownMenu;
+bool g_menuSeen = false;
+void CALLBACK TakeMenu(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  HWND menuWnd = ::FindWindowA("#32768", nullptr);
+  if (menuWnd == nullptr || !::IsWindowVisible(menuWnd)) return;
+  ::KillTimer(hwnd, id);
+  ::UpdateWindow(menuWnd);
+  g_menuSeen = g_shownMenu.CaptureScreen(menuWnd);
+  // Kept open a little, so that the screen can be seen with it.
+  real_input::PumpFor(400);
+  ::EndMenu();
 }
 
 HMENU MakeAuctionMenu() {
@@ -112,6 +128,41 @@ TEST_P(MenuNamesTest, TheFavoritesMenuShowsFavouritesAndFoldersAsTyped) {
   EXPECT_EQ(::GetMenuItemID(folder, 0), kFavoriteCommandBase + 3);
   ExpectShownAsTyped(ItemText(folder, 0), name);
   ::DestroyMenu(menu);
+}
+
+// The menu itself, open on the screen: its group entry shows the ink of the
+// name drawn without prefix processing.
+TEST_P(MenuNamesTest, TheOpenMenuDrawsTheGroupAsTyped) {
+  const AmpersandName& name = GetParam();
+  HMENU menu = MakeAuctionMenu();
+  CAuctionSelection selection;
+  ASSERT_EQ(BuildAuctionMenu(menu, selection, {{7, name.typed}}), 1);
+  HWND owner = ::CreateWindowExA(0, "STATIC", "menu owner", WS_POPUP | WS_VISIBLE, 40, 40, 200, 40, nullptr,
+                                 nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  real_input::FocusWindow(owner);
+  g_menuSeen = false;
+  ::SetTimer(owner, 1, 150, &TakeMenu);
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 60, 60, 0, owner, nullptr);
+  ::KillTimer(owner, 1);
+  ::DestroyWindow(owner);
+  ::DestroyMenu(menu);
+  ASSERT_TRUE(g_menuSeen) << "the menu never opened";
+  {
+    // The menu as it showed, for a look by eye.
+    size_t index = 0;
+    while (index + 1 < std::size(kAmpersandNames) && std::string(kAmpersandNames[index].typed) != name.typed)
+      ++index;
+    g_shownMenu.SaveBmp("MenuGroupEntry" + std::to_string(index) + ".bmp");
+  }
+
+  Canvas asTyped(kWidth, kHeight), prefixed(kWidth, kHeight);
+  DrawLine(asTyped, name.typed, kLine | DT_NOPREFIX);
+  DrawLine(prefixed, name.typed, kLine);
+  EXPECT_TRUE(text_rendering::HoldsInkOf(g_shownMenu, asTyped));
+  if (name.misreadAsItIs) {
+    EXPECT_FALSE(text_rendering::HoldsInkOf(g_shownMenu, prefixed));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MenuNamesTest, ::testing::ValuesIn(kAmpersandNames),
