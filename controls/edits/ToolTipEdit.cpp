@@ -56,8 +56,10 @@ LRESULT CToolTipEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       m_clickBringsFocus = LOWORD(lp) == HTCLIENT && HIWORD(lp) == WM_LBUTTONDOWN && ::GetFocus() != m_hWnd;
       break;
     case WM_LBUTTONDOWN: {
-      // The edit places the caret where the press is, after the focus came
-      // and selected all; typing would then go into the old amount.
+      // The edit places the caret where the press is, and a hand's small
+      // move while the button is down drags from there: the selection made
+      // by the focus would be gone, and typing would go into the old amount.
+      // The release selects all instead.
       const bool bringsFocus = m_clickBringsFocus || ::GetFocus() != m_hWnd;
       m_clickBringsFocus = false;
       m_selectOnRelease = false;
