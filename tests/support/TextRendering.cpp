@@ -78,6 +78,24 @@ int PixelsNotOf(const Canvas& canvas, COLORREF colour) {
   return count;
 }
 
+int LabelDifference(HWND label, UINT extraFormat) {
+  RECT rc;
+  if (label == nullptr || !::GetClientRect(label, &rc) || rc.right <= 0 || rc.bottom <= 0) return -1;
+  Canvas painted(rc.right, rc.bottom), drawn(rc.right, rc.bottom);
+  if (!::PrintWindow(label, painted.Dc(), PW_CLIENTONLY)) return -1;
+  char text[1024] = "";
+  ::GetWindowTextA(label, text, sizeof(text));
+  const auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(::GetParent(label), WM_CTLCOLORSTATIC,
+                                                             reinterpret_cast<WPARAM>(drawn.Dc()),
+                                                             reinterpret_cast<LPARAM>(label)));
+  ::FillRect(drawn.Dc(), &rc, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_3DFACE));
+  HGDIOBJ old = ::SelectObject(drawn.Dc(), reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
+  RECT at = rc;
+  ::DrawTextA(drawn.Dc(), text, -1, &at, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | extraFormat);
+  ::SelectObject(drawn.Dc(), old);
+  return DifferingPixels(painted, drawn);
+}
+
 namespace {
 bool Dark(COLORREF c) {
   return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;

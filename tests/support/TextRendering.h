@@ -58,6 +58,12 @@ private:
 int DifferingPixels(const Canvas& a, const Canvas& b);
 // Pixels that differ from colour within the canvas.
 int PixelsNotOf(const Canvas& canvas, COLORREF colour);
+// A static label's own painting (PrintWindow) against its text drawn as a
+// left-aligned static draws it (word breaks, tabs expanded), in its font, on
+// the brush and colours its dialog gives, with the extra DrawText format
+// (DT_NOPREFIX or 0): the pixels that differ; -1 when it could not be drawn.
+int LabelDifference(HWND label, UINT extraFormat);
+
 // Whether the picture of a window, as the screen showed it, holds the ink
 // (the dark pixels) of the text drawn on the canvas somewhere, pixel for
 // pixel: the text's box of dark pixels, with the light ones in it light.

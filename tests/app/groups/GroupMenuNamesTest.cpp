@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/groups/DlgDeleteGroup.h"
 #include "app/groups/GroupTreeBar.h"
 #include "app/groups/GroupWindowServices.h"
 #include "auctions/AuctionList.h"
@@ -13,6 +14,7 @@
 #include "base/SyncObjects.h"
 #include "controls/menus/KVMenu.h"
 #include "framework/App.h"
+#include "resources/groups_ids.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/RealInput.h"
@@ -171,6 +173,25 @@ TEST_P(GroupMenuNamesTest, TheOpenMenuShowsTheNameAsTyped) {
   if (name.misreadAsItIs) {
     EXPECT_FALSE(text_rendering::HoldsInkOf(g_shownMenu, prefixed));
   }
+}
+
+// The delete dialog's question names the group as typed.
+TEST_P(GroupMenuNamesTest, TheDeleteQuestionShowsTheNameAsTyped) {
+  const AmpersandName& name = GetParam();
+  CDlgDeleteGroup dialog(kGroupId, nullptr);
+  ASSERT_TRUE(dialog.Create(IDD_DELETE_GROUP, nullptr));
+  ::ShowWindow(dialog.m_hWnd, SW_SHOWNA);
+  HWND question = dialog.GetDlgItem(IDC_DELETE_GROUP_QUESTION);
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(::GetWindowLongA(question, GWL_STYLE) & SS_NOPREFIX);
+  char text[512] = "";
+  ::GetWindowTextA(question, text, sizeof(text));
+  EXPECT_NE(std::string(text).find(std::string("(") + name.typed + ")"), std::string::npos) << text;
+  EXPECT_EQ(text_rendering::LabelDifference(question, DT_NOPREFIX), 0);
+  if (name.misreadAsItIs) {
+    EXPECT_GT(text_rendering::LabelDifference(question, 0), 0);
+  }
+  dialog.DestroyWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, GroupMenuNamesTest, ::testing::ValuesIn(kAmpersandNames),

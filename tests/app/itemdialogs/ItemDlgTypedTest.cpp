@@ -25,7 +25,6 @@
 #include "tests/support/WindowCapture.h"
 
 using text_rendering::AmpersandName;
-using text_rendering::Canvas;
 using text_rendering::kAmpersandNames;
 
 namespace {
@@ -186,27 +185,11 @@ TEST_P(ItemDlgGroupLabelTest, TheGroupLabelShowsTheNameAsTyped) {
   const std::string shown = Text(label);
   ASSERT_EQ(shown.compare(0, std::string(name.typed).size(), name.typed), 0) << shown;
 
-  RECT rc;
-  ::GetClientRect(label, &rc);
-  Canvas drawn(rc.right, rc.bottom), asTyped(rc.right, rc.bottom), prefixed(rc.right, rc.bottom);
-  ASSERT_TRUE(::PrintWindow(label, drawn.Dc(), PW_CLIENTONLY));
-  // The label's text as a static draws it, on the colours its dialog gives.
-  const auto drawText = [&](Canvas& canvas, UINT noPrefix) {
-    const auto brush = reinterpret_cast<HBRUSH>(dialog.SendMessage(
-        WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(canvas.Dc()), reinterpret_cast<LPARAM>(label)));
-    ::FillRect(canvas.Dc(), &rc, brush);
-    HGDIOBJ old =
-        ::SelectObject(canvas.Dc(), reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
-    RECT at = rc;
-    ::DrawTextA(canvas.Dc(), shown.c_str(), -1, &at, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | noPrefix);
-    ::SelectObject(canvas.Dc(), old);
-  };
-  drawText(asTyped, DT_NOPREFIX);
-  drawText(prefixed, 0);
-  EXPECT_EQ(text_rendering::DifferingPixels(drawn, asTyped), 0);
-  // A label that read "&" would not show the name as typed.
+  // Painted as its text drawn without prefix processing; a label that read
+  // "&" would look otherwise.
+  EXPECT_EQ(text_rendering::LabelDifference(label, DT_NOPREFIX), 0);
   if (name.misreadAsItIs) {
-    EXPECT_GT(text_rendering::DifferingPixels(prefixed, asTyped), 0);
+    EXPECT_GT(text_rendering::LabelDifference(label, 0), 0);
   }
 }
 
