@@ -151,6 +151,14 @@ void SetTransportErrorFormatter(TransportErrorFormatter formatter) {
   g_transportFormatter = formatter;
 }
 
+std::string FormatTransportFailure(int code) {
+  if (code <= kResultTransportBase || code >= 8000 || g_transportFormatter == nullptr) return {};
+  char text[1024] = "";
+  g_transportFormatter(code, text, static_cast<int>(sizeof(text)));
+  text[sizeof(text) - 1] = '\0';
+  return text;
+}
+
 const char* FormatResultMessage(CAuctionItem* auction, int* severity, int code) {
   if (code == kResultOk) {
     if (severity != nullptr) *severity = kSeveritySuccess;
@@ -190,8 +198,7 @@ const char* FormatResultMessage(CAuctionItem* auction, int* severity, int code) 
     SafeFormat(text, sizeof(text), "%s",
                ResourceText(1233, "Unknown high bidder, conditional bid logic may run into issues."));
   } else if (code > kResultTransportBase && code < 8000) {
-    if (g_transportFormatter != nullptr) g_transportFormatter(code, text, static_cast<int>(sizeof(text)));
-    text[sizeof(text) - 1] = '\0';
+    SafeFormat(text, sizeof(text), "%s", FormatTransportFailure(code).c_str());
   } else if (const ResultRow* row = FindRow(code)) {
     level = row->severity;
     FormatRow(*row, auction, code, text, sizeof(text));

@@ -5,6 +5,7 @@
 // and system errors; 4 transport failures and unknown codes).
 // Call under lock #1: the message is kept in the auction's ResultText.
 #pragma once
+#include <string>
 
 class CAuctionItem;
 
@@ -49,3 +50,6 @@ const char* GetBidVerb(int code);
 // Without one those codes give an empty message.
 using TransportErrorFormatter = void (*)(int code, char* buffer, int size);
 void SetTransportErrorFormatter(TransportErrorFormatter formatter);
+// The message of a transport failure (7001 to 7999) for work that belongs to
+// no auction; empty for any other code, or without a formatter.
+std::string FormatTransportFailure(int code);

@@ -15,6 +15,16 @@ HWND GetStatusEditWindow() {
   return g_statusEdit;
 }
 
+std::string DoubleAmpersands(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
 void AppendStatusText(const char* text) {
   HWND edit = g_statusEdit;
   if (edit == nullptr || !::IsWindow(edit)) return;

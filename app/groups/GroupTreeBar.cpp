@@ -10,6 +10,7 @@
 #include "controls/lists/ListUtils.h"
 #include "resources/groups_ids.h"
 #include "settings/ProfileStore.h"
+#include "system/WindowText.h"
 
 namespace {
 constexpr const char* kSection = "Views\\View";
@@ -116,8 +117,9 @@ void CGroupTreeBar::BuildMenu(KVMenu& menu) {
     std::string name;
     group->GetDisplayName(name);
     const UINT checked = group->GroupId == m_selectedGroup ? MF_CHECKED : MF_UNCHECKED;
-    menu.AppendImageItemA(name.c_str(), MF_STRING | checked, kFirstGroupCommand + group->GroupId, images,
-                          kGroupImage);
+    // The name as typed: the menu draws "&" as an access key's mark.
+    menu.AppendImageItemA(DoubleAmpersands(name).c_str(), MF_STRING | checked,
+                          kFirstGroupCommand + group->GroupId, images, kGroupImage);
   }
 }
 

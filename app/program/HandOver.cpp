@@ -7,6 +7,7 @@
 #include "base/EventLog.h"
 #include "base/LockSwitch.h"
 #include "base/PlaceholderTimes.h"
+#include "base/SafeText.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
@@ -61,6 +62,28 @@ HandOverUse CheckHandOver(const COPYDATASTRUCT& data, int64_t nowSeconds, Instan
   return record.Kind == InstanceMessage::KindSetClock ? HandOverUse::SetClock : HandOverUse::AddAuctions;
 }
 
+std::string DescribeHandOver(const InstanceMessage& record) {
+  char text[400];
+  if (record.Kind == InstanceMessage::KindSetClock) {
+    SafeFormat(text, sizeof(text), "the clock setting (local clock %+ld s from eBay time)",
+               static_cast<long>(record.LocalTime));
+    return text;
+  }
+  // The address ends inside its buffer in a checked record; it is cut here
+  // all the same, so that the log line stays a line.
+  constexpr size_t kShown = 200;
+  const size_t length = strnlen(record.Address, sizeof(record.Address));
+  if (record.Kind == InstanceMessage::KindNone || length == 0) return "nothing to add";
+  std::string address(record.Address, length < kShown ? length : kShown);
+  if (length > kShown) address += "...";
+  if (record.Count > 0)
+    SafeFormat(text, sizeof(text), "add at most %ld auctions from %s", static_cast<long>(record.Count),
+               address.c_str());
+  else
+    SafeFormat(text, sizeof(text), "add the auction %s", address.c_str());
+  return text;
+}
+
 int ApplyClockHandOver(const InstanceMessage& record) {
   if (record.EbayTime == 0) return 0;
   CEbayClock& clock = GetEbayClock();
@@ -98,14 +121,16 @@ HandOverUse ReceiveHandOver(HWND window, const COPYDATASTRUCT& data) {
                  refused);
       } else if (ApplyClockHandOver(*record)) {
         g_clockSetAwaited = false;
-        LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "%s",
-                 "Clock synchronisation taken from the clock-setting start");
+        LogEvent(kLogSystem, 0, nullptr, -1, 27, 0,
+                 "Clock synchronisation taken from the clock-setting start: %s",
+                 DescribeHandOver(*record).c_str());
       }
       delete record;
       break;
     }
     case HandOverUse::AddAuctions:
-      LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Hand-over from another start: kind %d", record->Kind);
+      LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Hand-over from another start: %s",
+               DescribeHandOver(*record).c_str());
       if (!PostUiMessageTo(window, 46, record, kHandOverMessageFlags)) delete record;
       break;
   }

@@ -6,6 +6,7 @@
 // UI thread.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "framework/Win.h"
 
@@ -50,6 +51,11 @@ const char* RefuseClockHandOver(const InstanceMessage& record, bool synchronised
 // 0 when the eBay time is 0 or the lock was not obtained. An offset of 0 is
 // a computer clock in step with eBay's, and is taken.
 int ApplyClockHandOver(const InstanceMessage& record);
+
+// What a checked record hands over, in words for the event log: the auction
+// to add by its number or page address (with the most to take from a list
+// page), the clock setting with its offset, or nothing to add.
+std::string DescribeHandOver(const InstanceMessage& record);
 
 // The whole receiver: checks, applies a clock record, and posts a record to
 // add to window as WM_APP+1 code 46 (the handler frees it). Refused records

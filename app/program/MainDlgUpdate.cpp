@@ -81,10 +81,8 @@ void CMainDlg::FinishUpdateCheck() {
   const std::shared_ptr<UpdateRead> read = std::move(m_updateRead);
   if (read == nullptr) return;
   if (read->result != 0) {
-    char text[160];
-    SafeFormat(text, sizeof(text), "Unable to check for program updates (%ld)",
-               static_cast<long>(read->result));
-    Ask(text, "Tarnwick", MB_OK | MB_ICONWARNING);
+    Ask(UpdateCheckFailureText(read->result, GetUpdateManifestUrl()).c_str(), "Tarnwick",
+        MB_OK | MB_ICONWARNING);
     return;
   }
   if (!IsNewerVersion(read->manifest)) {

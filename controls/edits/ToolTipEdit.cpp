@@ -36,14 +36,56 @@ bool CToolTipEdit::PreTranslateMessage(MSG* msg) {
   return false;
 }
 
+void CToolTipEdit::SelectAll() {
+  SendMessage(EM_SETSEL, 0, -1);
+  SendMessage(EM_SCROLLCARET);
+}
+
 LRESULT CToolTipEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_SETFOCUS) {
-    LRESULT r = CWnd::WindowProc(msg, wp, lp);
-    if (m_selectOnFocus) {
-      SendMessage(EM_SETSEL, 0, -1);
-      SendMessage(EM_SCROLLCARET);
+  switch (msg) {
+    case WM_SETFOCUS: {
+      LRESULT r = CWnd::WindowProc(msg, wp, lp);
+      // A press's focus selects at the release: selected now, the whole
+      // text would become the anchor of a drag.
+      if (m_selectOnFocus && !m_pressing) SelectAll();
+      return r;
     }
-    return r;
+    case WM_MOUSEACTIVATE:
+      // A click into an inactive window: the activation may hand this box
+      // the focus before the press arrives, so the press cannot tell.
+      m_clickBringsFocus = LOWORD(lp) == HTCLIENT && HIWORD(lp) == WM_LBUTTONDOWN && ::GetFocus() != m_hWnd;
+      break;
+    case WM_LBUTTONDOWN: {
+      // The edit places the caret where the press is, and a hand's small
+      // move while the button is down drags from there: the selection made
+      // by the focus would be gone, and typing would go into the old amount.
+      // The release selects all instead.
+      const bool bringsFocus = m_clickBringsFocus || ::GetFocus() != m_hWnd;
+      m_clickBringsFocus = false;
+      m_selectOnRelease = false;
+      m_pressing = bringsFocus;
+      LRESULT r = CWnd::WindowProc(msg, wp, lp);
+      m_pressing = false;
+      m_selectOnRelease = bringsFocus && m_selectOnFocus && ::GetFocus() == m_hWnd;
+      return r;
+    }
+    case WM_LBUTTONUP: {
+      LRESULT r = CWnd::WindowProc(msg, wp, lp);
+      if (m_selectOnRelease) {
+        m_selectOnRelease = false;
+        DWORD start = 0, end = 0;
+        SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (start == end && ::GetFocus() == m_hWnd) SelectAll();
+      }
+      return r;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: m_clickBringsFocus = false; break;
+    case WM_KILLFOCUS:
+      m_clickBringsFocus = false;
+      m_selectOnRelease = false;
+      break;
+    default: break;
   }
   return CWnd::WindowProc(msg, wp, lp);
 }

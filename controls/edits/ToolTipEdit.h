@@ -1,7 +1,8 @@
 // CToolTipEdit: the edit control base of the program's edits (filter,
 // numeric and masked edits derive from it): it selects all its text when it
-// receives the focus, keeps a tooltip of its own and can show a balloon over
-// itself for a refused input.
+// receives the focus, by the keyboard or by a click (a click into the box
+// that already has the focus places the caret), keeps a tooltip of its own
+// and can show a balloon over itself for a refused input.
 #pragma once
 #include "framework/ToolTipCtrl.h"
 #include "framework/Wnd.h"
@@ -28,4 +29,16 @@ protected:
 
   CToolTipCtrl m_toolTip;
   BOOL m_selectOnFocus = TRUE;
+
+private:
+  void SelectAll();
+
+  // The button press that activated the window, or this one, brings the
+  // focus to the box.
+  bool m_clickBringsFocus = false;
+  // The press brought the focus: its release selects all unless the press
+  // dragged a selection of its own.
+  bool m_selectOnRelease = false;
+  // Within the edit's own handling of such a press.
+  bool m_pressing = false;
 };

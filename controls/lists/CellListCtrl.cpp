@@ -1,20 +1,12 @@
 #include "controls/lists/CellListCtrl.h"
 
+#include "system/WindowText.h"
+
 namespace {
 constexpr UINT_PTR kCellToolId = 7777;
 
 COLORREF Pick(COLORREF value, COLORREF fallback) {
   return value == kDefaultCellColor ? fallback : value;
-}
-
-std::string DoubleAmpersands(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
 }
 
 void Fill(HDC dc, const RECT& rc, COLORREF color) {

@@ -6,6 +6,7 @@
 #include "auctions/AuctionSelection.h"
 #include "settings/ImportSource.h"
 #include "base/SyncObjects.h"
+#include "system/WindowText.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ int BuildAuctionMenu(HMENU menu, CAuctionSelection& selection, const std::vector
   CTWMenu filler;
   filler.Attach(menu);
   for (const BidGroupMenuEntry& group : groups)
-    filler.AppendMenu(MF_STRING, kBidGroupCommandBase + static_cast<UINT>(group.Id), group.Name.c_str());
+    filler.AppendMenu(MF_STRING, kBidGroupCommandBase + static_cast<UINT>(group.Id),
+                      DoubleAmpersands(group.Name).c_str());
   filler.Detach();
   return 1;
 }
@@ -69,7 +71,8 @@ int BuildFavoritesMenu(HMENU menu, CAppSettings& settings, int type) {
     auto* entry = static_cast<CImportSource*>(object);
     if (entry->Type != type || entry->Parent != 0) continue;
     if (!entry->Folder) {
-      filler.AppendMenu(MF_STRING, kFavoriteCommandBase + static_cast<UINT>(entry->ID), entry->Name.c_str());
+      filler.AppendMenu(MF_STRING, kFavoriteCommandBase + static_cast<UINT>(entry->ID),
+                        DoubleAmpersands(entry->Name).c_str());
       continue;
     }
     CTWMenu folder;
@@ -77,10 +80,12 @@ int BuildFavoritesMenu(HMENU menu, CAppSettings& settings, int type) {
     for (CObject* inner : settings.Favorites) {
       auto* child = static_cast<CImportSource*>(inner);
       if (child == entry || child->Parent != entry->ID) continue;
-      folder.AppendMenu(MF_STRING, kFavoriteCommandBase + static_cast<UINT>(child->ID), child->Name.c_str());
+      folder.AppendMenu(MF_STRING, kFavoriteCommandBase + static_cast<UINT>(child->ID),
+                        DoubleAmpersands(child->Name).c_str());
     }
     // The folder's menu now belongs to the parent menu.
-    if (filler.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(folder.GetSafeHmenu()), entry->Name.c_str()))
+    if (filler.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(folder.GetSafeHmenu()),
+                          DoubleAmpersands(entry->Name).c_str()))
       folder.Detach();
   }
   filler.Detach();

@@ -1,6 +1,7 @@
 // The menus that the settings object's lists fill: the auction menu's
 // entries that depend on the selected auctions and the bid groups, and a
-// favourites menu of one favourite type. User-interface thread only.
+// favourites menu of one favourite type. Group and favourite names show as
+// typed: an "&" in them is no access key. User-interface thread only.
 #pragma once
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "auctions/ResultCodes.h"
 #include "base/BackgroundTask.h"
 #include "base/SafeText.h"
 #include "engine/executor/EbayWorker.h"
@@ -58,6 +59,26 @@ int FetchUpdateManifest(CAppSettings* settings, UpdateManifest* out) {
   if (ParseUpdateManifest(stream.response, &manifest) != kManifestOk) return kUpdateManifestUnreadable;
   *out = manifest;
   return 0;
+}
+
+std::string UpdateCheckFailureText(int result, const std::string& address) {
+  // A settings value: shown, but not at any length.
+  constexpr size_t kShownAddress = 200;
+  const std::string shown =
+      address.size() > kShownAddress ? address.substr(0, kShownAddress) + "..." : address;
+  std::string what;
+  if (result == kUpdateAddressRefused) {
+    what = "the update address is not a secure (https) address: " + shown;
+  } else if (result == kUpdateManifestUnreadable) {
+    what = "the answer from " + shown + " is not the update information";
+  } else if (result > kResultTransportBase && result < 8000) {
+    const std::string transport = FormatTransportFailure(result);
+    what = "the update information could not be fetched from " + shown;
+    if (!transport.empty()) what += " (" + transport + ")";
+  }
+  char code[64];
+  SafeFormat(code, sizeof(code), "Unable to check for program updates (%ld)", static_cast<long>(result));
+  return what.empty() ? std::string(code) : std::string(code) + ": " + what;
 }
 
 std::string GetUpdateTargetPath() {

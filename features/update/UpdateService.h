@@ -43,6 +43,11 @@ bool IsNewerVersion(const UpdateManifest& manifest, const char* current = nullpt
 // or a result code.
 int FetchUpdateManifest(CAppSettings* settings, UpdateManifest* out);
 
+// The message for a check that failed with result (FetchUpdateManifest's
+// code) on the manifest at address: "Unable to check for program updates
+// (%ld)" followed by what failed.
+std::string UpdateCheckFailureText(int result, const std::string& address);
+
 // "<data root>\Tw3Update.exe".
 std::string GetUpdateTargetPath();
 

@@ -87,6 +87,37 @@ INSTANTIATE_TEST_SUITE_P(Payloads, HandOverTable, testing::ValuesIn(kPayloads),
                            return std::string(info.param.name);
                          });
 
+// The event log's words for what a record hands over.
+TEST(HandOverText, SaysWhatWasHandedOver) {
+  const std::string longAddress = "https://www.ebay.com/sch/" + std::string(400, 'q');
+  struct Case {
+    int kind;
+    std::string address;
+    int count;
+    int localTime;
+    std::string text;
+  } cases[] = {
+      {1, "220000000101", 0, 0, "add the auction 220000000101"},
+      {2, "https://www.ebay.com/itm/220000000102", 0, 0,
+       "add the auction https://www.ebay.com/itm/220000000102"},
+      {1, "https://www.ebay.com/sch/i.html?_ssn=seller", 5, 0,
+       "add at most 5 auctions from https://www.ebay.com/sch/i.html?_ssn=seller"},
+      {1, longAddress, 0, 0, "add the auction " + longAddress.substr(0, 200) + "..."},
+      {1, "", 0, 0, "nothing to add"},
+      {0, "220000000101", 0, 0, "nothing to add"},
+      {3, "", 0, -3600, "the clock setting (local clock -3600 s from eBay time)"},
+      {3, "", 0, 7200, "the clock setting (local clock +7200 s from eBay time)"},
+  };
+  for (const Case& c : cases) {
+    InstanceMessage record;
+    record.SetAddress(c.address.c_str());
+    record.Kind = c.kind;
+    record.Count = c.count;
+    record.LocalTime = c.localTime;
+    EXPECT_EQ(DescribeHandOver(record), c.text) << c.kind << " " << c.address;
+  }
+}
+
 TEST(HandOverClock, SetsTheSynchronisationUnderTheDataLock) {
   GetSyncObjects().CreateSyncObjects((".ho" + std::to_string(::GetCurrentProcessId())).c_str());
   CEbayClock& clock = GetEbayClock();

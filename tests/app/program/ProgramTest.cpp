@@ -233,7 +233,7 @@ TEST_F(ProgramTest, ReceiverIgnoresBadRecordsAndKeepsAnswering) {
   EXPECT_EQ(program.Close(), 0);
   const std::string log = ReadWholeFile(LogPath());
   EXPECT_EQ(CountOf(log, "Hand-over from another start ignored"), 6);
-  EXPECT_EQ(CountOf(log, "Hand-over from another start: kind 1"), 1);
+  EXPECT_EQ(CountOf(log, "Hand-over from another start: add the auction 220000000101"), 1);
 }
 
 TEST_F(ProgramTest, ItemTypedIntoTheBoxIsAddedAndRefreshedFromTheSite) {

@@ -168,6 +168,51 @@ TEST_F(UpdateWindowTest, FailedOrTamperedDownloadIsReportedAndTheProgramRunsOn) 
   }
 }
 
+// A check that fails says what failed, after its code: the address that is
+// not https, the answer that is no manifest, the transfer that broke off.
+TEST_F(UpdateWindowTest, AFailedCheckSaysWhatFailedAndKeepsTheCode) {
+  const std::string plain = "http://tarnwick.test/update/manifest.txt";
+  struct Case {
+    const char* name;
+    std::string address;
+    FakeFault fault;
+    std::string box;  // the whole text, or its start when transport is set
+    bool transport;
+  } cases[] = {
+      {"not https", plain, FakeFault::None,
+       "Unable to check for program updates (7001): the update address is not a secure (https) address: " +
+           plain,
+       false},
+      {"no manifest", kFakeManifestUrl, FakeFault::None,
+       std::string("Unable to check for program updates (205): the answer from ") + kFakeManifestUrl +
+           " is not the update information",
+       false},
+      {"connection reset", kFakeManifestUrl, FakeFault::Reset,
+       std::string("the update information could not be fetched from ") + kFakeManifestUrl +
+           " (Comunication error ",
+       true},
+  };
+  OpenWithQuestion();
+  for (const Case& c : cases) {
+    boxes.clear();
+    site.ClearFault();
+    if (c.fault != FakeFault::None) site.SetFault(c.fault, 0, "/update/manifest.txt");
+    WriteProfileStringEx(kUpdateSection, kUpdateManifestKey, c.address.c_str());
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning() && !boxes.empty(); }, 60000)) << c.name;
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    if (!c.transport) {
+      EXPECT_EQ(boxes[0], c.box) << c.name;
+      continue;
+    }
+    EXPECT_EQ(boxes[0].rfind("Unable to check for program updates (70", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("): " + c.box), std::string::npos) << boxes[0];
+  }
+  site.ClearFault();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(IsGone());
+}
+
 // A site that never answers: the main window keeps answering while the
 // interactive check and then the download wait, says that it works, and
 // tells the outcome once the site lets go.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "auctions/ResultCodes.h"
+#include "engine/http/HttpStream.h"
 #include "features/update/DownloadProgressDlg.h"
 #include "features/update/UpdateManifest.h"
 #include "features/update/UpdateService.h"
@@ -87,6 +89,45 @@ TEST(UpdateManifest, VersionsCompareNumberByNumber) {
   EXPECT_TRUE(IsNewerVersion(m));
   m.Version = GetProgramVersionText();
   EXPECT_FALSE(IsNewerVersion(m));
+}
+
+// The check's failure text: the code first, then what failed; a transfer's
+// failure in the words of the result table's transport texts.
+TEST(UpdateCheckFailure, SaysWhatFailedAfterTheCode) {
+  const std::string address = "https://updates.test/manifest.txt";
+  const std::string longAddress = "https://updates.test/" + std::string(300, 'm');
+  struct Case {
+    int result;
+    std::string address;
+    std::string text;
+  } cases[] = {
+      {7060, address,
+       "Unable to check for program updates (7060): the update information could not be fetched from "
+       "https://updates.test/manifest.txt (Comunication error SSL peer certificate or SSH remote key was not "
+       "OK)"},
+      {7007, address,
+       "Unable to check for program updates (7007): the update information could not be fetched from "
+       "https://updates.test/manifest.txt (Comunication error Couldn't connect to server)"},
+      {7001, "http://updates.test/m",
+       "Unable to check for program updates (7001): the update address is not a secure (https) address: "
+       "http://updates.test/m"},
+      {205, address,
+       "Unable to check for program updates (205): the answer from https://updates.test/manifest.txt is not "
+       "the update information"},
+      {205, longAddress,
+       "Unable to check for program updates (205): the answer from " + longAddress.substr(0, 200) +
+           "... is not the update information"},
+      // A code of no known kind keeps the bare text.
+      {12, address, "Unable to check for program updates (12)"},
+  };
+  SetTransportErrorFormatter(&FormatCommError);
+  for (const Case& c : cases) EXPECT_EQ(UpdateCheckFailureText(c.result, c.address), c.text) << c.result;
+  // Without the transport's texts the code and the address still tell it.
+  SetTransportErrorFormatter(nullptr);
+  EXPECT_EQ(UpdateCheckFailureText(7060, address),
+            "Unable to check for program updates (7060): the update information could not be fetched from "
+            "https://updates.test/manifest.txt");
+  SetTransportErrorFormatter(&FormatCommError);
 }
 
 TEST(DownloadProgress, CountsWholeKilobytesAndHoldsTheBarAtItsEnd) {
