@@ -63,23 +63,25 @@ protected:
 
 TEST_F(OptionsOkBusyTest, OkWhileTheSettingsAreBusySavesThemOnceFreeAndBlamesNoDisk) {
   ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
-  // The Internet page is not visited.
-  auto dialog = Open(kOptionsGeneral);
-  HWND general = ShowPage(*dialog, kOptionsGeneral);
-  SetText(general, IDC_OPT_SNIPE_TIME, "27");
-  ASSERT_NE(IniValue("Options.ini", "Options\\General", "SpineTime"), "27");
+  // Only the Auto delete page is visited (neither the Internet page nor the
+  // General page's refresh period, which wait for the lock themselves).
+  auto dialog = Open(kOptionsAutoDelete);
+  HWND autoDelete = ShowPage(*dialog, kOptionsAutoDelete);
+  SetText(autoDelete, IDC_OPT_HISTORY_DAYS, "27");
+  ASSERT_NE(IniValue("Options.ini", "Options\\AutoDelete", "DeletedItemsDays"), "27");
 
   SettingsLockHolder holder;
   ASSERT_TRUE(holder.Held());
   PressOk(*dialog);
   EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd)) << "OK closes the dialog";
-  EXPECT_EQ(settings->SpineTime, 27) << "the value is in use at once";
-  EXPECT_NE(IniValue("Options.ini", "Options\\General", "SpineTime"), "27") << "not saved while busy";
+  EXPECT_EQ(settings->DeletedItemsDays, 27) << "the value is in use at once";
+  EXPECT_NE(IniValue("Options.ini", "Options\\AutoDelete", "DeletedItemsDays"), "27")
+      << "not saved while busy";
   EXPECT_TRUE(SettingsRetryPending());
 
   holder.Release();
   ASSERT_TRUE(WaitForSettingsRetry(20000));
-  EXPECT_EQ(IniValue("Options.ini", "Options\\General", "SpineTime"), "27") << "saved once free";
+  EXPECT_EQ(IniValue("Options.ini", "Options\\AutoDelete", "DeletedItemsDays"), "27") << "saved once free";
   // The window thread hears of the retried save; a save made says nothing.
   for (int i = 0; i < 10; ++i) {
     ::Sleep(50);
@@ -87,7 +89,7 @@ TEST_F(OptionsOkBusyTest, OkWhileTheSettingsAreBusySavesThemOnceFreeAndBlamesNoD
   }
   EXPECT_FALSE(AnyMessageWith("disk")) << (Messages().empty() ? "" : Messages()[0].text);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(LoadFresh()->SpineTime, 27);
+  EXPECT_EQ(LoadFresh()->DeletedItemsDays, 27);
 }
 
 TEST_F(OptionsOkBusyTest, AValueThatCannotBeStoredIsNamedAndTheDiskIsNotBlamed) {
