@@ -66,25 +66,32 @@ protected:
 
 TEST_F(AuctionFileOptionsTest, ASaveThatChangesNoneOfItsValuesLeavesOptionsIniAlone) {
   const std::string options = folder.File("Settings\\Options.ini");
-  ASSERT_TRUE(WriteWholeFile(options, "[Options\\General]\r\nSpineTime=15\r\n"));
+  // A plain file, and one the system's own writer changes (a NUL byte).
+  const std::string contents[] = {std::string("[Options\\General]\r\nSpineTime=15\r\n"),
+                                  std::string("[Options\\General]\r\nSpineTime=15\r\nOdd\0line\r\n", 43)};
   auto* auction = new CAuctionItem(0);
   CopyItemText(auction->ItemNumber, "1001");
   main.Add(auction);
-  ASSERT_EQ(file->SaveFile(1), 0);
-  EXPECT_EQ(GetProfileStringEx("Options\\General", "LastFileName", ""), folder.File("Tarnwick.tw3"));
-  const std::string bytes = ReadWholeFile(options);
-  const FILETIME written = LastWrite(options);
-
-  for (int round = 0; round < 3; ++round) {
-    ::Sleep(30);
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content.size());
+    file->SetFileName(folder.File("Tarnwick.tw3").c_str());
+    ASSERT_TRUE(WriteWholeFile(options, content));
     ASSERT_EQ(file->SaveFile(1), 0);
-    EXPECT_EQ(ReadWholeFile(options), bytes);
-    EXPECT_TRUE(SameTime(LastWrite(options), written)) << "Options.ini was written again";
-  }
+    EXPECT_EQ(GetProfileStringEx("Options\\General", "LastFileName", ""), folder.File("Tarnwick.tw3"));
+    const std::string bytes = ReadWholeFile(options);
+    const FILETIME written = LastWrite(options);
 
-  // Under another name the value changed: it is written.
-  file->SetFileName(folder.File("Other.tw3").c_str());
-  ASSERT_EQ(file->SaveFile(1), 0);
-  EXPECT_EQ(GetProfileStringEx("Options\\General", "LastFileName", ""), folder.File("Other.tw3"));
-  EXPECT_EQ(GetProfileIntEx("Options\\General", "SpineTime", 0), 15);
+    for (int round = 0; round < 3; ++round) {
+      ::Sleep(30);
+      ASSERT_EQ(file->SaveFile(1), 0);
+      EXPECT_EQ(ReadWholeFile(options), bytes);
+      EXPECT_TRUE(SameTime(LastWrite(options), written)) << "Options.ini was written again";
+    }
+
+    // Under another name the value changed: it is written.
+    file->SetFileName(folder.File("Other.tw3").c_str());
+    ASSERT_EQ(file->SaveFile(1), 0);
+    EXPECT_EQ(GetProfileStringEx("Options\\General", "LastFileName", ""), folder.File("Other.tw3"));
+    EXPECT_EQ(GetProfileIntEx("Options\\General", "SpineTime", 0), 15);
+  }
 }
