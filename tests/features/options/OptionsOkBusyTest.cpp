@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/SyncObjects.h"
+#include "system/AtomicFileWriter.h"
 #include "settings/SettingsSaveRetry.h"
 #include "tests/features/options/OptionsFixture.h"
 
@@ -90,6 +91,38 @@ TEST_F(OptionsOkBusyTest, OkWhileTheSettingsAreBusySavesThemOnceFreeAndBlamesNoD
   EXPECT_FALSE(AnyMessageWith("disk")) << (Messages().empty() ? "" : Messages()[0].text);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(LoadFresh()->DeletedItemsDays, 27);
+}
+
+TEST_F(OptionsOkBusyTest, ARetriedSaveThatCannotBeWrittenIsToldWithItsTrueReason) {
+  ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
+  auto dialog = Open(kOptionsAutoDelete);
+  HWND autoDelete = ShowPage(*dialog, kOptionsAutoDelete);
+  SetText(autoDelete, IDC_OPT_HISTORY_DAYS, "28");
+  const auto before = SnapshotIni();
+  {
+    SettingsLockHolder holder;
+    ASSERT_TRUE(holder.Held());
+    PressOk(*dialog);
+    EXPECT_TRUE(Messages().empty()) << "a busy save is made later, not reported as failed";
+    // Once the settings are free, every file write stops part way, as on a
+    // full disk.
+    SetProcessChunkWriter([](HANDLE file, const char* data, DWORD size) {
+      DWORD written = 0;
+      ::WriteFile(file, data, size / 2, &written, nullptr);
+      return false;
+    });
+  }
+  const bool finished = WaitForSettingsRetry(20000);
+  SetProcessChunkWriter(FileChunkWriter());
+  ASSERT_TRUE(finished);
+  for (int i = 0; i < 20 && Messages().empty(); ++i) {
+    ::Sleep(50);
+    Pump();
+  }
+  ASSERT_EQ(Messages().size(), 1u) << "the window thread tells the retried save's failure";
+  EXPECT_NE(Messages()[0].text.find("the disk may be full"), std::string::npos) << Messages()[0].text;
+  EXPECT_EQ(SnapshotIni(), before);
+  EXPECT_EQ(settings->DeletedItemsDays, 28);
 }
 
 TEST_F(OptionsOkBusyTest, AValueThatCannotBeStoredIsNamedAndTheDiskIsNotBlamed) {
