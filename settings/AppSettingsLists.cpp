@@ -196,7 +196,7 @@ int CAppSettings::SaveFavoritesFile(int savePasswords) {
     // The stored passwords stay with their favourites, found by type and id:
     // the list may have been sorted or shortened since it was stored.
     std::map<std::pair<int, int>, int> stored;
-    int count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
+    int count = GetProfileListCount(kFavoritesSection, "Size", {"ID"}, kProfileListLimit);
     for (int n = 0; n < count; ++n) {
       int id = GetProfileIntIdx(kFavoritesSection, "ID", n, 0);
       if (id != 0) stored.emplace(std::make_pair(GetProfileIntIdx(kFavoritesSection, "Type", n, 0), id), n);
@@ -256,7 +256,7 @@ CImportSource* CAppSettings::FindFavorite(int type, int id) const {
 // found by its type and id, not by its place in the list: the list may have
 // been sorted or shortened since it was stored.
 void CAppSettings::MarkFavoriteDeleted(const CImportSource* entry) {
-  int count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
+  int count = GetProfileListCount(kFavoritesSection, "Size", {"ID"}, kProfileListLimit);
   for (int n = 0; n < count; ++n) {
     if (GetProfileIntIdx(kFavoritesSection, "ID", n, 0) == entry->ID &&
         GetProfileIntIdx(kFavoritesSection, "Type", n, 0) == entry->Type)
