@@ -70,10 +70,12 @@ protected:
 TEST_F(ProfileEveryByteTest, EachValueAloneReadsBackOrIsRefusedByName) {
   for (const Sample& sample : EverySample()) {
     SCOPED_TRACE(sample.Key);
-    const int before = LogLinesWith(sample.Key.c_str());
+    // A refused value is named in the log as the user is told of it.
+    const std::string name = "[Texts] " + sample.Key;
+    const int before = LogLinesWith(name.c_str());
     const int written = WriteProfileStringEx("Texts", sample.Key.c_str(), sample.Value.c_str());
     std::vector<std::string> refused;
-    if (!written && LogLinesWith(sample.Key.c_str()) > before) refused.push_back("[Texts] " + sample.Key);
+    if (!written && LogLinesWith(name.c_str()) > before) refused.push_back(name);
     ExpectStoredOrRefused("Texts", sample, refused);
     // The next write of the same file is not blocked by it.
     ASSERT_EQ(WriteProfileIntEx("Texts", "Next", static_cast<int>(sample.Value.size())), 1);
