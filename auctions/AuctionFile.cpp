@@ -347,8 +347,11 @@ int CAuctionFile::SaveFile(int force) {
     renamed.back() = '3';
     SetFileName(renamed.c_str());
   }
-  WriteProfileIntEx(kSection, "LastFileCount", LastFileCount);
-  WriteProfileStringEx(kSection, "LastFileName", FileName.c_str());
+  // Options.ini is written only when a value it keeps for the file changed.
+  if (GetProfileStringEx(kSection, "LastFileCount", "") != std::to_string(LastFileCount))
+    WriteProfileIntEx(kSection, "LastFileCount", LastFileCount);
+  if (GetProfileStringEx(kSection, "LastFileName", "") != FileName)
+    WriteProfileStringEx(kSection, "LastFileName", FileName.c_str());
   Version = kCurrentVersion;
   return Save();
 }

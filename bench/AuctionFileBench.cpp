@@ -1,4 +1,6 @@
-// Saving and loading an auction file of 10,000 auctions and 20 bid groups.
+// Saving and loading an auction file of 10,000 auctions and 20 bid groups;
+// and saving it beside a large Options.ini, where the file keeps its name
+// and count.
 #include <cstdio>
 #include <string>
 
@@ -7,6 +9,8 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/BidGroupList.h"
 #include "base/SyncObjects.h"
+#include "settings/ProfileStore.h"
+#include "system/AtomicFileWriter.h"
 
 namespace {
 constexpr int kAuctions = 10000;
@@ -54,6 +58,17 @@ int main() {
 
   RunBenchmark("save 10000 auctions", 10, [&] { file.SaveFile(1); });
   RunBenchmark("load 10000 auctions", 10, [&] { file.LoadFile(0, 0); });
+  // A 410 KB Options.ini: a save that changes none of its values.
+  SetProfileFolder(folder.c_str());
+  std::string options = "[Options\\General]\r\n";
+  for (int k = 0; options.size() < 410 * 1024; ++k)
+    options += "Value" + std::to_string(k) + "=text of value " + std::to_string(k) + "\r\n";
+  WriteFileReplacing(folder + "\\Options.ini", options);
+  file.SaveFile(1);
+  RunBenchmark("save 10000 auctions beside a 410 KB Options.ini", 10, [&] { file.SaveFile(1); });
+  SetProfileFolder(nullptr);
+  ::DeleteFileA((folder + "\\Options.ini").c_str());
+
   std::string bytes;
   ReadFileWhole(file.GetFileName(), bytes);
   std::printf("loaded %d + %d deleted auctions, %d groups; file of %zu bytes\n", main.GetSize(),

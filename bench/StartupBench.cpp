@@ -116,7 +116,8 @@ bool PrepareDataFolder(const std::string& root) {
   settings.SetAutoRefresh(0);
   settings.IEAutoLogin = 0;
   settings.AutoUpdateDays = 0;
-  settings.SaveSettings(1, 1);
+  if (!settings.SaveSettings(1, 1).Saved())
+    std::fprintf(stderr, "StartupBench: the settings were not saved\n");
   WriteProfileStringEx("Options\\Internet", "ConnectTo", "::127.0.0.1:9");
   WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
 

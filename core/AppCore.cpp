@@ -178,7 +178,7 @@ int CAppCore::Shutdown() {
   // Saved first while the threads still run, so that a thread that never
   // stops costs nothing already saved.
   int fileResult = SaveAuctionsAtExit();
-  int settingsSaved = GetAppSettings().SaveSettings(1, 1);
+  int settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
   const bool backgroundEnded = StopBackgroundWork();
@@ -190,7 +190,7 @@ int CAppCore::Shutdown() {
     // Saved again once the threads stopped: what they changed in their last
     // seconds (a refresh's result, an account's cookie state) is kept.
     fileResult = SaveAuctionsAtExit();
-    settingsSaved = GetAppSettings().SaveSettings(1, 1);
+    settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
     // Never while a background work may still be inside the library.
     if (backgroundEnded) CleanupCurlGlobal();
   }
@@ -209,7 +209,7 @@ int CAppCore::SaveAuctionsAtExit() {
 
 int CAppCore::SaveAtSessionEnd() {
   const int fileResult = SaveAuctionsAtExit();
-  return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1));
+  return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0);
 }
 
 int CAppCore::FinishRun(int fileResult, int settingsSaved) {

@@ -12,10 +12,12 @@
 #include "base/RequestCodes.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
+#include "settings/SettingsSaveRetry.h"
 
 int SaveSettingsAndAuctions(HWND window) {
   HCURSOR previous = window != nullptr ? ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)) : nullptr;
-  GetAppSettings().SaveSettings(1, 1);
+  // Settings busy: saved once they are free; any other answer is logged.
+  if (GetAppSettings().SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(GetAppSettings(), 1, 1);
   const int result = GetAuctionFile().SaveFile(1);
   if (window != nullptr) ::SetCursor(previous);
   return result;

@@ -24,6 +24,7 @@
 #include "settings/ProfileStore.h"
 #include "settings/StoredField.h"
 #include "system/AtomicFileWriter.h"
+#include "settings/SettingsSaveRetry.h"
 
 namespace {
 
@@ -566,7 +567,8 @@ int ImportSettings(CAppSettings& settings, unsigned groups) {
     settings.SaveMailSettings();
     ++taken;
   }
-  settings.SaveSettings(1, 1);
+  // Settings busy: saved once they are free; any other answer is logged.
+  if (settings.SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(settings, 1, 1);
   DiscardSettingsFile(settings);
   return taken;
 }
@@ -719,7 +721,7 @@ int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profi
     ReadAutoDelete(settings, &ReadOldInt, "Options\\AutoDelete", &old);
     ++taken;
   }
-  settings.SaveSettings(1, 1);
+  if (settings.SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(settings, 1, 1);
   return taken;
 }
 

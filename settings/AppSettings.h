@@ -30,6 +30,7 @@
 #include "framework/Win.h"
 #include "settings/AppOptions.h"
 #include "settings/GridColors.h"
+#include "settings/SettingsSaveResult.h"
 #include "base/LockableList.h"
 
 class CEbayAccount;
@@ -80,11 +81,12 @@ public:
   // store). Also points the INI store at the Settings folder and the event
   // log at the data root with "LogMaxFileSize". Returns 0.
   virtual int LoadSettings(CWinApp* app, HWND owner);
-  // Writes everything back under lock #5, each settings file once. Returns 1
-  // when all of it is on disk; 0 at once (writing nothing) when the lock is
-  // not had, and 0 when a file could not be written (a full disk: that file
-  // stays as it was, and the log says so).
-  virtual int SaveSettings(int savePasswords, int saveLists);
+  // Writes everything back under lock #5, each settings file once. Says
+  // busy at once (writing nothing) when the lock is not had; says which
+  // values were refused (each keeps its stored value, the rest is written)
+  // and whether a file could not be written (a full disk: that file stays as
+  // it was); the log says so too.
+  virtual SettingsSaveResult SaveSettings(int savePasswords, int saveLists);
 
   // Adds an object whose LoadOptions and SaveOptions run at the end of
   // LoadSettings and SaveSettings (the grid's column set). The caller keeps

@@ -157,7 +157,9 @@ int CAppSettings::AnyAccountHasShipping() const {
 void CAppSettings::LoadImportLists() {
   Scheduled.RemoveAll();
   Favorites.RemoveAll();
-  int count = GetProfileCountEx(kScheduledSection, "Size", kProfileListLimit);
+  // Every stored entry has its id, name, type and address.
+  int count =
+      GetProfileListCount(kScheduledSection, "Size", {"ID", "Name", "Type", "Url"}, kProfileListLimit);
   for (int n = 0; n < count; ++n) {
     auto* task = new CImportTask;
     task->LoadFromProfile(kScheduledSection, n);
@@ -165,7 +167,7 @@ void CAppSettings::LoadImportLists() {
     Scheduled.Add(task);
   }
   ImportMute = GetProfileIntEx(kScheduledSection, "ImportMute", 0);
-  count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
+  count = GetProfileListCount(kFavoritesSection, "Size", {"ID"}, kProfileListLimit);
   for (int n = 0; n < count; ++n) {
     // A deleted favourite is marked with ID 0 until the list is saved again.
     if (GetProfileIntIdx(kFavoritesSection, "ID", n, 0) == 0) continue;
@@ -194,7 +196,7 @@ int CAppSettings::SaveFavoritesFile(int savePasswords) {
     // The stored passwords stay with their favourites, found by type and id:
     // the list may have been sorted or shortened since it was stored.
     std::map<std::pair<int, int>, int> stored;
-    int count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
+    int count = GetProfileListCount(kFavoritesSection, "Size", {"ID"}, kProfileListLimit);
     for (int n = 0; n < count; ++n) {
       int id = GetProfileIntIdx(kFavoritesSection, "ID", n, 0);
       if (id != 0) stored.emplace(std::make_pair(GetProfileIntIdx(kFavoritesSection, "Type", n, 0), id), n);
@@ -254,7 +256,7 @@ CImportSource* CAppSettings::FindFavorite(int type, int id) const {
 // found by its type and id, not by its place in the list: the list may have
 // been sorted or shortened since it was stored.
 void CAppSettings::MarkFavoriteDeleted(const CImportSource* entry) {
-  int count = GetProfileCountEx(kFavoritesSection, "Size", kProfileListLimit);
+  int count = GetProfileListCount(kFavoritesSection, "Size", {"ID"}, kProfileListLimit);
   for (int n = 0; n < count; ++n) {
     if (GetProfileIntIdx(kFavoritesSection, "ID", n, 0) == entry->ID &&
         GetProfileIntIdx(kFavoritesSection, "Type", n, 0) == entry->Type)
@@ -297,7 +299,7 @@ void CAppSettings::SortFavorites() {
 
 void CAppSettings::LoadBlockedSellers() {
   BlockedSellers.RemoveAll();
-  int count = GetProfileCountEx(kBlockedSellersSection, "Size", kProfileListLimit);
+  const int count = GetProfileListCount(kBlockedSellersSection, "Size", {"Name"}, kProfileListLimit);
   for (int n = 0; n < count; ++n)
     BlockedSellers.Add(
         new CBlockedSeller(GetProfileStringIdx(kBlockedSellersSection, "Name", n, "").c_str()));

@@ -11,6 +11,7 @@
 #include "settings/ConnectionOptions.h"
 #include "system/Autostart.h"
 #include "settings/CurrencyRates.h"
+#include "settings/FileCleanup.h"
 #include "site/DateText.h"
 #include "base/EventLog.h"
 #include "system/FileVersionInfo.h"
@@ -225,6 +226,9 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   // The INI store and the stored-text cipher come first: everything below
   // reads through them.
   SetProfileFolder(m_settingsFolder.c_str());
+  // What a write cut short left beside a whole file goes before anything
+  // is read or written.
+  DeleteLeftNewFiles(m_settingsFolder.c_str());
   LoadStoredTextKey();
 
   LoadTimeFormats();
@@ -287,7 +291,7 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   return 0;
 }
 
-int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
+SettingsSaveResult CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   // Each settings file is written once, with every value of this save. The
   // values are taken under lock #5 and the files written after it is let
   // go, under the INI store's own lock: a slow disk then holds no thread
@@ -295,7 +299,11 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   // accounts under it).
   CProfileWriteBatch batch;
   CSectionFilesLater sectionFiles;
-  if (!LockSettings()) return 0;
+  if (!LockSettings()) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The settings were not saved: they were in use by another task of the program.");
+    return SettingsSaveResult(SettingsSaveOutcome::kBusy);
+  }
   SetProfileFolder(m_settingsFolder.c_str());
   int saved = 1;
   if (Collaborators.ClearColumnsChanged) Collaborators.ClearColumnsChanged();
@@ -324,11 +332,13 @@ int CAppSettings::SaveSettings(int savePasswords, int saveLists) {
   if (importListsMade && !listsWritten && Collaborators.MarkImportsChanged)
     Collaborators.MarkImportsChanged();
   saved &= listsWritten;
-  saved &= batch.Commit();
-  if (!saved)
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
-             "The settings could not be saved to %s: a file could not be written (the disk may be full or "
-             "the folder read-only).",
-             m_settingsFolder.c_str());
-  return saved;
+  if (!batch.Commit() && batch.FilesFailed()) saved = 0;
+  const SettingsSaveResult result(!saved                           ? SettingsSaveOutcome::kWriteFailed
+                                  : !batch.RefusedValues().empty() ? SettingsSaveOutcome::kValuesRefused
+                                                                   : SettingsSaveOutcome::kSaved,
+                                  batch.RefusedValues());
+  if (!result.Saved())
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The settings were not all saved: %s",
+             result.Reason(m_settingsFolder).c_str());
+  return result;
 }

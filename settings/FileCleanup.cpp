@@ -4,6 +4,7 @@
 
 #include "framework/Win.h"
 #include "settings/AppSettings.h"
+#include "system/AtomicFileWriter.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
 
@@ -43,7 +44,32 @@ int DeleteMatching(const char* folder, const char* pattern,
   return deleted;
 }
 
+// Whether a settings file is whole: there, not empty, and its last line
+// complete (a line end last; in a UTF-16 file the line end's two bytes). A
+// write cut short by the system leaves a file empty or ending mid-line.
+bool IsWholeFile(const std::string& path) {
+  std::string data;
+  if (!ReadFileWhole(path, data) || data.empty()) return false;
+  const char last = data.back();
+  if (last == '\n' || last == '\r') return true;
+  const bool utf16 = data.size() >= 2 && data[0] == '\xFF' && data[1] == '\xFE';
+  return utf16 && data.size() >= 4 && last == '\0' &&
+         (data[data.size() - 2] == '\n' || data[data.size() - 2] == '\r');
+}
+
 }  // namespace
+
+int DeleteLeftNewFiles(const char* settingsFolder) {
+  const std::string folder = settingsFolder ? settingsFolder : "";
+  return DeleteMatching(settingsFolder, "*.new", [&folder](const WIN32_FIND_DATAA& found) {
+    std::string name = found.cFileName;
+    // FindFirstFile also matches a longer extension beginning ".new".
+    if (name.size() <= 4 || _stricmp(name.c_str() + name.size() - 4, ".new") != 0) return false;
+    name.resize(name.size() - 4);
+    // Beside a torn or missing file, the new one may be the only whole copy.
+    return IsWholeFile(folder + "\\" + name);
+  });
+}
 
 int DeleteCookieJars(const char* commFolder) {
   char pattern[32];

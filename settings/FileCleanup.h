@@ -5,6 +5,12 @@
 #pragma once
 #include "framework/Time.h"
 
+// Deletes each "<name>.new" file that a write cut short left in the Settings
+// folder beside a whole "<name>" (WriteFileReplacing writes the new content
+// there first); one beside a torn or missing file is kept, since it may be
+// the only whole copy. Returns the number deleted.
+int DeleteLeftNewFiles(const char* settingsFolder);
+
 // Deletes every "*.AN2user" cookie jar in the folder. Returns the number
 // deleted.
 int DeleteCookieJars(const char* commFolder);

@@ -77,10 +77,13 @@ bool NeedsStructForm(const char* text, size_t len) {
   return len > kPlainValueChars || ProfileTextNeedsStructForm(text);
 }
 
-// One value to set; a null value removes the key.
+// One value to set; a null value removes the key. A text names its "_Size"
+// companion, and says whether it goes in plainly.
 struct ValueChange {
   const char* Key;
   const char* Value;
+  const char* SizeKey = nullptr;
+  bool PlainText = false;
 };
 
 // A change kept until it is written: a value of a section, or its removal.
@@ -89,6 +92,11 @@ struct NotedChange {
   std::string Key;
   bool Removes = false;
   std::string Value;
+  // The "_Size" companion of a text: a text refused is refused with it.
+  std::string SizeKey;
+  // A text written plainly: when it does not read back so, it is written in
+  // the struct form instead.
+  bool PlainText = false;
 };
 
 // The changes of one file that this thread's open batch holds, in the
@@ -101,6 +109,8 @@ struct NotedFile {
 struct WriteBatchState {
   int Depth = 0;
   std::vector<NotedFile> Files;
+  // Values refused before they were noted (a text too long to store).
+  std::vector<std::string> Refused;
 };
 
 WriteBatchState& ThisThreadsBatch() {
@@ -168,11 +178,12 @@ std::vector<const NotedChange*> FinalChanges(const std::vector<NotedChange>& cha
   return finals;
 }
 
-// Whether each change reads back through the profile reader the program
-// loads with: the value as written, a removed key as absent. The first one
-// that does not is logged by its section and key.
-bool ChangesReadBack(const std::string& file, const std::vector<NotedChange>& changes) {
+// The changes that do not read back through the profile reader the program
+// loads with (the value as written, a removed key as absent), by section and
+// key, each logged.
+std::vector<NotedChange> UnreadChanges(const std::string& file, const std::vector<NotedChange>& changes) {
   static const char kAbsent[] = "\x7F(absent)\x7F";
+  std::vector<NotedChange> unread;
   for (const NotedChange* change : FinalChanges(changes)) {
     const std::string& expected = change->Removes ? std::string(kAbsent) : change->Value;
     std::vector<char> read(std::max<size_t>(expected.size() + 2, sizeof(kAbsent) + 1));
@@ -181,11 +192,11 @@ bool ChangesReadBack(const std::string& file, const std::vector<NotedChange>& ch
                                    static_cast<DWORD>(read.size()), file.c_str());
     if (length == expected.size() && std::memcmp(read.data(), expected.data(), length) == 0) continue;
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
-             "Settings: %s of [%s] in %s does not read back as it was written; the file is left as it was",
-             change->Key.c_str(), change->Section.c_str(), file.c_str());
-    return false;
+             "Settings: %s of [%s] in %s does not read back as it was written", change->Key.c_str(),
+             change->Section.c_str(), file.c_str());
+    unread.push_back(*change);
   }
-  return true;
+  return unread;
 }
 
 // The system keeps profile files it has read in a cache; it is told to let
@@ -237,97 +248,206 @@ std::vector<std::string> NameList(Read read) {
   return names;
 }
 
-// Every value of the file as the profile reader gives it, by section and
-// key (letter case kept as the file has it).
-using ReaderView = std::vector<std::pair<std::pair<std::string, std::string>, std::string>>;
-ReaderView ReadWholeView(const std::string& file) {
-  ReaderView view;
-  std::vector<char> value(kPlainValueChars * 8 + 2);
-  for (const std::string& section : NameList([&file](char*out, DWORD size) {
-         return ::GetPrivateProfileSectionNamesA(out, size, file.c_str());
-       }))
-    for (const std::string& key : NameList([&](char*out, DWORD size) {
-           return ::GetPrivateProfileStringA(section.c_str(), nullptr, "", out, size, file.c_str());
-         })) {
-      const DWORD length = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value.data(),
-                                                      static_cast<DWORD>(value.size()), file.c_str());
-      view.push_back({{section, key}, std::string(value.data(), length)});
-    }
-  return view;
+// Section and key as one name, in lower case: the reader compares names
+// without regard to letter case.
+std::string ViewName(const std::string& section, const std::string& key) {
+  std::string name = section + '\n' + key;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
 }
 
-bool IsChanged(const std::vector<NotedChange>& changes, const std::string& section, const std::string& key) {
-  for (const NotedChange& change : changes)
-    if (SameName(change.Section, section.c_str()) && SameName(change.Key, key.c_str())) return true;
-  return false;
+// A file with more sections than this is not changed through the system's
+// writer: checking it would cost the square of its size.
+const size_t kMaxCheckedSections = 2000;
+
+// Every value of the file as the profile reader gives it, by section and
+// key (the first of a section or key named twice, as the reader takes it):
+// one read of the section names and one of each section, so that the cost
+// follows the file's size, not the number of values times it. False when
+// the file has too many sections to be checked.
+using ReaderView = std::unordered_map<std::string, std::string>;
+bool ReadWholeView(const std::string& file, ReaderView& view) {
+  view.clear();
+  const std::vector<std::string> sections = NameList(
+      [&file](char* out, DWORD size) { return ::GetPrivateProfileSectionNamesA(out, size, file.c_str()); });
+  if (sections.size() > kMaxCheckedSections) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Settings: %s holds %u sections, too many to change safely; the file is left as it was",
+             file.c_str(), static_cast<unsigned>(sections.size()));
+    return false;
+  }
+  std::unordered_map<std::string, bool> seen;
+  for (const std::string& section : sections) {
+    if (!seen.emplace(ViewName(section, std::string()), true).second) continue;
+    for (const std::string& line : NameList([&](char*out, DWORD size) {
+           return ::GetPrivateProfileSectionA(section.c_str(), out, size, file.c_str());
+         })) {
+      const size_t equals = line.find('=');
+      // A line without "=" is a key without a value; it is kept apart from
+      // one with an empty value.
+      view.emplace(ViewName(section, line.substr(0, equals)),
+                   equals == std::string::npos ? std::string("\x7F") : line.substr(equals + 1));
+    }
+  }
+  return true;
 }
 
 // The system's writer rewrites the whole file from what it read; in a file
 // it reads with faults (broken UTF-16, say) that can change values it was
 // not asked to touch. Every other value must read as before.
 bool OthersKept(const std::string& file, const ReaderView& before, const std::vector<NotedChange>& changes) {
-  const ReaderView after = ReadWholeView(file);
+  ReaderView after;
+  if (!ReadWholeView(file, after)) return false;
+  std::unordered_map<std::string, bool> changed;
+  for (const NotedChange& change : changes) changed.emplace(ViewName(change.Section, change.Key), true);
   for (const auto& [name, value] : before) {
-    if (IsChanged(changes, name.first, name.second)) continue;
-    const bool kept =
-        std::any_of(after.begin(), after.end(), [&name = name, &value = value](const auto& entry) {
-          return entry.first == name && entry.second == value;
-        });
-    if (kept) continue;
+    if (changed.count(name) != 0) continue;
+    const auto found = after.find(name);
+    if (found != after.end() && found->second == value) continue;
+    const size_t split = name.find('\n');
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "Settings: writing %s would change %s of [%s]; the file is left as it was", file.c_str(),
-             name.second.c_str(), name.first.c_str());
+             name.substr(split + 1).c_str(), name.substr(0, split).c_str());
     return false;
   }
   return true;
 }
 
-int WriteThroughSystem(const std::string& file, const std::string& old,
-                       const std::vector<NotedChange>& changes) {
+// What one write of a file came to: whether the file could be written, and
+// the values refused because no form of them reads back.
+struct FileWriteOutcome {
+  bool Written = true;
+  std::vector<std::string> Refused;
+};
+
+// "[section] key", as the user is told of a value.
+std::string ValueName(const NotedChange& change) {
+  return "[" + change.Section + "] " + change.Key;
+}
+
+bool SameValue(const NotedChange& change, const std::string& section, const std::string& key) {
+  return SameName(change.Section, section.c_str()) && SameName(change.Key, key.c_str());
+}
+
+// After a write in which some changes did not read back: a plain text goes
+// in the struct form next time (with its "_Size"); any other change, or a
+// text that did not read back in the struct form either, is refused, its
+// companion with it, so that the file keeps what it had for that value.
+void AmendUnread(std::vector<NotedChange>& changes, const std::vector<NotedChange>& unread,
+                 std::vector<std::string>& refused) {
+  for (const NotedChange& failed : unread) {
+    auto last = std::find_if(changes.rbegin(), changes.rend(), [&failed](const NotedChange& change) {
+      return SameValue(change, failed.Section, failed.Key);
+    });
+    if (last == changes.rend()) continue;
+    if (last->PlainText && !last->Removes &&
+        last->Value.size() <= static_cast<size_t>(kMaxStoredTextLength)) {
+      const std::string length = std::to_string(last->Value.size());
+      last->Value = FormatProfileStruct(last->Value.data(), last->Value.size());
+      last->PlainText = false;
+      const std::string sizeKey = last->SizeKey;
+      const size_t at = static_cast<size_t>(changes.rend() - last);  // just after the text
+      auto size =
+          std::find_if(changes.begin() + static_cast<std::ptrdiff_t>(at), changes.end(),
+                       [&](const NotedChange& change) { return SameValue(change, failed.Section, sizeKey); });
+      if (size != changes.end())
+        size->Value = length;
+      else
+        changes.insert(changes.begin() + static_cast<std::ptrdiff_t>(at),
+                       NotedChange{failed.Section, sizeKey, false, length, std::string(), false});
+      continue;
+    }
+    const std::string sizeKey = last->SizeKey;
+    refused.push_back(ValueName(failed));
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Settings: %s cannot be stored in a form that reads back; it keeps its stored value and the "
+             "rest is written",
+             refused.back().c_str());
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [&](const NotedChange& change) {
+                                   return SameValue(change, failed.Section, failed.Key) ||
+                                          (!sizeKey.empty() && SameValue(change, failed.Section, sizeKey));
+                                 }),
+                  changes.end());
+  }
+}
+
+// One try of the system's writer: false when a write failed or another
+// value changed (the old file is then back in place).
+bool WriteThroughSystem(const std::string& file, const std::string& old,
+                        const std::vector<NotedChange>& changes) {
   ForgetCachedFile(file);
-  const ReaderView before = ReadWholeView(file);
+  ReaderView before;
+  if (!ReadWholeView(file, before)) return false;
   bool written = true;
   for (const NotedChange& change : changes)
     written = ::WritePrivateProfileStringA(change.Section.c_str(), change.Key.c_str(),
                                            change.Removes ? nullptr : change.Value.c_str(), file.c_str()) &&
               written;
   ForgetCachedFile(file);
-  if (written && ChangesReadBack(file, changes) && OthersKept(file, before, changes)) return 1;
+  if (written && OthersKept(file, before, changes)) return true;
   RestoreFile(file, old, true);
-  return 0;
+  return false;
 }
+
+// Tries of one file's write: the first writes every value in its form, a
+// second one those that did not read back in the struct form, a third
+// finds the file without the values refused.
+const int kWriteTries = 3;
 
 // Sets or removes values of a file (a text and its "_Size" companion change
 // in the same new file): the file is read, changed in memory and put in
 // place of the old one whole, so that a full disk or a crash leaves the old
 // file as it was and a failed write is reported. Every change is then read
-// back through the system's reader; one that does not read back puts the
-// old file back and fails the write. Called under the store's lock.
-int WriteChanges(const std::string& file, const std::vector<NotedChange>& changes) {
-  bool removesOnly = true;
-  for (const NotedChange& change : changes)
-    if (!change.Removes) removesOnly = false;
+// back through the system's reader; a value that does not read back is
+// written again in a form that does, or refused alone (named in the
+// outcome) while the rest is written. Called under the store's lock.
+FileWriteOutcome WriteChanges(const std::string& file, const std::vector<NotedChange>& noted) {
+  FileWriteOutcome outcome;
+  std::vector<NotedChange> changes = noted;
   std::string old;
   const bool existed = ReadFileWhole(file, old);
-  if (!existed) {
-    // A file that is there but cannot be read is never replaced.
-    if (::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
-    if (removesOnly) return 1;
-    old.clear();
+  // A file that is there but cannot be read is never replaced.
+  if (!existed && ::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    outcome.Written = false;
+    return outcome;
   }
-  if (existed && NeedsSystemWriter(old, changes)) return WriteThroughSystem(file, old, changes);
-  CProfileIniText text(old);
-  bool changed = false;
-  for (const NotedChange& change : changes)
-    changed = text.SetValue(change.Section.c_str(), change.Key.c_str(),
-                            change.Removes ? nullptr : change.Value.c_str()) ||
-              changed;
-  if (!changed) return ChangesReadBack(file, changes) ? 1 : 0;
-  if (WriteFileReplacing(file, text.GetText()) != 0) return 0;
-  ForgetCachedFile(file);
-  if (ChangesReadBack(file, changes)) return 1;
-  RestoreFile(file, old, existed);
-  return 0;
+  const bool systemWriter = existed && NeedsSystemWriter(old, changes);
+  for (int attempt = 0; attempt < kWriteTries; ++attempt) {
+    const bool removesOnly =
+        std::all_of(changes.begin(), changes.end(), [](const NotedChange& change) { return change.Removes; });
+    if (changes.empty() || (!existed && removesOnly)) return outcome;
+    bool wrote = false;
+    if (systemWriter) {
+      if (!WriteThroughSystem(file, old, changes)) {
+        outcome.Written = false;
+        return outcome;
+      }
+      wrote = true;
+    } else {
+      CProfileIniText text(old);
+      for (const NotedChange& change : changes)
+        wrote = text.SetValue(change.Section.c_str(), change.Key.c_str(),
+                              change.Removes ? nullptr : change.Value.c_str()) ||
+                wrote;
+      if (wrote) {
+        if (WriteFileReplacing(file, text.GetText()) != 0) {
+          outcome.Written = false;
+          return outcome;
+        }
+        ForgetCachedFile(file);
+      }
+    }
+    const std::vector<NotedChange> unread = UnreadChanges(file, changes);
+    if (unread.empty()) return outcome;
+    if (wrote) RestoreFile(file, old, existed);
+    AmendUnread(changes, unread, outcome.Refused);
+  }
+  // Still not read back after every form was tried: nothing of it stays.
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Settings: %s is left as it was: its values do not read back",
+           file.c_str());
+  outcome.Written = false;
+  return outcome;
 }
 
 // Changes values of one section: at once, or, while this thread has a batch
@@ -339,10 +459,14 @@ int ChangeProfileValues(const std::string& file, const char* section,
   std::vector<NotedChange> noted;
   for (const ValueChange& change : changes) {
     if (!change.Key || !*change.Key) return 0;
-    noted.push_back({section, change.Key, change.Value == nullptr, change.Value ? change.Value : ""});
+    noted.push_back({section, change.Key, change.Value == nullptr, change.Value ? change.Value : "",
+                     change.SizeKey ? change.SizeKey : "", change.PlainText});
   }
   WriteBatchState& batch = ThisThreadsBatch();
-  if (batch.Depth == 0) return WriteChanges(file, noted);
+  if (batch.Depth == 0) {
+    const FileWriteOutcome outcome = WriteChanges(file, noted);
+    return outcome.Written && outcome.Refused.empty() ? 1 : 0;
+  }
   auto found = std::find_if(batch.Files.begin(), batch.Files.end(),
                             [&file](const NotedFile& f) { return SamePath(f.Path, file); });
   if (found == batch.Files.end()) {
@@ -359,16 +483,24 @@ int ChangeProfileValue(const std::string& file, const char* section, const char*
 
 }  // namespace
 
+namespace {
+// The characters the profile reader trims from both ends of a value: blank,
+// tab, vertical tab, form feed, the end-of-file mark 0x1A and the line ends.
+bool TrimmedByReader(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A' || c == '\r' || c == '\n';
+}
+}  // namespace
+
 // A plain INI line cannot carry a line break (the text would end there and the
 // rest would be read as further keys), and reading a plain value drops the
-// blanks around it and a pair of quotes enclosing it ("blue vase" would come
-// back as blue vase).
+// characters the reader trims around it and a pair of quotes enclosing it
+// ("blue vase" would come back as blue vase).
 bool ProfileTextNeedsStructForm(const char* text) {
   if (text == nullptr || *text == '\0') return false;
   if (std::strpbrk(text, "\r\n") != nullptr) return true;
   const size_t len = std::strlen(text);
   const char first = text[0], last = text[len - 1];
-  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return true;
+  if (TrimmedByReader(first) || TrimmedByReader(last)) return true;
   return (first == '"' || first == '\'') && len > 1 && last == first;
 }
 
@@ -439,6 +571,38 @@ int GetProfileCountEx(const char* section, const char* key, int limit) {
   return kept;
 }
 
+int GetProfileListCount(const char* section, const char* countKey, std::initializer_list<const char*> stems,
+                        int limit) {
+  const int stored = GetProfileCountEx(section, countKey, limit);
+  if (stored == 0) return 0;
+  std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+  const std::string file = FileOf(section);
+  if (file.empty()) return 0;
+  // One read of the section's key names, so that a count that says more
+  // than the file holds costs no look-up of an absent entry.
+  std::vector<std::string> keys = NameList([&](char* out, DWORD size) {
+    return ::GetPrivateProfileStringA(section, nullptr, "", out, size, file.c_str());
+  });
+  for (const NotedFile& noted : ThisThreadsBatch().Files)
+    if (SamePath(noted.Path, file))
+      for (const NotedChange& change : noted.Changes)
+        if (!change.Removes && SameName(change.Section, section)) keys.push_back(change.Key);
+  int present = 0;
+  for (const std::string& key : keys)
+    for (const char* stem : stems) {
+      const size_t length = std::strlen(stem);
+      if (key.size() <= length || _strnicmp(key.c_str(), stem, length) != 0) continue;
+      // "Name01" is no entry: indexes are written without leading zeros.
+      if (key[length] == '0' && key.size() > length + 1) continue;
+      long long index = 0;
+      size_t at = length;
+      for (; at < key.size() && key[at] >= '0' && key[at] <= '9' && index < stored; ++at)
+        index = index * 10 + (key[at] - '0');
+      if (at == key.size() && index < stored) present = std::max(present, static_cast<int>(index) + 1);
+    }
+  return present;
+}
+
 std::string GetProfileStringEx(const char* section, const char* key, const char* defaultValue) {
   const std::string fallback = defaultValue ? defaultValue : "";
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());
@@ -467,17 +631,25 @@ int WriteProfileStringEx(const char* section, const char* key, const char* text)
   if (file.empty() || !FormSizeName(sizeName, key)) return 0;
   size_t len = std::strlen(text);
   if (NeedsStructForm(text, len)) {
-    if (len > (size_t)kMaxStoredTextLength) return 0;
+    if (len > (size_t)kMaxStoredTextLength) {
+      // No form of it reads back: the reader takes no longer text.
+      std::string name = std::string("[") + (section ? section : "") + "] " + (key ? key : "");
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+               "Settings: %s holds %u characters, more than can be stored; it keeps its stored value",
+               name.c_str(), static_cast<unsigned>(len));
+      if (ThisThreadsBatch().Depth > 0) ThisThreadsBatch().Refused.push_back(std::move(name));
+      return 0;
+    }
     // The value and its "_Size" go into the file together: a "_Size" that
     // says long never meets a plain line it cannot read.
     char lengthText[16];
     std::snprintf(lengthText, sizeof(lengthText), "%d", (int)len);
-    return ChangeProfileValues(file, section,
-                               {{key, FormatProfileStruct(text, len).c_str()}, {sizeName, lengthText}});
+    return ChangeProfileValues(
+        file, section, {{key, FormatProfileStruct(text, len).c_str(), sizeName}, {sizeName, lengthText}});
   }
   if (GetProfileIntEx(section, sizeName, 0) != 0)
-    return ChangeProfileValues(file, section, {{sizeName, "0"}, {key, text}});
-  return ChangeProfileValue(file, section, key, text);
+    return ChangeProfileValues(file, section, {{sizeName, "0"}, {key, text, sizeName, true}});
+  return ChangeProfileValues(file, section, {{key, text, sizeName, true}});
 }
 
 int DeleteProfileValueEx(const char* section, const char* key) {
@@ -574,10 +746,19 @@ int CProfileWriteBatch::Commit() {
   if (!m_outer) return m_result;
   std::vector<NotedFile> files = std::move(batch.Files);
   batch.Files.clear();
+  m_refused = std::move(batch.Refused);
+  batch.Refused.clear();
+  if (!m_refused.empty()) m_result = 0;
   for (const NotedFile& file : files) {
     // Read again under the lock: what another thread wrote meanwhile stays.
     std::lock_guard<std::recursive_mutex> hold(StoreMutex());
-    if (!WriteChanges(file.Path, file.Changes)) m_result = 0;
+    FileWriteOutcome outcome = WriteChanges(file.Path, file.Changes);
+    if (!outcome.Written) {
+      m_result = 0;
+      m_filesFailed = true;
+    }
+    if (!outcome.Refused.empty()) m_result = 0;
+    m_refused.insert(m_refused.end(), outcome.Refused.begin(), outcome.Refused.end());
   }
   return m_result;
 }

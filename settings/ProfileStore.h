@@ -12,6 +12,13 @@
 // Windows struct form (hex bytes and a checksum) with their length in the
 // companion "<key>_Size".
 //
+// Every value written is read back through the system's reader. A plain
+// text that does not read back (a byte the reader changes in the user's code
+// page) is written again in the struct form; a value that reads back in no
+// form is refused alone: it keeps its stored value, its name goes to the log
+// (and to the batch's list of refused values), and the rest of the file is
+// written, so that it never blocks a later write.
+//
 // Any thread may call the store. Each call, including the read-modify-write of
 // a text and its "_Size" companion, runs under the store's own lock, so writes
 // from several threads to one file lose nothing; so does every replacement of
@@ -24,11 +31,14 @@
 // a drive's root.
 #pragma once
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // Whether a text of any length must be written in the struct form because a
 // plain value would not read back unchanged: it holds a line break, begins or
-// ends with a blank or tab, or is enclosed in a pair of the same quotes.
+// ends with a character the reader trims (blank, tab, vertical tab, form
+// feed, 0x1A), or is enclosed in a pair of the same quotes.
 bool ProfileTextNeedsStructForm(const char* text);
 
 // Names the Settings folder (no trailing backslash). The settings object calls
@@ -59,6 +69,13 @@ constexpr int kProfileCounterLimit = 100000000;
 // A stored count (0 when absent) kept within 0..limit; a count outside is
 // logged with its section and key and read as the nearer bound.
 int GetProfileCountEx(const char* section, const char* key, int limit);
+// The number of entries of a list to read: the stored count (as
+// GetProfileCountEx reads it), but no more than the entries the section
+// holds, one past the highest index n of a value "<stem><n>" of one of the
+// stems. A count larger than the entries present (edited, or damaged)
+// reads only those; it costs one read of the section's key names.
+int GetProfileListCount(const char* section, const char* countKey, std::initializer_list<const char*> stems,
+                        int limit);
 // Returns 1 when written, 0 on failure.
 int WriteProfileIntEx(const char* section, const char* key, int value);
 
@@ -66,7 +83,8 @@ int WriteProfileIntEx(const char* section, const char* key, int value);
 // text's struct value cannot be read (checksum or size mismatch) or is empty.
 // Plain values give at most 254 characters.
 std::string GetProfileStringEx(const char* section, const char* key, const char* defaultValue);
-// Returns 1 when written, 0 on failure.
+// Returns 1 when written, 0 on failure or when the text was refused (longer
+// than 1 MiB, or read back in no form).
 int WriteProfileStringEx(const char* section, const char* key, const char* text);
 
 // Removes a value and, when there is one, its "_Size" companion, so that
@@ -112,13 +130,20 @@ public:
   CProfileWriteBatch& operator=(const CProfileWriteBatch&) = delete;
 
   // Ends the batch: 1 when every noted change is on disk, 0 when a file
-  // could not be written (that file stays as it was). A joined batch
-  // answers 1; its writes are the outer one's. Later calls give the same
-  // answer; writes after it go to the disk at once again.
+  // could not be written (that file stays as it was) or a value was
+  // refused (that value keeps its stored one; the rest is written). A
+  // joined batch answers 1; its writes are the outer one's. Later calls
+  // give the same answer; writes after it go to the disk at once again.
   int Commit();
+  // After Commit: whether a file could not be written at all, and the
+  // "[section] key" of each value refused.
+  bool FilesFailed() const { return m_filesFailed; }
+  const std::vector<std::string>& RefusedValues() const { return m_refused; }
 
 private:
   bool m_outer;
   bool m_open = true;
   int m_result = 1;
+  bool m_filesFailed = false;
+  std::vector<std::string> m_refused;
 };

@@ -28,6 +28,7 @@
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
+#include "settings/SettingsSaveRetry.h"
 
 namespace {
 
@@ -273,7 +274,8 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
   } else if (type == kRequestSaveFavorites) {
     if (SaveImportLists != nullptr) SaveImportLists();
   } else if (type == kRequestSaveSettings) {
-    GetAppSettings().SaveSettings(1, 1);
+    // Settings busy: saved once they are free; any other answer is logged.
+    if (GetAppSettings().SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(GetAppSettings(), 1, 1);
   }
   request->SetEnd();
   const int64_t elapsed = request->GetElapsedMs();

@@ -10,6 +10,7 @@
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
 #include "base/EventLog.h"
+#include "base/LogEntry.h"
 #include "base/ObjectList.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
@@ -76,7 +77,10 @@ BugReportSources DefaultBugReportSources() NO_THREAD_SAFETY_ANALYSIS {
   sources.Collection = &GetAuctionList();
   sources.Groups = &GetBidGroupList();
   sources.SaveCurrent = [] {
-    GetAppSettings().SaveSettings(1, 1);
+    // A save not made (logged) leaves the report the settings as last saved.
+    if (!GetAppSettings().SaveSettings(1, 1).Saved())
+      LogEventText(kLogSystem, 0, nullptr, -1, 0, 0,
+                   "The bug report holds the settings as they were last saved.");
     GetStatistics().Save();
     GetEventLog().FlushFiles();
   };

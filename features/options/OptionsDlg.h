@@ -7,6 +7,7 @@
 // GetRestartNeeded() after DoModal. UI thread only.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/dialogs/ResizableSheet.h"
@@ -18,6 +19,7 @@
 #include "features/options/SettingProxyPage.h"
 #include "features/options/SettingUserPage.h"
 #include "framework/Dialog.h"
+#include "settings/SettingsSaveResult.h"
 
 class CAppSettings;
 
@@ -49,6 +51,10 @@ public:
   ~COptionsDlg() override;
 
   int GetRestartNeeded() const { return m_restartNeeded; }
+
+  // A save of the settings that was not made: the user is told the true
+  // reason (a file not written, values that cannot be stored, named).
+  static void TellSettingsNotSaved(HWND owner, const std::string& folder, const SettingsSaveResult& result);
   CBasePropertySheet& GetSheet() { return m_sheet; }
   int GetPageCount() const { return static_cast<int>(m_pages.size()); }
   CSettingPage* GetPage(int index) const { return m_pages[static_cast<size_t>(index)]; }
@@ -70,8 +76,9 @@ protected:
 
 private:
   void FitToSheet();
-  // OK's save did not reach the disk: the user is told.
-  void TellSettingsNotSaved();
+  // OK found the settings busy: the save is made once they are free, and a
+  // failure of that save is told from the window thread.
+  void SaveWhenSettingsFree();
 
   CBasePropertySheet m_sheet;
   std::vector<CSettingPage*> m_pages;

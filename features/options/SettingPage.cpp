@@ -6,6 +6,7 @@
 #include "base/TextHelpers.h"
 #include "features/options/OptionsServices.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsSaveRetry.h"
 
 namespace {
 int g_restartNeeded = 0;
@@ -24,7 +25,8 @@ CSettingPage::CSettingPage(UINT templateId) : CPropertyPage(templateId) {
 }
 
 BOOL CSettingPage::SaveAllSettings() {
-  if (m_settings) m_settings->SaveSettings(1, 1);
+  // Settings busy: saved once they are free; any other answer is logged.
+  if (m_settings && m_settings->SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(*m_settings, 1, 1);
   return TRUE;
 }
 

@@ -77,7 +77,7 @@ TEST_F(SettingsSaveBesideBidPassTest, SlowSettingsSaveHoldsNoLockTheBidPassOrThe
 
   std::atomic<bool> saved{false};
   std::thread save([&] {
-    settings.SaveSettings(1, 1);
+    EXPECT_TRUE(settings.SaveSettings(1, 1).Saved());
     saved = true;
   });
   // The refreshes come back while the files are being written.

@@ -371,7 +371,7 @@ TEST_F(OldProfileTest, TakesTheCheckedGroupsFromThePreviousVersion) {
   // Live values are set, so a later save does not write the old ones back.
   EXPECT_EQ(settings->AutoDelete, 1);
   EXPECT_EQ(settings->AutoDeleteDays, 9);
-  settings->SaveSettings(1, 1);
+  ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
 
   auto again = LoadAt(Root());
   ASSERT_EQ(again->Favorites.GetSize(), 3);

@@ -69,7 +69,7 @@ TEST_F(AppSettingsListsTest, AccountsRoundTripEnciphered) {
     first->Country = 15;
     first->SetPostalCode("2000123456789");
     AddAccount(*settings, "bob", "hunter2", 1);
-    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   }
   std::string ini = ReadWholeFile(SettingsFile("Options.ini"));
   for (const char* secret : {"alice_1", "pa\tss", "hunter2", "bob"})
@@ -166,7 +166,7 @@ TEST_F(AppSettingsListsTest, EntriesWithoutANameAreSkipped) {
     EXPECT_STREQ(deflt != nullptr ? deflt->UserName : nullptr, c.defaultName);
 
     // The next save writes back only the accounts there are.
-    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
     EXPECT_EQ(GetProfileIntEx("Options\\Users", "UsersCount", -1), static_cast<int>(c.loaded.size()));
     EXPECT_EQ(GetProfileStringIdx("Options\\Users", "UserName", static_cast<int>(c.loaded.size()), "none"),
               "none");
@@ -179,12 +179,12 @@ TEST_F(AppSettingsListsTest, SavingWithoutPasswordsKeepsTheStoredOnes) {
   {
     auto settings = MakeLoaded();
     AddAccount(*settings, "alice", "first");
-    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   }
   {
     auto settings = MakeLoaded();
     static_cast<CEbayAccount*>(settings->Accounts.GetAt(0))->SetPassword("changed");
-    ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   }
   auto loaded = MakeLoaded();
   EXPECT_STREQ(static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0))->Password, "first");
@@ -195,14 +195,14 @@ TEST_F(AppSettingsListsTest, PasswordsNotSavedStayWithTheirOwnAccounts) {
     auto settings = MakeLoaded();
     AddAccount(*settings, "alice", "alice-pass");
     AddAccount(*settings, "bob", "bob-pass");
-    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   }
   {
     // Alice is removed and Carol added before a save without passwords.
     auto settings = MakeLoaded();
     settings->Accounts.Remove(settings->Accounts.GetAt(0));
     AddAccount(*settings, "carol", "carol-typed");
-    ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   }
   auto loaded = MakeLoaded();
   ASSERT_EQ(loaded->Accounts.GetSize(), 2);
@@ -221,7 +221,7 @@ TEST_F(AppSettingsListsTest, RemovedAccountsLeaveNoSecretsInTheFile) {
     AddAccount(*settings, "alice", "alice-pass");
     AddAccount(*settings, "bob", longPassword.c_str())->SetPostalCode("12345");
     AddAccount(*settings, "carol", "carol-pass");
-    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   }
   const std::string before = ReadWholeFile(SettingsFile("Options.ini"));
   const std::string longPasswordOnDisk = StructFormDigits(EncipherStoredField(longPassword.c_str()));
@@ -231,7 +231,7 @@ TEST_F(AppSettingsListsTest, RemovedAccountsLeaveNoSecretsInTheFile) {
     auto settings = MakeLoaded();
     settings->Accounts.Remove(settings->Accounts.GetAt(2));
     settings->Accounts.Remove(settings->Accounts.GetAt(1));
-    ASSERT_EQ(settings->SaveSettings(1, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   }
   const std::string ini = ReadWholeFile(SettingsFile("Options.ini"));
   for (const char* name : {"bob", "carol"})
@@ -417,7 +417,7 @@ TEST_F(AppSettingsListsTest, FavoritesAndScheduledRoundTrip) {
     task->SetPass("tp");
     settings->Scheduled.Add(task);
     settings->ImportMute = 1;
-    ASSERT_EQ(settings->SaveSettings(1, 1), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
   }
   EXPECT_EQ(ReadWholeFile(SettingsFile("Favorites.ini")).find("secret"), std::string::npos);
   auto loaded = MakeLoaded();
@@ -467,14 +467,14 @@ TEST_F(AppSettingsListsTest, AFailedSaveLeavesTheImportListsMarkedAsChanged) {
     ::WriteFile(file, data, size / 2, &written, nullptr);
     return false;
   });
-  const int failedSettings = settings->SaveSettings(1, 1);
+  const SettingsSaveResult failedSettings = settings->SaveSettings(1, 1);
   const int failedLists =
       settings->SaveImportLists(1, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1);
   SetProcessChunkWriter(FileChunkWriter());
-  EXPECT_EQ(failedSettings, 0);
+  EXPECT_EQ(failedSettings.Outcome(), SettingsSaveOutcome::kWriteFailed);
   EXPECT_EQ(failedLists, 0);
   EXPECT_EQ(clears, 0) << "a list that is not on disk is no longer marked to be saved";
-  EXPECT_EQ(settings->SaveSettings(1, 1), 1);
+  EXPECT_TRUE(settings->SaveSettings(1, 1).Saved());
   EXPECT_EQ(clears, 1);
   EXPECT_EQ(settings->SaveImportLists(1, CAppSettings::kSaveFavorites, 1), 1);
   EXPECT_EQ(clears, 2);
@@ -564,7 +564,7 @@ TEST_F(AppSettingsListsTest, FavoriteIdCounterOutlivesSavesAndStaysAboveTheIdsIn
     ASSERT_EQ(settings->SaveImportLists(1, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1),
               1);
     EXPECT_EQ(GetProfileIntEx("Favorites", "Count", -1), c.expected);
-    ASSERT_EQ(settings->SaveSettings(1, 1), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
     EXPECT_EQ(GetProfileIntEx("Favorites", "Count", -1), c.expected);
   }
 }
@@ -574,7 +574,7 @@ TEST_F(AppSettingsListsTest, BlockedSellersRoundTrip) {
     auto settings = MakeLoaded();
     settings->BlockedSellers.Add(new CBlockedSeller("spammer"));
     settings->BlockedSellers.Add(new CBlockedSeller("Other One"));
-    ASSERT_EQ(settings->SaveSettings(0, 1), 1);
+    ASSERT_TRUE(settings->SaveSettings(0, 1).Saved());
   }
   auto loaded = MakeLoaded();
   ASSERT_EQ(loaded->BlockedSellers.GetSize(), 2);
@@ -589,13 +589,13 @@ TEST_F(AppSettingsListsTest, ShorterListLeavesNoOldEntriesBehind) {
   {
     auto settings = MakeLoaded();
     for (const char* name : {"a", "b", "c"}) settings->BlockedSellers.Add(new CBlockedSeller(name));
-    ASSERT_EQ(settings->SaveSettings(0, 1), 1);
+    ASSERT_TRUE(settings->SaveSettings(0, 1).Saved());
   }
   {
     auto settings = MakeLoaded();
     settings->BlockedSellers.RemoveAll();
     settings->BlockedSellers.Add(new CBlockedSeller("z"));
-    ASSERT_EQ(settings->SaveSettings(0, 1), 1);
+    ASSERT_TRUE(settings->SaveSettings(0, 1).Saved());
   }
   std::string ini = ReadWholeFile(SettingsFile("BlockedSellers.ini"));
   EXPECT_EQ(ini.find("Name2"), std::string::npos);

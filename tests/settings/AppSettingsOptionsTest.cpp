@@ -117,7 +117,7 @@ TEST_F(AppSettingsTest, EveryOptionRoundTrips) {
     }
     settings->AutoRefreshMinutes = 1;
     settings->AutoRefreshSeconds = 30;
-    ASSERT_EQ(settings->SaveSettings(1, 1), 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
     ASSERT_EQ(settings->SaveMailSettings(), 1);
   }
   auto loaded = MakeLoaded();
@@ -219,7 +219,7 @@ TEST_F(AppSettingsTest, AutoRefreshIsSplitIntoMinutesAndSeconds) {
   settings->LoadSettings(nullptr, nullptr);
   EXPECT_EQ(settings->AutoRefreshMinutes, 1);
   EXPECT_EQ(settings->AutoRefreshSeconds, 30);
-  ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+  ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   EXPECT_EQ(GetProfileIntEx("Options\\General", "AutoRefresh", 0), 90);
 }
 
@@ -269,7 +269,7 @@ TEST_F(AppSettingsTest, GridColoursAndFontRoundTrip) {
     settings->GridBgColor = 0;
     SafeFormat(settings->UserGridFont.lfFaceName, LF_FACESIZE, "%s", "Tahoma");
     settings->UserGridFont.lfHeight = -13;
-    ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   }
   std::string ini = ReadWholeFile(SettingsFile("Views.ini"));
   EXPECT_NE(ini.find("TextColor#5=1193046"), std::string::npos);
@@ -295,7 +295,7 @@ TEST_F(AppSettingsTest, EventLogViewFlags) {
   {
     auto settings = MakeLoaded();
     settings->EventLogShown = 0x21;
-    ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+    ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   }
   EXPECT_EQ(GetProfileIntEx("Options\\EventLog", "EventLogUse#5", -1), 1);
   EXPECT_EQ(GetProfileIntEx("Options\\EventLog", "EventLogUse#1", -1), 0);
@@ -308,7 +308,7 @@ TEST_F(AppSettingsTest, AutostartFollowsTheRunValue) {
   auto settings = MakeLoaded();
   EXPECT_EQ(settings->Autostart, 0);
   settings->Autostart = 1;
-  ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+  ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   char value[MAX_PATH + 32] = "";
   DWORD size = sizeof(value);
   ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, m_keys.RunKey.c_str(), "Tarnwick", RRF_RT_REG_SZ, nullptr,
@@ -317,7 +317,7 @@ TEST_F(AppSettingsTest, AutostartFollowsTheRunValue) {
   EXPECT_EQ(std::string(value), "\"" + settings->GetProgramPath() + "\" /MINIMIZE");
   EXPECT_EQ(MakeLoaded()->Autostart, 1);
   settings->Autostart = 0;
-  ASSERT_EQ(settings->SaveSettings(0, 0), 1);
+  ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   EXPECT_EQ(MakeLoaded()->Autostart, 0);
 }
 
@@ -426,7 +426,7 @@ TEST_F(AppSettingsTest, SaveWithoutTheLockWritesNothing) {
   auto settings = MakeLoaded();
   GetSyncObjects().CloseSyncObjects();
   settings->SpineTime = 33;
-  EXPECT_EQ(settings->SaveSettings(1, 1), 0);
+  EXPECT_FALSE(settings->SaveSettings(1, 1).Saved());
   EXPECT_EQ(GetProfileIntEx("Options\\General", "SpineTime", -1), -1);
 }
 

@@ -69,7 +69,7 @@ TEST_F(GuardedOptionsTest, TheRefreshPeriodOtherThreadsReadFollowsTheLoadAndEver
   // A save recomputes the period from the page's split: the copy follows.
   settings->AutoRefreshMinutes = 3;
   settings->AutoRefreshSeconds = 7;
-  settings->SaveSettings(0, 0);
+  ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   EXPECT_EQ(settings->LiveAutoRefresh(), 187);
 }
 

@@ -51,7 +51,7 @@ TEST_F(HostOverridesTest, RoutingValuesAreReadOnlyAndEmptyByDefault) {
   EXPECT_STREQ(settings->CaFile, "C:\\ca\\test.pem");
   std::vector<std::string> entries = SplitConnectTo(settings->ConnectTo);
   EXPECT_EQ(entries, (std::vector<std::string>{":443:127.0.0.1:4443", ":80:127.0.0.1:8080"}));
-  settings->SaveSettings(1, 1);
+  ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
   // Saving leaves them as the user wrote them.
   EXPECT_EQ(GetProfileStringEx("Options\\Internet", "ConnectTo", ""),
             ":443:127.0.0.1:4443; :80:127.0.0.1:8080;;");
@@ -112,7 +112,7 @@ TEST_F(HostOverridesTest, AUserStartIgnoresEveryRoutingValueWithOneLine) {
       EXPECT_STREQ(settings->ConnectTo, "");
       EXPECT_STREQ(GetEbayHost(kHostMain), "www.ebay.com");
       EXPECT_EQ(LogLinesWith(kLine) - before, c.lines);
-      settings->SaveSettings(1, 1);
+      ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
       EXPECT_EQ(GetProfileStringEx("Options\\Internet", "ConnectTo", ""), c.connectTo);
       EXPECT_EQ(GetProfileStringEx("Options\\Internet", "CaFile", ""), c.caFile);
     }

@@ -1,8 +1,9 @@
 // Settings files written by other hands (CR-only, LF CR or stray CR line
 // ends, a UTF-8 mark, UTF-16, NUL bytes): a write through the INI store
 // keeps every value the program's reader saw and either stores the new
-// value or answers 0 with the file as it was. A value that does not read
-// back fails its write, also in a batched save.
+// value or answers 0 with the file as it was. A value the reader would trim
+// is stored whole; one that no form stores is refused alone, also in a
+// batched save, and the rest is written.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -119,12 +120,15 @@ TEST_P(ProfileReadBackTest, ABatchedWriteKeepsEveryValueAndStoresOrAnswersZero) 
   WriteAndCheck(true, "new");
 }
 
-TEST_P(ProfileReadBackTest, AValueThatCannotReadBackIsRefusedAndTheFileStays) {
-  // The reader trims the end-of-file mark like a blank: this value can
-  // never read back as written.
+TEST_P(ProfileReadBackTest, AValueTheReaderWouldTrimIsStoredWhole) {
+  // The reader trims the end-of-file mark like a blank: written plainly this
+  // value could never read back; in the struct form it does, alone and in a
+  // batch.
   WriteAndCheck(false, "new\x1A");
   const ReadBackCase& c = GetParam();
-  EXPECT_NE(GetProfileStringEx(c.section, c.key, "(absent)"), "new\x1A");
+  EXPECT_EQ(GetProfileStringEx(c.section, c.key, "(absent)"), "new\x1A");
+  WriteAndCheck(true, "\x0Bnewer\x0C");
+  EXPECT_EQ(GetProfileStringEx(c.section, c.key, "(absent)"), "\x0Bnewer\x0C");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProfileReadBackTest, ::testing::ValuesIn(kCases),
@@ -151,22 +155,38 @@ protected:
 };
 }  // namespace
 
-TEST_F(ProfileWriteReadBackTest, AValueThatDoesNotReadBackFailsTheWriteAndTheSaveSaysSo) {
+TEST_F(ProfileWriteReadBackTest, AValueThatCannotBeStoredIsRefusedAloneAndTheRestIsWritten) {
   const std::string path = m_folder.File("Options.ini");
   ASSERT_EQ(WriteProfileStringEx("Options\\General", "Kept", "1"), 1);
   const std::string before = ReadWholeFile(path);
-  const int logged = LogLinesWith("does not read back");
+  const int logged = LogLinesWith("[Options\\General] Odd");
 
-  EXPECT_EQ(WriteProfileStringEx("Options\\General", "Odd", "tail\x1A"), 0);
-  EXPECT_EQ(ReadWholeFile(path), before);
+  // A text the reader would trim is stored in the struct form.
+  EXPECT_EQ(WriteProfileStringEx("Options\\General", "Trimmed", "tail\x1A"), 1);
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "Trimmed", ""), "tail\x1A");
+  const std::string stored = ReadWholeFile(path);
+  EXPECT_NE(stored, before);
+
+  // No form holds a text beyond the longest one the reader takes.
+  const std::string odd((1 << 20) + 1, 'o');
+  EXPECT_EQ(WriteProfileStringEx("Options\\General", "Odd", odd.c_str()), 0);
+  EXPECT_EQ(ReadWholeFile(path), stored);
 
   CProfileWriteBatch batch;
   EXPECT_EQ(WriteProfileStringEx("Options\\General", "Fine", "2"), 1);
-  EXPECT_EQ(WriteProfileStringEx("Options\\General", "Odd", "tail\x1A"), 1);  // noted only
+  EXPECT_EQ(WriteProfileStringEx("Options\\General", "Odd", odd.c_str()), 0);
   EXPECT_EQ(batch.Commit(), 0);
-  EXPECT_EQ(ReadWholeFile(path), before);
+  EXPECT_FALSE(batch.FilesFailed());
+  ASSERT_EQ(batch.RefusedValues().size(), 1u);
+  EXPECT_EQ(batch.RefusedValues()[0], "[Options\\General] Odd");
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "Fine", ""), "2") << "the rest is written";
   EXPECT_EQ(GetProfileStringEx("Options\\General", "Kept", ""), "1");
-  EXPECT_GE(LogLinesWith("does not read back"), logged + 2) << LogTextsWith("does not read back");
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "Odd", "(absent)"), "(absent)");
+  EXPECT_GE(LogLinesWith("[Options\\General] Odd"), logged + 2) << LogTextsWith("Odd");
+
+  // The next write of the file is not blocked.
+  EXPECT_EQ(WriteProfileIntEx("Options\\General", "Later", 3), 1);
+  EXPECT_EQ(GetProfileIntEx("Options\\General", "Later", 0), 3);
 }
 
 TEST_F(ProfileWriteReadBackTest, FilesTheStoreWritesItselfKeepTheirBytes) {

@@ -66,7 +66,7 @@ TEST_F(SettingsSaveWritesTest, AFirstSaveWithAHundredAccountsWritesEachFileOnce)
     settings->Accounts.Add(account);
   }
   WriteCounter counter;
-  ASSERT_EQ(settings->SaveSettings(1, 1), 1);
+  ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
   std::printf("A first settings save with %d accounts wrote %d files:\n%s", kProfileAccountLimit,
               counter.Total(), counter.Describe().c_str());
   ASSERT_FALSE(counter.Writes().empty());

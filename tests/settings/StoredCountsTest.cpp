@@ -31,7 +31,9 @@ const CountCase kCountCases[] = {
     // up to the bound is looked at.
     {"Favorites", "Size", 2147483647, 0, true},
     {"Scheduled", "Size", -1, 0, true},
-    {"BlockedSellers", "Size", 2147483647, kProfileListLimit, true},
+    // Three sellers are stored: a count beyond them reads only those.
+    {"BlockedSellers", "Size", 2147483647, 3, true},
+    {"BlockedSellers", "Size", 4, 3, false},
     {"BlockedSellers", "Size", 2, 2, false},
 };
 
@@ -49,6 +51,9 @@ TEST_F(StoredCountsTest, CountsAreKeptWithinTheirBounds) {
       for (int n = 0; n < c.stored && n <= kProfileAccountLimit; ++n)
         WriteProfileStringIdx(c.section, "UserName", n,
                               EncipherStoredField(("user" + std::to_string(n)).c_str()).c_str());
+    if (std::strcmp(c.section, "BlockedSellers") == 0)
+      for (int n = 0; n < 3; ++n)
+        WriteProfileStringIdx(c.section, "Name", n, ("seller" + std::to_string(n)).c_str());
     const int before = LogLinesWith(c.key);
     settings->LoadSettings(nullptr, nullptr);
     const int loaded = std::strcmp(c.section, "Options\\Users") == 0 ? settings->Accounts.GetSize()
@@ -58,6 +63,23 @@ TEST_F(StoredCountsTest, CountsAreKeptWithinTheirBounds) {
     EXPECT_EQ(loaded, c.loaded);
     EXPECT_EQ(LogLinesWith(c.key) > before, c.logged);
   }
+}
+
+TEST_F(StoredCountsTest, AHugeCountOfThreeStoredSellersLoadsAndSavesThree) {
+  auto settings = Make();
+  SetProfileFolder(settings->GetSettingsFolder().c_str());
+  const std::string path = SettingsFile("BlockedSellers.ini");
+  ASSERT_TRUE(WriteWholeFile(path,
+                             "[BlockedSellers]\r\nSize=2147483647\r\nName0=alpha\r\nName1=beta\r\n"
+                             "Name2=gamma\r\n"));
+  settings->LoadSettings(nullptr, nullptr);
+  ASSERT_EQ(settings->BlockedSellers.GetSize(), 3);
+  EXPECT_NE(settings->FindBlockedSeller("gamma"), nullptr);
+  ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
+  EXPECT_EQ(GetProfileIntEx("BlockedSellers", "Size", -1), 3);
+  EXPECT_EQ(GetProfileStringIdx("BlockedSellers", "Name", 2, ""), "gamma");
+  EXPECT_EQ(GetProfileStringIdx("BlockedSellers", "Name", 3, "(absent)"), "(absent)");
+  EXPECT_LT(ReadWholeFile(path).size(), 100u) << "saved back as three entries";
 }
 
 TEST_F(StoredCountsTest, TheFavouriteIdCounterNeverOverflows) {

@@ -83,7 +83,8 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   settings.SetAutoRefresh(99999999);
   settings.IEAutoLogin = 0;
   settings.AutoUpdateDays = 0;
-  settings.SaveSettings(1, 1);
+  if (!settings.SaveSettings(1, 1).Saved())
+    std::fprintf(stderr, "HeadlessCore: the settings were not saved\n");
   WriteSiteRouting(m_site);
   WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", options.httpTimeOut);
 

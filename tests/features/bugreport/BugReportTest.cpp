@@ -118,7 +118,7 @@ protected:
       settings->Accounts.Add(account);
     }
     SafeFormat(settings->eMailPass, sizeof(settings->eMailPass), "%s", kMailPassword);
-    settings->SaveSettings(1, 1);
+    ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
     ASSERT_EQ(settings->SaveMailSettings(), 1);
     WriteProfileStringEx("Options\\Users", "UserPass7", kStalePassword);
     savedWebSnipe = GetWebSnipeSettings();

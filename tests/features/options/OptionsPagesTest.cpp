@@ -123,7 +123,7 @@ TEST_F(OptionsPagesTest, OkOnAFullDiskSaysTheSettingsWereNotSaved) {
   EXPECT_EQ(SnapshotIni(), before);
   // The values stay in use, and the next save writes them.
   EXPECT_EQ(settings->SpineTime, 25);
-  EXPECT_EQ(settings->SaveSettings(1, 0), 1);
+  EXPECT_TRUE(settings->SaveSettings(1, 0).Saved());
   EXPECT_EQ(IniValue("Options.ini", "Options\\General", "SpineTime"), "25");
 }
 

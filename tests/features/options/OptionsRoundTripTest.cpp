@@ -232,7 +232,7 @@ TEST_F(OptionsRoundTripTest, AdvancedLimitsAcceptAndRefuse) {
       {"4", "61", "Auction refresh interval before bid must be between 15 and 60 seconds"},
       {"abc", "30", ""},  // garbage reads as 0
   };
-  settings->SaveSettings(1, 0);
+  ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.threads) + " threads, refresh " + c.refresh);
     Messages().clear();
@@ -278,7 +278,7 @@ TEST_F(OptionsRoundTripTest, OutOfRangeStoredValuesLoadAsTheSettingsRule) {
 }
 
 TEST_F(OptionsRoundTripTest, OnlyVisitedPagesSave) {
-  settings->SaveSettings(1, 0);
+  ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   auto before = SnapshotIni();
   auto dialog = Open(kOptionsEventLog);
   EXPECT_EQ(dialog->GetSheet().GetActivePage(), &dialog->m_eventLog);
@@ -331,7 +331,7 @@ TEST_F(OptionsRoundTripTest, GeneralNumbersOutsideTheirRangeAreRefusedWithTheRan
   };
   WriteProfileIntEx("Options\\General", "AutoRefresh", 905);
   settings->LoadSettings(nullptr, nullptr);
-  settings->SaveSettings(1, 0);
+  ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " = [" + c.text + "]");
     Messages().clear();

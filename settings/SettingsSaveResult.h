@@ -1,0 +1,38 @@
+// What a save of the settings came to, so that whoever asked can tell the
+// user the true reason when it was not made: the settings were busy (lock #5
+// not had in its wait), some values cannot be stored (named; the rest was
+// written), or a file could not be written (the disk).
+#pragma once
+#include <string>
+#include <vector>
+
+enum class SettingsSaveOutcome {
+  kSaved,
+  kBusy,
+  kValuesRefused,
+  kWriteFailed,
+};
+
+class [[nodiscard]] SettingsSaveResult {
+public:
+  SettingsSaveResult() = default;
+  explicit SettingsSaveResult(SettingsSaveOutcome outcome) : m_outcome(outcome) {}
+  SettingsSaveResult(SettingsSaveOutcome outcome, std::vector<std::string> refused)
+      : m_outcome(outcome), m_refused(std::move(refused)) {}
+
+  SettingsSaveOutcome Outcome() const { return m_outcome; }
+  // Every value is on disk.
+  bool Saved() const { return m_outcome == SettingsSaveOutcome::kSaved; }
+  bool Busy() const { return m_outcome == SettingsSaveOutcome::kBusy; }
+  // "[section] key" of each value that no form stores (also after a failed
+  // write of another file).
+  const std::vector<std::string>& RefusedValues() const { return m_refused; }
+
+  // Why the save was not made, in sentences for the user ("" when saved);
+  // folder is the Settings folder.
+  std::string Reason(const std::string& folder) const;
+
+private:
+  SettingsSaveOutcome m_outcome = SettingsSaveOutcome::kSaved;
+  std::vector<std::string> m_refused;
+};
