@@ -3,7 +3,10 @@
 // for the UI thread, takes and gives back lock #1 over and over and keeps
 // its longest wait, during a bid pass with its refresh round, an import of
 // 1,000 auctions and a save of the auction file. The target is under 50 ms
-// for each.
+// for each. A second prober does the same with lock #2, standing in for a
+// bid queued meanwhile: during a forced refresh of the whole collection its
+// longest wait should stay within 2 ms of what it sees while nothing else
+// runs (the idle phase), and the refresh should be queued in under 100 ms.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -48,9 +51,12 @@ CAuctionItem* MakeAuction(int k, const CTime& start) {
   return a;
 }
 
-// Takes and lets go of lock #1 until stopped; the longest wait it saw.
+// Takes and lets go of one numbered lock until stopped; the longest wait it
+// saw.
 class LockProber {
 public:
+  explicit LockProber(int lock) : m_lock(lock) {}
+
   void Start() {
     m_stop = false;
     m_longest = 0;
@@ -58,9 +64,9 @@ public:
     m_thread = std::thread([this] {
       while (!m_stop.load()) {
         const double before = NowMs();
-        if (AcquireLock(kLockData)) {
+        if (AcquireLock(m_lock)) {
           const double waited = NowMs() - before;
-          ReleaseLock(kLockData);
+          ReleaseLock(m_lock);
           if (waited > m_longest) m_longest = waited;
           ++m_takes;
         }
@@ -68,15 +74,18 @@ public:
       }
     });
   }
-  void Stop(const char* phase, double phaseMs) {
+  // The longest wait of the phase.
+  double Stop(const char* phase, double phaseMs) {
     m_stop = true;
     m_thread.join();
-    std::printf("%s: longest wait for lock #1 %.3f ms (%d takes), the phase %.3f ms%s\n", phase, m_longest,
-                m_takes, phaseMs, m_longest < 50.0 ? "" : "  OVER 50 ms");
+    std::printf("%s: longest wait for lock #%d %.3f ms (%d takes), the phase %.3f ms%s\n", phase, m_lock,
+                m_longest, m_takes, phaseMs, m_longest < 50.0 ? "" : "  OVER 50 ms");
     std::fflush(stdout);
+    return m_longest;
   }
 
 private:
+  const int m_lock;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   double m_longest = 0;
@@ -115,10 +124,20 @@ int main() {
   file.SetFileName((folder + "\\Bench.tw3").c_str());
   std::printf("collection: %d auctions\n", list.GetCount());
 
-  LockProber prober;
+  LockProber prober(kLockData);
+  LockProber queueProber(kLockRequestQueue);
+  // Nothing else runs: the waits the probers see from each other and from
+  // the system alone.
+  prober.Start();
+  queueProber.Start();
+  double begin = NowMs();
+  ::Sleep(1000);
+  prober.Stop("idle (1 s)", NowMs() - begin);
+  const double idleQueueWait = queueProber.Stop("idle (1 s)", NowMs() - begin);
+
   // A bid pass a second over 60 s of eBay time.
   prober.Start();
-  double begin = NowMs();
+  begin = NowMs();
   CCyclePass pass;
   for (int second = 0; second < 60; ++second) {
     now = start + CTimeSpan(second);
@@ -127,14 +146,28 @@ int main() {
   }
   prober.Stop("bid pass (60 passes)", NowMs() - begin);
 
-  // Forced refresh rounds of the whole collection, each queued at once.
+  // Forced refresh rounds of the whole collection, each queued at once. The
+  // queueing alone is timed too: the refresh call, not the draining after.
   prober.Start();
+  queueProber.Start();
   begin = NowMs();
+  double queuedBest = 1e300, queuedWorst = 0;
   for (int round = 0; round < 6; ++round) {
+    const double queueing = NowMs();
     list.RefreshAll(256, nullptr, 1);
+    const double queuedMs = NowMs() - queueing;
+    queuedBest = std::min(queuedBest, queuedMs);
+    queuedWorst = std::max(queuedWorst, queuedMs);
     DrainQueue();
   }
-  prober.Stop("refresh rounds of 10000 auctions (6 rounds)", NowMs() - begin);
+  const double phaseMs = NowMs() - begin;
+  prober.Stop("refresh rounds of 10000 auctions (6 rounds)", phaseMs);
+  const double refreshQueueWait = queueProber.Stop("refresh rounds of 10000 auctions (6 rounds)", phaseMs);
+  std::printf("forced refresh of %d auctions queued in: best %.3f ms, worst %.3f ms per round%s\n", kAuctions,
+              queuedBest, queuedWorst, queuedWorst < 100.0 ? "" : "  OVER 100 ms");
+  std::printf("longest wait for lock #2 while refreshing: %.3f ms over the idle phase%s\n",
+              refreshQueueWait - idleQueueWait, refreshQueueWait - idleQueueWait <= 2.0 ? "" : "  OVER 2 ms");
+  std::fflush(stdout);
 
   // An import's merge: 1,000 new auctions added in one call, as an import
   // adds its page of results, with their first refresh queued.
