@@ -9,6 +9,7 @@
 // runs (the idle phase), and the refresh should be queued in under 100 ms.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -92,6 +93,19 @@ private:
   int m_takes = 0;
 };
 
+// The processor time this thread has used in user mode, in ms: the queue's
+// own work, without the system calls and the waits for the system's objects
+// that wall time also counts.
+double ThreadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+  };
+  (void)kernel;
+  return ms(user);
+}
+
 void DrainQueue() {
   CRequestQueue& queue = GetRequestQueue();
   while (CRequest* request = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, request, 0, 0);
@@ -127,18 +141,21 @@ int main() {
   // A forced refresh of the whole collection queued with no other thread
   // about: the queue's own work, without the turns it gives waiting threads
   // between its holds.
-  double quietBest = 1e300, quietWorst = 0;
+  double quietBest = 1e300, quietWorst = 0, quietCpu = 0;
   for (int round = 0; round < 3; ++round) {
     const double queueing = NowMs();
+    const double cpu = ThreadCpuMs();
     list.RefreshAll(256, nullptr, 1);
+    quietCpu += ThreadCpuMs() - cpu;
     const double queuedMs = NowMs() - queueing;
     quietBest = std::min(quietBest, queuedMs);
     quietWorst = std::max(quietWorst, queuedMs);
     DrainQueue();
   }
   std::printf(
-      "forced refresh of %d auctions queued, no other thread: best %.3f ms, worst %.3f ms (3 rounds)%s\n",
-      kAuctions, quietBest, quietWorst, quietBest < 100.0 ? "" : "  OVER 100 ms");
+      "forced refresh of %d auctions queued, no other thread: best %.3f ms, worst %.3f ms (3 rounds)%s; "
+      "user-mode time of the queueing thread %.1f ms a round\n",
+      kAuctions, quietBest, quietWorst, quietBest < 100.0 ? "" : "  OVER 100 ms", quietCpu / 3);
 
   // What part of that is the wake-ups alone: one release of the request
   // semaphore per queued request, each a call into the system.
