@@ -3,9 +3,13 @@
 // for the UI thread, takes and gives back lock #1 over and over and keeps
 // its longest wait, during a bid pass with its refresh round, an import of
 // 1,000 auctions and a save of the auction file. The target is under 50 ms
-// for each.
+// for each. A second prober does the same with lock #2, standing in for a
+// bid queued meanwhile: during a forced refresh of the whole collection its
+// longest wait should stay within 2 ms of what it sees while nothing else
+// runs (the idle phase), and the refresh should be queued in under 100 ms.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -48,9 +52,12 @@ CAuctionItem* MakeAuction(int k, const CTime& start) {
   return a;
 }
 
-// Takes and lets go of lock #1 until stopped; the longest wait it saw.
+// Takes and lets go of one numbered lock until stopped; the longest wait it
+// saw.
 class LockProber {
 public:
+  explicit LockProber(int lock) : m_lock(lock) {}
+
   void Start() {
     m_stop = false;
     m_longest = 0;
@@ -58,9 +65,9 @@ public:
     m_thread = std::thread([this] {
       while (!m_stop.load()) {
         const double before = NowMs();
-        if (AcquireLock(kLockData)) {
+        if (AcquireLock(m_lock)) {
           const double waited = NowMs() - before;
-          ReleaseLock(kLockData);
+          ReleaseLock(m_lock);
           if (waited > m_longest) m_longest = waited;
           ++m_takes;
         }
@@ -68,20 +75,36 @@ public:
       }
     });
   }
-  void Stop(const char* phase, double phaseMs) {
+  // The longest wait of the phase.
+  double Stop(const char* phase, double phaseMs) {
     m_stop = true;
     m_thread.join();
-    std::printf("%s: longest wait for lock #1 %.3f ms (%d takes), the phase %.3f ms%s\n", phase, m_longest,
-                m_takes, phaseMs, m_longest < 50.0 ? "" : "  OVER 50 ms");
+    std::printf("%s: longest wait for lock #%d %.3f ms (%d takes), the phase %.3f ms%s\n", phase, m_lock,
+                m_longest, m_takes, phaseMs, m_longest < 50.0 ? "" : "  OVER 50 ms");
     std::fflush(stdout);
+    return m_longest;
   }
 
 private:
+  const int m_lock;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   double m_longest = 0;
   int m_takes = 0;
 };
+
+// The processor time this thread has used in user mode, in ms: the queue's
+// own work, without the system calls and the waits for the system's objects
+// that wall time also counts.
+double ThreadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+  };
+  (void)kernel;
+  return ms(user);
+}
 
 void DrainQueue() {
   CRequestQueue& queue = GetRequestQueue();
@@ -115,10 +138,48 @@ int main() {
   file.SetFileName((folder + "\\Bench.tw3").c_str());
   std::printf("collection: %d auctions\n", list.GetCount());
 
-  LockProber prober;
+  // A forced refresh of the whole collection queued with no other thread
+  // about: the queue's own work, without the turns it gives waiting threads
+  // between its holds.
+  double quietBest = 1e300, quietWorst = 0, quietCpu = 0;
+  for (int round = 0; round < 3; ++round) {
+    const double queueing = NowMs();
+    const double cpu = ThreadCpuMs();
+    list.RefreshAll(256, nullptr, 1);
+    quietCpu += ThreadCpuMs() - cpu;
+    const double queuedMs = NowMs() - queueing;
+    quietBest = std::min(quietBest, queuedMs);
+    quietWorst = std::max(quietWorst, queuedMs);
+    DrainQueue();
+  }
+  std::printf(
+      "forced refresh of %d auctions queued, no other thread: best %.3f ms, worst %.3f ms (3 rounds)%s; "
+      "user-mode time of the queueing thread %.1f ms a round\n",
+      kAuctions, quietBest, quietWorst, quietBest < 100.0 ? "" : "  OVER 100 ms", quietCpu / 3);
+
+  // What part of that is the wake-ups alone: one release of the request
+  // semaphore per queued request, each a call into the system.
+  {
+    const double signalling = NowMs();
+    for (int k = 0; k < kAuctions; ++k) SignalRequestQueued(0);
+    std::printf("%d request wake-ups alone: %.3f ms\n", kAuctions, NowMs() - signalling);
+    while (GetSyncObjects().WaitForRequest(0, 0) == kWaitSignalled) {}
+  }
+
+  LockProber prober(kLockData);
+  LockProber queueProber(kLockRequestQueue);
+  // Nothing else runs: the waits the probers see from each other and from
+  // the system alone.
+  prober.Start();
+  queueProber.Start();
+  double begin = NowMs();
+  ::Sleep(1000);
+  prober.Stop("idle (1 s)", NowMs() - begin);
+  const double idleQueueWait = queueProber.Stop("idle (1 s)", NowMs() - begin);
+
   // A bid pass a second over 60 s of eBay time.
   prober.Start();
-  double begin = NowMs();
+  begin = NowMs();
   CCyclePass pass;
   for (int second = 0; second < 60; ++second) {
     now = start + CTimeSpan(second);
@@ -127,14 +188,29 @@ int main() {
   }
   prober.Stop("bid pass (60 passes)", NowMs() - begin);
 
-  // Forced refresh rounds of the whole collection, each queued at once.
+  // Forced refresh rounds of the whole collection, each queued at once. The
+  // queueing alone is timed too: the refresh call, not the draining after.
   prober.Start();
+  queueProber.Start();
   begin = NowMs();
+  double queuedBest = 1e300, queuedWorst = 0;
   for (int round = 0; round < 6; ++round) {
+    const double queueing = NowMs();
     list.RefreshAll(256, nullptr, 1);
+    const double queuedMs = NowMs() - queueing;
+    queuedBest = std::min(queuedBest, queuedMs);
+    queuedWorst = std::max(queuedWorst, queuedMs);
     DrainQueue();
   }
-  prober.Stop("refresh rounds of 10000 auctions (6 rounds)", NowMs() - begin);
+  const double phaseMs = NowMs() - begin;
+  prober.Stop("refresh rounds of 10000 auctions (6 rounds)", phaseMs);
+  const double refreshQueueWait = queueProber.Stop("refresh rounds of 10000 auctions (6 rounds)", phaseMs);
+  std::printf(
+      "forced refresh of %d auctions queued while both probers wait: best %.3f ms, worst %.3f ms per round\n",
+      kAuctions, queuedBest, queuedWorst);
+  std::printf("longest wait for lock #2 while refreshing: %.3f ms over the idle phase%s\n",
+              refreshQueueWait - idleQueueWait, refreshQueueWait - idleQueueWait <= 2.0 ? "" : "  OVER 2 ms");
+  std::fflush(stdout);
 
   // An import's merge: 1,000 new auctions added in one call, as an import
   // adds its page of results, with their first refresh queued.

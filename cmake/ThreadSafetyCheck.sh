@@ -5,15 +5,32 @@
 # checked; any finding, or a source clang cannot parse, fails. Clang only
 # parses (nothing is built), for the mingw-w64 target with gcc's own C++ and
 # mingw headers. The files go to clang in parallel. Run by ctest:
-#   ThreadSafetyCheck.sh <source root> <clang++> <mingw g++> <jobs> [-I<dir>|-D<name>]... [-- <file>...]
+#   ThreadSafetyCheck.sh <source root> <clang++> <mingw g++> <jobs> [--shard=<k>/<n>] [--list]
+#                        [-I<dir>|-D<name>]... [-- <file>...]
 # Without files: every .cpp of the program's folders (tests/ and bench/ are
 # not the program) that sees an annotation. Files are relative to the source
-# root or absolute.
+# root or absolute. --shard=k/n checks only slice k (0 to n-1) of the files:
+# the n slices together check every file once, so n runs side by side share
+# the work. --list prints the files the run would check and checks none.
 set -uo pipefail
 root=$1 clang=$2 gcc=$3 jobs=$4
 shift 4
 flags=()
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do flags+=("$1"); shift; done
+shard=0 shards=1 list=0
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  case $1 in
+    --shard=*/*)
+      shard=${1#--shard=} shards=${shard#*/} shard=${shard%/*}
+      if ! [[ $shard =~ ^[0-9]+$ && $shards =~ ^[0-9]+$ ]] || [ "$shards" -lt 1 ] || [ "$shard" -ge "$shards" ]; then
+        echo "Thread safety: $1 names no slice" >&2
+        exit 2
+      fi
+      ;;
+    --list) list=1 ;;
+    *) flags+=("$1") ;;
+  esac
+  shift
+done
 [ $# -gt 0 ] && shift
 cd "$root" || exit 2
 files=("$@")
@@ -37,7 +54,24 @@ if [ ${#files[@]} -eq 0 ]; then
   pattern=$(printf '%s\n' "${reach[@]}" | sed 's/[.]/[.]/g' | paste -sd'|')
   mapfile -t all < <(sources '*.cpp')
   mapfile -t files < <(grep -lE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($pattern)\"" "${all[@]}")
-  echo "Thread safety: ${#files[@]} of ${#all[@]} source files see the lock annotations; checking those"
+  [ "$list" -eq 1 ] || echo "Thread safety: ${#files[@]} of ${#all[@]} source files see the lock annotations"
+fi
+# A slice takes every n-th file of the sorted list, so that the files of one
+# folder (which tend to cost alike) are spread over the slices.
+if [ "$shards" -gt 1 ]; then
+  total=${#files[@]}
+  slice=()
+  for ((i = shard; i < total; i += shards)); do slice+=("${files[i]}"); done
+  files=("${slice[@]}")
+  [ "$list" -eq 1 ] || echo "Thread safety: slice $shard of $shards: ${#files[@]} of the $total files"
+fi
+if [ "$list" -eq 1 ]; then
+  [ ${#files[@]} -eq 0 ] || printf '%s\n' "${files[@]}"
+  exit 0
+fi
+if [ ${#files[@]} -eq 0 ] && [ "$shards" -gt 1 ]; then
+  echo "Thread safety: slice $shard of $shards is empty"
+  exit 0
 fi
 # gcc's include folders, but not its own intrinsics folder: clang has its own.
 mapfile -t system < <("$gcc" -xc++ -E -v /dev/null 2>&1 |

@@ -4,10 +4,47 @@
 # read outside its gate and the gate taken under lock #1, and a read of an
 # option that other threads read without lock #5, planted in a scratch folder
 # against the real headers, must each be reported by file and line, while the
-# same walks and reads under their locks and gate pass. Run by ctest:
+# same walks and reads under their locks and gate pass. And the SHARDS slices
+# that the check runs as check every file of the whole check exactly once.
+# Run by ctest:
 #   cmake -DCHECK=<ThreadSafetyCheck.sh> -DSOURCE_DIR=<tree> -DCLANG=<clang++> -DGCC=<mingw g++>
-#         -DWORK=<scratch folder> -P ThreadSafetyCheckControl.cmake
+#         -DSHARDS=<slices> -DWORK=<scratch folder> -P ThreadSafetyCheckControl.cmake
 cmake_minimum_required(VERSION 3.25)
+
+# The files a run would check, as a sorted list.
+function(tw_listed out)
+  execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 1 ${ARGN} --list
+                  RESULT_VARIABLE result OUTPUT_VARIABLE listed ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "The thread-safety check could not list its files (${ARGN}):\n${error}")
+  endif()
+  string(STRIP "${listed}" listed)
+  string(REPLACE "\n" ";" listed "${listed}")
+  list(SORT listed)
+  set(${out} "${listed}" PARENT_SCOPE)
+endfunction()
+if(NOT SHARDS GREATER 0)
+  message(FATAL_ERROR "The thread-safety control needs the number of slices (-DSHARDS=<n>)")
+endif()
+tw_listed(whole)
+list(LENGTH whole whole_count)
+if(whole_count LESS 10)
+  message(FATAL_ERROR "The thread-safety check found only ${whole_count} files to check:\n${whole}")
+endif()
+set(sliced "")
+math(EXPR last "${SHARDS} - 1")
+foreach(k RANGE ${last})
+  tw_listed(slice --shard=${k}/${SHARDS})
+  list(APPEND sliced ${slice})
+endforeach()
+list(SORT sliced)
+if(NOT sliced STREQUAL whole)
+  set(missing ${whole})
+  list(REMOVE_ITEM missing ${sliced})
+  list(LENGTH sliced sliced_count)
+  message(FATAL_ERROR "The ${SHARDS} thread-safety slices do not check every file once: ${whole_count} files "
+                      "in all, ${sliced_count} in the slices, missing: ${missing}")
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(WRITE ${WORK}/PlantedWalk.cpp "// planted
 #include \"auctions/AuctionListMembers.h\"
@@ -141,4 +178,5 @@ foreach(allowed "Allowed.cpp" "KeptUnderLock.cpp" "AllowedFileName.cpp" "Allowed
     message(FATAL_ERROR "The thread-safety check refused ${allowed}, whose reads hold their lock or gate:\n${out}")
   endif()
 endforeach()
-message("Thread-safety control: every planted fault is reported and every allowed read passes")
+message("Thread-safety control: every planted fault is reported and every allowed read passes; "
+        "the ${SHARDS} slices check each of the ${whole_count} files once")

@@ -43,18 +43,25 @@ bool ShowsItemInTrace(int type) {
   }
 }
 
-// Deletes the objects of the list that match, keeping the order of the rest.
-template <typename Match>
-int DeleteMatching(CObjectList& list, Match match) {
+// Deletes the objects of the list that match, keeping the order of the rest;
+// forget(request) runs for each just before it is deleted.
+template <typename Match, typename Forget>
+int DeleteMatching(CObjectList& list, Match match, Forget forget) {
   int deleted = 0;
   for (int i = list.GetSize() - 1; i >= 0; --i) {
     CRequest* request = AsRequest(list.GetAt(i));
     if (!match(*request)) continue;
     list.DetachAt(i);
+    forget(request);
     delete request;
     ++deleted;
   }
   return deleted;
+}
+
+template <typename Match>
+int DeleteMatching(CObjectList& list, Match match) {
+  return DeleteMatching(list, match, [](const CRequest*) {});
 }
 }  // namespace
 
@@ -63,10 +70,36 @@ CRequestQueue::CRequestQueue() : m_engineModeChanged(CurrentTime()) {
 }
 
 CRequestQueue::~CRequestQueue() {
-  RemoveAll();
+  DeleteAllPending();
   m_deferred.RemoveAll();
   m_running.RemoveAll();
   m_recentBids.RemoveAll();
+  m_index.Clear();
+}
+
+void CRequestQueue::AppendPending(CRequest* request) {
+  Add(request);
+  m_index.Pending(request);
+}
+
+CRequest* CRequestQueue::TakePendingAt(int index) {
+  CRequest* request = AsRequest(DetachAt(index));
+  m_index.Taken(request);
+  return request;
+}
+
+template <typename Match>
+int CRequestQueue::DeletePendingMatching(Match match) {
+  return DeleteMatching(*this, match, [this](const CRequest* request) { m_index.DroppedPending(request); });
+}
+
+void CRequestQueue::DeleteAllPending() {
+  for (CObject* object : *this) m_index.DroppedPending(AsRequest(object));
+  RemoveAll();
+}
+
+void CRequestQueue::DeleteAll() {
+  DeleteAllPending();
 }
 
 CTime CRequestQueue::Now() const {
@@ -143,21 +176,17 @@ void CRequestQueue::AddLocked(uint32_t source, int type, CObject* item, HWND win
     return;
   }
 
-  // One walk finds the duplicate and counts the bid-class work; it does not
-  // stop at the duplicate so that the count is complete.
-  int bidClassCount = IsBidClassRequest(type) ? 1 : 0;
-  bool duplicate = false;
-  for (CObject* object : *this) {
-    CRequest* pending = AsRequest(object);
-    if (IsBidClassRequest(pending->Type)) ++bidClassCount;
-    if (pending->Type != type || pending->Item != item || pending->ID != id) continue;
-    duplicate = true;
-    // The later of the two wishes wins: the work is served no sooner than
-    // the newest caller asked.
-    if (pending->Priority < priority) {
-      pending->Priority = priority;
-      added->result = pending;
-    }
+  // The bid-class work counted without a walk: the pending requests' kept
+  // count and the new one. A duplicate is found by its key; the queue never
+  // holds two pending requests for the same work.
+  const int bidClassCount = m_index.PendingBidClassCount() + (IsBidClassRequest(type) ? 1 : 0);
+  CRequest* pending = m_index.FindPending(type, item, id);
+  const bool duplicate = pending != nullptr;
+  // The later of the two wishes wins: the work is served no sooner than the
+  // newest caller asked.
+  if (duplicate && pending->Priority < priority) {
+    pending->Priority = priority;
+    added->result = pending;
   }
   UpdateEngineMode(bidClassCount);
 
@@ -181,7 +210,7 @@ void CRequestQueue::AddLocked(uint32_t source, int type, CObject* item, HWND win
 
   CRequest* request = MakeRequest(source, type, item, window, priority, id, next, message, param, tag, extra);
   if (IsRememberedBid(type)) RecordBidRequest(*request);
-  Add(request);
+  AppendPending(request);
   added->result = request;
   added->queued += 1;
   if (IsBidThreadRequest(type)) added->bidWakeups += 1;
@@ -223,7 +252,7 @@ bool CRequestQueue::IsFetchingPicture(const CObject* item) const {
 
 int CRequestQueue::DropItemRequests(const CObject* item) {
   auto forItem = [item](const CRequest& request) { return request.Item == item; };
-  int dropped = DeleteMatching(*this, forItem);
+  int dropped = DeletePendingMatching(forItem);
   // Held-back refreshes would otherwise reach the auction after it is gone.
   dropped += DeleteMatching(m_deferred, forItem);
   for (CObject* object : m_running) {
@@ -283,7 +312,7 @@ CRequest* CRequestQueue::GetNextRequest(int workerIndex, int signalled, int isBi
   }
   CRequest* taken = nullptr;
   if (best >= 0) {
-    taken = AsRequest(DetachAt(best));
+    taken = TakePendingAt(best);
     taken->Source |= CRequest::kSourceTaken;
     taken->Worker = workerIndex;
     m_running.Add(taken);
@@ -321,6 +350,7 @@ void CRequestQueue::RequestDone(int workerIndex, CRequest* request, int result, 
       delete next;
     }
   }
+  m_index.Done(request);
   m_running.Remove(request);
   if (result >= 0) m_networkFailure = result >= kResultTransportBase ? 1 : 0;
   Unlock(kLockRequestQueue);
@@ -341,17 +371,15 @@ int CRequestQueue::ReleaseDeferredRequests() {
 
 int CRequestQueue::CountBidRequests(int groupId, const CObject* excludeItem) {
   if (!Lock(kLockRequestQueue)) return kQueueUnknown;
+  // The kept set of counted bids, pending and running: no walk of the
+  // queue, and with a group only those few are looked at.
+  const auto& bids = m_index.CountedBids();
   int count = 0;
-  const CObjectList* lists[] = {this, &m_running};
-  for (const CObjectList* list : lists) {
-    for (CObject* object : *list) {
-      const CRequest* request = AsRequest(object);
-      if (!IsCountedBidRequest(request->Type)) continue;
-      if (groupId != 0 && (request->Item == excludeItem || GroupIdOf(request->Item) != groupId)) {
-        continue;
-      }
-      ++count;
-    }
+  if (groupId == 0) {
+    count = static_cast<int>(bids.size());
+  } else {
+    for (const CRequest* request : bids)
+      if (request->Item != excludeItem && GroupIdOf(request->Item) == groupId) ++count;
   }
   Unlock(kLockRequestQueue);
   return count;
@@ -359,7 +387,7 @@ int CRequestQueue::CountBidRequests(int groupId, const CObject* excludeItem) {
 
 void CRequestQueue::ClearRequestQueue(int alsoRecentBids) {
   if (!Lock(kLockRequestQueue)) return;
-  RemoveAll();
+  DeleteAllPending();
   m_deferred.RemoveAll();
   if (alsoRecentBids != 0) m_recentBids.RemoveAll();
   Unlock(kLockRequestQueue);
@@ -381,7 +409,7 @@ int CRequestQueue::DropRequestsOf(const CObjectList& items) {
   const std::unordered_set<const CObject*> gone(items.begin(), items.end());
   auto named = [&gone](const CRequest& request) { return gone.count(request.Item) != 0; };
   if (!Lock(kLockRequestQueue)) return -1;
-  int dropped = DeleteMatching(*this, named) + DeleteMatching(m_deferred, named);
+  int dropped = DeletePendingMatching(named) + DeleteMatching(m_deferred, named);
   for (CObject* object : m_running) {
     CRequest* running = AsRequest(object);
     if (running->Next != nullptr && named(*running->Next)) {

@@ -15,13 +15,16 @@
 //
 // Ownership: the queue owns its pending, deferred, running and recent-bid
 // requests and deletes them; a request owns its Next. The object list this
-// class derives from is the pending list.
+// class derives from is the pending list; it is changed only through the
+// queue's own operations, which keep its index (duplicates, bid counts) in
+// step, so its list operations are not open to callers.
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/requests/PendingRequestIndex.h"
 #include "engine/requests/QueuedAuctionAccess.h"
 #include "engine/requests/Request.h"
 #include "engine/requests/RequestTypes.h"
@@ -120,6 +123,10 @@ public:
   // refreshes, pictures, bids, pre-bids and sign-ins when withItem is set.
   static void FormatRequestTrace(const CRequest* request, char* text, size_t size, int withItem);
 
+  // Deletes every pending request (as ClearRequestQueue's first step, the
+  // caller holding lock #2).
+  void DeleteAll() override;
+
   // The caller holds lock #2 for these and for walking the lists.
   int GetPendingCount() const { return GetSize(); }
   const CObjectList& Running() const { return m_running; }
@@ -136,6 +143,21 @@ protected:
   virtual CTime Now() const;
 
 private:
+  // The pending list changes only through these, which keep m_index.
+  using CObjectList::Add;
+  using CObjectList::DeleteAllObjects;
+  using CObjectList::DetachAt;
+  using CObjectList::InsertAt;
+  using CObjectList::Remove;
+  using CObjectList::RemoveAll;
+  using CObjectList::RemoveList;
+  using CObjectList::Sort;
+  void AppendPending(CRequest* request);
+  CRequest* TakePendingAt(int index);
+  template <typename Match>
+  int DeletePendingMatching(Match match);
+  void DeleteAllPending();
+
   struct Added {
     CRequest* result = nullptr;  // what AddRequest answers
     int queued = 0;              // new pending requests: one request-semaphore release each
@@ -167,6 +189,7 @@ private:
   CObjectList m_deferred{true};
   CObjectList m_running{true};
   CObjectList m_recentBids{true};
+  CPendingRequestIndex m_index;
   CQueuedAuctionAccess m_access;
   std::atomic<int> m_engineMode{kEngineModeQuiet};
   CTime m_engineModeChanged;

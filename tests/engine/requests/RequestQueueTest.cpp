@@ -489,6 +489,146 @@ TEST_F(RequestQueueTest, CountBidRequestsByGroup) {
   }
 }
 
+// What the queue finds without walking it (the pending request that stands
+// for a work, the bid-class work that keeps the engine bidding, the counted
+// bids) stays true through every road by which a request comes and goes:
+// queued, merged, taken, done, its follow-up queued, dropped by a delete, a
+// cancel or a drop, and cleared. Each step is followed by what it must leave:
+// the pending count, the counted bids (all and group 1's), and for a
+// queueing the engine mode (the clock moves four minutes before each step,
+// so the mode says whether bid-class work was pending). After each step
+// every pending request must still be found as its own duplicate, and the
+// counted bids must agree with a walk of the lists.
+TEST_F(RequestQueueTest, DuplicatesAndBidCountsHoldThroughEveryRoad) {
+  Release();
+  a.group = 1;
+  b.group = 1;
+  FakeAuction c{"1003", 2};
+  enum Op { kAdd, kTake, kTakeBid, kDone, kDoneQueueNext, kCancel, kDropOf, kClear };
+  enum Result { kNew, kRaised, kNothing, kAny };
+  struct Step {
+    const char* what;
+    Op op;
+    int type;
+    FakeAuction* item;
+    int priority;
+    int followUp;  // a follow-up of this type for the same item, or 0
+    Result result;
+    int pending;
+    int bids;
+    int groupBids;
+    int mode;  // after a queueing; 0 not looked at
+  };
+  const int kBid = kEngineModeBidding, kQuiet = kEngineModeQuiet;
+  const Step steps[] = {
+      {"bid queued", kAdd, 713, &a, 15, 0, kNew, 1, 1, 1, kBid},
+      {"same bid, more urgent", kAdd, 713, &a, 10, 0, kNothing, 1, 1, 1, kBid},
+      {"same bid, later", kAdd, 713, &a, 20, 0, kRaised, 1, 1, 1, kBid},
+      {"bid taken by the bid thread", kTakeBid, 713, &a, 0, 0, kAny, 0, 1, 1, 0},
+      {"running bid is no duplicate", kAdd, 713, &a, 15, 0, kNew, 1, 2, 2, kBid},
+      {"running bid done", kDone, 713, &a, 0, 0, kAny, 1, 1, 1, 0},
+      {"refresh of another group", kAdd, 702, &c, 60, 0, kNew, 2, 1, 1, kBid},
+      {"delete drops the pending bid", kAdd, 717, &a, 20, 0, kNew, 2, 0, 0, kBid},
+      {"bid again after the delete", kAdd, 713, &a, 15, 0, kNew, 3, 1, 1, kBid},
+      {"cancel drops the bid and the delete", kCancel, 0, &a, 0, 0, kAny, 1, 0, 0, 0},
+      {"same refresh, same priority", kAdd, 702, &c, 60, 0, kNothing, 1, 0, 0, kQuiet},
+      {"pre-bid queued", kAdd, 727, &b, 20, 0, kNew, 2, 1, 1, kBid},
+      {"drop of its auction", kDropOf, 0, &b, 0, 0, kAny, 1, 0, 0, 0},
+      {"pre-bid again after the drop", kAdd, 727, &b, 20, 0, kNew, 2, 1, 1, kBid},
+      {"pre-bid taken by a worker", kTake, 727, &b, 0, 0, kAny, 1, 1, 1, 0},
+      {"Buy It Now queued", kAdd, 722, &c, 15, 0, kNew, 2, 2, 1, kBid},
+      {"queue cleared", kClear, 0, nullptr, 0, 0, kAny, 0, 1, 1, 0},
+      {"refresh again after the clear", kAdd, 702, &c, 60, 0, kNew, 1, 1, 1, kQuiet},
+      {"running pre-bid done", kDone, 727, &b, 0, 0, kAny, 1, 0, 0, 0},
+      {"sign-in queued", kAdd, 712, nullptr, 30, 0, kNew, 2, 0, 0, kBid},
+      {"sign-in taken", kTake, 712, nullptr, 0, 0, kAny, 1, 0, 0, 0},
+      {"nothing bid-class pending", kAdd, 702, &c, 60, 0, kNothing, 1, 0, 0, kQuiet},
+      {"bid with its refresh behind", kAdd, 713, &b, 15, 725, kNew, 2, 1, 1, kBid},
+      {"bid taken", kTakeBid, 713, &b, 0, 0, kAny, 1, 1, 1, 0},
+      {"bid done, its refresh queued", kDoneQueueNext, 713, &b, 0, 0, kAny, 2, 0, 0, 0},
+      {"the queued follow-up is found", kAdd, 725, &b, 55, 0, kNothing, 2, 0, 0, kQuiet},
+      {"the follow-up raised", kAdd, 725, &b, 70, 0, kRaised, 2, 0, 0, kQuiet},
+  };
+  std::vector<CRequest*> taken;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    queue.Advance(240);
+    CObjectList items;
+    if (step.item != nullptr) items.Add(step.item);
+    switch (step.op) {
+      case kAdd: {
+        CRequest* before = nullptr;
+        for (int i = 0; i < queue.GetPendingCount(); ++i) {
+          CRequest* r = Pending(queue, i);
+          if (r->Type == step.type && r->Item == step.item && r->ID == kAnyWorker) before = r;
+        }
+        CRequest* next = step.followUp != 0 ? new CRequest(step.followUp, step.item, nullptr, 55) : nullptr;
+        CRequest* result = Add(step.type, step.item, step.priority, kAnyWorker, next);
+        if (step.result == kNew) {
+          EXPECT_EQ(before, nullptr);
+          ASSERT_NE(result, nullptr);
+          EXPECT_EQ(Pending(queue, queue.GetPendingCount() - 1), result);
+        } else if (step.result == kRaised) {
+          ASSERT_NE(before, nullptr);
+          EXPECT_EQ(result, before);
+          EXPECT_EQ(before->Priority, step.priority);
+        } else {
+          EXPECT_EQ(result, nullptr);
+        }
+        EXPECT_EQ(queue.GetEngineMode(), step.mode);
+        break;
+      }
+      case kTake:
+      case kTakeBid: {
+        CRequest* r = queue.GetNextRequest(0, 0, step.op == kTakeBid ? 1 : 0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Type, step.type);
+        EXPECT_EQ(r->Item, step.item);
+        taken.push_back(r);
+        break;
+      }
+      case kDone:
+      case kDoneQueueNext: {
+        ASSERT_FALSE(taken.empty());
+        CRequest* r = taken.back();
+        taken.pop_back();
+        EXPECT_EQ(r->Type, step.type);
+        queue.RequestDone(0, r, 0, step.op == kDoneQueueNext ? 1 : 0);
+        break;
+      }
+      case kCancel: {
+        CObjectList collected;
+        EXPECT_EQ(queue.CancelItemRequests(items, collected), 1);
+        break;
+      }
+      case kDropOf: EXPECT_GT(queue.DropRequestsOf(items), 0); break;
+      case kClear: queue.ClearRequestQueue(0); break;
+    }
+    DrainSemaphores();
+    EXPECT_EQ(queue.GetPendingCount(), step.pending);
+    EXPECT_EQ(queue.CountBidRequests(0, nullptr), step.bids);
+    EXPECT_EQ(queue.CountBidRequests(1, nullptr), step.groupBids);
+
+    // The counted bids as a walk of the pending and running lists finds them.
+    int walked = 0;
+    for (int i = 0; i < queue.GetPendingCount(); ++i) walked += IsCountedBidRequest(Pending(queue, i)->Type);
+    for (CObject* object : queue.Running())
+      walked += IsCountedBidRequest(static_cast<CRequest*>(object)->Type);
+    EXPECT_EQ(walked, step.bids);
+    // Every pending request is its own duplicate: queueing it again at its
+    // own priority changes nothing.
+    const int pendingBefore = queue.GetPendingCount();
+    for (int i = 0; i < pendingBefore; ++i) {
+      CRequest* r = Pending(queue, i);
+      SCOPED_TRACE(r->Type);
+      EXPECT_EQ(queue.AddRequest(1, r->Type, r->Item, nullptr, r->Priority, r->ID, nullptr, 5, 0, 0, 1),
+                nullptr);
+    }
+    EXPECT_EQ(queue.GetPendingCount(), pendingBefore);
+    DrainSemaphores();
+  }
+}
+
 TEST_F(RequestQueueTest, EngineModeFollowsBidClassWork) {
   Release();
   EXPECT_EQ(queue.GetEngineMode(), kEngineModeQuiet);
