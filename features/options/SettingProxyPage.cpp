@@ -153,12 +153,13 @@ bool CDlgSettingProxyPage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* re
     *result = 0;
     return true;
   }
-  if (msg == WM_TIMER && wp == kConnectionRetryTimer) {
-    ShowConnectionOptions();
-    *result = 0;
-    return true;
-  }
   return CSettingPage::OnMessage(msg, wp, lp, result);
+}
+
+bool CDlgSettingProxyPage::OnTimer(UINT_PTR id) {
+  if (id != kConnectionRetryTimer) return CSettingPage::OnTimer(id);
+  ShowConnectionOptions();
+  return true;
 }
 
 bool CDlgSettingProxyPage::OnCommand(WORD id, WORD code, HWND ctrl) {

@@ -35,6 +35,7 @@ protected:
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
 
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  bool OnTimer(UINT_PTR id) override;
 
 private:
   struct ConnectionTest;
