@@ -102,6 +102,31 @@ TEST_F(SettingsBusyPagesTest, InternetPageOkWithTheSettingsBusyKeepsTheWindowRun
   EXPECT_FALSE(MessageShown("nothing on the Internet page was changed"));
 }
 
+// OK on the General page while lock #5 is held past its wait: the refresh
+// period (which other threads read) and every other value of the page stay
+// as they were, the page says so and the dialog stays open.
+TEST_F(SettingsBusyPagesTest, GeneralPageOkWithTheSettingsBusyChangesNothing) {
+  ASSERT_TRUE(settings->SetAutoRefresh(900));
+  const int spine = settings->SpineTime;
+  auto dialog = Open(kOptionsGeneral);
+  HWND general = ShowPage(*dialog, kOptionsGeneral);
+  SetText(general, IDC_OPT_AUTO_REFRESH, "20");
+  const std::string otherSpine = spine == 10 ? "11" : "10";
+  SetText(general, IDC_OPT_SNIPE_TIME, otherSpine.c_str());
+  {
+    HeldLock busy(kLockSettings);
+    ASSERT_TRUE(busy.Held());
+    PressOk(*dialog);
+  }
+  EXPECT_TRUE(dialog->IsWindow()) << "the dialog stays open";
+  EXPECT_EQ(settings->LiveAutoRefresh(), 900);
+  EXPECT_EQ(settings->SpineTime, spine);
+  EXPECT_TRUE(MessageShown("nothing on the General page was changed"));
+  PressOk(*dialog);
+  EXPECT_EQ(settings->LiveAutoRefresh(), 1200);
+  EXPECT_EQ(settings->SpineTime, std::stoi(otherSpine));
+}
+
 // The page opened while lock #5 is busy: its connection fields wait greyed
 // (never emptied into the settings) and are filled once the lock is free.
 TEST_F(SettingsBusyPagesTest, InternetPageOpenedWithTheSettingsBusyFillsOnceFree) {
