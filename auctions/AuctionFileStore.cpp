@@ -48,7 +48,7 @@ AuctionFileStore GetCollectionStore() NO_THREAD_SAFETY_ANALYSIS {
     // skipped, duplicate group ids would stay, so a busy lock is waited for:
     // on the UI thread a bounded wait that lets the windows paint, and past
     // it a timer that renumbers once the lock is free.
-    if (IsUiThread()) {
+    if (IsRegisteredUiThread()) {
       if (!AcquireLockLettingWindowsRun(kLockData, kUiLockBoundMs, UiWaitLets::kPaintAndSent)) {
         RenumberGroupsLater();
         return;

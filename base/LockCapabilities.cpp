@@ -36,7 +36,7 @@ namespace {
 bool LockOrLog(int n, const char* busyLine) {
   // The windows' thread never waits without a bound: past it the caller
   // does its step later or says that it was not done.
-  if (IsUiThread()) {
+  if (IsRegisteredUiThread()) {
     if (AcquireLockLettingWindowsRun(n, kUiLockBoundMs)) return true;
     LogEventText(kLogErrors, 0, nullptr, -1, 0, 0, busyLine);
     return false;
