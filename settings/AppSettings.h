@@ -164,7 +164,8 @@ public:
   // empty) or kAccountLockFailed (nothing copied).
   [[nodiscard]] AccountLookup CopyAccounts(std::vector<CEbayAccount>* out) const;
   // The list owns what it holds. 1 when done; 0 when lock #5 was not had
-  // (nothing changed: the caller says so).
+  // (nothing changed: the caller says so). An account added with the
+  // default mark takes it from the others in the same hold.
   [[nodiscard]] int AddAccount(CEbayAccount* account);
   [[nodiscard]] int RemoveAccount(CEbayAccount* account);
   // The user's change of an account made whole: changed's fields put into

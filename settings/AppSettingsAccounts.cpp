@@ -137,6 +137,8 @@ int CAppSettings::AddAccount(CEbayAccount* account) {
   if (account == nullptr) return 0;
   AccountsLock lock;
   if (!lock.Held()) return 0;
+  if (account->IsDefault != 0)
+    for (CObject* object : Accounts) static_cast<CEbayAccount*>(object)->IsDefault = 0;
   Accounts.Add(account);
   return 1;
 }

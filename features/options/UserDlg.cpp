@@ -159,7 +159,11 @@ void CUserDlg::OnOK() {
     LRESULT site = ::SendMessageA(GetDlgItem(IDC_OPT_SITE), CB_GETCURSEL, 0, 0);
     if (site != CB_ERR) changed.PreferredSite = static_cast<int>(site);
   }
-  if (m_settings->PutAccount(m_account, changed) != CAppSettings::kAccountFound) {
+  if (m_adding) {
+    // Not listed yet, so no other thread sees it: the page adds it (and
+    // takes the default mark from the others) under lock #5.
+    *m_account = changed;
+  } else if (m_settings->PutAccount(m_account, changed) != CAppSettings::kAccountFound) {
     OptionsMessage(m_hWnd,
                    "The accounts are in use by another task just now: nothing was changed. Please press OK "
                    "again.",

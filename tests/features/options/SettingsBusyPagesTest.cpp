@@ -189,3 +189,32 @@ TEST_F(SettingsBusyPagesTest, UsersModifyPutsTheAccountInPlaceWhole) {
   EXPECT_STREQ(g_copy.Password, "") << "a copy mixed the new name with the old password";
   if (::IsWindow(dialog.m_hWnd)) ::DestroyWindow(dialog.m_hWnd);
 }
+
+// Modify's OK while another thread holds the accounts' lock past its wait:
+// the account keeps every field, the dialog stays open and says so; the
+// next OK puts the change in place.
+TEST_F(SettingsBusyPagesTest, UsersModifyWithTheAccountsBusyChangesNothing) {
+  CEbayAccount* anna = AddAccount("anna", "");
+  anna->SetPassword("secret");
+  anna->Country = 3;
+  CUserDlg dialog(anna, 0, nullptr, settings.get());
+  ASSERT_TRUE(dialog.Create());
+  SetText(dialog.m_hWnd, IDC_USER_NAME, "bruno");
+  SetText(dialog.m_hWnd, IDC_USER_PASSWORD, "");
+  SetText(dialog.m_hWnd, IDC_USER_PASSWORD2, "");
+  {
+    HeldLock busy(kLockSettings);
+    ASSERT_TRUE(busy.Held());
+    Click(dialog.m_hWnd, IDOK);
+  }
+  const HWND window = dialog.m_hWnd;
+  EXPECT_TRUE(::IsWindow(window)) << "the dialog stays open";
+  EXPECT_STREQ(anna->UserName, "anna");
+  EXPECT_STREQ(anna->Password, "secret");
+  EXPECT_TRUE(MessageShown("nothing was changed"));
+  Click(window, IDOK);
+  EXPECT_FALSE(::IsWindow(window)) << "closed once the change was made";
+  EXPECT_STREQ(anna->UserName, "bruno");
+  EXPECT_STREQ(anna->Password, "");
+  EXPECT_EQ(anna->Country, 3);
+}
