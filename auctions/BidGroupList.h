@@ -41,7 +41,7 @@ public:
   // appended.
   CBidGroup* AddGroup() REQUIRES(g_dataLock);
   // Takes the group out and deletes it; false when it was not listed.
-  bool RemoveGroup(CBidGroup* group) REQUIRES(g_dataLock);
+  [[nodiscard]] bool RemoveGroup(CBidGroup* group) REQUIRES(g_dataLock);
   // Deletes every group.
   void RemoveAll() REQUIRES(g_dataLock) { m_groups.RemoveAll(); }
   // The first group with that id, or null.

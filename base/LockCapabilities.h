@@ -37,12 +37,20 @@ int LockData() TRY_ACQUIRE(1, g_dataLock);
 void UnlockData() RELEASE(g_dataLock);
 int LockSettings() TRY_ACQUIRE(1, g_settingsLock);
 void UnlockSettings() RELEASE(g_settingsLock);
+// Lock #5 only when it is free now (no wait, nothing logged): for a UI
+// step that is tried again by a timer until the lock is had.
+bool TryLockSettingsNow() TRY_ACQUIRE(true, g_settingsLock);
+bool TryLockDataNow() TRY_ACQUIRE(true, g_dataLock);
 // A lock for a step that must not be skipped: each wait that gives up logs
 // busyLine (what waits, and that it waits on) and asks for the lock again.
-// False only when the program ends first; the caller then leaves what the
-// lock guards alone.
-bool LockSettingsOrLog(const char* busyLine) TRY_ACQUIRE(true, g_settingsLock);
-bool LockDataOrLog(const char* busyLine) TRY_ACQUIRE(true, g_dataLock);
+// On the UI thread the wait is bounded (kUiLockBoundMs) and lets the
+// windows paint and handle posted messages meanwhile (base/UiLockWait.h).
+// False when the program ends first, or on the UI thread when the bound
+// passed; the caller then leaves what the lock guards alone and does its
+// step once the lock is free, or tells the user that it was not done.
+constexpr DWORD kUiLockBoundMs = 5000;
+[[nodiscard]] bool LockSettingsOrLog(const char* busyLine) TRY_ACQUIRE(true, g_settingsLock);
+[[nodiscard]] bool LockDataOrLog(const char* busyLine) TRY_ACQUIRE(true, g_dataLock);
 
 // Holds lock #1 for a scope. Held() is false when the wait gave up; the code
 // then leaves every guarded member alone (the analysis, which cannot see the

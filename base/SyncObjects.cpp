@@ -99,8 +99,8 @@ int CSyncObjects::LockIndex(int n) {
   return n - 1;
 }
 
-int CSyncObjects::LockMutex(int n, bool* timedOut) {
-  return m_numbered[LockIndex(n)].Lock(kLockWaitMs, timedOut);
+int CSyncObjects::LockMutex(int n, bool* timedOut, DWORD timeoutMs) {
+  return m_numbered[LockIndex(n)].Lock(timeoutMs, timedOut);
 }
 
 int CSyncObjects::UnlockMutex(int n) {
@@ -182,6 +182,12 @@ int AcquireLock(int n) {
     NoteLockTaken(n);
   else if (timedOut)
     NoteLockTimedOut(n);
+  return result;
+}
+int AcquireLockWithin(int n, DWORD timeoutMs) {
+  CheckLockOrder(n);
+  const int result = GetSyncObjects().LockMutex(n, nullptr, timeoutMs);
+  if (result == 1) NoteLockTaken(n);
   return result;
 }
 int ReleaseLock(int n) {

@@ -76,8 +76,9 @@ public:
   bool IsCreated() const { return m_locks[0] != nullptr; }
   const std::string& GetCreateError() const { return m_createError; }
 
-  // 1 only when lock n was obtained normally within 5000 ms.
-  int LockMutex(int n, bool* timedOut = nullptr);
+  // 1 only when lock n was obtained normally within 5000 ms (or within
+  // timeoutMs when given).
+  int LockMutex(int n, bool* timedOut = nullptr, DWORD timeoutMs = kLockWaitMs);
   int UnlockMutex(int n);
   // CNumberedLock::LetWaitersIn of lock n, for at most kCourtesyMs.
   void LetWaitersIn(int n);
@@ -132,6 +133,10 @@ private:
 CSyncObjects& GetSyncObjects();
 
 int AcquireLock(int n);
+// A take of lock n that waits at most timeoutMs (0: only when it is free
+// now) and logs nothing when it gives up: for a caller that waits in short
+// slices and says itself what was not done.
+int AcquireLockWithin(int n, DWORD timeoutMs);
 int ReleaseLock(int n);
 // Between two holds of lock n of a long job (n not held): threads waiting
 // for it take it before the job takes it again.

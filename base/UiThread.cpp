@@ -34,6 +34,11 @@ bool IsUiThread() {
   return ui == 0 || ui == ::GetCurrentThreadId();
 }
 
+bool IsRegisteredUiThread() {
+  const DWORD ui = g_uiThread.load();
+  return ui != 0 && ui == ::GetCurrentThreadId();
+}
+
 bool CheckUiThreadRead(const char* what) {
   if (IsUiThread()) return true;
   if (what == nullptr) what = "";

@@ -10,6 +10,10 @@ void RegisterUiThread();
 // registered (a process without windows names none, and no caller of it can
 // be told wrong).
 bool IsUiThread();
+// Whether a UI thread is registered and the calling thread is it (false in
+// a process that names none): for a wait that only the windows' own thread
+// must bound.
+bool IsRegisteredUiThread();
 // For a read that only the UI thread may make (what names it): another
 // thread's read is reported and goes on. The report goes to the lock-order
 // handler when one is set (base/LockOrder.h: the test programs fail the

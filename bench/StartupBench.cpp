@@ -113,7 +113,7 @@ bool PrepareDataFolder(const std::string& root) {
   settings.RefreshItemsOnStart = 0;
   settings.SynchronizeClock = 0;
   settings.RandomizeRefreshTime = 0;
-  settings.SetAutoRefresh(0);
+  if (!settings.SetAutoRefresh(0)) return false;
   settings.IEAutoLogin = 0;
   settings.AutoUpdateDays = 0;
   if (!settings.SaveSettings(1, 1).Saved())

@@ -483,8 +483,9 @@ void CAppCore::SignInOnce(CycleState& state) {
   QueueAccountSignIns();
   // Give the sign-ins their time, bounded: one that hangs must not stop
   // every bid.
+  // Not copied only when the program ends meanwhile.
   ConnectionOptions connection;
-  CopyConnectionOptions(GetAppSettings(), &connection);
+  if (!CopyConnectionOptions(GetAppSettings(), &connection)) return;
   const int timeOut = connection.HTTPTimeOut;
   const int limit =
       (timeOut > 0 ? timeOut : CStreamRequest::kDefaultTimeoutSeconds) + kSignInWaitExtraSeconds;

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "auctions/ItemEntry.h"
+#include "base/EventLog.h"
 #include "base/ItemNumber.h"
 #include "base/Money.h"
 #include "base/ObjectList.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
 #include "settings/AppSettings.h"
+#include "settings/MailOptions.h"
 #include "settings/BlockedSeller.h"
 #include "settings/EbayAccount.h"
 #include "settings/ImportTask.h"
@@ -42,7 +44,16 @@ const SettingsGroupRow kGroups[kSettingsGroupCount] = {
     {"Colors", "Views\\Grid", "GridBgColor"},        {"Alerts", "Options\\Alerts", "ExportAlert"},
 };
 
-const char* const kMailTexts[] = {"eMailSendTo", "eMailSendFrom", "eMailServer", "eMailUser"};
+// The mail options are copied and set whole under lock #5 (the alert
+// thread copies them at every send).
+struct MailText {
+  const char* key;
+  std::string MailOptions::*field;
+};
+const MailText kMailTexts[] = {{"eMailSendTo", &MailOptions::SendTo},
+                               {"eMailSendFrom", &MailOptions::SendFrom},
+                               {"eMailServer", &MailOptions::Server},
+                               {"eMailUser", &MailOptions::User}};
 
 std::string ExportSection(int group) {
   return std::string(kWorkName) + "\\" + kGroups[group].Section;
@@ -79,14 +90,18 @@ int FavoriteGroup(int type) {
 }
 
 void WriteMailValues(CAppSettings& settings, const char* section) {
+  MailOptions mail;
+  if (!CopyMailOptions(settings, &mail)) {
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "%s", "The mail settings were busy: they were not exported");
+    return;
+  }
   WriteProfileIntEx(section, "ExportAlert", 1);
-  for (const char* key : kMailTexts)
-    WriteProfileStringEx(section, key, OptionText(settings, *FindOption("Options\\Alerts", key)));
-  WriteProfileStringEx(section, "eMailPass", EncipherStoredField(settings.eMailPass).c_str());
-  WriteProfileIntEx(section, "eMailServerPort", settings.eMailServerPort);
-  WriteProfileIntEx(section, "eMailUseSSL", settings.eMailUseSSL);
-  WriteProfileIntEx(section, "eMailUseAuth", settings.eMailUseAuth);
-  WriteProfileIntEx(section, "eMailPlainText", settings.eMailPlainText);
+  for (const MailText& text : kMailTexts) WriteProfileStringEx(section, text.key, (mail.*text.field).c_str());
+  WriteProfileStringEx(section, "eMailPass", EncipherStoredField(mail.Pass.c_str()).c_str());
+  WriteProfileIntEx(section, "eMailServerPort", mail.ServerPort);
+  WriteProfileIntEx(section, "eMailUseSSL", mail.UseSSL);
+  WriteProfileIntEx(section, "eMailUseAuth", mail.UseAuth);
+  WriteProfileIntEx(section, "eMailPlainText", mail.PlainText);
 }
 
 void ExportGroups(CAppSettings& settings, unsigned groups) {
@@ -251,18 +266,23 @@ bool ScheduledNameUsed(const CAppSettings& settings, const std::string& name) {
 
 // The alert group's mail values; the password may be stored either way.
 void ImportMailValues(CAppSettings& settings, const char* section) {
-  for (const char* key : kMailTexts) {
-    char* field = OptionText(settings, *FindOption("Options\\Alerts", key));
-    std::string value = GetProfileStringEx(section, key, field);
-    SafeFormat(field, kMailChars + 1, "%s", value.substr(0, kMailChars).c_str());
+  MailOptions mail;
+  if (!CopyMailOptions(settings, &mail)) {
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "%s", "The mail settings were busy: they were not imported");
+    return;
+  }
+  for (const MailText& text : kMailTexts) {
+    std::string& field = mail.*text.field;
+    field = GetProfileStringEx(section, text.key, field.c_str()).substr(0, kMailChars);
   }
   if (!GetProfileStringEx(section, "eMailPass", "").empty())
-    SafeFormat(settings.eMailPass, sizeof(settings.eMailPass), "%s",
-               ReadProfileSecret(section, "eMailPass", kMailChars).c_str());
-  settings.eMailServerPort = GetProfileIntEx(section, "eMailServerPort", 25);
-  settings.eMailUseSSL = GetProfileIntEx(section, "eMailUseSSL", settings.eMailUseSSL);
-  settings.eMailUseAuth = GetProfileIntEx(section, "eMailUseAuth", settings.eMailUseAuth);
-  settings.eMailPlainText = GetProfileIntEx(section, "eMailPlainText", settings.eMailPlainText);
+    mail.Pass = ReadProfileSecret(section, "eMailPass", kMailChars);
+  mail.ServerPort = GetProfileIntEx(section, "eMailServerPort", 25);
+  mail.UseSSL = GetProfileIntEx(section, "eMailUseSSL", mail.UseSSL);
+  mail.UseAuth = GetProfileIntEx(section, "eMailUseAuth", mail.UseAuth);
+  mail.PlainText = GetProfileIntEx(section, "eMailPlainText", mail.PlainText);
+  if (!SetMailOptions(settings, mail))
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "%s", "The mail settings were busy: they were not imported");
 }
 
 void ReadAutoDelete(CAppSettings& settings,

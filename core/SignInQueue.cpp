@@ -13,8 +13,9 @@ int QueueAccountSignIns() {
   int queued = 0;
   // Copies, taken under the account list's lock; the requests are queued
   // after it is let go.
+  // Not had: no sign-in is queued now; the next pass queues them.
   std::vector<CEbayAccount> accounts;
-  GetAppSettings().CopyAccounts(&accounts);
+  if (GetAppSettings().CopyAccounts(&accounts) != CAppSettings::kAccountFound) return 0;
   for (const CEbayAccount& account : accounts) {
     if (account.Password[0] == '\0') continue;
     // By name: the account may be deleted before a worker takes the request.

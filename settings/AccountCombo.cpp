@@ -1,9 +1,12 @@
 #include "settings/AccountCombo.h"
 
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "base/LockCapabilities.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 #include "system/ComboEntry.h"
@@ -39,13 +42,72 @@ void FillNames(HWND combo, const std::vector<std::string>& names, int withEmpty,
       ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
 }
+
+// A combo that could not be filled because lock #5 was busy: what its fill
+// was asked for, kept until a timer of the combo finds the lock free. UI
+// thread only.
+struct PendingFill {
+  int WithEmpty = 0;
+  std::string Chosen;  // empty: the default account
+};
+std::map<HWND, PendingFill>& PendingFills() {
+  static std::map<HWND, PendingFill> pending;
+  return pending;
+}
+constexpr UINT_PTR kFillTimer = 0x7A11;
+constexpr UINT kFillRetryMs = 250;
+
+std::string WindowText(HWND window) {
+  char text[512] = "";
+  ::GetWindowTextA(window, text, sizeof(text));
+  return text;
+}
+
+void CALLBACK FillOnTimer(HWND combo, UINT, UINT_PTR id, DWORD) {
+  auto it = PendingFills().find(combo);
+  if (it == PendingFills().end()) {
+    ::KillTimer(combo, id);
+    return;
+  }
+  // Only when the lock is free now: the window never waits for it here.
+  if (!TryLockSettingsNow()) return;
+  std::vector<std::string> names;
+  std::string defaultName;
+  const bool copied = AccountNames(&names, &defaultName);
+  UnlockSettings();
+  if (!copied) return;
+  ::KillTimer(combo, id);
+  const PendingFill fill = it->second;
+  PendingFills().erase(it);
+  // A name the dialog has put in the combo's field meanwhile (the
+  // auction's account) stays chosen.
+  const std::string shown = WindowText(combo);
+  std::string chosen = !fill.Chosen.empty() ? fill.Chosen : defaultName;
+  if (!shown.empty()) chosen = shown;
+  FillNames(combo, names, fill.WithEmpty, chosen);
+  if (::SendMessageA(combo, CB_GETCURSEL, 0, 0) < 0 && !shown.empty()) ::SetWindowTextA(combo, shown.c_str());
+}
+
+void FillLater(HWND combo, int withEmpty, const std::string& chosen) {
+  // Entries of combos that are gone (their timers went with them).
+  for (auto it = PendingFills().begin(); it != PendingFills().end();)
+    it = ::IsWindow(it->first) ? std::next(it) : PendingFills().erase(it);
+  PendingFills()[combo] = PendingFill{withEmpty, chosen};
+  ::SetTimer(combo, kFillTimer, kFillRetryMs, &FillOnTimer);
+}
 }  // namespace
 
 void FillAccountCombo(HWND combo, const CEbayAccount* account, int withEmpty) {
   std::vector<std::string> names;
   std::string defaultName;
-  AccountNames(&names, &defaultName);
-  FillNames(combo, names, withEmpty, account != nullptr ? std::string(account->UserName) : defaultName);
+  const std::string asked = account != nullptr ? std::string(account->UserName) : std::string();
+  const bool copied = AccountNames(&names, &defaultName);
+  FillNames(combo, names, withEmpty, !asked.empty() ? asked : defaultName);
+  if (!copied && combo != nullptr) FillLater(combo, withEmpty, asked);
+}
+
+bool IsAccountComboWaiting(HWND combo) {
+  return PendingFills().count(combo) != 0;
 }
 
 bool RefillAccountComboIfChanged(HWND combo, int withEmpty) {

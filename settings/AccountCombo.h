@@ -12,7 +12,12 @@ class CEbayAccount;
 // Empties the combo; with withEmpty first an empty entry; then each
 // account's user name (item data 0), read under lock #5. Selects the entry
 // named as the given account, or without one the account marked as default.
+// When lock #5 is not had in its wait the combo stays empty for now and a
+// timer of its own fills it once the lock is free (keeping a name put in
+// its field meanwhile).
 void FillAccountCombo(HWND combo, const CEbayAccount* account, int withEmpty);
+// Whether the combo still waits for that fill (tests).
+bool IsAccountComboWaiting(HWND combo);
 // Fills the combo again when the accounts' names are no longer what it
 // lists (an account added, removed or renamed since), keeping the entry
 // chosen by its name; true when it did.

@@ -5,7 +5,8 @@
 //
 // The options that other threads read while Options OK may change them are
 // GUARDED_BY lock #5, so clang's check refuses any other way to them: the
-// proxy and the HTTP time-out (copied whole by ConnectionOptions) and the
+// proxy and the HTTP time-out (copied whole by ConnectionOptions), the mail
+// options (copied whole by MailOptions) and the
 // auto-refresh period (other threads read CAppSettings::LiveAutoRefresh, a
 // copy made again at every change, since they hold lock #1 when they ask).
 #pragma once
@@ -96,15 +97,16 @@ struct AppOptions {
   int AlertOnExit;
 
   // "Options\Alerts": read here, written by the alert options (SaveMailSettings)
-  char eMailSendTo[kMailTextSize];
-  char eMailSendFrom[kMailTextSize];
-  char eMailServer[kMailTextSize];
-  char eMailUser[kMailTextSize];
-  char eMailPass[kMailTextSize];  // stored enciphered
-  int eMailServerPort;
-  int eMailUseSSL;
-  int eMailUseAuth;
-  int eMailPlainText;
+  // (the alert thread copies them whole, settings/MailOptions.h)
+  char eMailSendTo[kMailTextSize] GUARDED_BY(g_settingsLock);
+  char eMailSendFrom[kMailTextSize] GUARDED_BY(g_settingsLock);
+  char eMailServer[kMailTextSize] GUARDED_BY(g_settingsLock);
+  char eMailUser[kMailTextSize] GUARDED_BY(g_settingsLock);
+  char eMailPass[kMailTextSize] GUARDED_BY(g_settingsLock);  // stored enciphered
+  int eMailServerPort GUARDED_BY(g_settingsLock);
+  int eMailUseSSL GUARDED_BY(g_settingsLock);
+  int eMailUseAuth GUARDED_BY(g_settingsLock);
+  int eMailPlainText GUARDED_BY(g_settingsLock);
 
   // "Views\Grid"
   int GridLines;

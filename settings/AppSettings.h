@@ -144,8 +144,9 @@ public:
   // A new period in seconds (Options OK: the minutes typed and the seconds
   // that were loaded), split for the page and copied for the other threads.
   // Takes lock #5 (waits logged); false, nothing changed, when the program
-  // ends first. Any thread.
-  bool SetAutoRefresh(int seconds);
+  // ends first or, on the UI thread, when the lock was not had within its
+  // bounded wait (the caller says so). Any thread.
+  [[nodiscard]] bool SetAutoRefresh(int seconds);
   // Every option put back at once, the live copies made again: tests put
   // back what they changed with it, while no other thread of theirs runs
   // (lock #5 is taken when it exists).
@@ -158,16 +159,23 @@ public:
   // anything that can outlive an account (a queued sign-in) keeps its user
   // name and copies the account by it under the same lock when it acts.
   enum AccountLookup : int { kAccountLockFailed = -1, kAccountGone = 0, kAccountFound = 1 };
-  int CopyAccount(const char* name, CEbayAccount* out) const;
+  [[nodiscard]] AccountLookup CopyAccount(const char* name, CEbayAccount* out) const;
   // The same for the default account (or, with orFirst, the first one).
-  int CopyDefaultAccount(int orFirst, CEbayAccount* out) const;
+  [[nodiscard]] AccountLookup CopyDefaultAccount(int orFirst, CEbayAccount* out) const;
   // Every account, copied under lock #5: kAccountFound (the list may be
   // empty) or kAccountLockFailed (nothing copied).
-  int CopyAccounts(std::vector<CEbayAccount>* out) const;
+  [[nodiscard]] AccountLookup CopyAccounts(std::vector<CEbayAccount>* out) const;
   // The list owns what it holds. 1 when done; 0 when lock #5 was not had
-  // (nothing changed: the caller says so).
-  int AddAccount(CEbayAccount* account);
-  int RemoveAccount(CEbayAccount* account);
+  // (nothing changed: the caller says so). An account added with the
+  // default mark takes it from the others in the same hold.
+  [[nodiscard]] int AddAccount(CEbayAccount* account);
+  [[nodiscard]] int RemoveAccount(CEbayAccount* account);
+  // The user's change of an account made whole: changed's fields put into
+  // account under lock #5 (with a default mark, every other account loses
+  // its own), so that no copy taken under the lock mixes old and new
+  // fields. account may be a new one, not yet listed. kAccountLockFailed
+  // (nothing changed) when the lock was not had.
+  [[nodiscard]] AccountLookup PutAccount(CEbayAccount* account, const CEbayAccount& changed);
   CEbayAccount* GetDefaultAccount(int orFirst) const;
   // Account names are compared without regard to case.
   CEbayAccount* FindAccount(const char* name, int orDefault, const char* otherName) const;
@@ -302,6 +310,10 @@ private:
   const CurrencyRow* m_displayCurrency = nullptr;
   HFONT m_gridFont = nullptr;
 };
+
+// Tests only: pause runs inside PutAccount between the user name and the
+// password (null: nothing).
+void SetPutAccountPauseForTests(void (*pause)());
 
 // The global settings object.
 CAppSettings& GetAppSettings();

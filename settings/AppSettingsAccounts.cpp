@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/HookCensus.h"
 #include "base/SyncObjects.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
@@ -28,9 +29,34 @@ private:
   bool m_taken;
   bool m_held = false;
 };
+
+// Tests only: runs between the name and the password of a put account.
+void (*g_putAccountPause)() = nullptr;
 }  // namespace
 
-int CAppSettings::CopyAccount(const char* name, CEbayAccount* out) const {
+void SetPutAccountPauseForTests(void (*pause)()) {
+  g_putAccountPause = pause;
+}
+
+CAppSettings::AccountLookup CAppSettings::PutAccount(CEbayAccount* account, const CEbayAccount& changed) {
+  if (account == nullptr) return kAccountGone;
+  AccountsLock lock;
+  if (!lock.Held()) return kAccountLockFailed;
+  if (changed.IsDefault != 0)
+    for (CObject* object : Accounts)
+      if (object != account) static_cast<CEbayAccount*>(object)->IsDefault = 0;
+  account->SetUserName(changed.UserName);
+  if (g_putAccountPause != nullptr) g_putAccountPause();
+  account->SetPassword(changed.Password);
+  account->OwnSettings = changed.OwnSettings;
+  account->PreferredSite = changed.PreferredSite;
+  account->Country = changed.Country;
+  account->SetPostalCode(changed.PostalCode);
+  account->IsDefault = changed.IsDefault;
+  return kAccountFound;
+}
+
+CAppSettings::AccountLookup CAppSettings::CopyAccount(const char* name, CEbayAccount* out) const {
   if (name == nullptr || name[0] == '\0' || out == nullptr) return kAccountGone;
   AccountsLock lock;
   if (!lock.Held()) return kAccountLockFailed;
@@ -46,7 +72,7 @@ int CAppSettings::CopyAccount(const char* name, CEbayAccount* out) const {
   return kAccountFound;
 }
 
-int CAppSettings::CopyDefaultAccount(int orFirst, CEbayAccount* out) const {
+CAppSettings::AccountLookup CAppSettings::CopyDefaultAccount(int orFirst, CEbayAccount* out) const {
   if (out == nullptr) return kAccountGone;
   AccountsLock lock;
   if (!lock.Held()) return kAccountLockFailed;
@@ -56,7 +82,7 @@ int CAppSettings::CopyDefaultAccount(int orFirst, CEbayAccount* out) const {
   return kAccountFound;
 }
 
-int CAppSettings::CopyAccounts(std::vector<CEbayAccount>* out) const {
+CAppSettings::AccountLookup CAppSettings::CopyAccounts(std::vector<CEbayAccount>* out) const {
   if (out == nullptr) return kAccountGone;
   out->clear();
   AccountsLock lock;
@@ -111,6 +137,8 @@ int CAppSettings::AddAccount(CEbayAccount* account) {
   if (account == nullptr) return 0;
   AccountsLock lock;
   if (!lock.Held()) return 0;
+  if (account->IsDefault != 0)
+    for (CObject* object : Accounts) static_cast<CEbayAccount*>(object)->IsDefault = 0;
   Accounts.Add(account);
   return 1;
 }
@@ -123,3 +151,11 @@ int CAppSettings::RemoveAccount(CEbayAccount* account) {
   Accounts.Remove(account);
   return 1;
 }
+
+namespace {
+// The census reads this record where it is defined.
+const HookRecordRegistration kHookCensus("CAppSettings::PutAccount", [](CHookCensus& census) {
+  TW_HOOK_VAR(census, "CAppSettings::PutAccount", g_putAccountPause, LinkSource::kDefault,
+              "a test seam; empty means nothing runs between the fields of a put account");
+});
+}  // namespace

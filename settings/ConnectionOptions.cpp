@@ -22,6 +22,13 @@ bool CopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out)
   return true;
 }
 
+bool TryCopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out) {
+  if (!TryLockSettingsNow()) return false;
+  Copy(settings, out);
+  UnlockSettings();
+  return true;
+}
+
 bool SetConnectionOptions(CAppSettings& settings, const ConnectionOptions& options) {
   if (!LockSettingsOrLog("The settings are busy; a change of the connection options waits for them"))
     return false;

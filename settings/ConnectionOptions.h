@@ -17,8 +17,12 @@ struct ConnectionOptions {
 };
 
 // The options as they are now. A lock #5 that cannot be had in time is
-// logged and asked for again; false only when the program ends meanwhile
-// (out is then left as it was).
-bool CopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out);
+// logged and asked for again (LockSettingsOrLog); false when the program
+// ends meanwhile, or on the UI thread once its bounded wait has passed (out
+// is then left as it was).
+[[nodiscard]] bool CopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out);
+// The copy only when lock #5 is free now (no wait): false, out untouched,
+// when it is not (a window tries again later).
+[[nodiscard]] bool TryCopyConnectionOptions(const CAppSettings& settings, ConnectionOptions* out);
 // Sets the options whole; the same waits as the copy (false: nothing set).
-bool SetConnectionOptions(CAppSettings& settings, const ConnectionOptions& options);
+[[nodiscard]] bool SetConnectionOptions(CAppSettings& settings, const ConnectionOptions& options);

@@ -2,6 +2,7 @@
 
 #include "base/HookCensus.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/BidGroupList.h"
 #include "resources/groups_ids.h"
 #include "system/WindowText.h"
@@ -90,6 +91,10 @@ void CDlgAddGroup::OnOK() {
     if (!lock.Held()) {
       LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s",
                "The bid groups are busy: the group was not stored, please try again");
+      AskAuctionListUser(m_hWnd,
+                         "The bid groups are in use by another task just now: nothing was changed. Please "
+                         "press OK again.",
+                         m_groupId != 0 ? "Group properties" : "Add Bid Group", MB_OK | MB_ICONWARNING);
       return;
     }
     // The group may have gone while the dialog was open.

@@ -2,8 +2,9 @@
 // embedded sheet with the group's "Main" page (and its alert page when the
 // program has one). OK makes the group when it is new and stores the name,
 // win limit, refresh period, colour and alert settings into it; a changed
-// refresh period reschedules the group's refreshes. Run modally on the UI
-// thread.
+// refresh period reschedules the group's refreshes. While another task
+// holds the groups' lock past its wait, OK stores nothing, says so and
+// keeps the dialog open. Run modally on the UI thread.
 #pragma once
 #include "app/groups/DlgGroupPageMain.h"
 #include "auctions/BidGroup.h"

@@ -10,6 +10,7 @@
 #include "resources/groups_ids.h"
 #include "system/StringResource.h"
 #include "base/EventLog.h"
+#include "auctions/AuctionListServices.h"
 #include "base/LockCapabilities.h"
 
 CDlgDeleteGroup::CDlgDeleteGroup(int groupId, HWND parent)
@@ -53,6 +54,30 @@ bool CDlgDeleteGroup::OnInitDialog() {
   return true;
 }
 
+void CDlgDeleteGroup::TellNotDone(const char* what) {
+  char text[512];
+  std::snprintf(text, sizeof(text),
+                "The bid groups and auctions are in use by another task just now: %s. Please try again.",
+                what);
+  AskAuctionListUser(m_hWnd, text, "Delete Group", MB_OK | MB_ICONWARNING);
+}
+
+bool CDlgDeleteGroup::DeleteGroupHeld(bool keepAuctions, const CObjectList& auctions) {
+  AssumeDataLockHeld();
+  // The auctions kept lose the group in the same hold that deletes it, so
+  // that none is left naming a group that is gone.
+  if (keepAuctions)
+    for (CObject* object : auctions) static_cast<CAuctionItem*>(object)->SetGroupId(0, 0);
+  CBidGroupList& groups = GetBidGroupList();
+  CBidGroup* group = groups.FindGroup(m_groupId);
+  if (group == nullptr) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d is no longer there: nothing to delete",
+             m_groupId);
+    return false;
+  }
+  return groups.RemoveGroup(group);
+}
+
 void CDlgDeleteGroup::OnOK() {
   HCURSOR before = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   const bool both = IsDlgButtonChecked(IDC_DELETE_GROUP_AND_AUCTIONS) == BST_CHECKED;
@@ -64,37 +89,47 @@ void CDlgDeleteGroup::OnOK() {
   CAuctionHold hold(list);
   CObjectList auctions(false);
   std::vector<std::string> gone;
-  FindListedAuctions(m_numbers, kLookupCollection, auctions, &gone);
+  if (FindListedAuctions(m_numbers, kLookupCollection, auctions, &gone) == kAuctionLockFailed) {
+    // Nothing is known of the auctions: nothing is changed, and the dialog
+    // stays open for another try.
+    ::SetCursor(before);
+    TellNotDone("nothing was changed");
+    return;
+  }
   for (const std::string& number : gone) LogAuctionGone(number.c_str());
-  if (deleteAuctions && !auctions.IsEmpty()) {
-    int asked = 0;
-    // Refused: nothing changes, not the auctions and not the group.
-    if (!list.ConfirmConditionalBidCancel(auctions, m_hWnd, &asked)) {
+  const bool auctionsToDelete = deleteAuctions && !auctions.IsEmpty();
+  int asked = 0;
+  // Refused: nothing changes, not the auctions and not the group.
+  if (auctionsToDelete && !list.ConfirmConditionalBidCancel(auctions, m_hWnd, &asked)) {
+    ::SetCursor(before);
+    return;
+  }
+  bool groupDeleted = false;
+  if (deleteGroup) {
+    // The group first, under lock #1, which the bid pass and the workers
+    // read the groups under: without it nothing at all is changed.
+    CDataLockHold lock;
+    if (!lock.Held()) {
       ::SetCursor(before);
+      TellNotDone("nothing was changed");
       return;
     }
-    list.CancelPendingBids(0, auctions, 1, 0, 1, 0, nullptr);
-    list.DeleteAuctions(0, m_hWnd, auctions, 0, 0, 0, 1);
-    if (asked) list.EvaluateConditionalBids(0);
+    groupDeleted = DeleteGroupHeld(!deleteAuctions, auctions);
   } else if (!deleteAuctions) {
     for (CObject* object : auctions) static_cast<CAuctionItem*>(object)->SetGroupId(0, 1);
   }
-  if (deleteGroup) {
-    // Under lock #1, which the bid pass and the workers read the groups under.
-    CDataLockHold lock;
-    CBidGroupList& groups = GetBidGroupList();
-    CBidGroup* group = lock.Held() ? groups.FindGroup(m_groupId) : nullptr;
-    if (!lock.Held())
-      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d is busy: it was not deleted, please try again",
-               m_groupId);
-    else if (group == nullptr)
-      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d is no longer there: nothing to delete",
-               m_groupId);
-    else
-      groups.RemoveGroup(group);
+  m_deleteGroup = groupDeleted;
+  if (auctionsToDelete) {
+    if (!list.CancelPendingBids(0, auctions, 1, 0, 1, 0, nullptr)) {
+      ::SetCursor(before);
+      TellNotDone(groupDeleted ? "the group was deleted, but its auctions were not" : "nothing was changed");
+      if (groupDeleted) EndDialog(IDOK);
+      return;
+    }
+    list.DeleteAuctions(0, m_hWnd, auctions, 0, 0, 0, 1);
+    if (asked) list.EvaluateConditionalBids(0);
   }
-  m_deleteAuctions = deleteAuctions;
-  m_deleteGroup = deleteGroup;
+  m_deleteAuctions = auctionsToDelete;
   ::SetCursor(before);
   EndDialog(IDOK);
 }

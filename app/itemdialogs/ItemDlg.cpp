@@ -240,19 +240,7 @@ void CItemDlg::FillBidFields(int reset) {
     CheckDlgButton(IDC_ITEM_WEB_SNIPE,
                    (auction->ItemFlags & kItemWebSnipePending) ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemInt(IDC_ITEM_QUANTITY, auction->BidQuantity);
-    HWND combo = GetDlgItem(IDC_ITEM_ACCOUNT);
-    if (auction->BidUserId[0] == '\0') {
-      CAppSettings& settings = GetAppSettings();
-      const CEbayAccount* account = settings.FindAccount(auction->HighBidder, 0, nullptr);
-      if (account == nullptr) account = settings.FindAccount(nullptr, 1, nullptr);
-      ::SetWindowTextA(combo, account != nullptr ? account->UserName : "");
-      SetDlgItemText(IDC_ITEM_PASSWORD, account != nullptr ? account->Password : "");
-      SetDlgItemText(IDC_ITEM_REENTER, account != nullptr ? account->Password : "");
-    } else {
-      ::SetWindowTextA(combo, auction->BidUserId);
-      SetDlgItemText(IDC_ITEM_PASSWORD, auction->BidPassword);
-      SetDlgItemText(IDC_ITEM_REENTER, auction->BidPassword);
-    }
+    ShowAuctionAccount();
   }
 
   int kind = auction->IsFixedPrice() ? kSnipeBuyItNow : auction->SnipeKind;
@@ -470,12 +458,29 @@ void CItemDlg::OnOK() {
 
 void CItemDlg::OnAccountSelected() {
   // The account is copied by the name of the chosen entry (it may have been
-  // deleted meanwhile), and written into the auction the number names.
+  // deleted meanwhile), and written into the auction the number names. The
+  // empty entry stores empty values (the default account bids).
   HWND combo = GetDlgItem(IDC_ITEM_ACCOUNT);
   CEbayAccount account;
-  const bool copied = CopySelectedAccount(combo, &account) == CAppSettings::kAccountFound;
-  const char* user = copied ? account.UserName : "";
-  const char* password = copied ? account.Password : "";
+  const std::string name = SelectedAccountName(combo);
+  if (!name.empty()) {
+    const int found = CopySelectedAccount(combo, &account);
+    if (found != CAppSettings::kAccountFound) {
+      // Nothing is changed, no field emptied: the auction keeps its account
+      // and the fields show it again once the combo has taken the choice.
+      const std::string text =
+          found == CAppSettings::kAccountGone
+              ? "The account " + name + " is no longer in the list. Nothing was changed."
+              : std::string(
+                    "The accounts are in use by another task just now. Nothing was changed; please "
+                    "try again.");
+      Ask(m_hWnd, text, "Place Bid", MB_OK | MB_ICONWARNING);
+      ::PostMessageA(m_hWnd, kShowAuctionAccount, 0, 0);
+      return;
+    }
+  }
+  const char* user = account.UserName;
+  const char* password = account.Password;
   ::SetWindowTextA(combo, user);
   SetDlgItemText(IDC_ITEM_PASSWORD, password);
   SetDlgItemText(IDC_ITEM_REENTER, password);
@@ -489,8 +494,45 @@ void CItemDlg::OnAccountSelected() {
       OnShownAuctionGone(m_shownNumber);
       return;
     }
+    if (answer == kAuctionLockFailed) {
+      Ask(m_hWnd,
+          "The auction is in use by another task just now: its account was not changed. Please try again.",
+          "Place Bid", MB_OK | MB_ICONWARNING);
+      ::PostMessageA(m_hWnd, kShowAuctionAccount, 0, 0);
+      return;
+    }
   }
   ValidateInputs();
+}
+
+void CItemDlg::ShowAuctionAccount() {
+  CAuctionItem* auction = m_shown;
+  if (auction == nullptr || m_hWnd == nullptr) return;
+  HWND combo = GetDlgItem(IDC_ITEM_ACCOUNT);
+  ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  if (auction->BidUserId[0] == '\0') {
+    // The account list changes only on this thread: read here as it stands.
+    CAppSettings& settings = GetAppSettings();
+    const CEbayAccount* account = settings.FindAccount(auction->HighBidder, 0, nullptr);
+    if (account == nullptr) account = settings.FindAccount(nullptr, 1, nullptr);
+    ::SetWindowTextA(combo, account != nullptr ? account->UserName : "");
+    SetDlgItemText(IDC_ITEM_PASSWORD, account != nullptr ? account->Password : "");
+    SetDlgItemText(IDC_ITEM_REENTER, account != nullptr ? account->Password : "");
+  } else {
+    ::SetWindowTextA(combo, auction->BidUserId);
+    SetDlgItemText(IDC_ITEM_PASSWORD, auction->BidPassword);
+    SetDlgItemText(IDC_ITEM_REENTER, auction->BidPassword);
+  }
+}
+
+bool CItemDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == kShowAuctionAccount) {
+    ShowAuctionAccount();
+    ValidateInputs();
+    *result = 0;
+    return true;
+  }
+  return CAuctionInfoDlg::OnMessage(msg, wp, lp, result);
 }
 
 void CItemDlg::ShowNeighbour(int next, int pressedId) {

@@ -70,11 +70,19 @@ protected:
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
   void OnOK() override;
   void OnShownAuctionGone(const std::string& number) override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
   // True (and the open dialog brought forward) while the dialog is open.
   bool BringForwardIfOpen();
+  // Posted to itself: the account fields show the shown auction's account
+  // again (after a choice that could not be made).
+  static constexpr UINT kShowAuctionAccount = WM_APP + 74;
+  // A chosen account that cannot be copied (the accounts busy, or the
+  // account gone) or written into the auction changes nothing: the user is
+  // told and the fields show the auction's account again.
   void OnAccountSelected();
+  void ShowAuctionAccount();
   void ShowNeighbour(int next, int pressedId);
   void SetShortLead();
   // Cancel bid and Delete act on the shown auction, found by its number.

@@ -71,8 +71,10 @@ void CEbayWorker::ApplyConnectionSettings() {
   SetAcceptLanguage(site ? site->Language : "");
   SetCookieUser("Default", settings.GetCommFolder().c_str());
   // Options OK may change them meanwhile: one copy, taken whole.
+  // Not copied (the program is ending, or the UI thread's bounded wait
+  // passed): the transport keeps the options it had.
   ConnectionOptions connection;
-  CopyConnectionOptions(settings, &connection);
+  if (!CopyConnectionOptions(settings, &connection)) return;
   SetProxy(connection.UseProxy == 1 ? 1 : 0, connection.ProxyName.c_str(), connection.ProxyPort,
            connection.ProxyType);
   SetOptions(WorkerTransportOptions(settings, connection, Options()));

@@ -31,6 +31,7 @@
 #include "framework/MessageWindow.h"
 #include "settings/AlertSettingsText.h"
 #include "settings/AppSettings.h"
+#include "settings/MailOptions.h"
 #include "settings/ProfileStore.h"
 #include "site/Currency.h"
 
@@ -321,9 +322,9 @@ int CAlertManager::Deliver(int kind, CAuctionItem* auction, bool listingRemoved)
       // A kind without texts (the scheduled import) delivers nothing.
       if (BuildAlertTexts(kind, kindRow.Name, AlertMinutesOf(kindRow), f, texts)) {
         const bool sound = (mask & 0x02) != 0 && kindRow.SoundFile[0] != '\0' && settings.AlertMute == 0;
-        const bool mail = (mask & 0x04) != 0 && settings.eMailSendTo[0] != '\0';
-        QueueAlert(row, sound, mail, texts.Short, settings.eMailPlainText ? texts.Plain : texts.Html,
-                   auction);
+        const MailQueueFacts facts = LookAtMailForQueueing(settings);
+        const bool mail = (mask & 0x04) != 0 && !facts.SendTo.empty();
+        QueueAlert(row, sound, mail, texts.Short, facts.PlainText ? texts.Plain : texts.Html, auction);
         if (!texts.Short.empty()) {
           auction->SetAlertText(kind, texts.Short.c_str(), 1);
           Notify(mask, auction, texts.Short, f.ItemNumber, f.Title);
@@ -361,13 +362,14 @@ int CAlertManager::QueueAlert(int row, bool sound, bool mail, const std::string&
     tasks.push_back(std::move(task));
   }
   if (mail) {
-    const CAppSettings& settings = GetAppSettings();
+    const MailQueueFacts facts = LookAtMailForQueueing(GetAppSettings());
     auto task = std::make_unique<CAlertTask>();
     task->Kind = CAlertTask::kMail;
     task->ItemNumber = number;
     task->ShortText = shortText;
-    task->LongText = settings.eMailPlainText ? longText : "<html><body>" + longText + "</body></html>";
-    task->Target = CutText(settings.eMailSendTo, 259);
+    task->PlainText = facts.PlainText != 0;
+    task->LongText = task->PlainText ? longText : "<html><body>" + longText + "</body></html>";
+    task->Target = CutText(facts.SendTo.c_str(), 259);
     tasks.push_back(std::move(task));
   }
   if (tasks.empty()) return 0;
@@ -418,24 +420,31 @@ void CAlertManager::DeliverTask(CAlertTask& task, CSmtpMailer& mailer) {
     return;
   }
   if (task.Kind != CAlertTask::kMail) return;
-  if (settings.eMailServer[0] == '\0' || settings.eMailSendFrom[0] == '\0' || settings.eMailServerPort == 0) {
+  // The e-mail set-up may change them meanwhile: one copy, taken whole
+  // under lock #5 (not had only when the program ends).
+  MailOptions mail;
+  if (!CopyMailOptions(settings, &mail)) return;
+  // The address as the options say now (the queued one was a look taken
+  // without the lock).
+  const std::string target = mail.SendTo.empty() ? task.Target : CutText(mail.SendTo.c_str(), 259);
+  if (mail.Server.empty() || mail.SendFrom.empty() || mail.ServerPort == 0) {
     LogDelivery(task.ItemNumber, "Send email error: please enter email settings");
     return;
   }
-  mailer.SetServer(settings.eMailServer, settings.eMailServerPort);
-  mailer.SetUseTls(settings.eMailUseSSL);
-  mailer.SetUseAuth(settings.eMailUseAuth);
-  mailer.SetUser(settings.eMailUser);
-  mailer.SetPassword(settings.eMailPass);
+  mailer.SetServer(mail.Server.c_str(), mail.ServerPort);
+  mailer.SetUseTls(mail.UseSSL);
+  mailer.SetUseAuth(mail.UseAuth);
+  mailer.SetUser(mail.User.c_str());
+  mailer.SetPassword(mail.Pass.c_str());
   mailer.SetCaFile(settings.CaFile);
   mailer.SetSenderName("Tarnwick");
-  mailer.SetSenderAddress(settings.eMailSendFrom);
-  mailer.SetReplyTo(settings.eMailSendFrom);
+  mailer.SetSenderAddress(mail.SendFrom.c_str());
+  mailer.SetReplyTo(mail.SendFrom.c_str());
   mailer.SetSubject("Tarnwick alert message");
-  mailer.AddRecipient(task.Target.c_str(), task.Target.c_str());
+  mailer.AddRecipient(target.c_str(), target.c_str());
   mailer.SetPriority(3);
   mailer.SetMailerName("Tarnwick");
-  if (settings.eMailPlainText) {
+  if (task.PlainText) {
     mailer.SetPlainBody(task.LongText.c_str());
   } else {
     mailer.SetPlainBody(task.ShortText.c_str());

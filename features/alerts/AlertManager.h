@@ -31,7 +31,8 @@ public:
   std::string ItemNumber;
   std::string ShortText;
   std::string LongText;
-  std::string Target;  // the sound file, or the recipient's address
+  bool PlainText = false;  // a mail's long text is plain (else HTML)
+  std::string Target;      // the sound file, or the recipient's address
 };
 
 // The global record and the mute value kept with it.

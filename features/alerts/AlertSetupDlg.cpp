@@ -68,8 +68,18 @@ bool CAlertSetupDlg::OnInitDialog() {
   return true;
 }
 
-bool CAlertSetupDlg::StoreRecords() {
-  if (m_number.empty()) return true;
+CAlertSetupDlg::StoreAnswer CAlertSetupDlg::StoreRecords() {
+  if (m_number.empty()) return StoreAnswer::kStored;
+  // The auction's and the group's records change in one hold of lock #1,
+  // which the threads that raise alerts read them under: both or neither.
+  CDataLockHold lock;
+  if (!lock.Held()) {
+    AskAuctionListUser(m_hWnd,
+                       "The alerts are in use by another task just now: nothing was changed. Please press OK "
+                       "again.",
+                       "Item Alert", MB_OK | MB_ICONWARNING);
+    return StoreAnswer::kBusy;
+  }
   bool stored = false;
   const int answer =
       WithAuctionOrLog(m_number.c_str(), kLookupCollection, "store its alerts", [&](CAuctionItem& auction) {
@@ -84,24 +94,27 @@ bool CAlertSetupDlg::StoreRecords() {
     AskAuctionListUser(
         m_hWnd, GoneAuctionsText(gone, answer == kAuctionGone ? kAuctionGone : kAuctionLockFailed).c_str(),
         "Item Alert", MB_OK | MB_ICONWARNING);
-    return false;
+    return answer == kAuctionGone ? StoreAnswer::kGone : StoreAnswer::kBusy;
   }
   if (m_groupId != 0) {
-    // Under lock #1, which the threads that raise alerts read it under.
-    CDataLockHold lock;
-    CBidGroup* group = lock.Held() ? GetBidGroupList().FindGroup(m_groupId) : nullptr;
+    CBidGroup* group = GetBidGroupList().FindGroup(m_groupId);
     if (group != nullptr)
       group->SetAlertSettings(m_groupPage.GetOwnRecord());
     else
-      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d %s: its alerts were not stored", m_groupId,
-               lock.Held() ? "is no longer there" : "is busy");
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+               "Bid group %d is no longer there: its alerts were not stored", m_groupId);
   }
-  return true;
+  return StoreAnswer::kStored;
 }
 
 bool CAlertSetupDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
   if (id == IDC_ALERT_SETUP_OK && code == BN_CLICKED) {
-    EndDialog(StoreRecords() ? IDOK : IDCANCEL);
+    // Busy: the dialog stays open with the user's edits for another OK.
+    switch (StoreRecords()) {
+      case StoreAnswer::kStored: EndDialog(IDOK); break;
+      case StoreAnswer::kGone: EndDialog(IDCANCEL); break;
+      case StoreAnswer::kBusy: break;
+    }
     return true;
   }
   return CBaseDialog::OnCommand(id, code, ctrl);

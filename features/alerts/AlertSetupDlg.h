@@ -1,7 +1,9 @@
 // CAlertSetupDlg: "Item Alert", the alert settings of one auction, of its
 // bid group and the global ones on three tabs of an embedded sheet. OK
-// copies the auction's and the group's working records back; the global
-// page edits the global record directly. UI thread; modal.
+// copies the auction's and the group's working records back, both in one
+// hold of lock #1; while another task holds it past its wait nothing is
+// stored and the dialog stays open. The global page edits the global record
+// directly. UI thread; modal.
 #pragma once
 #include <string>
 
@@ -26,9 +28,11 @@ protected:
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
 
 private:
-  // False when the auction went while the dialog was open (nothing of it
-  // or its group is stored then).
-  bool StoreRecords();
+  // What OK's store did: both records stored; the auction went while the
+  // dialog was open, or lock #1 was busy past its wait (nothing of the
+  // auction or its group stored, the user told either way).
+  enum class StoreAnswer { kStored, kGone, kBusy };
+  [[nodiscard]] StoreAnswer StoreRecords();
 
   // The record as the dialog opened on it, and its item number: OK finds it
   // again by number before it writes.

@@ -14,6 +14,7 @@
 #include "features/options/OptionsDlg.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
+#include "settings/MailOptions.h"
 
 namespace {
 const UINT kConditionIds[] = {IDC_ALERT_CONDITION_LABEL, IDC_ALERT_CONDITION, IDC_ALERT_VALUE_LABEL,
@@ -140,7 +141,7 @@ void CDlgSettingAlert::ShowSelectedKind() {
   ::EnableWindow(GetDlgItem(IDC_ALERT_SOUND_FILE), sound);
   SetDlgItemText(IDC_ALERT_SOUND_FILE, kind != nullptr ? FileNamePart(kind->SoundFile) : "");
   const bool mail = (mask & 0x04) != 0;
-  SetDlgItemText(IDC_ALERT_ADDRESS, mail ? GetAppSettings().eMailSendTo : "");
+  SetDlgItemText(IDC_ALERT_ADDRESS, mail ? MailSendToOnUiThread(GetAppSettings()).c_str() : "");
   ::EnableWindow(GetDlgItem(IDC_ALERT_ADDRESS), mail);
 
   const bool minutes = m_global != 0 && kind != nullptr && IsEndingSoonKind(kind->Id);

@@ -9,6 +9,7 @@
 #include "features/alerts/SmtpMailer.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
+#include "settings/MailOptions.h"
 #include "settings/ProfileStore.h"
 
 namespace {
@@ -20,26 +21,26 @@ constexpr UINT kTestMailDone = WM_APP + 73;
 struct TextField {
   int control;
   const char* key;
-  char* (*field)(CAppSettings&);
+  std::string MailOptions::*field;
 };
 
 const TextField kTextFields[] = {
-    {IDC_MAIL_SEND_TO, "eMailSendTo", [](CAppSettings& s) { return s.eMailSendTo; }},
-    {IDC_MAIL_SEND_FROM, "eMailSendFrom", [](CAppSettings& s) { return s.eMailSendFrom; }},
-    {IDC_MAIL_SERVER, "eMailServer", [](CAppSettings& s) { return s.eMailServer; }},
-    {IDC_MAIL_USER, "eMailUser", [](CAppSettings& s) { return s.eMailUser; }},
+    {IDC_MAIL_SEND_TO, "eMailSendTo", &MailOptions::SendTo},
+    {IDC_MAIL_SEND_FROM, "eMailSendFrom", &MailOptions::SendFrom},
+    {IDC_MAIL_SERVER, "eMailServer", &MailOptions::Server},
+    {IDC_MAIL_USER, "eMailUser", &MailOptions::User},
 };
 
 struct CheckField {
   int control;
   const char* key;
-  int CAppSettings::*field;
+  int MailOptions::*field;
 };
 
 const CheckField kCheckFields[] = {
-    {IDC_MAIL_SSL, "eMailUseSSL", &CAppSettings::eMailUseSSL},
-    {IDC_MAIL_AUTH, "eMailUseAuth", &CAppSettings::eMailUseAuth},
-    {IDC_MAIL_PLAIN, "eMailPlainText", &CAppSettings::eMailPlainText},
+    {IDC_MAIL_SSL, "eMailUseSSL", &MailOptions::UseSSL},
+    {IDC_MAIL_AUTH, "eMailUseAuth", &MailOptions::UseAuth},
+    {IDC_MAIL_PLAIN, "eMailPlainText", &MailOptions::PlainText},
 };
 
 std::string ControlText(HWND dialog, int id) {
@@ -50,47 +51,59 @@ std::string ControlText(HWND dialog, int id) {
   return value;
 }
 
-void CopyOption(char* field, const std::string& value) {
-  SafeFormat(field, AppOptions::kMailTextSize, "%s", value.c_str());
-}
+constexpr char kBusyText[] =
+    "The mail settings are in use by another task just now: nothing was changed. Please try again.";
 }  // namespace
 
 CEmailSetupDlg::CEmailSetupDlg(HWND parent) : CBaseDialog(IDD_EMAIL_SETUP, parent) {}
 
-void CEmailSetupDlg::LoadControls() {
-  CAppSettings& s = GetAppSettings();
+bool CEmailSetupDlg::LoadControls() {
+  // The alert thread copies these whole at every send: read and written
+  // back whole under lock #5.
+  MailOptions mail;
+  if (!CopyMailOptions(GetAppSettings(), &mail)) return false;
   for (const TextField& f : kTextFields) {
-    char* field = f.field(s);
-    const std::string value = GetProfileStringEx(kSection, f.key, field);
-    CopyOption(field, value);
+    std::string& field = mail.*f.field;
+    field = GetProfileStringEx(kSection, f.key, field.c_str()).substr(0, kTextChars);
     ::SendDlgItemMessageA(m_hWnd, f.control, EM_LIMITTEXT, kTextChars, 0);
-    SetDlgItemText(f.control, field);
+    SetDlgItemText(f.control, field.c_str());
   }
   // The password is never read from or written to the INI file in clear:
   // the settings object holds it, deciphered from its store.
   ::SendDlgItemMessageA(m_hWnd, IDC_MAIL_PASSWORD, EM_LIMITTEXT, kTextChars, 0);
-  SetDlgItemText(IDC_MAIL_PASSWORD, s.eMailPass);
-  s.eMailServerPort = GetProfileIntEx(kSection, "eMailServerPort", s.eMailServerPort);
-  SetDlgItemInt(IDC_MAIL_PORT, s.eMailServerPort, false);
+  SetDlgItemText(IDC_MAIL_PASSWORD, mail.Pass.c_str());
+  mail.ServerPort = GetProfileIntEx(kSection, "eMailServerPort", mail.ServerPort);
+  SetDlgItemInt(IDC_MAIL_PORT, mail.ServerPort, false);
   for (const CheckField& f : kCheckFields) {
-    s.*f.field = GetProfileIntEx(kSection, f.key, s.*f.field);
-    CheckDlgButton(f.control, s.*f.field ? BST_CHECKED : BST_UNCHECKED);
+    mail.*f.field = GetProfileIntEx(kSection, f.key, mail.*f.field);
+    CheckDlgButton(f.control, mail.*f.field ? BST_CHECKED : BST_UNCHECKED);
   }
+  if (!mail.User.empty()) CheckDlgButton(IDC_MAIL_AUTH, BST_CHECKED);
+  return SetMailOptions(GetAppSettings(), mail);
 }
 
-void CEmailSetupDlg::SaveControls() {
-  CAppSettings& s = GetAppSettings();
-  for (const TextField& f : kTextFields) CopyOption(f.field(s), ControlText(m_hWnd, f.control));
-  CopyOption(s.eMailPass, ControlText(m_hWnd, IDC_MAIL_PASSWORD));
-  s.eMailServerPort = static_cast<int>(GetDlgItemInt(IDC_MAIL_PORT, nullptr, false));
-  for (const CheckField& f : kCheckFields) s.*f.field = IsDlgButtonChecked(f.control) == BST_CHECKED ? 1 : 0;
-  s.SaveMailSettings();
+bool CEmailSetupDlg::SaveControls() {
+  MailOptions mail;
+  for (const TextField& f : kTextFields) mail.*f.field = ControlText(m_hWnd, f.control);
+  mail.Pass = ControlText(m_hWnd, IDC_MAIL_PASSWORD);
+  mail.ServerPort = static_cast<int>(GetDlgItemInt(IDC_MAIL_PORT, nullptr, false));
+  for (const CheckField& f : kCheckFields)
+    mail.*f.field = IsDlgButtonChecked(f.control) == BST_CHECKED ? 1 : 0;
+  if (!SetMailOptions(GetAppSettings(), mail)) {
+    ::MessageBoxA(m_hWnd, kBusyText, "Tarnwick", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  GetAppSettings().SaveMailSettings();
+  return true;
 }
 
 bool CEmailSetupDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  LoadControls();
-  if (GetAppSettings().eMailUser[0] != '\0') CheckDlgButton(IDC_MAIL_AUTH, BST_CHECKED);
+  if (!LoadControls()) {
+    ::MessageBoxA(m_hWnd, kBusyText, "Tarnwick", MB_OK | MB_ICONWARNING);
+    EndDialog(IDCANCEL);
+    return true;
+  }
   ApplyAuthState();
   return true;
 }
@@ -98,9 +111,17 @@ bool CEmailSetupDlg::OnInitDialog() {
 void CEmailSetupDlg::ApplyAuthState() {
   const bool on = IsDlgButtonChecked(IDC_MAIL_AUTH) == BST_CHECKED;
   if (!on) {
-    CAppSettings& s = GetAppSettings();
-    s.eMailUser[0] = '\0';
-    SecureZeroMemory(s.eMailPass, sizeof(s.eMailPass));
+    // The settings' user name and password go at once, whole under lock
+    // #5; when it stays busy the emptied fields still reach them at OK.
+    MailOptions mail;
+    if (CopyMailOptions(GetAppSettings(), &mail)) {
+      mail.User.clear();
+      SecureZeroMemory(mail.Pass.data(), mail.Pass.size());
+      mail.Pass.clear();
+      if (!SetMailOptions(GetAppSettings(), mail))
+        LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "%s",
+                 "The mail settings are busy: the user name and password are emptied at OK");
+    }
     SetDlgItemText(IDC_MAIL_USER, "");
     SetDlgItemText(IDC_MAIL_PASSWORD, "");
   }
@@ -121,8 +142,8 @@ bool CEmailSetupDlg::OnCommand(WORD id, WORD code, HWND ctrl) {
 }
 
 void CEmailSetupDlg::OnOK() {
-  SaveControls();
-  EndDialog(IDOK);
+  // Not stored (the settings busy past their wait): the dialog stays open.
+  if (SaveControls()) EndDialog(IDOK);
 }
 
 // The test mail's own state, shared with its thread: the dialog may be
@@ -135,27 +156,28 @@ struct CEmailSetupDlg::TestMail {
 
 bool CEmailSetupDlg::SendTestMail() {
   if (m_test != nullptr) return false;
-  SaveControls();
-  const CAppSettings& s = GetAppSettings();
+  if (!SaveControls()) return false;
+  MailOptions s;
+  if (!CopyMailOptions(GetAppSettings(), &s)) return false;
   char senderName[128] = {};
   if (::LoadStringA(::GetModuleHandleA(nullptr), IDS_TARNWICK_FREE, senderName, sizeof(senderName)) <= 0)
     SafeFormat(senderName, sizeof(senderName), "%s", "Tarnwick Free");
   auto test = std::make_shared<TestMail>();
   CSmtpMailer& mailer = test->mailer;
-  mailer.SetServer(s.eMailServer, s.eMailServerPort);
-  mailer.SetUser(s.eMailUser);
-  mailer.SetPassword(s.eMailPass);
-  mailer.SetCaFile(s.CaFile);
+  mailer.SetServer(s.Server.c_str(), s.ServerPort);
+  mailer.SetUser(s.User.c_str());
+  mailer.SetPassword(s.Pass.c_str());
+  mailer.SetCaFile(GetAppSettings().CaFile);
   mailer.SetSenderName(senderName);
-  mailer.SetSenderAddress(s.eMailSendFrom);
-  mailer.SetReplyTo(s.eMailSendFrom);
+  mailer.SetSenderAddress(s.SendFrom.c_str());
+  mailer.SetReplyTo(s.SendFrom.c_str());
   mailer.SetSubject("The Tarnwick test alert message");
-  mailer.AddRecipient(s.eMailSendTo, s.eMailSendTo);
+  mailer.AddRecipient(s.SendTo.c_str(), s.SendTo.c_str());
   mailer.SetPriority(3);
   mailer.SetMailerName("Tarnwick");
   mailer.SetPlainBody("This is test message form Tarnwick.\r\nTarnwick alert testing.");
-  mailer.SetUseAuth(s.eMailUseAuth);
-  mailer.SetUseTls(s.eMailUseSSL);
+  mailer.SetUseAuth(s.UseAuth);
+  mailer.SetUseTls(s.UseSSL);
   // The program's end cuts the test short: it does not wait for a server
   // that never answers.
   mailer.SetAbortEvent(GetSyncObjects().GetExitEvent());

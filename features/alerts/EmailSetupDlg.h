@@ -12,8 +12,10 @@ class CEmailSetupDlg : public CBaseDialog {
 public:
   explicit CEmailSetupDlg(HWND parent = nullptr);
 
-  // Stores the controls in the settings and their INI values, as OK does.
-  void SaveControls();
+  // Stores the controls in the settings (whole, under lock #5) and their
+  // INI values, as OK does; false (nothing stored, the user told) when the
+  // settings stayed busy past their wait.
+  [[nodiscard]] bool SaveControls();
   // Starts sending the test message on a thread of its own (the dialog
   // keeps answering; the button is disabled and the wait cursor shown
   // meanwhile) and shows the outcome in a message box when it ends. False
@@ -33,7 +35,8 @@ protected:
 
 private:
   struct TestMail;
-  void LoadControls();
+  // False when the settings stayed busy past their wait (nothing shown).
+  [[nodiscard]] bool LoadControls();
   void ApplyAuthState();
   void ShowTestResult();
 

@@ -218,24 +218,47 @@ int CDlgImportPageScheduled::DeleteSelected() {
   return 1;
 }
 
+bool CDlgImportPageScheduled::StoreEdited(CImportTask* task, const CImportTask& edited, HWND owner) {
+  // The runner reads the list and stamps the tasks' times under lock #5:
+  // the edited copy goes in place under it, keeping the times as they are now.
+  if (!AcquireLock(kLockSettings)) {
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+             "Scheduled task \"%s\" was not changed: the scheduled list is busy", edited.Name.c_str());
+    ImportMessageBox(owner,
+                     "The scheduled tasks are in use by another task just now: nothing was changed. Please "
+                     "press OK again.",
+                     MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  CImportTask placed;
+  placed.CopyFrom(edited);
+  placed.LastScheduledStart = task->LastScheduledStart;
+  placed.LastRun = task->LastRun;
+  task->CopyFrom(placed);
+  ReleaseLock(kLockSettings);
+  return true;
+}
+
 int CDlgImportPageScheduled::EditSelected() {
   int row = -1;
   auto* task = reinterpret_cast<CImportTask*>(GetListCtrlSelData(ListOf(m_hWnd), &row));
   if (!task) return 0;
-  // The dialog edits a copy; the task takes it under lock #5, which the
-  // scheduled imports' runner holds while it reads the tasks and stamps
-  // their times (kept as they are now).
-  if (!AcquireLock(kLockSettings)) return 0;
+  // The dialog edits a copy, taken under lock #5 (the runner's lock).
+  if (!AcquireLock(kLockSettings)) {
+    ImportMessageBox(m_hWnd,
+                     "The scheduled tasks are in use by another task just now; the task's properties cannot "
+                     "be shown. Please try again.",
+                     MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   CImportTask edited;
   edited.CopyFrom(*task);
   ReleaseLock(kLockSettings);
   CSchedulePropertyDlg dialog(&edited, m_hWnd);
+  // OK stores the copy before the dialog closes: when the list stays busy
+  // the dialog stays open with the user's edits.
+  dialog.SetStore([this, task, &edited](HWND owner) { return StoreEdited(task, edited, owner); });
   if (dialog.DoModal() != IDOK) return 0;
-  if (!AcquireLock(kLockSettings)) return 0;
-  edited.LastScheduledStart = task->LastScheduledStart;
-  edited.LastRun = task->LastRun;
-  task->CopyFrom(edited);
-  ReleaseLock(kLockSettings);
   FillRow(row, *task);
   RefreshStamps(true);
   MarkChanged();

@@ -37,6 +37,9 @@ private:
   void Rebuild();
   void FillRow(int row, const CImportTask& task);
   void SelectionChanged();
+  // Puts the edited copy in place of task under lock #5; false (nothing
+  // changed, the user told on owner) when the lock was not had.
+  [[nodiscard]] bool StoreEdited(CImportTask* task, const CImportTask& edited, HWND owner);
 
   unsigned long m_stampsShown = 0;
 };

@@ -147,5 +147,7 @@ void CSchedulePropertyDlg::OnOK() {
     m_task->SetPass(TextOf(m_hWnd, IDC_IMP_PASSWORD, 255).c_str());
     m_task->Limit = GetDlgItemInt(IDC_IMP_LIMIT);
   }
-  CScheduleTaskDlg::OnOK();
+  if (!StoreBaseValues()) return;
+  if (m_store && !m_store(m_hWnd)) return;
+  EndDialog(IDOK);
 }

@@ -3,6 +3,9 @@
 // its source, account, bid group and limit. Both refuse a period under 3
 // minutes (0 hours 0 minutes: no automatic period). UI thread only.
 #pragma once
+#include <functional>
+#include <utility>
+
 #include "controls/dialogs/BaseDialog.h"
 #include "controls/edits/FilterEdit.h"
 
@@ -29,6 +32,11 @@ class CSchedulePropertyDlg : public CScheduleTaskDlg {
 public:
   CSchedulePropertyDlg(CImportTask* task, HWND parent);
 
+  // Run by OK once the values are in the task: puts them where they belong.
+  // False keeps the dialog open with the user's values (the store has told
+  // the user why nothing was changed).
+  void SetStore(std::function<bool(HWND owner)> store) { m_store = std::move(store); }
+
 protected:
   bool OnInitDialog() override;
   bool OnCommand(WORD id, WORD code, HWND ctrl) override;
@@ -37,4 +45,5 @@ protected:
 private:
   void EnableLogin();
   CFilterEdit m_password;
+  std::function<bool(HWND owner)> m_store;
 };

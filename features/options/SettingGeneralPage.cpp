@@ -219,12 +219,18 @@ BOOL CSettingGeneralPage::SaveToSettings() {
                    &syncHours))
     return FALSE;
 
+  // The key holds seconds: the minutes and the seconds that were loaded.
+  // Other threads read the period: set first, so that a settings lock that
+  // stays busy past its wait leaves the whole page as it was.
+  if (!s.SetAutoRefresh(refreshMinutes * 60 + s.AutoRefreshSeconds))
+    return Refuse(IDC_OPT_AUTO_REFRESH,
+                  "The settings are in use by another task just now: nothing on the General page was "
+                  "changed. Please press OK again.");
+
   LRESULT site = ::SendMessageA(GetDlgItem(IDC_OPT_SITE), CB_GETCURSEL, 0, 0);
   if (site != CB_ERR) s.PreferredSite = static_cast<int>(site);
 
   s.SpineTime = spineTime;
-  // The key holds seconds: the minutes and the seconds that were loaded.
-  s.SetAutoRefresh(refreshMinutes * 60 + s.AutoRefreshSeconds);
   s.AutoUpdateDays = updateDays;
   s.AutoUpdateOnStart = GetCheck(IDC_OPT_UPDATE_ON_START) == BST_CHECKED ? 1 : 0;
 

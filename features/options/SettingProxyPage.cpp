@@ -25,6 +25,9 @@ constexpr UINT kConnectionTestDone = WM_APP + 71;
 // a day's time-out still leaves the sign-in wait room to add its extra.
 constexpr int kMaxPort = 65535;
 constexpr int kMaxTimeoutSeconds = 86400;
+// Fills the connection fields once lock #5 is free.
+constexpr UINT_PTR kConnectionRetryTimer = 71;
+constexpr UINT kConnectionRetryMs = 250;
 }  // namespace
 
 CDlgSettingProxyPage::CDlgSettingProxyPage() : CSettingPage(IDD_OPT_PROXY) {}
@@ -37,20 +40,11 @@ bool CDlgSettingProxyPage::OnInitDialog() {
     LRESULT at = ::SendMessageA(kinds, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind.Text));
     ::SendMessageA(kinds, CB_SETITEMDATA, static_cast<WPARAM>(at), kind.Value);
   }
-  // The workers read these too: one copy, taken whole under their lock.
-  ConnectionOptions connection;
-  CopyConnectionOptions(s, &connection);
-  SetInt(IDC_OPT_PROXY_PORT, connection.ProxyPort);
   ::SendMessageA(GetDlgItem(IDC_OPT_PROXY_NAME), EM_LIMITTEXT, sizeof(AppOptions::ProxyName) - 1, 0);
-  SetText(IDC_OPT_PROXY_NAME, connection.ProxyName.c_str());
-  SetCheck(IDC_OPT_USE_PROXY, connection.UseProxy == 1 ? BST_CHECKED : BST_UNCHECKED);
-  if (connection.ProxyType == -1)
-    ::SendMessageA(kinds, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  else
-    SelectComboData(IDC_OPT_PROXY_TYPE, connection.ProxyType);
-  EnableProxyFields();
-
-  if (connection.HTTPTimeOut != 0) SetInt(IDC_OPT_HTTP_TIMEOUT, connection.HTTPTimeOut);
+  // The workers read these too: one copy, taken whole under their lock.
+  // While another thread holds it the fields wait, greyed, and are filled
+  // once it is free; the page never waits for it here.
+  ShowConnectionOptions();
   SetCheck(IDC_OPT_NEW_PAGE, s.OpenInNewPage ? BST_CHECKED : BST_UNCHECKED);
   SetCheck(IDC_OPT_INT_BROWSER, s.UseIntBrowser ? BST_CHECKED : BST_UNCHECKED);
   std::string home = s.HomePage;
@@ -59,6 +53,28 @@ bool CDlgSettingProxyPage::OnInitDialog() {
   SetText(IDC_OPT_HOME_PAGE, home.c_str());
   SetCheck(IDC_OPT_IE_LOGIN, s.IEAutoLogin ? BST_CHECKED : BST_UNCHECKED);
   AddTip(IDC_OPT_IE_LOGIN, "Signs in default user in browser automatically");
+  return true;
+}
+
+bool CDlgSettingProxyPage::ShowConnectionOptions() {
+  ConnectionOptions connection;
+  m_connectionShown = TryCopyConnectionOptions(*m_settings, &connection);
+  for (int id : {IDC_OPT_USE_PROXY, IDC_OPT_HTTP_TIMEOUT, IDC_OPT_IE_PROXY}) Enable(id, m_connectionShown);
+  if (!m_connectionShown) {
+    for (int id : {IDC_OPT_PROXY_NAME, IDC_OPT_PROXY_PORT, IDC_OPT_PROXY_TYPE}) Enable(id, FALSE);
+    ::SetTimer(m_hWnd, kConnectionRetryTimer, kConnectionRetryMs, nullptr);
+    return false;
+  }
+  ::KillTimer(m_hWnd, kConnectionRetryTimer);
+  SetInt(IDC_OPT_PROXY_PORT, connection.ProxyPort);
+  SetText(IDC_OPT_PROXY_NAME, connection.ProxyName.c_str());
+  SetCheck(IDC_OPT_USE_PROXY, connection.UseProxy == 1 ? BST_CHECKED : BST_UNCHECKED);
+  if (connection.ProxyType == -1)
+    ::SendMessageA(GetDlgItem(IDC_OPT_PROXY_TYPE), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  else
+    SelectComboData(IDC_OPT_PROXY_TYPE, connection.ProxyType);
+  EnableProxyFields();
+  if (connection.HTTPTimeOut != 0) SetInt(IDC_OPT_HTTP_TIMEOUT, connection.HTTPTimeOut);
   return true;
 }
 
@@ -140,6 +156,12 @@ bool CDlgSettingProxyPage::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* re
   return CSettingPage::OnMessage(msg, wp, lp, result);
 }
 
+bool CDlgSettingProxyPage::OnTimer(UINT_PTR id) {
+  if (id != kConnectionRetryTimer) return CSettingPage::OnTimer(id);
+  ShowConnectionOptions();
+  return true;
+}
+
 bool CDlgSettingProxyPage::OnCommand(WORD id, WORD code, HWND ctrl) {
   if (code != BN_CLICKED) return CSettingPage::OnCommand(id, code, ctrl);
   switch (id) {
@@ -171,7 +193,17 @@ BOOL CDlgSettingProxyPage::SaveToSettings() {
   connection.HTTPTimeOut = GetInt(IDC_OPT_HTTP_TIMEOUT, 0, kMaxTimeoutSeconds);
   connection.ProxyType = static_cast<int>(GetComboData(IDC_OPT_PROXY_TYPE, -1));
   if (connection.UseProxy && connection.ProxyType == -1) connection.ProxyType = 0;
-  SetConnectionOptions(s, connection);
+  // Fields that were never filled (the options were in use all the time the
+  // page was open) change nothing. A set that cannot have the lock within
+  // its bound changes nothing of this page, which says so and keeps the
+  // dialog open for another OK.
+  if (m_connectionShown && !SetConnectionOptions(s, connection)) {
+    OptionsMessage(m_hWnd,
+                   "The connection settings are in use by another task just now: nothing on the Internet "
+                   "page was changed. Please press OK again.",
+                   MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
   s.OpenInNewPage = GetCheck(IDC_OPT_NEW_PAGE) == BST_CHECKED ? 1 : 0;
   s.UseIntBrowser = GetCheck(IDC_OPT_INT_BROWSER) == BST_CHECKED ? 1 : 0;
   std::string home = GetText(IDC_OPT_HOME_PAGE);

@@ -142,12 +142,34 @@ void CUserDlg::OnOK() {
     if (!signedIn) return;
   }
 
-  m_account->SetUserName(name.c_str());
-  m_account->SetPassword(password.c_str());
-  if (IsDlgButtonChecked(IDC_USER_DEFAULT) == BST_CHECKED) {
-    for (CObject* object : m_settings->Accounts) static_cast<CEbayAccount*>(object)->IsDefault = 0;
+  // The change is made on a copy and put in place whole under lock #5:
+  // sign-ins and bids copy the account under it meanwhile.
+  CEbayAccount changed = *m_account;
+  changed.SetUserName(name.c_str());
+  changed.SetPassword(password.c_str());
+  changed.IsDefault = IsDlgButtonChecked(IDC_USER_DEFAULT) == BST_CHECKED ? 1 : 0;
+  changed.OwnSettings = IsDlgButtonChecked(IDC_USER_CUSTOM) == BST_CHECKED ? 1 : 0;
+  if (changed.OwnSettings) {
+    changed.SetPostalCode(ItemText(m_hWnd, IDC_OPT_ZIP, CEbayAccount::kPostalCodeSize).c_str());
+    HWND countries = GetDlgItem(IDC_OPT_SHIP_COUNTRY);
+    LRESULT sel = ::SendMessageA(countries, CB_GETCURSEL, 0, 0);
+    if (sel != CB_ERR)
+      changed.Country =
+          static_cast<int>(::SendMessageA(countries, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+    LRESULT site = ::SendMessageA(GetDlgItem(IDC_OPT_SITE), CB_GETCURSEL, 0, 0);
+    if (site != CB_ERR) changed.PreferredSite = static_cast<int>(site);
   }
-  m_account->IsDefault = IsDlgButtonChecked(IDC_USER_DEFAULT) == BST_CHECKED ? 1 : 0;
+  if (m_adding) {
+    // Not listed yet, so no other thread sees it: the page adds it (and
+    // takes the default mark from the others) under lock #5.
+    *m_account = changed;
+  } else if (m_settings->PutAccount(m_account, changed) != CAppSettings::kAccountFound) {
+    OptionsMessage(m_hWnd,
+                   "The accounts are in use by another task just now: nothing was changed. Please press OK "
+                   "again.",
+                   MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (!password.empty() && !PassPasswordToAuctions(m_account->UserName, password.c_str())) {
     char text[600];
     SafeFormat(text, sizeof(text),
@@ -155,18 +177,6 @@ void CUserDlg::OnOK() {
                "Please enter it again later.",
                m_account->UserName);
     OptionsMessage(m_hWnd, text, MB_OK | MB_ICONEXCLAMATION);
-  }
-
-  m_account->OwnSettings = IsDlgButtonChecked(IDC_USER_CUSTOM) == BST_CHECKED ? 1 : 0;
-  if (m_account->OwnSettings) {
-    m_account->SetPostalCode(ItemText(m_hWnd, IDC_OPT_ZIP, CEbayAccount::kPostalCodeSize).c_str());
-    HWND countries = GetDlgItem(IDC_OPT_SHIP_COUNTRY);
-    LRESULT sel = ::SendMessageA(countries, CB_GETCURSEL, 0, 0);
-    if (sel != CB_ERR)
-      m_account->Country =
-          static_cast<int>(::SendMessageA(countries, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
-    LRESULT site = ::SendMessageA(GetDlgItem(IDC_OPT_SITE), CB_GETCURSEL, 0, 0);
-    if (site != CB_ERR) m_account->PreferredSite = static_cast<int>(site);
   }
   EndDialog(IDOK);
 }

@@ -76,7 +76,7 @@ public:
   }
   void TearDown() override {
     g_whileAsked = nullptr;
-    for (CEbayAccount* account : m_accounts) GetAppSettings().RemoveAccount(account);
+    for (CEbayAccount* account : m_accounts) EXPECT_EQ(GetAppSettings().RemoveAccount(account), 1);
     RecordLifetimeFixture::TearDown();
   }
   void AddAccount(const char* name, const char* password) {

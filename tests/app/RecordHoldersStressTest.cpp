@@ -612,7 +612,7 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
   ClearProgramExit();
   queue.ClearRequestQueue(1);
   GetRequestQueuePort() = savedPort;
-  settings.RemoveAccount(account);
+  EXPECT_EQ(settings.RemoveAccount(account), 1);
   settings.WorkingThreads = savedThreads;
   settings.RefreshBidHistory = savedHistory;
   CopyItemText(settings.CaFile, savedCaFile.c_str());

@@ -103,11 +103,11 @@ public:
     m_account->SetUserName("sniper");
     m_account->SetPassword("hunter2");
     m_account->IsDefault = 1;
-    settings.AddAccount(m_account);
+    EXPECT_EQ(settings.AddAccount(m_account), 1);
   }
   ~QuietBidding() {
     CAppSettings& settings = GetAppSettings();
-    settings.RemoveAccount(m_account);
+    EXPECT_EQ(settings.RemoveAccount(m_account), 1);
     settings.ConfirmBid = m_confirm;
     SetSignInTester(nullptr);
   }

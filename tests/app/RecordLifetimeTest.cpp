@@ -482,7 +482,9 @@ TEST_F(RecordLifetimeTest, GroupDeleteTakesOnlyWhatIsStillListed) {
   EXPECT_FALSE(IsDeletedState(reused->State));
   EXPECT_EQ(DeletedOf(GetAuctionList()).IndexOf(stays), 0);
   if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
-  if (CBidGroup* left = GetBidGroupList().FindGroup(groupId)) GetBidGroupList().RemoveGroup(left);
+  if (CBidGroup* left = GetBidGroupList().FindGroup(groupId)) {
+    EXPECT_TRUE(GetBidGroupList().RemoveGroup(left));
+  }
 }
 
 namespace {

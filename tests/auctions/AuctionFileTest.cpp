@@ -25,6 +25,7 @@
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/BidGroupListAccess.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -499,39 +500,62 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
 }
 
 // Lock #1 held by another thread past one whole wait when the program's file
-// has loaded: the renumbering of the groups says so in the log and asks for
-// the lock again, and is done once the lock is let go, not skipped.
+// has loaded: the renumbering of the groups says so in the log and is done
+// once the lock is let go, not skipped. Another thread than the window's
+// asks for the lock again until it has it; the window thread waits no
+// longer than its bound (its windows handle their messages meanwhile) and
+// renumbers by a timer once the lock is free.
 TEST_F(AuctionFileTest, RenumberingAfterALoadWaitsForTheBusyDataLock) {
   const char* busy = "the bid groups loaded are renumbered once free";
-  GetAuctionList().ClearAll(1);
-  GetBidGroupList().Add(new CBidGroup(3, "first", -1));
-  GetBidGroupList().Add(new CBidGroup(3, "second", -1));
-  const AuctionFileStore store = GetCollectionStore();
-  const int before = LogLinesWith(busy);
-  ASSERT_GE(before, 0);
-  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(held, nullptr);
-  std::atomic<bool> holderHasTheLock{false}, loadDone{false};
-  // Lets the lock go once the wait that gave up is in the log (or the
-  // renumbering returned without writing it).
-  std::thread holder([&, held, busy, before] {
-    holderHasTheLock = AcquireLock(kLockData) != 0;
-    ::SetEvent(held);
-    if (!holderHasTheLock) return;
-    while (LogLinesWith(busy) <= before && !loadDone) ::Sleep(20);
-    ReleaseLock(kLockData);
-  });
-  ::WaitForSingleObject(held, INFINITE);
-  if (holderHasTheLock) store.AfterLoad();
-  loadDone = true;
-  holder.join();
-  ::CloseHandle(held);
-  ASSERT_TRUE(holderHasTheLock);
-  EXPECT_GE(LogLinesWith(busy), before + 1) << LogTextsWith(busy);
-  ASSERT_EQ(GetBidGroupList().GetSize(), 2);
-  EXPECT_EQ(GetBidGroupList().GetGroup(0)->GroupId, 3);
-  EXPECT_EQ(GetBidGroupList().GetGroup(1)->GroupId, 4) << "the duplicate id was renumbered";
-  GetBidGroupList().RemoveAll();
+  for (bool onWindowThread : {false, true}) {
+    SCOPED_TRACE(onWindowThread ? "the window thread" : "another thread");
+    GetAuctionList().ClearAll(1);
+    GetBidGroupList().Add(new CBidGroup(3, "first", -1));
+    GetBidGroupList().Add(new CBidGroup(3, "second", -1));
+    const AuctionFileStore store = GetCollectionStore();
+    const int before = LogLinesWith(busy);
+    ASSERT_GE(before, 0);
+    HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(held, nullptr);
+    std::atomic<bool> holderHasTheLock{false}, loadDone{false}, letGo{false};
+    // Lets the lock go once the wait that gave up is in the log (or the
+    // renumbering returned without writing it).
+    std::thread holder([&, held, busy, before] {
+      holderHasTheLock = AcquireLock(kLockData) != 0;
+      ::SetEvent(held);
+      if (!holderHasTheLock) return;
+      while (LogLinesWith(busy) <= before && !loadDone) ::Sleep(20);
+      ::Sleep(200);
+      ReleaseLock(kLockData);
+      letGo = true;
+    });
+    ::WaitForSingleObject(held, INFINITE);
+    bool returnedWhileHeld = false;
+    if (holderHasTheLock) {
+      if (onWindowThread) {
+        store.AfterLoad();
+        returnedWhileHeld = !letGo;
+      } else {
+        std::thread loader([&] { store.AfterLoad(); });
+        loader.join();
+      }
+    }
+    loadDone = true;
+    holder.join();
+    ::CloseHandle(held);
+    ASSERT_TRUE(holderHasTheLock);
+    EXPECT_GE(LogLinesWith(busy), before + 1) << LogTextsWith(busy);
+    if (onWindowThread) {
+      EXPECT_TRUE(returnedWhileHeld) << "the window thread's wait ended at its bound";
+      PumpUntil(
+          [] { return GetBidGroupList().GetSize() == 2 && GetBidGroupList().GetGroup(1)->GroupId == 4; },
+          5000);
+    }
+    ASSERT_EQ(GetBidGroupList().GetSize(), 2);
+    EXPECT_EQ(GetBidGroupList().GetGroup(0)->GroupId, 3);
+    EXPECT_EQ(GetBidGroupList().GetGroup(1)->GroupId, 4) << "the duplicate id was renumbered";
+    GetBidGroupList().RemoveAll();
+  }
 }
 
 // Every line-end form, with or without a UTF-8 mark, loads the same

@@ -29,7 +29,7 @@ protected:
   }
   void TearDown() override {
     GetAppSettings().RefreshItemsOnStart = saved;
-    GetAppSettings().SetAutoRefresh(savedPeriod);
+    EXPECT_TRUE(GetAppSettings().SetAutoRefresh(savedPeriod));
     GetEbayClock().Reset();
     GetEbayClock().SetNowSource(nullptr);
     GetAuctionModelHooks() = AuctionModelHooks();
@@ -70,7 +70,7 @@ TEST_F(AuctionItemTest, RecordFromTheFileIsRefreshedAtOnceWhenAskedToAtStart) {
   CAuctionItem read(0);
   EXPECT_EQ(read.NextRefreshTime, TimeNotSet.Get());
   GetAppSettings().RefreshItemsOnStart = 0;
-  GetAppSettings().SetAutoRefresh(600);
+  ASSERT_TRUE(GetAppSettings().SetAutoRefresh(600));
   CAuctionItem later(0);
   EXPECT_NEAR(static_cast<double>((later.NextRefreshTime - CurrentTime()).GetTotalSeconds()), 600, 2);
   EXPECT_NEAR(static_cast<double>(SecondsSince(later.LastRefreshTime)), 80, 2);

@@ -57,7 +57,7 @@ protected:
     settings.RefreshFixedLess = 0;
     settings.ImportPicture = 0;
     settings.OnUnknownStatus = 0;
-    settings.SetAutoRefresh(900);
+    ASSERT_TRUE(settings.SetAutoRefresh(900));
     settings.PreBidLead = 45;
 
     m_now = kBidTime - CTimeSpan(600);

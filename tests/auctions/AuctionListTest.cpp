@@ -374,7 +374,7 @@ TEST_F(AuctionListTest, ARefreshPeriodBelowAMinuteCountsAsAMinute) {
   CAppSettings& settings = GetAppSettings();
   for (int period : {0, -442, 1, 59, 60}) {
     SCOPED_TRACE(period);
-    settings.SetAutoRefresh(period);
+    ASSERT_TRUE(settings.SetAutoRefresh(period));
     EXPECT_EQ(m_list->GetRefreshInterval(auction), 60);
 
     // Per-auction times, jittered: the next refresh is a minute or more away.

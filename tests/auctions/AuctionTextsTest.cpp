@@ -309,7 +309,7 @@ TEST_F(SettingsTextsTest, AccountComboSelectsTheGivenOrTheDefaultAccount) {
   EXPECT_STREQ(copy.UserName, "first");
   ASSERT_EQ(GetAppSettings().RemoveAccount(first), 1);
   EXPECT_EQ(CopySelectedAccount(combo, &copy), CAppSettings::kAccountGone);
-  GetAppSettings().RemoveAccount(second);
+  EXPECT_EQ(GetAppSettings().RemoveAccount(second), 1);
   ::DestroyWindow(combo);
 }
 

@@ -17,7 +17,7 @@ TEST_F(GroupGoneTest, EnforcingTheLimitOfAGoneGroupChangesNothingAndLogsOnce) {
   CAuctionItem* sniped = AddAuction("340000000002", kStatePending, 10, id);
   (void)won;
   ASSERT_TRUE(AcquireLock(kLockData));
-  GetBidGroupList().RemoveGroup(group);
+  EXPECT_TRUE(GetBidGroupList().RemoveGroup(group));
   ReleaseLock(kLockData);
   const int before = LogLinesWith("is no longer there");
 
@@ -36,7 +36,7 @@ TEST_F(GroupGoneTest, TheBidTimeCheckOfAGoneGroupBidsAndLogsOnce) {
   AddAuction("350000000001", kStateWon, 0, id);
   CAuctionItem* sniped = AddAuction("350000000002", kStatePending, 10, id);
   ASSERT_TRUE(AcquireLock(kLockData));
-  GetBidGroupList().RemoveGroup(group);
+  EXPECT_TRUE(GetBidGroupList().RemoveGroup(group));
   ReleaseLock(kLockData);
 
   CObjectList none;

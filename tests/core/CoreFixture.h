@@ -59,7 +59,7 @@ protected:
     settings.IEAutoLogin = 0;
     settings.AutoUpdateDays = 0;
     settings.AutoDelete = 0;
-    settings.SetAutoRefresh(0);
+    ASSERT_TRUE(settings.SetAutoRefresh(0));
     settings.HTTPTimeOut = 5;
     settings.ShutdownWhenDone = 0;
 

@@ -353,10 +353,13 @@ TEST_F(AppSettingsListsTest, CredentialsAreCopiedWhileAnotherThreadDeletesAccoun
         extra->SetUserName(("extra" + std::to_string(k)).c_str());
         if (settings->AddAccount(extra) != 1) delete extra;
       }
-      settings->RemoveAccount(account);
+      EXPECT_EQ(settings->RemoveAccount(account), 1);
       while (settings->Accounts.GetSize() > 1) {
         CObject* last = settings->Accounts.GetAt(settings->Accounts.GetSize() - 1);
-        settings->RemoveAccount(static_cast<CEbayAccount*>(last));
+        if (settings->RemoveAccount(static_cast<CEbayAccount*>(last)) != 1) {
+          ADD_FAILURE() << "an account was not removed";
+          break;
+        }
       }
     }
     done = true;

@@ -1,5 +1,7 @@
 #include "tests/support/HeadlessCore.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "core/AppCore.h"
@@ -80,7 +82,7 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   settings.RandomizeRefreshTime = 0;
   // No automatic refresh round while a test runs (a period below a minute
   // would be used as one minute).
-  settings.SetAutoRefresh(99999999);
+  if (!settings.SetAutoRefresh(99999999)) ADD_FAILURE() << "the refresh period could not be set";
   settings.IEAutoLogin = 0;
   settings.AutoUpdateDays = 0;
   if (!settings.SaveSettings(1, 1).Saved())

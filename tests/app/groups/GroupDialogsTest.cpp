@@ -33,6 +33,7 @@
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 std::vector<std::string> g_questions;
@@ -434,4 +435,72 @@ TEST_F(GroupDialogsTest, NewGroupInheritsEveryAlertItDoesNotSet) {
   }
   reread.RemoveAll();
   global = savedGlobal;
+}
+
+// Another task holds lock #1 past the wait over OK: Delete Group and Add
+// Group (and Group properties) change nothing at all, say so and stay open;
+// the same OK goes through once the lock is free.
+TEST_F(GroupDialogsTest, DeleteAndAddGroupWithTheGroupsBusyChangeNothingAndSaySo) {
+  AddGroup(40, "kept");
+  CAuctionItem* member = AddAuction("400", 40);
+  for (int choice : {IDC_DELETE_GROUP_ONLY, IDC_DELETE_GROUP_AND_AUCTIONS}) {
+    SCOPED_TRACE(choice);
+    g_questions.clear();
+    CDlgDeleteGroup dialog(40, nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_DELETE_GROUP, nullptr));
+    Click(dialog.GetDlgItem(choice));
+    {
+      HeldLock busy(kLockData);
+      ASSERT_TRUE(busy.Held());
+      dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_TRUE(dialog.IsWindow()) << "the dialog stays open";
+    EXPECT_FALSE(dialog.DeletedGroup());
+    EXPECT_NE(GetBidGroupList().FindGroup(40), nullptr);
+    EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(member), 0);
+    EXPECT_EQ(member->GroupId, 40);
+    ASSERT_EQ(g_questions.size(), 1u);
+    EXPECT_NE(g_questions[0].find("nothing was changed"), std::string::npos) << g_questions[0];
+    dialog.DestroyWindow();
+  }
+  // Free again: the group goes, its auction stays without a group.
+  {
+    CDlgDeleteGroup dialog(40, nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_DELETE_GROUP, nullptr));
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(dialog.IsWindow());
+    EXPECT_TRUE(dialog.DeletedGroup());
+  }
+  EXPECT_EQ(GetBidGroupList().FindGroup(40), nullptr);
+  EXPECT_EQ(member->GroupId, 0);
+
+  AddGroup(41, "named");
+  struct Row {
+    int groupId;
+    const char* name;
+  } rows[] = {{0, "fresh"}, {41, "renamed"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    g_questions.clear();
+    const int groupsBefore = GetBidGroupList().GetSize();
+    CDlgAddGroup dialog(r.groupId, nullptr);
+    Open(dialog);
+    ::SetDlgItemTextA(dialog.m_hWnd, IDC_GROUP_NAME, r.name);
+    {
+      HeldLock busy(kLockData);
+      ASSERT_TRUE(busy.Held());
+      dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_TRUE(dialog.IsWindow()) << "the dialog stays open";
+    EXPECT_EQ(GetBidGroupList().GetSize(), groupsBefore);
+    EXPECT_EQ(GetBidGroupList().FindGroup(41)->Name, "named");
+    ASSERT_EQ(g_questions.size(), 1u);
+    EXPECT_NE(g_questions[0].find("nothing was changed"), std::string::npos) << g_questions[0];
+    // The same OK once the lock is free stores the group.
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(dialog.IsWindow());
+    ASSERT_NE(dialog.GetGroup(), nullptr);
+    EXPECT_EQ(dialog.GetGroup()->Name, r.name);
+  }
+  EXPECT_EQ(GetBidGroupList().GetSize(), 2);
 }

@@ -14,6 +14,7 @@
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroupList.h"
 #include "base/SyncObjects.h"
@@ -24,6 +25,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowCapture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 struct Owner : CWnd {
@@ -289,4 +291,54 @@ TEST_F(GroupTreeBarTest, SelectedGroupSurvivesARestartAndAGoneGroupShowsAll) {
     EXPECT_EQ(bar.GetSelectedGroup(), 0) << stored;
     bar.DestroyWindow();
   }
+}
+
+namespace {
+std::vector<std::string> g_told;
+int Tell(HWND, const char* text, const char*, UINT) {
+  g_told.push_back(text);
+  return IDOK;
+}
+// On the group's delete dialog: OK while another thread holds lock #1 past
+// its wait, then Cancel, as a user does who is told nothing was changed.
+bool g_deleteDriven = false;
+bool g_stayedOpen = false;
+void CALLBACK DriveBusyDelete(HWND, UINT, UINT_PTR, DWORD) {
+  HWND found = ::FindWindowA("#32770", "Delete Group (Lenses)?");
+  if (found == nullptr || !::IsWindowVisible(found) || g_deleteDriven) return;
+  g_deleteDriven = true;
+  {
+    HeldLock busy(kLockData);
+    ::SendMessageA(found, WM_COMMAND, IDOK, 0);
+  }
+  g_stayedOpen = ::IsWindow(found) && ::IsWindowVisible(found);
+  ::PostMessageA(found, WM_COMMAND, IDCANCEL, 0);
+}
+}  // namespace
+
+// "Delete Group" that could not be done (lock #1 busy): the group stays,
+// and the pane keeps it selected instead of going to "all groups".
+TEST_F(GroupTreeBarTest, ADeleteThatWasNotDoneKeepsTheSelectedGroup) {
+  CGroupTreeBar bar;
+  ASSERT_TRUE(bar.CreatePane(&owner, 0));
+  bar.SelectGroup(2, 1);
+  ASSERT_EQ(bar.GetSelectedGroup(), 2);
+  const size_t filtersBefore = owner.filters.size();
+  const AuctionListServices saved = GetAuctionListServices();
+  GetAuctionListServices().AskUser = &Tell;
+  g_told.clear();
+  g_deleteDriven = g_stayedOpen = false;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &DriveBusyDelete);
+  EXPECT_TRUE(bar.RunCommand(4099));
+  ::KillTimer(nullptr, timer);
+  GetAuctionListServices() = saved;
+  ASSERT_TRUE(g_deleteDriven);
+  EXPECT_TRUE(g_stayedOpen) << "the dialog stayed open after OK";
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_NE(g_told[0].find("nothing was changed"), std::string::npos) << g_told[0];
+  EXPECT_NE(GetBidGroupList().FindGroup(2), nullptr);
+  EXPECT_EQ(bar.GetSelectedGroup(), 2);
+  for (size_t i = filtersBefore; i < owner.filters.size(); ++i)
+    EXPECT_NE(owner.filters[i].GroupId, -1) << "the views did not go to every group";
+  bar.DestroyWindow();
 }

@@ -16,11 +16,14 @@
 #include "auctions/BidGroupList.h"
 #include "controls/tray/BalloonTip.h"
 #include "resources/itemdetail_ids.h"
+#include "settings/AccountCombo.h"
 #include "settings/EbayAccount.h"
 #include "site/EbayClock.h"
 #include "site/SiteTable.h"
 #include "tests/app/grid/GridFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
 
 namespace {
@@ -526,4 +529,80 @@ TEST_F(ItemDlgTest, TheNumberBoxesShowTheirFiguresAtTheRightEdge) {
     ASSERT_GT(dark, 0) << "the figure is drawn";
     EXPECT_GT(darkLeft, capture.Width() / 2);
   }
+}
+
+// The account chosen in the dialog while another task holds the accounts'
+// lock past its wait: the auction keeps its account and password, no field
+// is emptied, and the user is told; once free the same choice is stored.
+TEST_F(ItemDlgTest, AnAccountChosenWhileTheAccountsAreBusyLeavesTheAuctionsAccount) {
+  auto* olduser = new CEbayAccount();
+  olduser->SetUserName("olduser");
+  olduser->SetPassword("oldpw");
+  auto* newuser = new CEbayAccount();
+  newuser->SetUserName("newuser");
+  newuser->SetPassword("newpw");
+  GetAppSettings().Accounts.Add(olduser);
+  GetAppSettings().Accounts.Add(newuser);
+  CAuctionItem* a = Make("200000001", 500);
+  a->SetBidUserId("olduser", 0);
+  CopyItemText(a->BidPassword, "oldpw");
+  Open(a);
+  HWND combo = dialog.GetDlgItem(IDC_ITEM_ACCOUNT);
+  EXPECT_EQ(Text(combo), "olduser");
+  const auto choose = [&](const char* name) {
+    const LRESULT at =
+        ::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    ASSERT_GE(at, 0);
+    ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ITEM_ACCOUNT, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(combo));
+  };
+  {
+    HeldLock busy(kLockSettings);
+    ASSERT_TRUE(busy.Held());
+    choose("newuser");
+  }
+  EXPECT_STREQ(a->BidUserId, "olduser");
+  EXPECT_STREQ(a->BidPassword, "oldpw");
+  ASSERT_EQ(g_asked.size(), 1u);
+  EXPECT_NE(g_asked[0].find("Nothing was changed"), std::string::npos) << g_asked[0];
+  // The fields show the auction's account again, none of them emptied.
+  EXPECT_TRUE(PumpUntil([&] { return Text(combo) == "olduser"; }, 5000)) << Text(combo);
+  EXPECT_EQ(Text(dialog.GetDlgItem(IDC_ITEM_PASSWORD)), "oldpw");
+  EXPECT_EQ(Text(dialog.GetDlgItem(IDC_ITEM_REENTER)), "oldpw");
+
+  choose("newuser");
+  EXPECT_STREQ(a->BidUserId, "newuser");
+  EXPECT_STREQ(a->BidPassword, "newpw");
+  EXPECT_EQ(g_asked.size(), 1u);
+  dialog.DestroyWindow();
+  GetAppSettings().Accounts.Remove(olduser);  // the list deletes them
+  GetAppSettings().Accounts.Remove(newuser);
+}
+
+// The dialog opened while another task holds the accounts' lock past its
+// wait: the account list cannot be filled then, and fills itself once the
+// lock is free, keeping the auction's account chosen.
+TEST_F(ItemDlgTest, AnAccountListOpenedWhileTheAccountsAreBusyFillsOnceFree) {
+  CAuctionItem* a = Make("200000001", 500);
+  HeldLock busy(kLockSettings);
+  ASSERT_TRUE(busy.Held());
+  Open(a);
+  HWND combo = dialog.GetDlgItem(IDC_ITEM_ACCOUNT);
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 1) << "only the empty entry while busy";
+  EXPECT_TRUE(IsAccountComboWaiting(combo));
+  EXPECT_EQ(Text(combo), "sniper") << "the auction's (default) account is shown meanwhile";
+  // Still busy a while longer: the list waits without blocking the window.
+  EXPECT_TRUE(AnswersWhilePumping(dialog.m_hWnd));
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
+  busy.Release();
+  EXPECT_TRUE(PumpUntil([&] { return ::SendMessageA(combo, CB_GETCOUNT, 0, 0) == 2; }, 5000));
+  EXPECT_FALSE(IsAccountComboWaiting(combo));
+  const LRESULT at = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  ASSERT_GE(at, 0);
+  char chosen[64] = "";
+  ::SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(chosen));
+  EXPECT_STREQ(chosen, "sniper");
+  EXPECT_EQ(Text(combo), "sniper");
+  dialog.DestroyWindow();
 }

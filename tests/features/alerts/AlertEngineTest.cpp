@@ -28,6 +28,7 @@
 #include "framework/MessageWindow.h"
 #include "tests/features/alerts/AlertFixture.h"
 #include "tests/support/FakeSmtpServer.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
 
@@ -367,6 +368,45 @@ TEST_F(AlertEngineTest, AQueuedTaskKeepsItsAuctionsNumber) {
   ListedOf(list).DetachAt(ListedOf(list).IndexOf(&a));
   GetAlertManager().DeliverTask(*task, mailer);
   EXPECT_EQ(LastMailLineItem(line), "");
+}
+
+// The alert thread takes the mail options whole under lock #5 when it
+// sends: while the e-mail set-up holds the lock and changes them, the
+// delivery waits and then sends with the new options, never with a server
+// read before the change and the rest after it.
+TEST_F(AlertEngineTest, AMailIsSentWithTheMailOptionsCopiedWholeUnderTheSettingsLock) {
+  CAppSettings& settings = GetAppSettings();
+  CopyItemText(settings.eMailSendTo, "to@example.test");
+  CopyItemText(settings.eMailSendFrom, "from@example.test");
+  settings.eMailServer[0] = '\0';
+  settings.eMailServerPort = 25;
+  CAuctionItem a;
+  FillAuction(a);
+  ASSERT_EQ(GetAlertManager().QueueAlert(0, false, true, "s", "l", &a), 1);
+  std::unique_ptr<CAlertTask> task(GetAlertManager().TakeNextAlert());
+  ASSERT_TRUE(task);
+  const char* unset = "Send email error: please enter email settings";
+  const int unsetBefore = LogLinesWith(unset);
+  const int sendErrorsBefore = LogLinesWith("Send email error : ");
+  std::atomic<bool> delivered{false};
+  std::thread deliverer;
+  ASSERT_TRUE(AcquireLock(kLockSettings));
+  deliverer = std::thread([&] {
+    CSmtpMailer mailer;
+    GetAlertManager().DeliverTask(*task, mailer);
+    delivered = true;
+  });
+  ::Sleep(300);
+  const bool deliveredWhileHeld = delivered.load();
+  // The set-up's change, made whole under the lock: a server on a port that
+  // refuses at once.
+  CopyItemText(settings.eMailServer, "127.0.0.1");
+  settings.eMailServerPort = 9;
+  ReleaseLock(kLockSettings);
+  deliverer.join();
+  EXPECT_FALSE(deliveredWhileHeld) << "the delivery waited for the settings lock";
+  EXPECT_EQ(LogLinesWith(unset), unsetBefore) << "no delivery read the server before the change";
+  EXPECT_EQ(LogLinesWith("Send email error : "), sendErrorsBefore + 1) << LogTextsWith("Send email");
 }
 
 TEST_F(AlertEngineTest, QueueLockTimeOutQueuesNothing) {

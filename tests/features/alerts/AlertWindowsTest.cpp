@@ -26,6 +26,7 @@
 #include "tests/features/alerts/AlertFixture.h"
 #include "tests/features/options/OptionsTestHelpers.h"
 #include "tests/support/FakeSmtpServer.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TestPaths.h"
@@ -291,7 +292,56 @@ TEST_F(AlertWindowsTest, SetupDialogTabsAndOkCopiesWhileCancelDoesNot) {
   EXPECT_EQ(group->AlertSettings.Masks[1], 0x07);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("no longer in the list:\r\n220033004400"), std::string::npos) << told[0];
-  groups.RemoveGroup(group);  // the list owns and deletes it
+  EXPECT_TRUE(groups.RemoveGroup(group));  // the list owns and deletes it
+}
+
+// OK while another task holds lock #1 past its wait: neither the auction's
+// nor the group's alerts change (never one without the other), the dialog
+// stays open with the edits and says so; the same OK once free stores both.
+TEST_F(AlertWindowsTest, SetupDialogWithTheAlertsBusyStoresNothingAndStaysOpen) {
+  CAuctionItem a;
+  FillAuction(a);
+  CBidGroupList& groups = GetBidGroupList();
+  CBidGroup* group = groups.AddGroup();
+  group->Name = "Lamps";
+  group->AlertSettings.Own = 1;
+  group->AlertSettings.Masks[1] = 0x05;
+  a.GroupId = group->GroupId;
+  a.AlertSettings.Own = 1;
+  a.AlertSettings.Masks[3] = 0x11;
+  CAuctionList& list = GetAuctionList();
+  ListedOf(list).Add(&a);
+  static std::vector<std::string> told;
+  told.clear();
+  const AuctionListServices savedServices = GetAuctionListServices();
+  GetAuctionListServices().AskUser = [](HWND, const char* text, const char*, UINT) {
+    told.push_back(text);
+    return IDOK;
+  };
+  {
+    CAlertSetupDlg dlg(&a, nullptr);
+    ASSERT_TRUE(dlg.Create(IDD_ALERT_SETUP, nullptr));
+    dlg.AuctionPage().GetRecord()->Masks[3] = 0x33;
+    dlg.GroupPage().GetRecord()->Masks[1] = 0x07;
+    {
+      HeldLock busy(kLockData);
+      ASSERT_TRUE(busy.Held());
+      Click(dlg.m_hWnd, IDC_ALERT_SETUP_OK);
+    }
+    EXPECT_TRUE(dlg.IsWindow()) << "the dialog stays open";
+    EXPECT_EQ(a.AlertSettings.Masks[3], 0x11);
+    EXPECT_EQ(group->AlertSettings.Masks[1], 0x05);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("nothing was changed"), std::string::npos) << told[0];
+    Click(dlg.m_hWnd, IDC_ALERT_SETUP_OK);
+    EXPECT_FALSE(dlg.IsWindow());
+  }
+  GetAuctionListServices() = savedServices;
+  EXPECT_EQ(a.AlertSettings.Masks[3], 0x33);
+  EXPECT_EQ(group->AlertSettings.Masks[1], 0x07);
+  EXPECT_EQ(told.size(), 1u);
+  ListedOf(list).DetachAt(ListedOf(list).IndexOf(&a));
+  EXPECT_TRUE(groups.RemoveGroup(group));  // the list owns and deletes it
 }
 
 // Reads and answers the message box that the dialog under test opens.

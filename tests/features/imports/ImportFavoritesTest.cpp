@@ -28,6 +28,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/features/imports/ImportWindowsFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 using namespace options_test;
 using import_test::DialogWatch;
@@ -498,4 +499,54 @@ TEST_F(ImportFavoritesTest, DeleteKeepsTheTaskAndItsRowWhileTheScheduledListIsBu
   EXPECT_EQ(LogLinesWith("Scheduled task \"busy\" was not deleted"), 1);
   EXPECT_EQ(rowsAfter, 0);
   EXPECT_TRUE(goneAfter);
+}
+
+// The task's Properties with OK pressed while another thread holds the
+// scheduled list past its wait: the task is not changed, the dialog stays
+// open with the user's edits and says so; the next OK stores them.
+TEST_F(ImportFavoritesTest, PropertiesStayOpenWithTheEditsWhileTheScheduledListIsBusy) {
+  auto* task = new CImportTask;
+  task->Name = "edited";
+  task->Type = 3;
+  task->Url = "bob";
+  task->TimeHour = 1;
+  task->TimeMin = 0;
+  task->Sheduled = 1;
+  GetAppSettings().Scheduled.Add(task);
+  CImportSheetDlg sheet(5, 0, nullptr);
+  DialogWatch watch;
+  bool stayedOpen = false, closedAfter = false;
+  std::string urlWhileBusy, fieldWhileBusy;
+  std::vector<std::string> boxes;
+  watch.On("Schedule - Import from seller", [&](HWND window) {
+    SetText(window, IDC_IMP_URL, "alice");
+    {
+      HeldLock busy(kLockSettings);
+      ASSERT_TRUE(busy.Held());
+      Click(window, IDOK);
+      stayedOpen = ::IsWindow(window) && ::IsWindowVisible(window);
+      urlWhileBusy = task->Url;
+    }
+    fieldWhileBusy = Text(window, IDC_IMP_URL);
+    for (const import_test::Box& box : import_test::Boxes()) boxes.push_back(box.text);
+    Click(window, IDOK);
+    closedAfter = !::IsWindow(window) || !::IsWindowVisible(window);
+  });
+  watch.On("Import", [&](HWND dialog) {
+    HWND page = sheet.m_scheduled.m_hWnd;
+    SelectListCtrlByData(::GetDlgItem(page, IDC_IMP_TASK_LIST), reinterpret_cast<LPARAM>(task));
+    ASSERT_EQ(sheet.m_scheduled.SelectedTask(), task);
+    Click(page, IDC_IMP_PROPERTIES);
+    Click(dialog, IDCANCEL);
+  });
+  sheet.DoModal();
+  ASSERT_TRUE(watch.Seen("Schedule - Import from seller"));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(urlWhileBusy, "bob") << "nothing is changed while the list is busy";
+  EXPECT_EQ(fieldWhileBusy, "alice") << "the user's edit stays on the dialog";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nothing was changed"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(closedAfter);
+  EXPECT_EQ(task->Url, "alice");
+  EXPECT_EQ(task->Name, "edited");
 }

@@ -1,0 +1,119 @@
+// A numbered lock wanted by the window thread while another thread holds
+// it: the wait ends at its bound (or as soon as the lock is let go), and
+// meanwhile the thread's windows handle the messages posted to them; the
+// wait that gives up is one line of the log. The test program's main
+// thread is its registered UI thread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "base/LockCapabilities.h"
+#include "base/SyncObjects.h"
+#include "base/UiLockWait.h"
+#include "base/UiThread.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/LogLines.h"
+
+namespace {
+constexpr UINT kPosted = WM_APP + 502;
+DWORD g_handledAt = 0;
+int g_handled = 0;
+LRESULT CALLBACK CountPosted(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kPosted) {
+    g_handledAt = ::GetTickCount();
+    ++g_handled;
+    return 0;
+  }
+  return ::DefWindowProcA(window, msg, wp, lp);
+}
+
+class UiLockWaitTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string scope = ".uiw" + std::to_string(::GetCurrentProcessId());
+    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &CountPosted;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TwUiLockWaitTest";
+    ::RegisterClassA(&wc);
+    window = ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    g_handled = 0;
+    g_handledAt = 0;
+  }
+  void TearDown() override {
+    if (window != nullptr) ::DestroyWindow(window);
+    GetSyncObjects().CloseSyncObjects();
+  }
+  HWND window = nullptr;
+};
+}  // namespace
+
+TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndPostedMessagesAreHandled) {
+  ASSERT_TRUE(IsRegisteredUiThread());
+  struct Case {
+    DWORD holdMs;   // how long the other thread keeps the lock
+    DWORD boundMs;  // the window thread's bound
+    int taken;
+  } cases[] = {{3000, 800, 0}, {700, 3000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holdMs);
+    g_handled = 0;
+    const int logged = LogLinesWith("was not had within");
+    HeldLock busy(kLockSettings, c.holdMs);
+    ASSERT_TRUE(busy.Held());
+    DWORD postedAt = 0;
+    std::thread poster([&] {
+      ::Sleep(300);
+      postedAt = ::GetTickCount();
+      ::PostMessageA(window, kPosted, 0, 0);
+    });
+    const DWORD start = ::GetTickCount();
+    const int taken = AcquireLockLettingWindowsRun(kLockSettings, c.boundMs);
+    const DWORD spent = ::GetTickCount() - start;
+    poster.join();
+    if (taken) ReleaseLock(kLockSettings);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(g_handled, 1) << "the posted message was handled during the wait";
+    EXPECT_LT(g_handledAt - postedAt, 500u);
+    if (c.taken) {
+      EXPECT_TRUE(busy.LetGo());
+      EXPECT_LT(spent, c.boundMs) << "taken as soon as it was let go";
+      EXPECT_EQ(LogLinesWith("was not had within"), logged);
+    } else {
+      EXPECT_FALSE(busy.LetGo());
+      EXPECT_GE(spent, c.boundMs - 50);
+      EXPECT_EQ(LogLinesWith("was not had within"), logged + 1);
+    }
+  }
+}
+
+// LockSettingsOrLog on the window thread is bounded; on another thread it
+// asks again until it has the lock.
+TEST_F(UiLockWaitTest, TheWaitAndLogHelperIsBoundedOnlyOnTheWindowThread) {
+  const char* line = "a planted step waits for the settings";
+  const int logged = LogLinesWith(line);
+  {
+    HeldLock busy(kLockSettings, 8000);
+    ASSERT_TRUE(busy.Held());
+    const DWORD start = ::GetTickCount();
+    const bool had = LockSettingsOrLog(line);
+    if (had) UnlockSettings();
+    EXPECT_FALSE(had);
+    EXPECT_LT(::GetTickCount() - start, kUiLockBoundMs + 1500);
+    EXPECT_FALSE(busy.LetGo());
+  }
+  EXPECT_EQ(LogLinesWith(line), logged + 1);
+  HeldLock busy(kLockSettings, 1000);
+  ASSERT_TRUE(busy.Held());
+  bool had = false;
+  std::thread other([&] {
+    had = LockSettingsOrLog(line);
+    if (had) UnlockSettings();
+  });
+  other.join();
+  EXPECT_TRUE(had);
+}
