@@ -74,6 +74,7 @@ struct BenchAuctionLists {
       main.RemoveAll();
       deleted.RemoveAll();
       groups.RemoveAll();
+      return 0;
     };
     store.AfterLoad = [this] { groups.OnOptionsLoaded(); };
     return store;

@@ -21,6 +21,7 @@
 #include "app/grid/ViewTable.h"
 #include "app/grid/ViewsPaneDlg.h"
 #include "app/program/MainSeams.h"
+#include "auctions/AuctionFileResult.h"
 #include "base/AppEvent.h"
 #include "base/BackgroundTask.h"
 #include "controls/dialogs/BaseDialog.h"
@@ -255,6 +256,9 @@ protected:
 
 private:
   int Ask(const char* text, const char* caption, UINT type);
+  // Shows what a file command did not do (its answer's message), if it
+  // has anything to say.
+  void TellNotDone(const AuctionFileResult& result);
   bool OnSysCommand(WPARAM wp, LPARAM lp);
   void OnStatusTimer();
   void StartStatusTimer();

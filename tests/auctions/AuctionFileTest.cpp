@@ -44,6 +44,9 @@ protected:
     CBidGroupList groups;
     std::unique_ptr<CAuctionFile> file;
     int told = 0;
+    // What the emptying answers; non-zero: lock #1 was not had, nothing
+    // emptied.
+    int clearAnswer = 0;
   };
   std::unique_ptr<Doc> MakeDoc(const std::string& name = "Tarnwick.tw3") {
     auto doc = std::make_unique<Doc>();
@@ -53,9 +56,11 @@ protected:
     store.DeletedAuctions = &d->deleted;
     store.Groups = &GroupsOf(d->groups);
     store.ClearAll = [d] {
+      if (d->clearAnswer != 0) return d->clearAnswer;
       d->main.RemoveAll();
       d->deleted.RemoveAll();
       d->groups.RemoveAll();
+      return d->clearAnswer;
     };
     store.AfterLoad = [d] { d->groups.OnOptionsLoaded(); };
     store.TellWindow = [d] { ++d->told; };
@@ -274,7 +279,7 @@ TEST_F(AuctionFileTest, NewFileEmptiesTheLists) {
   auto doc = MakeDoc();
   Populate(*doc);
   doc->file->FileCounter = 9;
-  doc->file->NewFile(folder.File("Fresh.tw3").c_str());
+  EXPECT_EQ(doc->file->NewFile(folder.File("Fresh.tw3").c_str()), 0);
   EXPECT_EQ(doc->main.GetSize() + doc->deleted.GetSize() + doc->groups.GetSize(), 0);
   EXPECT_EQ(doc->file->FileCounter, 1);
   EXPECT_EQ(doc->file->Modified, 0);
@@ -470,7 +475,7 @@ TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
 
 TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   CAuctionList& list = GetAuctionList();
-  list.ClearAll(1);
+  EXPECT_EQ(list.ClearAll(1), 0);
   CAuctionItem* grouped = Auction("4001", "In group 1");
   grouped->GroupId = 1;
   CAuctionItem* orphan = Auction("4002", "In a group that is gone");
@@ -493,7 +498,7 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   EXPECT_EQ(static_cast<CAuctionItem*>(ListedOf(list).GetAt(1))->GroupId, 0);
   EXPECT_STREQ(static_cast<CAuctionItem*>(DeletedOf(list).GetAt(0))->ItemNumber, "4003");
 
-  file.NewFile(folder.File("Empty.tw3").c_str());
+  EXPECT_EQ(file.NewFile(folder.File("Empty.tw3").c_str()), 0);
   EXPECT_EQ(ListedOf(list).GetSize() + DeletedOf(list).GetSize() + GetBidGroupList().GetSize(), 0);
   EXPECT_FALSE(saved.empty());
 }
@@ -503,7 +508,7 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
 // the lock again, and is done once the lock is let go, not skipped.
 TEST_F(AuctionFileTest, RenumberingAfterALoadWaitsForTheBusyDataLock) {
   const char* busy = "the bid groups loaded are renumbered once free";
-  GetAuctionList().ClearAll(1);
+  EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
   GetBidGroupList().Add(new CBidGroup(3, "first", -1));
   GetBidGroupList().Add(new CBidGroup(3, "second", -1));
   const AuctionFileStore store = GetCollectionStore();

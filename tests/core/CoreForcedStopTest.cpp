@@ -34,7 +34,7 @@ TEST_F(CoreForcedStopTest, AlertThreadEndedByForceCountsAsAForcedStopAndSkipsThe
     SCOPED_TRACE(c.alertStopAnswer);
     m_core = std::make_unique<CAppCore>();
     m_core->SetWorkerPool(nullptr);
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     g_changed = AddAuction("110000000071");
     // Changed between the first and the second save: only the second one
     // writes the new title.

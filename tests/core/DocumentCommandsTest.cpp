@@ -123,7 +123,7 @@ TEST_F(DocumentCommandsTest, AlreadyLoadedBalloonCarriesTheItemNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_notices.clear();
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     AddAuction("123456789014");
     s_showAnswer = 0;
     g_popupAnswer = 0;

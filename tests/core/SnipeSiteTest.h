@@ -25,7 +25,7 @@ protected:
   void TearDown() override {
     site.ReleaseHangs();
     site.Stop();
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     GetAppSettings().Accounts.DeleteAllObjects();
     GetSyncObjects().CloseSyncObjects();
   }

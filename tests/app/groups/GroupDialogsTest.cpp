@@ -94,7 +94,7 @@ protected:
     GetAppSettings().RandomizeRefreshTime = 1;
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(0);
+    EXPECT_EQ(GetAuctionList().ClearAll(0), 0);
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = savedServices;
     GetGroupWindowServices() = GroupWindowServices();

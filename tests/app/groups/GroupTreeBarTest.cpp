@@ -113,7 +113,7 @@ protected:
     AddAuction("6", 0);
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(0);
+    EXPECT_EQ(GetAuctionList().ClearAll(0), 0);
     GetBidGroupList().RemoveAll();
     GetGroupWindowServices() = GroupWindowServices();
     SetProfileFolder(savedFolder.c_str());

@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, WakeTimerAndKeepAwakeFollowTheNextBid) {
   Open();
   for (const WakeCase& c : kWakeCases) {
     SCOPED_TRACE(c.name);
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     armed.clear();
     cancels = 0;
     keepAwake.clear();
@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, ASecondWakeCheckForTheSameMomentKeepsTheTimer) {
   dlg->Seams.ArmWakeTimer = nullptr;
   dlg->Seams.CancelWakeTimer = nullptr;
   localNow = CTime::GetCurrentTime();  // the real timer refuses a moment already past
-  GetAuctionList().ClearAll(1);
+  EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
   SyncClock(localNow, 7 * 3600);
   AddAuction("110000000500", kStateOpen, 10, 600 + 10);
   EXPECT_EQ(dlg->CheckWakeUp(0), 600);

@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, ViewCountsFollowAnAuctionsStateChange) {
     EXPECT_TRUE(PumpUntil([] { return ViewCount(kViewWon) == 1; }, 3000));
     EXPECT_EQ(ViewCount(kViewOpen), 0);
     EXPECT_EQ(ViewCount(kViewClosed), 1);
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     ::SendMessageA(dlg->m_hWnd, WM_APP_EVENT, kAppCollectionChanged, 0);
     Pump();
   }

@@ -51,7 +51,7 @@ void MainWindowTest::SetUp() {
   WriteProfileIntEx("Views\\View", "LastSelectedViewA", 0);
   WriteProfileIntEx("Views\\View", "LastSelectedViewB", 0);
   WriteProfileStringEx("Options\\General", "LastFileName", (UseTestDataRoot() + "\\Window.tw3").c_str());
-  GetAuctionList().ClearAll(1);
+  EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
   ForgetAuctionFile();
   // Each test starts as after a run that ended well.
   ::DeleteFileA(LastRunMarkPath(UseTestDataRoot()).c_str());
@@ -63,7 +63,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
-  GetAuctionList().ClearAll(1);
+  EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
   if (dlg != nullptr && dlg->m_hWnd != nullptr) dlg->CloseProgram();
   Pump();
   dlg.reset();

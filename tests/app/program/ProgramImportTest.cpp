@@ -133,7 +133,7 @@ TEST_F(ProgramImportTest, HandedOverListAddressAsksAndImportsIntoTheChosenGroup)
   // Read back here: every imported auction is in the group.
   CAuctionFile& auctionFile = GetAuctionFile();
   auctionFile.SetFileName(file.c_str());
-  auctionFile.LoadFile(0, 0);
+  ASSERT_EQ(auctionFile.LoadFile(0, 0), 0);
   int groupId = -1;
   for (int g = 0; g < GetBidGroupList().GetSize(); ++g)
     if (GetBidGroupList().GetGroup(g)->Name == "Lamps") groupId = GetBidGroupList().GetGroup(g)->GroupId;
@@ -144,6 +144,6 @@ TEST_F(ProgramImportTest, HandedOverListAddressAsksAndImportsIntoTheChosenGroup)
     if (auction) inGroup += auction->GroupId == groupId ? 1 : 0;
   }
   EXPECT_EQ(inGroup, imported);
-  GetAuctionList().ClearAll(1);
+  EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
   GetBidGroupList().RemoveAll();
 }

@@ -23,10 +23,10 @@ protected:
     UseTestDataRoot();
     const std::string scope = ".impfuzz" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     GetSyncObjects().CloseSyncObjects();
   }
   TempFolder dir;

@@ -123,7 +123,7 @@ protected:
       st.Clear();
       return 0;
     });
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     GetImportServices() = ImportServices();
     ImportServices& windows = GetImportServices();
     windows.RunProgress = &RunImportProgressWindow;
@@ -142,7 +142,7 @@ protected:
     ClearProcessExit();
     GetImportServices() = ImportServices();
     GetImportWindowServices() = ImportWindowServices();
-    GetAuctionList().ClearAll(1);
+    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
     site.ClearFault();
     site.Stop();
     CleanupCurlGlobal();
