@@ -207,13 +207,15 @@ AuctionFileResult CAuctionFile::NewFile(const char* path) {
 AuctionFileResult CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
   CAuctionFilePass pass("a load of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
+  // A load that cannot empty the lists does nothing at all, no backup
+  // either.
+  const AuctionFileResult cleared = ClearAuctions();
+  if (cleared != 0) return cleared;
   if (backupFirst) {
     // The copy is best effort: a backup that was not made costs no load.
     const int thinned = BackupAuctionFile();
     (void)thinned;
   }
-  const AuctionFileResult cleared = ClearAuctions();
-  if (cleared != 0) return cleared;
   AuctionFileResult result = Load();
   if (Store.AfterLoad) Store.AfterLoad();
   if (tellWindow && Store.TellWindow) Store.TellWindow();

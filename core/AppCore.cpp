@@ -467,10 +467,10 @@ int CAppCore::RunPass(CycleState& state) {
       // A save that wrote nothing (lock #1 busy, a write that failed) moves
       // no stamp: the next pass tries again (the save logged why).
       const AuctionFileResult saved = file.SaveFile(1);
+      ++AutosaveCount;
       if (saved == 0) {
         state.FileSavedTimeSeen = file.SavedTime;
         state.LastSave = now;
-        ++AutosaveCount;
       } else {
         ++AutosaveMisses;
       }

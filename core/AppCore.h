@@ -129,10 +129,11 @@ public:
 
   // ---- Document commands (UI thread) ----
   // The commands' answers: the file's result, with Message() set when the
-  // command was not done (the one text the caller shows the user: which
-  // file was not opened, started, saved or restored, and why). Not done
-  // changes nothing: the open file, its name and its auctions stay. A load
-  // that was done but could not take all of the file is told here
+  // command was not done (which file was not opened, started, saved or
+  // restored, and why); the command has shown it to the user in one
+  // message box, except SaveAuctionFileUnder, whose caller shows it. Not
+  // done changes nothing: the open file, its name and its auctions stay. A
+  // load that was done but could not take all of the file is told too
   // (TellFileLoadProblem).
   // File New / Open: the file dialog, then SwitchAuctionFile. 0 when the
   // dialog was cancelled.
@@ -155,6 +156,9 @@ public:
   // kAuctionFileBusy when it could not be paused or the gate not had, or
   // kAuctionFileNotCleared (nothing changed).
   AuctionFileResult RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps = kPauseSteps);
+  // The same commands without their message box.
+  AuctionFileResult SwitchFileSilently(const char* path, int newFile, int pauseSteps);
+  AuctionFileResult RestoreSilently(const CBackupEntry& entry, int pauseSteps);
   // After a file was loaded by a command: tells the user, with a message box,
   // what the load could not take (the file, or lines of it), when anything.
   void TellFileLoadProblem();
@@ -213,8 +217,9 @@ public:
   // Passes that got past the clock check, and autosaves made (diagnostics
   // and tests).
   std::atomic<int> PassesRun{0};
+  // Autosaves tried, and those of them that did not write (tried again at
+  // the next pass).
   std::atomic<int> AutosaveCount{0};
-  // Autosaves that did not write (tried again at the next pass).
   std::atomic<int> AutosaveMisses{0};
   // The scheduled imports' runner: started with the housekeeping thread,
   // stopped with it.

@@ -65,6 +65,14 @@ std::string GateFailure(const std::string& holder) {
   return DescribeGateBusy(holder) + "; try again once it is done";
 }
 
+// Shows a command's not-done message (one message box) and returns the
+// answer.
+AuctionFileResult Told(HWND window, AuctionFileResult result) {
+  if (!result.Message().empty())
+    AskAuctionListUser(window, result.Message().c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+  return result;
+}
+
 constexpr char kListsBusy[] = "the auction data were busy, so the auction list could not be emptied for it";
 
 }  // namespace
@@ -75,13 +83,17 @@ AuctionFileResult CAppCore::NewAuctionFile(HWND owner) {
   return SwitchAuctionFile(path.c_str(), 1);
 }
 
+AuctionFileResult CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
+  return Told(MainWindow, SwitchFileSilently(path, newFile, pauseSteps));
+}
+
 AuctionFileResult CAppCore::OpenAuctionFile(HWND owner) {
   std::string path;
   if (!GetAuctionFile().AskFileName(path, 1, owner)) return 0;
   return SwitchAuctionFile(path.c_str(), 0);
 }
 
-AuctionFileResult CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
+AuctionFileResult CAppCore::SwitchFileSilently(const char* path, int newFile, int pauseSteps) {
   const char* notDone = newFile ? "No new file was started as %s" : "The file %s was not opened";
   if (!PauseCycle(pauseSteps)) return NotDone(kAuctionFileBusy, notDone, path, PauseFailure());
   std::optional<CAuctionFileSwitch> gate;
@@ -130,7 +142,7 @@ AuctionFileResult CAppCore::SaveAuctionFileAs(HWND owner) {
   CAuctionFile& file = GetAuctionFile();
   std::string path;
   if (!file.AskFileName(path, 0, owner)) return 0;
-  return SaveAuctionFileUnder(path.c_str());
+  return Told(MainWindow, SaveAuctionFileUnder(path.c_str()));
 }
 
 AuctionFileResult CAppCore::SaveAuctionFileUnder(const char* path, int pauseSteps) {
@@ -162,6 +174,10 @@ AuctionFileResult CAppCore::SaveAuctionFileUnder(const char* path, int pauseStep
 }
 
 AuctionFileResult CAppCore::RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps) {
+  return Told(MainWindow, RestoreSilently(entry, pauseSteps));
+}
+
+AuctionFileResult CAppCore::RestoreSilently(const CBackupEntry& entry, int pauseSteps) {
   constexpr char kNotRestored[] = "The backup %s was not restored";
   const char* name = entry.FileName.c_str();
   if (!PauseCycle(pauseSteps)) return NotDone(kAuctionFileBusy, kNotRestored, name, PauseFailure());

@@ -74,14 +74,9 @@ void CBackupListDlg::OnOK() {
   if (AskAuctionListUser(m_hWnd, question, "Tarnwick", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   const AuctionFileResult restored = GetAppCore().RestoreAuctionBackup(m_entries[static_cast<size_t>(index)]);
   m_restored = restored.Code();
-  // A restore that was not done says why and keeps the dialog open: the
-  // current content is as it was, and the user may try again or cancel.
-  if (!restored.Message().empty()) {
-    AskAuctionListUser(m_hWnd, restored.Message().c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
-    return;
-  }
-  // A backup that could not be read was told by the restore (its load
-  // message): nothing was restored, so the dialog stays as well.
+  // A restore that was not done (the restore told the user why: the file
+  // busy, or a backup that could not be read) keeps the dialog open: the
+  // user may try again or cancel.
   if (restored != 0 && restored != kAuctionFileLinesKept) return;
   EndDialog(IDOK);
 }

@@ -91,8 +91,8 @@ int CMainDlg::Ask(const char* text, const char* caption, UINT type) {
   return ::MessageBoxA(m_hWnd, text, caption, type);
 }
 
-void CMainDlg::TellNotDone(const AuctionFileResult& result) {
-  if (!result.Message().empty()) Ask(result.Message().c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+void CMainDlg::LogNotDone(const AuctionFileResult& result) {
+  if (!result.Message().empty()) LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", result.Message().c_str());
 }
 
 void CMainDlg::SendGrid(int code, LPARAM value) const {

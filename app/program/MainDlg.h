@@ -256,9 +256,9 @@ protected:
 
 private:
   int Ask(const char* text, const char* caption, UINT type);
-  // Shows what a file command did not do (its answer's message), if it
-  // has anything to say.
-  void TellNotDone(const AuctionFileResult& result);
+  // Keeps what a file command did not do (it told the user) in the event
+  // log, which outlives the message box.
+  void LogNotDone(const AuctionFileResult& result);
   bool OnSysCommand(WPARAM wp, LPARAM lp);
   void OnStatusTimer();
   void StartStatusTimer();

@@ -288,6 +288,52 @@ TEST_F(AuctionFileTest, NewFileEmptiesTheLists) {
   EXPECT_EQ(doc->file->Load(), 209);  // never saved
 }
 
+// Lists that could not be emptied (lock #1 not had) are never read into:
+// New, Open, a load and a restore answer kAuctionFileNotCleared and leave
+// the lists, the name and the file on disk as they were.
+TEST_F(AuctionFileTest, NothingIsReadIntoListsThatWereNotEmptied) {
+  auto other = MakeDoc("Other.tw3");
+  other->main.Add(Auction("7001", "Other's own"));
+  ASSERT_EQ(other->file->SaveFile(1), 0);
+  const std::string otherPath = other->file->GetFileName();
+  const std::string otherText = ReadWholeFile(otherPath);
+  auto doc = MakeDoc();
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string name = doc->file->GetFileName();
+  const std::string text = ReadWholeFile(name);
+  std::vector<CBackupEntry> backups;
+  EXPECT_EQ(doc->file->BackupAuctionFile(), 0);
+  ASSERT_EQ(doc->file->ListBackups(backups, 0), 1);
+  const struct {
+    const char* name;
+    std::function<AuctionFileResult(CAuctionFile&)> run;
+  } cases[] = {
+      {"new", [&](CAuctionFile& f) { return f.NewFile(folder.File("Fresh.tw3").c_str()); }},
+      {"open", [&](CAuctionFile& f) { return f.OpenFile(otherPath.c_str()); }},
+      {"load", [&](CAuctionFile& f) { return f.LoadFile(1, 1); }},
+      {"restore", [&](CAuctionFile& f) { return f.RestoreBackup(backups[0]); }},
+  };
+  doc->clearAnswer = kAuctionFileNotCleared;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int told = doc->told;
+    EXPECT_EQ(c.run(*doc->file), kAuctionFileNotCleared);
+    EXPECT_EQ(doc->main.GetSize(), 2);
+    EXPECT_EQ(doc->deleted.GetSize(), 1);
+    EXPECT_EQ(doc->groups.GetSize(), 2);
+    EXPECT_EQ(doc->file->GetFileName(), name);
+    EXPECT_EQ(doc->told, told);
+    EXPECT_FALSE(doc->file->IsSaveRefused());
+  }
+  doc->clearAnswer = 0;
+  // The lists still belong to their file: a save writes exactly them.
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(ReadWholeFile(name), text);
+  EXPECT_EQ(ReadWholeFile(otherPath), otherText);
+  EXPECT_EQ(::GetFileAttributesA(folder.File("Fresh.tw3").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(AuctionFileTest, BackupAndRestore) {
   auto doc = MakeDoc();
   Populate(*doc);
@@ -475,7 +521,7 @@ TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
 
 TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   CAuctionList& list = GetAuctionList();
-  EXPECT_EQ(list.ClearAll(1), 0);
+  EXPECT_TRUE(ClearCollection(list));
   CAuctionItem* grouped = Auction("4001", "In group 1");
   grouped->GroupId = 1;
   CAuctionItem* orphan = Auction("4002", "In a group that is gone");
@@ -508,7 +554,7 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
 // the lock again, and is done once the lock is let go, not skipped.
 TEST_F(AuctionFileTest, RenumberingAfterALoadWaitsForTheBusyDataLock) {
   const char* busy = "the bid groups loaded are renumbered once free";
-  EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   GetBidGroupList().Add(new CBidGroup(3, "first", -1));
   GetBidGroupList().Add(new CBidGroup(3, "second", -1));
   const AuctionFileStore store = GetCollectionStore();

@@ -71,7 +71,7 @@ TEST_F(ClearUnderBidPassTest, ClearedAuctionsWaitForTheSweepAndTheirRequestsGo) 
   m_list->QueueItemRequests(0, nullptr, CObjectList(watched, false), 0, 1, 0, 0, 60);
   ASSERT_EQ(PendingRequestCount(), 1);
 
-  EXPECT_EQ(m_list->ClearAll(1), 0);
+  EXPECT_TRUE(ClearCollection(*m_list));
   EXPECT_EQ(ListedOf(*m_list).GetSize(), 0);
   EXPECT_TRUE(DeletedOf(*m_list).IsEmpty());
   ASSERT_EQ(RemovedOf(*m_list).GetSize(), 2);
@@ -122,7 +122,7 @@ TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {
     ASSERT_EQ(file.LoadFile(0, 0), 0);
     ++loads;
     if (loads % 4 == 0) {
-      EXPECT_EQ(m_list->ClearAll(1), 0);
+      EXPECT_TRUE(ClearCollection(*m_list));
     }
     std::this_thread::yield();
   }
@@ -131,6 +131,6 @@ TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {
 
   EXPECT_GT(passes.load(), 0);
   EXPECT_GE(RemovedOf(*m_list).GetSize(), 300 * loads);
-  EXPECT_EQ(m_list->ClearAll(1), 0);
+  EXPECT_TRUE(ClearCollection(*m_list));
   EXPECT_EQ(PendingRequestCount(), 0);
 }

@@ -88,7 +88,7 @@ protected:
   // A file on disk holding exactly these auctions; it is the current file
   // afterwards, its auctions in the collection.
   void MakeFile(const std::string& path, const Numbers& numbers) {
-    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     for (const std::string& number : numbers) AddAuction(number.c_str());
     GetAuctionFile().SetFileName(path.c_str());
     ASSERT_EQ(GetAuctionFile().SaveFile(1), 0);

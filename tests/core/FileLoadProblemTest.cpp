@@ -13,6 +13,7 @@
 #include "tests/core/SnipeSiteTest.h"
 #include "tests/support/HeadlessCore.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
     SCOPED_TRACE(c.name);
     g_told.clear();
     // The file left holds an auction of its own, not yet saved.
-    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     file.SetFileName(current.c_str());
     AddAuction("220000000002");
     file.Modified = 1;

@@ -94,7 +94,7 @@ protected:
     GetAppSettings().RandomizeRefreshTime = 1;
   }
   void TearDown() override {
-    EXPECT_EQ(GetAuctionList().ClearAll(0), 0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = savedServices;
     GetGroupWindowServices() = GroupWindowServices();

@@ -22,6 +22,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 const char kListAddress[] = "https://shop.ebay.com/sch/i.html?_nkw=lamp";
@@ -144,6 +145,6 @@ TEST_F(ProgramImportTest, HandedOverListAddressAsksAndImportsIntoTheChosenGroup)
     if (auction) inGroup += auction->GroupId == groupId ? 1 : 0;
   }
   EXPECT_EQ(inGroup, imported);
-  EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   GetBidGroupList().RemoveAll();
 }

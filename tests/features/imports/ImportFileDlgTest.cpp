@@ -56,7 +56,7 @@ protected:
     SetProfileFolder(dir.Path().c_str());
     LinkAuctionsWithRequestQueue();
     GetRequestQueue().ClearRequestQueue(1);
-    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     savedServices = GetAuctionListServices();
     GetAuctionListServices().AskUser = &Answer;
     g_messages.clear();
@@ -75,7 +75,7 @@ protected:
     GetAuctionFile().SetChunkWriter(FileChunkWriter());
     GetAuctionFile().SetFileName(savedFileName.c_str());
     GetRequestQueue().ClearRequestQueue(1);
-    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = savedServices;
     SetProfileFolder(savedFolder.c_str());
@@ -262,7 +262,7 @@ TEST_F(ImportFileDlgTest, DoNotRefreshClosedAuctionsLeavesClosedOnesUnqueued) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     GetRequestQueue().ClearRequestQueue(1);
-    EXPECT_EQ(GetAuctionList().ClearAll(1), 0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     CImportFileDlg dialog(kImportFileTw3, 0, nullptr);
     Open(dialog, path);
     EXPECT_TRUE(::IsWindowVisible(dialog.GetDlgItem(IDC_IMPORT_FILE_NO_REFRESH)) ||
