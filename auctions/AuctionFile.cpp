@@ -556,5 +556,7 @@ const HookRecordRegistration kHookCensus("CAuctionFile", [](CHookCensus& census)
   TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), HoldRecords, LinkSource::kOwner, kStore);
   TW_HOOK_NAMED(census, "CAuctionFile", "BetweenSaveHolds", file.GetBetweenSaveHolds(), LinkSource::kDefault,
                 "a test seam; empty means nothing runs between two holds of a save");
+  TW_HOOK_NAMED(census, "CAuctionFile", "FileDialog", file.GetFileDialog(), LinkSource::kDefault,
+                "a test seam; empty means the real file dialog");
 });
 }  // namespace
