@@ -17,6 +17,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/BidGroupList.h"
 #include "base/PlaceholderTimes.h"
 #include "settings/ProfileStore.h"
@@ -806,3 +807,63 @@ TEST_F(AuctionFileTest, CallThatMissesTheGateAtTheEndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> g_moveMessages;
+int RecordMoveMessage(HWND, const char* text, const char*, UINT) {
+  g_moveMessages.push_back(text);
+  return IDOK;
+}
+}  // namespace
+
+// Move with the auction file held by another thread past the window's wait:
+// its own message (not the "Error open file" of a file that cannot be
+// opened), naming the holder, and nothing written; a target that cannot be
+// opened keeps "Error open file".
+TEST_F(AuctionFileTest, MoveWithTheFileBusyHasItsOwnMessage) {
+  auto target = MakeDoc("Target.tw3");
+  target->main.Add(Auction("1009", "Theirs"));
+  ASSERT_EQ(target->file->SaveFile(1), 0);
+  const std::string before = ReadWholeFile(folder.File("Target.tw3"));
+  auto doc = MakeDoc();
+  Populate(*doc);
+  const std::vector<std::string> chosen = {"1001"};
+  std::string chosenPath = folder.File("Target.tw3");
+  doc->file->SetFileDialog([&chosenPath](std::string& result, int) {
+    result = chosenPath;
+    return 1;
+  });
+  const AuctionListServices saved = GetAuctionListServices();
+  GetAuctionListServices().AskUser = &RecordMoveMessage;
+  g_moveMessages.clear();
+  CAuctionFileGate::SetUiWaitMs(300);
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    if (!GetAuctionFileGate().Enter("a scheduled import's save", 5000)) return;
+    ::SetEvent(held);
+    ::WaitForSingleObject(release, 25000);
+    GetAuctionFileGate().Leave();
+  });
+  ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+  const AuctionFileResult busy = doc->file->MoveAuctionsToFile(chosen, nullptr);
+  ::SetEvent(release);
+  holder.join();
+  CAuctionFileGate::SetUiWaitMs(CAuctionFileGate::kUiWaitMs);
+  EXPECT_EQ(busy, kMoveBusy);
+  ASSERT_EQ(g_moveMessages.size(), 1u);
+  EXPECT_NE(g_moveMessages[0].find("in use by a scheduled import's save"), std::string::npos)
+      << g_moveMessages[0];
+  EXPECT_NE(g_moveMessages[0].find(chosenPath), std::string::npos) << g_moveMessages[0];
+  EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
+
+  g_moveMessages.clear();
+  chosenPath = folder.File("Missing.tw3");
+  EXPECT_EQ(doc->file->MoveAuctionsToFile(chosen, nullptr), kMoveFileError);
+  ASSERT_EQ(g_moveMessages.size(), 1u);
+  EXPECT_EQ(g_moveMessages[0], "Error open file");
+  GetAuctionListServices() = saved;
+  doc->file->SetFileDialog(nullptr);
+  ::CloseHandle(held);
+  ::CloseHandle(release);
+}
