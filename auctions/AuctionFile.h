@@ -16,9 +16,11 @@
 // it, re-entering when its caller already holds it, or says REQUIRES it), so
 // that a save never meets a switch half way; the name's members are
 // GUARDED_BY the gate, so clang checks this. A method whose own pass is not
-// had (the program ended while another thread held the gate) touches none
-// of them: it answers kAuctionFileBusy (0 for a count, an empty name, a
-// refused save, the name left as it was).
+// had (on the UI thread: not within the window's bounded wait; elsewhere:
+// the program ended while another thread held the gate) touches none of
+// them: it answers kAuctionFileBusy (a refused save, the name left as it
+// was). The name is also kept in a copy that needs no gate (GetFileName,
+// IsSaveRefused), so that a look at it never waits.
 // Save copies the lists under lock #1 (so that no worker changes an auction
 // while it is copied) and writes the copy after letting it go: the
 // addresses of the records in one short hold, then their lines a chunk of

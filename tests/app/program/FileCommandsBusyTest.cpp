@@ -424,10 +424,11 @@ TEST_F(FileCommandsBusyTest, FirstRunLoadWaitsForTheGateAndLoads) {
   SetOldLastFileName(last.c_str());
   GetApp()->WriteProfileInt("Options\\General", "FirstRun", 0);
   useSeamsForDialogs = true;
-  // Held for longer than the window's bounded wait, let go from a timer.
+  // Held for longer than the window's bounded wait (and than one of the
+  // gate's waits), let go from another thread.
   m_holder.Start();
   std::thread releaser([this] {
-    ::Sleep(kTestUiWaitMs + 1500);
+    ::Sleep(CAuctionFileGate::kWaitMs + 1500);
     m_holder.Stop();
   });
   Open();
@@ -435,4 +436,22 @@ TEST_F(FileCommandsBusyTest, FirstRunLoadWaitsForTheGateAndLoads) {
   EXPECT_NE(GetAuctionList().LookupAuction("370000000001"), nullptr);
   EXPECT_NE(GetAuctionList().LookupAuction("370000000002"), nullptr);
   SetOldLastFileName(nullptr);
+}
+
+// Save As into a folder that does not exist: one message that names the
+// file and the reason, and the open file keeps its name.
+TEST_F(FileCommandsBusyTest, SaveAsThatCannotWriteNamesTheFileAndWhy) {
+  Open();
+  AddAuction("380000000001", kStateOpen);
+  CAuctionFile& file = GetAuctionFile();
+  const std::string before = file.GetFileName();
+  const std::string target = UseTestDataRoot() + "\\NoSuchFolder\\Copy.tw3";
+  ChooseFile(target, false);
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_SAVE_AS, 0);
+  ASSERT_EQ(g_told.size() + boxes.size(), 1u);
+  const std::string& message = g_told.empty() ? boxes[0] : g_told[0];
+  EXPECT_NE(message.find(target), std::string::npos) << message;
+  EXPECT_NE(message.find("NoSuchFolder does not exist"), std::string::npos) << message;
+  EXPECT_EQ(file.GetFileName(), before);
+  EXPECT_EQ(::GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
 }
