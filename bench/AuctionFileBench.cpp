@@ -52,8 +52,8 @@ int main() {
   }
   for (int g = 0; g < 20; ++g) groups.AddGroup()->Name = "Group " + std::to_string(g);
 
-  RunBenchmark("save 10000 auctions", 10, [&] { file.SaveFile(1); });
-  RunBenchmark("load 10000 auctions", 10, [&] { file.LoadFile(0, 0); });
+  RunBenchmark("save 10000 auctions", 10, [&] { RequireDone(file.SaveFile(1), "the save"); });
+  RunBenchmark("load 10000 auctions", 10, [&] { RequireDone(file.LoadFile(0, 0), "the load"); });
   std::string bytes;
   ReadFileWhole(file.GetFileName(), bytes);
   std::printf("loaded %d + %d deleted auctions, %d groups; file of %zu bytes\n", main.GetSize(),
