@@ -90,6 +90,7 @@ CAuctionFile::CAuctionFile(const std::string& dataRoot, const std::string& backu
   FileName = DataRoot + "\\Tarnwick.tw3";
   size_t slash = FileName.rfind('\\');
   Folder = FileName.substr(0, slash);
+  NameCopy = FileName;
   SavedTime = TimeNotSet;
   BackupTime = CurrentTime();
 }
@@ -108,11 +109,12 @@ int CAuctionFile::Init(CWinApp* app, HWND owner) {
 }
 
 void CAuctionFile::SetFileName(const char* path) {
-  CAuctionFilePass pass("a change of the auction file's name");
+  CAuctionFilePass pass("a change of the auction file's name", GateWait::kUntilFree);
   if (!pass.Held()) return;
   FileName = path != nullptr ? path : "";
   size_t slash = FileName.rfind('\\');
   Folder = slash == std::string::npos ? std::string() : FileName.substr(0, slash);
+  PublishName();
   if (m_owner != nullptr && ::IsWindow(m_owner)) {
     char title[MAX_PATH + 64];
     SafeFormat(title, sizeof(title), "%s - %s", kAppTitle, FileName.c_str());
@@ -121,15 +123,28 @@ void CAuctionFile::SetFileName(const char* path) {
 }
 
 std::string CAuctionFile::GetFileName() const {
-  CAuctionFilePass pass("a look at the auction file's name");
-  return pass.Held() ? FileName : std::string();
+  std::lock_guard<std::mutex> hold(NameMutex);
+  return NameCopy;
 }
 
 bool CAuctionFile::IsSaveRefused() const {
-  CAuctionFilePass pass("a look at the auction file's name");
-  // Without the gate nothing may be saved.
-  if (!pass.Held()) return true;
+  std::lock_guard<std::mutex> hold(NameMutex);
+  return RefusedCopy;
+}
+
+bool CAuctionFile::SaveRefusedInGate() const {
   return !UnloadedFile.empty() && lstrcmpiA(UnloadedFile.c_str(), FileName.c_str()) == 0;
+}
+
+void CAuctionFile::SetUnloaded(const std::string& path) {
+  UnloadedFile = path;
+  PublishName();
+}
+
+void CAuctionFile::PublishName() {
+  std::lock_guard<std::mutex> hold(NameMutex);
+  NameCopy = FileName;
+  RefusedCopy = SaveRefusedInGate();
 }
 
 const char* CAuctionFile::GetFolder() {
@@ -160,45 +175,65 @@ void CAuctionFile::SetModified() {
   ReleaseLock(kLockData);
 }
 
-void CAuctionFile::ClearAuctions() {
-  if (Store.ClearAll) Store.ClearAll();
+AuctionFileResult CAuctionFile::ClearAuctions() {
+  // Lists that were not emptied are never read into: the old file's
+  // auctions would mix with the new one's and be saved into it.
+  if (Store.ClearAll && Store.ClearAll() != 0) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The auction data were busy: the auction lists were not emptied, so no file was read into them");
+    return kAuctionFileNotCleared;
+  }
   UnreadAuctionLines.clear();
   UnreadGroupLines.clear();
   Modified = 0;
+  return 0;
 }
 
-int CAuctionFile::NewFile(const char* path) {
+AuctionFileResult CAuctionFile::NewFile(const char* path) {
   CAuctionFilePass pass("File New");
   if (!pass.Held()) return kAuctionFileBusy;
+  // Emptied first: when that is refused, the name stays with its auctions.
+  const AuctionFileResult cleared = ClearAuctions();
+  if (cleared != 0) return cleared;
   SetFileName(path);
-  UnloadedFile.clear();
+  SetUnloaded(std::string());
   LoadMessage.clear();
   FileCounter = 1;
   SavedTime = CurrentTime();
-  ClearAuctions();
   if (Store.TellWindow) Store.TellWindow();
   return 0;
 }
 
-int CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
+AuctionFileResult CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
   CAuctionFilePass pass("a load of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
-  if (backupFirst) BackupAuctionFile();
-  ClearAuctions();
-  int result = Load();
+  // A load that cannot empty the lists does nothing at all, no backup
+  // either.
+  const AuctionFileResult cleared = ClearAuctions();
+  if (cleared != 0) return cleared;
+  if (backupFirst) {
+    // The copy is best effort: a backup that was not made costs no load.
+    const int thinned = BackupAuctionFile();
+    (void)thinned;
+  }
+  AuctionFileResult result = Load();
   if (Store.AfterLoad) Store.AfterLoad();
   if (tellWindow && Store.TellWindow) Store.TellWindow();
   return result;
 }
 
-int CAuctionFile::OpenFile(const char* path) {
+AuctionFileResult CAuctionFile::OpenFile(const char* path) {
   CAuctionFilePass pass("File Open");
   if (!pass.Held()) return kAuctionFileBusy;
+  const std::string previous = FileName;
   SetFileName(path);
-  return LoadFile(1, 1);
+  AuctionFileResult result = LoadFile(1, 1);
+  // Nothing was read and the lists still hold the previous file.
+  if (result == kAuctionFileNotCleared) SetFileName(previous.c_str());
+  return result;
 }
 
-int CAuctionFile::Load() {
+AuctionFileResult CAuctionFile::Load() {
   CAuctionFilePass pass("a load of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
   return LoadFrom(FileName);
@@ -216,7 +251,7 @@ void CAuctionFile::TellLoad(const char* format, const std::string& path, int cou
   LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
 }
 
-int CAuctionFile::LoadFrom(const std::string& path) {
+AuctionFileResult CAuctionFile::LoadFrom(const std::string& path) {
   CWaitCursor wait;
   FileCounter = 1;
   SavedTime = CurrentTime();
@@ -226,13 +261,13 @@ int CAuctionFile::LoadFrom(const std::string& path) {
     // A file that is missing is a new file; one that is there but cannot be
     // read must not be replaced by the empty lists.
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      UnloadedFile = FileName;
+      SetUnloaded(FileName);
       TellLoad("The file %s could not be read: it was not loaded and will not be saved over.", path);
     }
     return kCannotOpen;
   }
   if (!IsSingleByteText(content)) {
-    UnloadedFile = FileName;
+    SetUnloaded(FileName);
     TellLoad(
         "The file %s is not an auction file (it is not plain text): it was not loaded and will not be saved "
         "over.",
@@ -241,7 +276,7 @@ int CAuctionFile::LoadFrom(const std::string& path) {
   }
   const int result = ReadContent(content);
   if (result == kAuctionFileBusy) {
-    UnloadedFile = FileName;
+    SetUnloaded(FileName);
     TellLoad("The auction data was busy: the file %s was not loaded and will not be saved over.", path);
     return result;
   }
@@ -250,7 +285,7 @@ int CAuctionFile::LoadFrom(const std::string& path) {
     // over it would destroy whatever it is.
     UnreadAuctionLines.clear();
     UnreadGroupLines.clear();
-    UnloadedFile = FileName;
+    SetUnloaded(FileName);
     TellLoad(
         "The file %s is not an auction file (no line of it was recognised): it was not loaded and will not "
         "be "
@@ -258,7 +293,7 @@ int CAuctionFile::LoadFrom(const std::string& path) {
         path);
     return kAuctionFileNotRecognised;
   }
-  UnloadedFile.clear();
+  SetUnloaded(std::string());
   if (result == kAuctionFileLinesKept)
     TellLoad(
         "%d line(s) of the file %s could not be read. They are kept as they stand and written back when the "
@@ -267,7 +302,7 @@ int CAuctionFile::LoadFrom(const std::string& path) {
   return result;
 }
 
-int CAuctionFile::ReadContent(const std::string& content) {
+AuctionFileResult CAuctionFile::ReadContent(const std::string& content) {
   Version = 0;
   RecognisedLines = 0;
   // Records and groups are read aside and joined to the lists under lock #1
@@ -331,16 +366,17 @@ int CAuctionFile::ReadContent(const std::string& content) {
   return GetUnreadLineCount() != 0 ? kAuctionFileLinesKept : 0;
 }
 
-int CAuctionFile::SaveFile(int force) {
+AuctionFileResult CAuctionFile::SaveFile(int force) {
   // The name, the rename of a first-generation file and the write are one
   // step: no switch comes between them.
   CAuctionFilePass pass("a save of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
-  SavedTime = CurrentTime();
-  if (force)
+  if (force) {
     Modified = 1;
-  else if (Modified == 0)
+  } else if (Modified == 0) {
+    SavedTime = CurrentTime();
     return 1;
+  }
   if (Version != kCurrentVersion && FileName.size() >= 4 &&
       lstrcmpiA(FileName.c_str() + FileName.size() - 4, ".twf") == 0) {
     std::string renamed = FileName;
@@ -406,7 +442,6 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
   std::vector<const CAuctionItem*> records;
   std::string groups;
   if (!AcquireLock(kLockData)) return false;
-  SavedTime = CurrentTime();
   for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions}) {
     if (list == nullptr) continue;
     for (CObject* object : *list) records.push_back(static_cast<const CAuctionItem*>(object));
@@ -435,11 +470,11 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
   return true;
 }
 
-int CAuctionFile::Save() {
+AuctionFileResult CAuctionFile::Save() {
   CAuctionFilePass pass("a save of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
   int result = kAuctionFileProtected;
-  if (!IsSaveRefused()) {
+  if (!SaveRefusedInGate()) {
     CWaitCursor wait;
     // One save at a time, so that an older copy is never written over a
     // newer one; the copy is made under lock #1 and written after it is let
@@ -449,13 +484,15 @@ int CAuctionFile::Save() {
     result =
         CopyForSave(content, target) ? WriteFileReplacing(target, content, &ChunkWriter) : kAuctionFileBusy;
   }
+  // Stamped only once written: the autosave's interval runs from here.
+  if (result == 0) SavedTime = CurrentTime();
   if (result != 0)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),
              SaveFailureReason(result));
   return result;
 }
 
-int CAuctionFile::SaveFileAs(const char* path) {
+AuctionFileResult CAuctionFile::SaveFileAs(const char* path) {
   CAuctionFilePass pass("Save As");
   if (!pass.Held()) return kAuctionFileBusy;
   SetFileName(path);
@@ -475,29 +512,32 @@ int CAuctionFile::BackupAuctionFile() {
 }
 
 int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {
-  CAuctionFilePass pass("a look at the auction file's name");
-  if (!pass.Held()) {
-    list.clear();
-    return 0;
-  }
-  return ::ListBackups(BackupFolder, GetBaseName(), all, list);
+  // The base name from the copy of the name: the list is read from the
+  // folder, and a wait for the gate here would freeze the window.
+  const std::string name = GetFileName();
+  const size_t slash = name.rfind('\\');
+  std::string base = slash == std::string::npos ? std::string() : name.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  base = dot == std::string::npos ? std::string() : base.substr(0, dot);
+  return ::ListBackups(BackupFolder, base.c_str(), all, list);
 }
 
-int CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
+AuctionFileResult CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
   // The file name never leaves the current file, and no writer comes in
   // between the emptying of the lists and the load.
   CAuctionFilePass pass("Restore");
   if (!pass.Held()) return kAuctionFileBusy;
   const std::string current = FileName;
-  ClearAuctions();
-  const int result = LoadFrom(entry.GetPath(BackupFolder));
+  const AuctionFileResult cleared = ClearAuctions();
+  if (cleared != 0) return cleared;
+  const AuctionFileResult result = LoadFrom(entry.GetPath(BackupFolder));
   if (Store.AfterLoad) Store.AfterLoad();
   if (Store.TellWindow) Store.TellWindow();
   // A backup that could not be read leaves the lists empty: they no longer
   // hold the current file's content, which must not be replaced by them.
   if (result == kCannotOpen || result == kAuctionFileBusy || result == kAuctionFileNotText ||
       result == kAuctionFileNotRecognised)
-    UnloadedFile = current;
+    SetUnloaded(current);
   return result;
 }
 
@@ -519,5 +559,7 @@ const HookRecordRegistration kHookCensus("CAuctionFile", [](CHookCensus& census)
   TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), HoldRecords, LinkSource::kOwner, kStore);
   TW_HOOK_NAMED(census, "CAuctionFile", "BetweenSaveHolds", file.GetBetweenSaveHolds(), LinkSource::kDefault,
                 "a test seam; empty means nothing runs between two holds of a save");
+  TW_HOOK_NAMED(census, "CAuctionFile", "FileDialog", file.GetFileDialog(), LinkSource::kDefault,
+                "a test seam; empty means the real file dialog");
 });
 }  // namespace

@@ -16,9 +16,11 @@
 // it, re-entering when its caller already holds it, or says REQUIRES it), so
 // that a save never meets a switch half way; the name's members are
 // GUARDED_BY the gate, so clang checks this. A method whose own pass is not
-// had (the program ended while another thread held the gate) touches none
-// of them: it answers kAuctionFileBusy (0 for a count, an empty name, a
-// refused save, the name left as it was).
+// had (on the UI thread: not within the window's bounded wait; elsewhere:
+// the program ended while another thread held the gate) touches none of
+// them: it answers kAuctionFileBusy (a refused save, the name left as it
+// was). The name is also kept in a copy that needs no gate (GetFileName,
+// IsSaveRefused), so that a look at it never waits.
 // Save copies the lists under lock #1 (so that no worker changes an auction
 // while it is copied) and writes the copy after letting it go: the
 // addresses of the records in one short hold, then their lines a chunk of
@@ -36,6 +38,7 @@
 #include "system/AtomicFileWriter.h"
 #include "auctions/AuctionBackups.h"
 #include "auctions/AuctionFileGate.h"
+#include "auctions/AuctionFileResult.h"
 #include "auctions/AuctionFileStore.h"
 #include "base/LockableList.h"
 
@@ -44,8 +47,6 @@ class CAuctionItem;
 // Load's result when the file was read but some lines could not be: they
 // are kept as they stand and written back by the next save.
 constexpr int kAuctionFileLinesKept = 1;
-// Load's result when the data lock was not obtained: nothing was loaded.
-constexpr int kAuctionFileBusy = 2;
 // Load's result for a file that is no auction file: it starts with a UTF-16
 // or UTF-32 byte-order mark or holds 0 bytes. Nothing was loaded, the file
 // is protected from being saved over, and GetLoadMessage names it.
@@ -57,6 +58,7 @@ constexpr int kAuctionFileNotRecognised = 4;
 // not hold its content, so it is left alone (209, as a file that cannot be
 // written).
 constexpr int kAuctionFileProtected = 209;
+
 // Results of MoveAuctionsToPath.
 enum MoveAuctionsResult : int {
   kMoveDone = 0,         // moved, or nothing to move (all already there)
@@ -64,6 +66,7 @@ enum MoveAuctionsResult : int {
   kMoveFileError = 2,    // the target could not be read or replaced
   kMoveTargetOlder = 3,  // the target has the older layout: open and save it first
   kMoveCancelled = 4,    // the user chose no target
+  kMoveBusy = 5,         // the auction file's gate was not had: nothing was moved
 };
 
 class CAuctionFile : public CLockableList {
@@ -83,9 +86,10 @@ public:
   int Init(CWinApp* app, HWND owner) override;
 
   // Stores the name and its folder and shows the path in the main window's
-  // title.
+  // title. It cannot fail: on the UI thread it waits until the gate is free.
   void SetFileName(const char* path);
-  // A copy: the name may change as soon as the gate is left.
+  // A copy: the name may change as soon as the gate is left. Read from a
+  // copy the gate's holder keeps, so that it never waits for the gate.
   std::string GetFileName() const;
   // The part before the last backslash, the part after it, and that title
   // without its last extension; each empty when there is no backslash (no
@@ -97,19 +101,24 @@ public:
   const char* GetBaseName() REQUIRES(g_auctionFileGate);
 
   void SetModified();
-  // Empties the auction lists and the groups; nothing is modified then.
-  void ClearAuctions();
+  // Empties the auction lists and the groups; nothing is modified then. 0,
+  // or kAuctionFileNotCleared when lock #1 was not had (nothing changed).
+  AuctionFileResult ClearAuctions();
 
-  // A new empty file of that name.
-  int NewFile(const char* path);
+  // A new empty file of that name; kAuctionFileNotCleared (the current
+  // file, name and auctions kept) when the lists could not be emptied.
+  AuctionFileResult NewFile(const char* path);
   // Optionally backs the current file up, then replaces the lists with the
-  // file's content. Returns Load's result.
-  int LoadFile(int backupFirst, int tellWindow);
-  int OpenFile(const char* path);
+  // file's content. Returns Load's result, or kAuctionFileNotCleared when
+  // the lists could not be emptied: then nothing was read.
+  AuctionFileResult LoadFile(int backupFirst, int tellWindow);
+  // LoadFile of path; a load that found the lists busy (kAuctionFileNotCleared
+  // or kAuctionFileBusy from the gate) keeps the current name.
+  AuctionFileResult OpenFile(const char* path);
   // 0, 209 when the file cannot be opened, kAuctionFileLinesKept,
   // kAuctionFileBusy, kAuctionFileNotText or kAuctionFileNotRecognised. The
   // three line ends (LF, CR LF, CR alone) and a UTF-8 mark are read.
-  int Load();
+  AuctionFileResult Load();
   // What the last load has to tell the user (the file named): that it took
   // nothing, or that lines of it could not be read; empty after a load that
   // read the whole file or found no file.
@@ -117,7 +126,9 @@ public:
 
   // Saves when modified (or always with force); 1 when there was nothing to
   // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
-  int SaveFile(int force);
+  // SavedTime moves only when the file was written (or there was nothing
+  // to write): a save that did not write is tried again by the autosave.
+  AuctionFileResult SaveFile(int force);
   // Writes the file under lock #1: 0; 209 when it cannot be written (the old
   // file stays whole); kAuctionFileBusy, writing nothing, when the lock is
   // not had (a save that did not run is no save). After a load that found
@@ -127,10 +138,10 @@ public:
   // a load succeeds or another file is chosen, so that no save (the
   // autosave is forced) wipes the user's file. Every save that did not
   // write is logged.
-  int Save();
-  int SaveFileAs(const char* path);
+  AuctionFileResult Save();
+  AuctionFileResult SaveFileAs(const char* path);
   // Whether Save leaves the current file alone because its content was not
-  // loaded (see Save).
+  // loaded (see Save). Read from the holder's copy, without waiting.
   bool IsSaveRefused() const;
   // The file dialog; 1 with the chosen path, 0 on Cancel.
   int AskFileName(std::string& result, int open, HWND owner);
@@ -140,21 +151,22 @@ public:
   void FormatFile(std::string& out) const;
   // Adds the content of a file's text to the (emptied) lists. Returns 0,
   // kAuctionFileLinesKept or kAuctionFileBusy.
-  int ReadContent(const std::string& content);
+  AuctionFileResult ReadContent(const std::string& content);
 
   // Copies the current file to a new dated backup and thins the backups.
   // 1 after thinning; 0 with fewer than 7 backups or without the lock.
   int BackupAuctionFile();
   // The backups of this file (all: every backup in the folder), newest
-  // first.
+  // first. The file's name is read from the holder's copy: no wait.
   int ListBackups(std::vector<CBackupEntry>& list, int all);
   const std::string& GetBackupFolder() const { return BackupFolder; }
   // Loads the backup in place of the current content while keeping the
   // current file name, so that the next save writes it to the current
   // file; the name never changes meanwhile. Returns Load's result. The
   // program pauses the housekeeping thread around it
-  // (CAppCore::RestoreAuctionBackup).
-  int RestoreBackup(const CBackupEntry& entry);
+  // (CAppCore::RestoreAuctionBackup). kAuctionFileNotCleared when the
+  // lists could not be emptied: nothing changed.
+  AuctionFileResult RestoreBackup(const CBackupEntry& entry);
 
   // Asks for the target and moves the auctions of the item numbers there
   // (messages shown on owner). The file dialog lets the UI thread's messages
@@ -163,8 +175,8 @@ public:
   // out and logged. MoveAuctionsToPath is the same without the dialogs.
   // Only kMoveDone means the auctions found are in the target: callers
   // delete them from this file on that answer alone.
-  int MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner);
-  int MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers);
+  AuctionFileResult MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner);
+  AuctionFileResult MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers);
 
   // The lines Load could not read (auction section, then group section).
   int GetUnreadLineCount() const {
@@ -175,6 +187,10 @@ public:
   // Called by Save between two holds of lock #1 (not held then), with the
   // number of records copied so far; tests meet the gap with it.
   void SetBetweenSaveHolds(std::function<void(int copied)> seam) { BetweenSaveHolds = std::move(seam); }
+  // Stands in for the file dialog of AskFileName (tests choose the file and
+  // meet the moment after it with it); empty: the real dialog.
+  void SetFileDialog(std::function<int(std::string& result, int open)> seam) { FileDialog = std::move(seam); }
+  const std::function<int(std::string&, int)>& GetFileDialog() const { return FileDialog; }
   const std::function<void(int)>& GetBetweenSaveHolds() const { return BetweenSaveHolds; }
   // For the census of links.
   const FileChunkWriter& GetChunkWriter() const { return ChunkWriter; }
@@ -210,7 +226,13 @@ private:
 
   // Load from a file that need not be the current one (a backup); the
   // current file is the one protected when the content cannot be taken.
-  int LoadFrom(const std::string& path) REQUIRES(g_auctionFileGate);
+  AuctionFileResult LoadFrom(const std::string& path) REQUIRES(g_auctionFileGate);
+  // Save's refusal as the holder of the gate sees it.
+  bool SaveRefusedInGate() const REQUIRES(g_auctionFileGate);
+  // Sets the file whose content was not loaded and puts the copies that
+  // GetFileName and IsSaveRefused read in step.
+  void SetUnloaded(const std::string& path) REQUIRES(g_auctionFileGate);
+  void PublishName() REQUIRES(g_auctionFileGate);
   // Sets and logs the load message: format with the path (and with count
   // before it when count is not negative).
   void TellLoad(const char* format, const std::string& path, int count = -1);
@@ -220,6 +242,7 @@ private:
   AuctionFileStore Store;
   FileChunkWriter ChunkWriter;
   std::function<void(int)> BetweenSaveHolds;
+  std::function<int(std::string&, int)> FileDialog;
   // Held by Save from its copy to the end of its write.
   std::mutex SaveMutex;
   std::vector<std::string> UnreadAuctionLines;
@@ -227,6 +250,11 @@ private:
   // The file whose content the last load could not take; empty when none.
   // Read with the name, so only inside the gate as well.
   std::string UnloadedFile GUARDED_BY(g_auctionFileGate);
+  // Copies of FileName and of whether its save is refused, written by the
+  // gate's holder, read by anyone under NameMutex.
+  mutable std::mutex NameMutex;
+  std::string NameCopy;
+  bool RefusedCopy = false;
   // Lines the last ReadContent recognised (header, auctions, group marker,
   // groups).
   int RecognisedLines = 0;

@@ -4,22 +4,91 @@
 #include "base/HookCensus.h"
 #include "base/LockOrder.h"
 #include "base/SyncObjects.h"
+#include "base/UiThread.h"
+
+#include <atomic>
 
 namespace {
 // How long one sleep of a waiter lasts at most: a leave wakes one waiter,
 // the others look again after this.
 constexpr DWORD kSliceMs = 20;
+// Messages one look at the queue dispatches from each range at most, so
+// that a window that keeps posting to itself cannot hold the wait.
+constexpr int kMessagesPerLook = 32;
+
+std::atomic<DWORD> g_uiWaitMs{CAuctionFileGate::kUiWaitMs};
+
+// The switches of this thread that wait to close the gate. A pass of the
+// same thread (a posted message handled while the switch waits) goes ahead
+// of them: it would otherwise wait for a switch that waits for it.
+thread_local int t_switchesWaiting = 0;
+
+// What the user-interface thread handles while it waits: everything but
+// the user's input, commands, a close and the end of its loop, which stay
+// queued until the command that waits is done.
+struct MessageRange {
+  UINT First;
+  UINT Last;
+};
+constexpr MessageRange kPumpedRanges[] = {
+    {0, WM_CLOSE - 1},
+    {WM_CLOSE + 1, WM_QUIT - 1},
+    {WM_QUIT + 1, WM_NCMOUSEMOVE - 1},
+    {WM_NCXBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
+    {WM_KEYLAST + 1, WM_COMMAND - 1},
+    {WM_SYSCOMMAND + 1, WM_MOUSEFIRST - 1},
+    {WM_MOUSELAST + 1, ~0u},
+};
+
+bool QuitPosted() {
+  MSG message;
+  return ::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+void DispatchWaitingMessages() {
+  MSG message;
+  for (const MessageRange& range : kPumpedRanges) {
+    for (int i = 0; i < kMessagesPerLook; ++i) {
+      if (!::PeekMessageA(&message, nullptr, range.First, range.Last,
+                          PM_REMOVE | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE | PM_QS_PAINT))
+        break;
+      ::DispatchMessageA(&message);
+    }
+  }
+}
 
 // Sleeps up to ms on handle, handling the messages other threads send to
 // this one meanwhile.
 void WaitLettingSentThrough(HANDLE handle, DWORD ms) {
-  const DWORD result = ::MsgWaitForMultipleObjects(1, &handle, FALSE, ms, QS_SENDMESSAGE);
-  if (result == WAIT_OBJECT_0 + 1) {
+  const DWORD count = handle != nullptr ? 1 : 0;
+  const DWORD result = ::MsgWaitForMultipleObjects(count, &handle, FALSE, ms, QS_SENDMESSAGE);
+  if (result == WAIT_OBJECT_0 + count) {
     MSG message;
     ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
 }
 }  // namespace
+
+bool WaitPumping(HANDLE handle, DWORD ms) {
+  if (!IsUiThread()) {
+    WaitLettingSentThrough(handle, ms);
+    return true;
+  }
+  if (QuitPosted()) return false;
+  const DWORD count = handle != nullptr ? 1 : 0;
+  const DWORD result = ::MsgWaitForMultipleObjects(count, &handle, FALSE, ms,
+                                                   QS_SENDMESSAGE | QS_POSTMESSAGE | QS_PAINT | QS_TIMER);
+  if (result == WAIT_OBJECT_0 + count) DispatchWaitingMessages();
+  return !QuitPosted();
+}
+
+DWORD CAuctionFileGate::UiWaitMs() {
+  return g_uiWaitMs.load();
+}
+
+void CAuctionFileGate::SetUiWaitMs(DWORD ms) {
+  g_uiWaitMs.store(ms);
+}
 
 CAuctionFileGateRole g_auctionFileGate;
 
@@ -41,31 +110,41 @@ bool CAuctionFileGate::Take(const char* who, DWORD timeoutMs, bool isSwitch) {
   CheckGateWait(who);
   const DWORD start = ::GetTickCount();
   bool counted = false;
+  bool quit = false;
   for (;;) {
     {
       std::lock_guard<std::mutex> hold(m_mutex);
       // A pass waits while a switch waits; a switch only for the holder.
-      if (m_owner == 0 && (isSwitch || m_switches == 0)) {
+      if (m_owner == 0 && (isSwitch || m_switches <= t_switchesWaiting)) {
         m_owner = self;
         m_depth = 1;
         m_holder = who != nullptr ? who : "";
-        if (counted) --m_switches;
+        if (counted) {
+          --m_switches;
+          --t_switchesWaiting;
+        }
         break;
       }
       const DWORD waited = ::GetTickCount() - start;
-      if (waited >= timeoutMs) {
-        if (counted) --m_switches;
+      if (waited >= timeoutMs || quit) {
+        if (counted) {
+          --m_switches;
+          --t_switchesWaiting;
+        }
         // A pass held back by this switch may go now.
         if (counted && m_switches == 0 && m_left != nullptr) ::SetEvent(m_left);
         return false;
       }
       if (isSwitch && !counted) {
         ++m_switches;
+        ++t_switchesWaiting;
         counted = true;
       }
     }
-    const DWORD left = timeoutMs - (::GetTickCount() - start);
-    WaitLettingSentThrough(m_left, left < kSliceMs ? left : kSliceMs);
+    const DWORD waited = ::GetTickCount() - start;
+    const DWORD left = waited < timeoutMs ? timeoutMs - waited : 0;
+    // The UI thread keeps its windows alive; a posted quit ends the wait.
+    quit = !WaitPumping(m_left, left < kSliceMs ? left : kSliceMs);
   }
   if (m_entered) m_entered(who != nullptr ? who : "");
   return true;
@@ -117,32 +196,57 @@ void LogStillWaiting(const char* who, const char* what) {
 }
 }  // namespace
 
-CAuctionFilePass::CAuctionFilePass(const char* who) {
+namespace {
+// Waits for the gate as a pass (isSwitch false) or a switch: on the UI
+// thread up to UiWaitMs, or with kUntilFree until it is had, the program
+// ends or its loop is told to quit; elsewhere in steps of kWaitMs, a pass
+// until the program ends, a switch for attempts steps. Each step is logged.
+// busyWith gets who held the gate when it was not had.
+bool WaitForGate(const char* who, bool isSwitch, int attempts, GateWait wait, std::string& busyWith) {
   CAuctionFileGate& gate = GetAuctionFileGate();
-  while (!(m_held = gate.Enter(who, CAuctionFileGate::kWaitMs))) {
-    if (WaitForProgramExit(0)) {
+  const auto take = [&](DWORD ms) { return isSwitch ? gate.Close(who, ms) : gate.Enter(who, ms); };
+  const bool ui = IsUiThread();
+  if (ui && wait == GateWait::kBounded) {
+    if (take(CAuctionFileGate::UiWaitMs())) return true;
+    busyWith = gate.Holder();
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s waited %lu ms for the auction file (%s); it was not done",
+             who, static_cast<unsigned long>(CAuctionFileGate::UiWaitMs()),
+             busyWith.empty() ? "it was busy" : ("held by " + busyWith).c_str());
+    return false;
+  }
+  const bool untilFree = ui || !isSwitch;
+  for (int i = 0; untilFree || i < attempts; ++i) {
+    if (take(CAuctionFileGate::kWaitMs)) return true;
+    busyWith = gate.Holder();
+    if (WaitForProgramExit(0) || (ui && QuitPosted())) {
       LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
                "%s did not get the auction file before the program ended: its change was not made", who);
-      return;
+      return false;
     }
-    LogStillWaiting(who, "waiting again");
+    LogStillWaiting(who, untilFree || i + 1 < attempts ? "waiting again" : "giving up");
   }
+  return false;
+}
+}  // namespace
+
+CAuctionFilePass::CAuctionFilePass(const char* who, GateWait wait) {
+  m_held = WaitForGate(who, false, 0, wait, m_busyWith);
 }
 
 CAuctionFilePass::~CAuctionFilePass() {
   if (m_held) GetAuctionFileGate().Leave();
 }
 
-CAuctionFileSwitch::CAuctionFileSwitch(const char* who, int attempts) {
-  CAuctionFileGate& gate = GetAuctionFileGate();
-  for (int i = 0; i < attempts; ++i) {
-    if ((m_held = gate.Close(who, CAuctionFileGate::kWaitMs))) return;
-    LogStillWaiting(who, i + 1 < attempts ? "waiting again" : "giving up");
-  }
+CAuctionFileSwitch::CAuctionFileSwitch(const char* who, int attempts, GateWait wait) {
+  m_held = WaitForGate(who, true, attempts, wait, m_busyWith);
 }
 
 CAuctionFileSwitch::~CAuctionFileSwitch() {
   if (m_held) GetAuctionFileGate().Leave();
+}
+
+std::string DescribeGateBusy(const std::string& holder) {
+  return holder.empty() ? "the auction file is busy" : "the auction file is in use by " + holder;
 }
 
 CAuctionFileTry::CAuctionFileTry() : m_held(GetAuctionFileGate().Enter("the housekeeping thread", 0)) {}

@@ -13,8 +13,14 @@
 // holding one; base/SyncObjects.h). It is recursive for its holder. A wait
 // lets sent messages through, so a holder that tells a window of its adds
 // is never stuck behind a waiting user-interface thread. A gate that is not
-// had in time is logged and waited for again (CAuctionFilePass), never
-// passed by silently. One program-wide instance; any thread.
+// had in time is logged and waited for again (CAuctionFilePass on a worker),
+// never passed by silently. The user-interface thread never waits without a
+// bound and keeps its windows alive meanwhile: its waits handle the posted
+// messages and the painting of its windows (WaitPumping), and its passes and
+// switches give up after UiWaitMs, answering not had (the command then says
+// so), unless the caller cannot fail and waits until the gate is free
+// (GateWait::kUntilFree), still pumping. One program-wide instance; any
+// thread.
 //
 // Clang's thread-safety analysis checks the rules: the gate is the capability
 // g_auctionFileGate, which the pass, the switch and the try hold for their
@@ -34,10 +40,31 @@
 class CAPABILITY("gate") CAuctionFileGateRole {};
 extern CAuctionFileGateRole g_auctionFileGate ACQUIRED_BEFORE(g_settingsLock, g_dataLock);
 
+// How a pass or switch of the user-interface thread waits: at most
+// UiWaitMs (a command that can say it was not done), or until the gate is
+// free (one that has no way to fail). Other threads wait as they always
+// have: a pass until the program ends, a switch its attempts.
+enum class GateWait { kBounded, kUntilFree };
+
+// Sleeps up to ms on handle (nullptr: only for messages). On the UI thread
+// it handles meanwhile the messages sent and posted to it and paints its
+// windows; the user's input, WM_COMMAND, WM_SYSCOMMAND, WM_CLOSE and
+// WM_QUIT stay queued for its own loop, so that no second command and no
+// close starts inside the one that waits. Other threads let only sent
+// messages through. False once WM_QUIT was posted to this thread (it stays
+// queued): the wait should end.
+bool WaitPumping(HANDLE handle, DWORD ms);
+
 class CAuctionFileGate {
 public:
   // One wait before the pass says in the log that it is still waiting.
   static constexpr DWORD kWaitMs = 5000;
+  // The longest a pass or switch of the user-interface thread waits by
+  // default (the switches' three waits of old).
+  static constexpr DWORD kUiWaitMs = 3 * kWaitMs;
+  // The bound in force; tests shorten it (the waits stay real).
+  static DWORD UiWaitMs();
+  static void SetUiWaitMs(DWORD ms);
 
   CAuctionFileGate();
   ~CAuctionFileGate();
@@ -78,38 +105,51 @@ private:
 
 CAuctionFileGate& GetAuctionFileGate();
 
-// A writer's pass through the program's gate for the life of the object:
-// waits, logging each kWaitMs that it still waits and for whom, until it is
-// had or the program ends (then Held() is false and the log says what was
-// not done). The analysis, which cannot see that end, takes the scope as
-// holding the gate; the code leaves every guarded member alone when Held()
-// is false (as for the holders of the numbered locks).
+// A writer's pass through the program's gate for the life of the object.
+// On a worker it waits, logging each kWaitMs that it still waits and for
+// whom, until it is had or the program ends; on the user-interface thread
+// as wait says (see GateWait and WaitPumping). Held() is false when it was
+// not had (logged; BusyWith() says who held it). The analysis, which cannot
+// see that end, takes the scope as holding the gate; the code leaves every
+// guarded member alone when Held() is false (as for the holders of the
+// numbered locks).
 class SCOPED_CAPABILITY CAuctionFilePass {
 public:
-  explicit CAuctionFilePass(const char* who) ACQUIRE(g_auctionFileGate);
+  explicit CAuctionFilePass(const char* who, GateWait wait = GateWait::kBounded) ACQUIRE(g_auctionFileGate);
   ~CAuctionFilePass() RELEASE();
   CAuctionFilePass(const CAuctionFilePass&) = delete;
   CAuctionFilePass& operator=(const CAuctionFilePass&) = delete;
   bool Held() const { return m_held; }
+  // Who held the gate when the pass gave up, for the user's message.
+  const std::string& BusyWith() const { return m_busyWith; }
 
 private:
   bool m_held = false;
+  std::string m_busyWith;
 };
 
 // A switch of the program's gate for the life of the object: closes it and
-// waits up to attempts x kWaitMs (each wait logged); Held() is false when
-// the gate was not had (logged; the command says so to the user).
+// waits up to attempts x kWaitMs (each wait logged), on the user-interface
+// thread as wait says; Held() is false when the gate was not had (logged;
+// the command says so to the user, naming BusyWith()).
 class SCOPED_CAPABILITY CAuctionFileSwitch {
 public:
-  CAuctionFileSwitch(const char* who, int attempts) ACQUIRE(g_auctionFileGate);
+  CAuctionFileSwitch(const char* who, int attempts, GateWait wait = GateWait::kBounded)
+      ACQUIRE(g_auctionFileGate);
   ~CAuctionFileSwitch() RELEASE();
   CAuctionFileSwitch(const CAuctionFileSwitch&) = delete;
   CAuctionFileSwitch& operator=(const CAuctionFileSwitch&) = delete;
   bool Held() const { return m_held; }
+  const std::string& BusyWith() const { return m_busyWith; }
 
 private:
   bool m_held = false;
+  std::string m_busyWith;
 };
+
+// The text for a user whose command found the gate busy: "the auction file
+// is in use by <holder>" (or "is busy" when no holder is known).
+std::string DescribeGateBusy(const std::string& holder);
 
 // A pass that does not wait: the housekeeping thread's steps that are done
 // on a later pass when the gate is busy now. Held() is false then, and the

@@ -9,6 +9,7 @@
 #include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
+#include "auctions/AuctionListServices.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
 
@@ -20,16 +21,13 @@ std::string FirstField(std::string_view line) {
 }  // namespace
 
 int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
+  if (FileDialog) return FileDialog(result, open);
   char path[MAX_PATH] = {};
-  // Copied through the gate: the dialog lets other threads' work run.
-  std::string folder, name;
-  {
-    CAuctionFilePass pass("the file dialog");
-    if (pass.Held()) {
-      folder = Folder;
-      name = FileName;
-    }
-  }
+  // From the copy of the name, which needs no wait for the gate: the
+  // dialog starts at once however long another thread holds the file.
+  const std::string name = GetFileName();
+  const size_t slash = name.rfind('\\');
+  const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
   if (open)
     CopyItemText(path, "*.tw3");
   else
@@ -53,20 +51,26 @@ int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
   return 1;
 }
 
-int CAuctionFile::MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner) {
+AuctionFileResult CAuctionFile::MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner) {
   std::string target;
   if (!AskFileName(target, 1, owner)) return kMoveCancelled;
-  int result = MoveAuctionsToPath(target.c_str(), numbers);
+  AuctionFileResult result = MoveAuctionsToPath(target.c_str(), numbers);
   if (result == kMoveSameFile)
-    ::MessageBoxA(owner, "Cannot move auctions in the same file", "Tarnwick", MB_OK | MB_ICONWARNING);
+    AskAuctionListUser(owner, "Cannot move auctions in the same file", "Tarnwick", MB_OK | MB_ICONWARNING);
   else if (result == kMoveFileError || result == kMoveTargetOlder)
-    ::MessageBoxA(owner, "Error open file", "Tarnwick", MB_OK | MB_ICONWARNING);
+    AskAuctionListUser(owner, "Error open file", "Tarnwick", MB_OK | MB_ICONWARNING);
+  else if (result == kMoveBusy)
+    AskAuctionListUser(owner, result.Message().c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
   return result;
 }
 
-int CAuctionFile::MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers) {
+AuctionFileResult CAuctionFile::MoveAuctionsToPath(const char* target,
+                                                   const std::vector<std::string>& numbers) {
   CAuctionFileSwitch gate("Move to another file", kGateAttempts);
-  if (!gate.Held()) return kMoveFileError;
+  if (!gate.Held())
+    return AuctionFileResult(kMoveBusy, "The auctions were not moved to " + std::string(target) + ": " +
+                                            DescribeGateBusy(gate.BusyWith()) +
+                                            ". Try again once it is done.");
   if (lstrcmpiA(target, FileName.c_str()) == 0) return kMoveSameFile;
   std::string existing;
   if (!ReadFileWhole(target, existing)) return kMoveFileError;

@@ -41,7 +41,7 @@ AuctionFileStore GetCollectionStore() NO_THREAD_SAFETY_ANALYSIS {
   store.Auctions = &AuctionListMembers::Items(auctions);
   store.DeletedAuctions = &AuctionListMembers::Deleted(auctions);
   store.Groups = &BidGroupListMembers::Groups(GetBidGroupList());
-  store.ClearAll = [] { GetAuctionList().ClearAll(1); };
+  store.ClearAll = [] { return GetAuctionList().ClearAll(1).Code(); };
   // The groups first: auctions whose group is gone afterwards lose it.
   store.AfterLoad = [] {
     // Renumbering changes groups, which other threads read under lock #1;

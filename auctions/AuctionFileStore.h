@@ -14,8 +14,9 @@ struct AuctionFileStore {
   CObjectList* Auctions = nullptr;         // the main list (CAuctionItem records)
   CObjectList* DeletedAuctions = nullptr;  // auctions whose state has the deleted bit
   CObjectList* Groups = nullptr;           // the bid groups (CBidGroup records)
-  // Empties both auction lists (deleting the records) and the group list.
-  std::function<void()> ClearAll;
+  // Empties both auction lists (deleting the records) and the group list:
+  // 0, or non-zero when it could not (lock #1 not had; nothing changed).
+  std::function<int()> ClearAll;
   // After a load: the post-load hooks of the group list and the collection.
   std::function<void()> AfterLoad;
   // Tells the auction views to reload themselves.

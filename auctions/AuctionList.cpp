@@ -226,7 +226,7 @@ int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectL
   // Adds go into the file open when they came through the gate, and only it.
   CAuctionFilePass pass("an add of auctions");
   out.RemoveAll();
-  if (!pass.Held()) return 0;
+  if (!pass.Held()) return kAuctionFileBusy;
   // A copy, taken under the account list's lock before the data lock.
   CEbayAccount copy;
   const CEbayAccount* account =
@@ -234,7 +234,7 @@ int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectL
               GetAppSettings().CopyAccount(userName, &copy) == CAppSettings::kAccountFound
           ? &copy
           : nullptr;
-  if (!LockList()) return 0;
+  if (!LockList()) return kAuctionFileBusy;
   std::unordered_set<std::string_view> known;
   KnownNumbersLocked(known);
   for (CObject* object : entries) {

@@ -56,6 +56,7 @@
 #include "framework/Win.h"
 #include "base/LockCapabilities.h"
 #include "base/LockableList.h"
+#include "auctions/AuctionFileResult.h"
 
 class CAuctionItem;
 struct OwnAccounts;
@@ -184,7 +185,9 @@ public:
   // loaded). Takes lock #1.
   CAuctionItem* AddAuctionRecord(CItemEntry* entry, const CEbayAccount* account);
   // Adds every new entry of entries (CItemEntry) and queues their first
-  // refresh; out gets the new records. Returns 0.
+  // refresh; out gets the new records. Returns 0, or kAuctionFileBusy,
+  // adding nothing, when the gate (on the UI thread: within its bound) or
+  // lock #1 was not had.
   int AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, CObjectList& out,
                         const char* userName, int checkBlocked);
   // Takes ready-made records of items whose numbers are new (the collection
@@ -271,8 +274,9 @@ public:
   // Empties the collection and DeletedItems, and deletes every bid group.
   // With deleteObjects the auctions leave for good (RemovedItems) and their
   // queued requests are dropped; without it they are only let go (the
-  // caller owns them). Takes lock #1, then lock #2 for the requests.
-  void ClearAll(int deleteObjects);
+  // caller owns them). Takes lock #1, then lock #2 for the requests. 0, or
+  // kAuctionFileNotCleared, changing nothing, when lock #1 was not had.
+  AuctionFileResult ClearAll(int deleteObjects);
   // Takes the auction out for good (as RemoveForGood); returns 0.
   int RemoveAuction(CAuctionItem* auction);
   // Deletes items (into DeletedItems, or forGood into RemovedItems), each

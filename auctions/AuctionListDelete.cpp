@@ -131,8 +131,8 @@ int CAuctionList::SweepRemovedItems() {
 // ---------------------------------------------------------------------------
 // The ways out.
 
-void CAuctionList::ClearAll(int deleteObjects) {
-  if (!LockList()) return;
+AuctionFileResult CAuctionList::ClearAll(int deleteObjects) {
+  if (!LockList()) return kAuctionFileNotCleared;
   const uint64_t serial = NextLeaveSerial();
   CObjectList gone(false);
   if (deleteObjects) {
@@ -151,6 +151,7 @@ void CAuctionList::ClearAll(int deleteObjects) {
   // Their queued work goes too, once lock #1 is let go.
   PortDropRequestsOf(gone);
   AnnounceLeave(serial);
+  return 0;
 }
 
 int CAuctionList::RemoveAuction(CAuctionItem* auction) {

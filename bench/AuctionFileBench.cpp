@@ -56,16 +56,17 @@ int main() {
   }
   for (int g = 0; g < 20; ++g) groups.AddGroup()->Name = "Group " + std::to_string(g);
 
-  RunBenchmark("save 10000 auctions", 10, [&] { file.SaveFile(1); });
-  RunBenchmark("load 10000 auctions", 10, [&] { file.LoadFile(0, 0); });
+  RunBenchmark("save 10000 auctions", 10, [&] { RequireDone(file.SaveFile(1), "the save"); });
+  RunBenchmark("load 10000 auctions", 10, [&] { RequireDone(file.LoadFile(0, 0), "the load"); });
   // A 410 KB Options.ini: a save that changes none of its values.
   SetProfileFolder(folder.c_str());
   std::string options = "[Options\\General]\r\n";
   for (int k = 0; options.size() < 410 * 1024; ++k)
     options += "Value" + std::to_string(k) + "=text of value " + std::to_string(k) + "\r\n";
   WriteFileReplacing(folder + "\\Options.ini", options);
-  file.SaveFile(1);
-  RunBenchmark("save 10000 auctions beside a 410 KB Options.ini", 10, [&] { file.SaveFile(1); });
+  RequireDone(file.SaveFile(1), "the save");
+  RunBenchmark("save 10000 auctions beside a 410 KB Options.ini", 10,
+               [&] { RequireDone(file.SaveFile(1), "the save"); });
   SetProfileFolder(nullptr);
   ::DeleteFileA((folder + "\\Options.ini").c_str());
 

@@ -4,9 +4,11 @@
 // clock, the lists of an auction file).
 #pragma once
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "auctions/AuctionFileResult.h"
 #include "auctions/AuctionFileStore.h"
 #include "auctions/BidGroupListMembers.h"
 #include "base/SyncObjects.h"
@@ -25,6 +27,14 @@ inline double NowMs() {
   LARGE_INTEGER t;
   ::QueryPerformanceCounter(&t);
   return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+// A step a benchmark stands on (a save, a load, the emptying of the lists)
+// that was not done would make its timings meaningless: it ends the program.
+inline void RequireDone(const AuctionFileResult& result, const char* what) {
+  if (result == 0 || result == 1) return;
+  std::fprintf(stderr, "%s was not done (%d): no timing is meaningful\n", what, result.Code());
+  std::exit(1);
 }
 
 // Prints "<name>: best X ms, mean Y ms over N runs" and returns the best time.
@@ -74,6 +84,7 @@ struct BenchAuctionLists {
       main.RemoveAll();
       deleted.RemoveAll();
       groups.RemoveAll();
+      return 0;
     };
     store.AfterLoad = [this] { groups.OnOptionsLoaded(); };
     return store;

@@ -129,7 +129,7 @@ int main() {
                         const int loaded = file.LoadFile(0, 0);
                         if (loaded == 0 || loaded == kAuctionFileLinesKept) {
                           file.SetFileName(folder.File("Saved.tw3").c_str());
-                          file.SaveFile(1);
+                          RequireDone(file.SaveFile(1), "the save");
                         }
                       }});
 

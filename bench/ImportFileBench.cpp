@@ -59,7 +59,7 @@ int main() {
   });
   std::printf("  %d candidates, %d already imported\n", candidates, already);
 
-  list.ClearAll(1);
+  RequireDone(list.ClearAll(1), "the emptying of the lists");
   ::DeleteFileA(path.c_str());
   return 0;
 }

@@ -226,12 +226,12 @@ int main() {
 
   prober.Start();
   begin = NowMs();
-  for (int i = 0; i < 5; ++i) file.SaveFile(1);
+  for (int i = 0; i < 5; ++i) RequireDone(file.SaveFile(1), "the save");
   prober.Stop("save of the auction file (5 saves)", NowMs() - begin);
 
   ::DeleteFileA(file.GetFileName().c_str());
   ::RemoveDirectoryA(folder.c_str());
-  list.ClearAll(1);
+  RequireDone(list.ClearAll(1), "the emptying of the lists");
   GetSyncObjects().CloseSyncObjects();
   return 0;
 }

@@ -39,6 +39,7 @@
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionList.h"
+#include "bench/BenchHarness.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SyncObjects.h"
 #include "engine/http/HttpStream.h"
@@ -438,7 +439,7 @@ int main(int argc, char** argv) {
   busy = false;
   for (std::thread& t : burners) t.join();
   site.Stop();
-  GetAuctionList().ClearAll(1);
+  RequireDone(GetAuctionList().ClearAll(1), "the emptying of the lists");
   GetSyncObjects().CloseSyncObjects();
   return 0;
 }

@@ -122,13 +122,13 @@ bool PrepareDataFolder(const std::string& root) {
   WriteProfileIntEx("Options\\Internet", "UseProxy", 0);
 
   CAuctionList& list = GetAuctionList();
-  list.ClearAll(1);
+  RequireDone(list.ClearAll(1), "the emptying of the lists");
   const CTime now = CTime::GetCurrentTime();
   for (int k = 0; k < kAuctions; ++k) ListedOf(list).Add(MakeAuction(k, now));
   CAuctionFile& file = GetAuctionFile();
   file.SetFileName((root + "\\Snipes.tw3").c_str());
-  file.SaveFile(1);
-  list.ClearAll(1);
+  RequireDone(file.SaveFile(1), "the save");
+  RequireDone(list.ClearAll(1), "the emptying of the lists");
   SetProfileInt("Options\\General", "FirstRun", 1);
   DeleteProfileValue("Views\\MainViewFree", "Size");
   return true;

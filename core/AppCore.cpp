@@ -119,7 +119,15 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   CAuctionFile& file = GetAuctionFile();
   file.Init(app, mainWindow);
   StartupMark("core: event log and auction list");
-  file.LoadFile(1, 1);
+  // Nothing else runs yet, so lock #1 is had at once; a load that still
+  // found the lists busy read nothing and says so.
+  const AuctionFileResult loaded = file.LoadFile(1, 1);
+  if (loaded == kAuctionFileNotCleared)
+    NotifyMainWindow(
+        kAppShowBalloon, 0, 0,
+        "The auction file %s was not loaded: the auction data were busy. Open it again with File "
+        "Open.",
+        file.GetFileName().c_str());
   StartupMark("core: auction file loaded");
   m_lastRunReport = m_runMark.Begin(settings.GetDataRoot(), file.GetFileName());
   // The window is not shown yet: a balloon says what the load could not
@@ -199,7 +207,7 @@ int CAppCore::Shutdown() {
   return result;
 }
 
-int CAppCore::SaveAuctionsAtExit() {
+AuctionFileResult CAppCore::SaveAuctionsAtExit() {
   // The exit's save closes the gate: an import's merge in flight ends first
   // and is saved with the rest.
   CAuctionFileSwitch gate("the save at exit", kExitGateAttempts);
@@ -252,8 +260,13 @@ bool CAppCore::StopBackgroundWork() {
 int CAppCore::PauseCycle(int steps) {
   RunCycle.store(0);
   if (CycleBusy.load() == 0) return 1;
-  for (int i = 0; i <= steps; ++i) {
-    WaitLettingSentMessagesThrough(nullptr, kPauseStepMs);
+  // The window's posted messages and painting go on meanwhile (the wait is
+  // the UI thread's); a message that comes ends a slice early, so the bound
+  // is kept on the clock.
+  const DWORD limit = static_cast<DWORD>(steps + 1) * kPauseStepMs;
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < limit) {
+    if (!WaitPumping(nullptr, kPauseLookMs)) break;
     if (CycleBusy.load() == 0) return 1;
   }
   RunCycle.store(1);
@@ -451,10 +464,16 @@ int CAppCore::RunPass(CycleState& state) {
     // made by a later pass (the bid pass never waits for the gate).
     CAuctionFileTry gate;
     if (gate.Held()) {
-      file.SaveFile(1);
-      state.FileSavedTimeSeen = file.SavedTime;
-      state.LastSave = now;
+      // A save that wrote nothing (lock #1 busy, a write that failed) moves
+      // no stamp: the next pass tries again (the save logged why).
+      const AuctionFileResult saved = file.SaveFile(1);
       ++AutosaveCount;
+      if (saved == 0) {
+        state.FileSavedTimeSeen = file.SavedTime;
+        state.LastSave = now;
+      } else {
+        ++AutosaveMisses;
+      }
       state.GateBusyPasses = 0;
     } else {
       NoteGateBusy(state, "the autosave");

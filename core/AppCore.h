@@ -26,6 +26,7 @@
 
 #include "framework/Time.h"
 #include "framework/Win.h"
+#include "auctions/AuctionFileResult.h"
 #include "auctions/CyclePass.h"
 #include "core/ScheduledImports.h"
 #include "base/ObjectList.h"
@@ -41,6 +42,8 @@ class CAppCore {
 public:
   static constexpr int kPauseSteps = 30;  // File New / Open wait about 15 s
   static constexpr DWORD kPauseStepMs = 500;
+  // How often the pause looks at the thread while it waits.
+  static constexpr DWORD kPauseLookMs = 50;
   static constexpr DWORD kCycleThreadWaitMs = 2500;
   // How long the shut-down waits for the windows' background work (a test
   // mail, a connection test, an update or web snipe exchange) once the exit
@@ -125,24 +128,37 @@ public:
   int CancelQueuedRequests(const CObjectList* auctions, int lock);
 
   // ---- Document commands (UI thread) ----
+  // The commands' answers: the file's result, with Message() set when the
+  // command was not done (which file was not opened, started, saved or
+  // restored, and why); the command has shown it to the user in one
+  // message box, except SaveAuctionFileUnder, whose caller shows it. Not
+  // done changes nothing: the open file, its name and its auctions stay. A
+  // load that was done but could not take all of the file is told too
+  // (TellFileLoadProblem).
   // File New / Open: the file dialog, then SwitchAuctionFile. 0 when the
-  // dialog was cancelled or the housekeeping thread could not be paused.
-  int NewAuctionFile(HWND owner);
-  int OpenAuctionFile(HWND owner);
+  // dialog was cancelled.
+  AuctionFileResult NewAuctionFile(HWND owner);
+  AuctionFileResult OpenAuctionFile(HWND owner);
   // Pause, save the current file (a failed save ends the command with its
   // code, switching nothing), take the requests back, start or load path,
-  // tell the list window, resume. The file's result.
-  int SwitchAuctionFile(const char* path, int newFile, int pauseSteps = kPauseSteps);
+  // tell the list window, resume. The file's result; kAuctionFileBusy when
+  // the thread could not be paused or the gate was not had in its wait,
+  // kAuctionFileNotCleared when the lists could not be emptied.
+  AuctionFileResult SwitchAuctionFile(const char* path, int newFile, int pauseSteps = kPauseSteps);
   // The save dialog and the save under the chosen name; 0 when cancelled.
-  int SaveAuctionFileAs(HWND owner);
+  AuctionFileResult SaveAuctionFileAs(HWND owner);
   // Paused, the save under path (SaveFile's result); a save that failed
   // keeps the previous name. kAuctionFileBusy when the thread could not be
-  // paused (nothing saved).
-  int SaveAuctionFileUnder(const char* path, int pauseSteps = kPauseSteps);
+  // paused or the gate not had (nothing saved).
+  AuctionFileResult SaveAuctionFileUnder(const char* path, int pauseSteps = kPauseSteps);
   // File > Restore: the backup loaded in place of the current content with
   // the housekeeping thread paused (RestoreBackup's result), or
-  // kAuctionFileBusy when it could not be paused (nothing changed).
-  int RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps = kPauseSteps);
+  // kAuctionFileBusy when it could not be paused or the gate not had, or
+  // kAuctionFileNotCleared (nothing changed).
+  AuctionFileResult RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps = kPauseSteps);
+  // The same commands without their message box.
+  AuctionFileResult SwitchFileSilently(const char* path, int newFile, int pauseSteps);
+  AuctionFileResult RestoreSilently(const CBackupEntry& entry, int pauseSteps);
   // After a file was loaded by a command: tells the user, with a message box,
   // what the load could not take (the file, or lines of it), when anything.
   void TellFileLoadProblem();
@@ -154,10 +170,14 @@ public:
   // The same with the window that receives the new auctions' first refresh
   // (the list window when null) and the account they are added for (the
   // import runs: the user of a My eBay list; null or empty for none).
+  // busy (when given) is set when nothing could be added because the
+  // auction file's gate or lock #1 was not had in its wait.
   int AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, const char* user,
-                        CObjectList* out, int showExisting, int notify);
+                        CObjectList* out, int showExisting, int notify, bool* busy = nullptr);
   // One auction from what the user typed (an item number or an eBay
-  // address); 1 when the text named an item number.
+  // address); 1 when the text named an item number, kAddNotDone when it
+  // could not be added now (the user was told why).
+  static constexpr int kAddNotDone = -1;
   int AddAuctionByNumber(const char* text, int groupId, int notify);
 
   // ---- The housekeeping thread ----
@@ -197,7 +217,10 @@ public:
   // Passes that got past the clock check, and autosaves made (diagnostics
   // and tests).
   std::atomic<int> PassesRun{0};
+  // Autosaves tried, and those of them that did not write (tried again at
+  // the next pass).
   std::atomic<int> AutosaveCount{0};
+  std::atomic<int> AutosaveMisses{0};
   // The scheduled imports' runner: started with the housekeeping thread,
   // stopped with it.
   CScheduledImports ScheduledImports;
@@ -209,7 +232,7 @@ private:
   static constexpr int kGateBusyLogPasses = 60;
 
   // The auction file's save at exit, with the gate closed.
-  int SaveAuctionsAtExit();
+  AuctionFileResult SaveAuctionsAtExit();
   void NoteGateBusy(CycleState& state, const char* what);
   // The end of the run's saves: the mark goes once both reached the disk.
   int FinishRun(int fileResult, int settingsSaved);

@@ -19,6 +19,7 @@
 #include "auctions/ItemEntry.h"
 #include "base/AppEvent.h"
 #include "base/ItemNumber.h"
+#include "base/SafeText.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 
@@ -41,43 +42,88 @@ LRESULT SendToWindow(HWND window, int code, void* data) {
   return SendUiMessage(&message, window, code, data, 0);
 }
 
+// What a command that was not done tells the user: which file, why, and
+// that the open file is as it was.
+AuctionFileResult NotDone(int code, const char* format, const char* path, const std::string& why) {
+  char head[MAX_PATH + 128];
+  SafeFormat(head, sizeof(head), format, path != nullptr ? path : "");
+  const std::string current = GetAuctionFile().GetFileName();
+  return AuctionFileResult(code, std::string(head) + ": " + why + ".\n\nThe open file, " + current +
+                                     ", and its auctions are as they were.");
+}
+
+// Why a pause of the housekeeping thread failed, naming who holds the file
+// when anyone does (a pass's save, an import).
+std::string PauseFailure() {
+  const std::string holder = GetAuctionFileGate().Holder();
+  std::string why = "the housekeeping thread did not finish its pass in time";
+  if (!holder.empty()) why += " (" + DescribeGateBusy(holder) + ")";
+  return why + "; try again in a moment";
+}
+
+std::string GateFailure(const std::string& holder) {
+  return DescribeGateBusy(holder) + "; try again once it is done";
+}
+
+// Shows a command's not-done message (one message box) and returns the
+// answer.
+AuctionFileResult Told(HWND window, AuctionFileResult result) {
+  if (!result.Message().empty())
+    AskAuctionListUser(window, result.Message().c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+  return result;
+}
+
+constexpr char kListsBusy[] = "the auction data were busy, so the auction list could not be emptied for it";
+
 }  // namespace
 
-int CAppCore::NewAuctionFile(HWND owner) {
+AuctionFileResult CAppCore::NewAuctionFile(HWND owner) {
   std::string path;
   if (!GetAuctionFile().AskFileName(path, 0, owner)) return 0;
   return SwitchAuctionFile(path.c_str(), 1);
 }
 
-int CAppCore::OpenAuctionFile(HWND owner) {
+AuctionFileResult CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
+  return Told(MainWindow, SwitchFileSilently(path, newFile, pauseSteps));
+}
+
+AuctionFileResult CAppCore::OpenAuctionFile(HWND owner) {
   std::string path;
   if (!GetAuctionFile().AskFileName(path, 1, owner)) return 0;
   return SwitchAuctionFile(path.c_str(), 0);
 }
 
-int CAppCore::SwitchAuctionFile(const char* path, int newFile, int pauseSteps) {
-  if (!PauseCycle(pauseSteps)) return 0;
+AuctionFileResult CAppCore::SwitchFileSilently(const char* path, int newFile, int pauseSteps) {
+  const char* notDone = newFile ? "No new file was started as %s" : "The file %s was not opened";
+  if (!PauseCycle(pauseSteps)) return NotDone(kAuctionFileBusy, notDone, path, PauseFailure());
   std::optional<CAuctionFileSwitch> gate;
   gate.emplace(newFile ? "File New" : "File Open", GateAttempts(pauseSteps));
   if (!gate->Held()) {
+    const std::string holder = gate->BusyWith();
+    gate.reset();
     ResumeCycle();
-    return 0;
+    return NotDone(kAuctionFileBusy, notDone, path, GateFailure(holder));
   }
   CAuctionFile& file = GetAuctionFile();
   // The current file is saved before anything is taken back: when it cannot
   // be written, its auctions and their requests stay as they are.
-  const int saved = file.SaveFile(0);
+  const AuctionFileResult saved = file.SaveFile(0);
   if (saved != 0 && saved != 1) {
     gate.reset();
     ResumeCycle();
     const std::string text =
         DescribeAuctionSaveFailure(saved, file.GetFileName().c_str()) +
         (newFile ? "\n\nNo new file was started." : "\n\nThe other file was not opened.");
-    AskAuctionListUser(MainWindow, text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
-    return saved;
+    return AuctionFileResult(saved, text);
   }
   CancelQueuedRequests(nullptr, 1);
-  const int result = newFile ? file.NewFile(path) : file.OpenFile(path);
+  const AuctionFileResult result = newFile ? file.NewFile(path) : file.OpenFile(path);
+  if (result == kAuctionFileNotCleared) {
+    // Nothing was read: the lists, the name and the file are the old ones.
+    gate.reset();
+    ResumeCycle();
+    return NotDone(result, notDone, path, kListsBusy);
+  }
   SendToWindow(ListWindow, kUiFileOpened, g_fileOpenedRecord);
   gate.reset();
   ResumeCycle();
@@ -92,46 +138,63 @@ void CAppCore::TellFileLoadProblem() {
   if (!message.empty()) AskAuctionListUser(MainWindow, message.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
 }
 
-int CAppCore::SaveAuctionFileAs(HWND owner) {
+AuctionFileResult CAppCore::SaveAuctionFileAs(HWND owner) {
   CAuctionFile& file = GetAuctionFile();
   std::string path;
   if (!file.AskFileName(path, 0, owner)) return 0;
-  return SaveAuctionFileUnder(path.c_str());
+  return Told(MainWindow, SaveAuctionFileUnder(path.c_str()));
 }
 
-int CAppCore::SaveAuctionFileUnder(const char* path, int pauseSteps) {
+AuctionFileResult CAppCore::SaveAuctionFileUnder(const char* path, int pauseSteps) {
+  constexpr char kNotSaved[] = "The auctions were not saved to %s";
   // The autosave must not run between the change of name and the save.
-  if (!PauseCycle(pauseSteps)) return kAuctionFileBusy;
+  if (!PauseCycle(pauseSteps)) return NotDone(kAuctionFileBusy, kNotSaved, path, PauseFailure());
   std::optional<CAuctionFileSwitch> gate;
   gate.emplace("Save As", GateAttempts(pauseSteps));
   if (!gate->Held()) {
+    const std::string holder = gate->BusyWith();
+    gate.reset();
     ResumeCycle();
-    return kAuctionFileBusy;
+    return NotDone(kAuctionFileBusy, kNotSaved, path, GateFailure(holder));
   }
   CAuctionFile& file = GetAuctionFile();
   const std::string previous = file.GetFileName();
   file.SetFileName(path);
   // Written whether or not it changed: the new name must hold the file.
-  const int result = file.SaveFile(1);
+  const AuctionFileResult result = file.SaveFile(1);
   // A name that could not take the file is not kept: the auctions still
   // belong to the file they came from.
   if (result != 0 && result != 1) file.SetFileName(previous.c_str());
   gate.reset();
   ResumeCycle();
+  if (result != 0 && result != 1)
+    return AuctionFileResult(
+        result, DescribeAuctionSaveFailure(result, path) + "\n\nThe open file is still " + previous + ".");
   return result;
 }
 
-int CAppCore::RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps) {
-  if (!PauseCycle(pauseSteps)) return kAuctionFileBusy;
-  int result = kAuctionFileBusy;
+AuctionFileResult CAppCore::RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps) {
+  return Told(MainWindow, RestoreSilently(entry, pauseSteps));
+}
+
+AuctionFileResult CAppCore::RestoreSilently(const CBackupEntry& entry, int pauseSteps) {
+  constexpr char kNotRestored[] = "The backup %s was not restored";
+  const char* name = entry.FileName.c_str();
+  if (!PauseCycle(pauseSteps)) return NotDone(kAuctionFileBusy, kNotRestored, name, PauseFailure());
+  AuctionFileResult result = kAuctionFileBusy;
+  std::string holder;
   bool held = false;
   {
     CAuctionFileSwitch gate("Restore", GateAttempts(pauseSteps));
     held = gate.Held();
-    if (held) result = GetAuctionFile().RestoreBackup(entry);
+    if (held)
+      result = GetAuctionFile().RestoreBackup(entry);
+    else
+      holder = gate.BusyWith();
   }
   ResumeCycle();
-  if (!held) return result;
+  if (!held) return NotDone(kAuctionFileBusy, kNotRestored, name, GateFailure(holder));
+  if (result == kAuctionFileNotCleared) return NotDone(result, kNotRestored, name, kListsBusy);
   TellFileLoadProblem();
   return result;
 }
@@ -162,12 +225,15 @@ int CAppCore::AddAuctionEntries(uint32_t source, const CObjectList& entries, COb
 }
 
 int CAppCore::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, const char* user,
-                                CObjectList* out, int showExisting, int notify) {
+                                CObjectList* out, int showExisting, int notify, bool* busy) {
   CObjectList local(false);
   CObjectList& added = out != nullptr ? *out : local;
   const int before = added.GetSize();
   CAuctionList& list = GetAuctionList();
-  list.AddAuctionEntries(source, window != nullptr ? window : ListWindow, entries, added, user, 0);
+  const int answer =
+      list.AddAuctionEntries(source, window != nullptr ? window : ListWindow, entries, added, user, 0);
+  if (busy != nullptr) *busy = answer == kAuctionFileBusy;
+  if (answer == kAuctionFileBusy) return 0;
   const int count = added.GetSize() - before;
   if (count == 0 && entries.GetSize() == 1) {
     const auto* entry = static_cast<const CItemEntry*>(entries.GetAt(0));
@@ -216,6 +282,14 @@ int CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify) {
   std::strcpy(entry->ItemNumber, number);
   entry->GroupId = groupId == -1 ? 0 : groupId;
   entries.Add(entry);
-  AddAuctionEntries(0, entries, nullptr, 1, notify);
+  bool busy = false;
+  AddAuctionEntries(0, nullptr, entries, nullptr, nullptr, 1, notify, &busy);
+  if (busy) {
+    const std::string text = std::string("Auction ") + number +
+                             " was not added: " + DescribeGateBusy(GetAuctionFileGate().Holder()) +
+                             ". Try again once it is done.";
+    AskAuctionListUser(MainWindow, text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+    return kAddNotDone;
+  }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include "core/AppCore.h"
 #include "core/DocumentCommands.h"
 #include "engine/imports/ImportServices.h"
+#include "base/EventLog.h"
 
 namespace {
 std::atomic<CAppCore*> g_importCore{nullptr};
@@ -16,7 +17,13 @@ int AddThroughCore(uint32_t source, HWND window, const CObjectList& entries, con
 }
 
 void SaveThroughCore() {
-  SaveSettingsAndAuctions(nullptr);
+  // The import's adds stay in the lists and the file stays modified, so
+  // the autosave writes them at its next pass.
+  const AuctionFileResult saved = SaveSettingsAndAuctions(nullptr);
+  if (saved != 0 && saved != 1)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The import's save of the auction file did not write it (%d); the autosave tries again",
+             saved.Code());
 }
 }  // namespace
 

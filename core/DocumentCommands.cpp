@@ -14,24 +14,31 @@
 #include "base/SyncObjects.h"
 #include "settings/SettingsSaveRetry.h"
 
-int SaveSettingsAndAuctions(HWND window) {
+AuctionFileResult SaveSettingsAndAuctions(HWND window) {
   HCURSOR previous = window != nullptr ? ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)) : nullptr;
   // Settings busy: saved once they are free; any other answer is logged.
   if (GetAppSettings().SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(GetAppSettings(), 1, 1);
-  const int result = GetAuctionFile().SaveFile(1);
+  AuctionFileResult result = GetAuctionFile().SaveFile(1);
   if (window != nullptr) ::SetCursor(previous);
   return result;
 }
 
 std::string DescribeAuctionSaveFailure(int result, const char* path) {
-  const char* reason = result == kAuctionFileBusy ? "The auction data was busy, so nothing was written."
-                       : GetAuctionFile().IsSaveRefused()
-                           ? "The file's content could not be loaded, so it is not saved over."
-                           : "The file could not be written: the disk may be full or the folder read-only.";
-  char text[MAX_PATH + 256];
-  SafeFormat(text, sizeof(text), "The auctions were not saved to %s.\n%s", path != nullptr ? path : "",
-             reason);
-  return text;
+  const std::string target = path != nullptr ? path : "";
+  const size_t slash = target.rfind('\\');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
+  std::string reason;
+  if (result == kAuctionFileBusy) {
+    reason = "The auction data was busy, so nothing was written.";
+  } else if (GetAuctionFile().IsSaveRefused() &&
+             lstrcmpiA(GetAuctionFile().GetFileName().c_str(), path) == 0) {
+    reason = "The file's content could not be loaded, so it is not saved over.";
+  } else if (!folder.empty() && ::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    reason = "The folder " + folder + " does not exist.";
+  } else {
+    reason = "The file could not be written: the disk may be full or the folder read-only.";
+  }
+  return "The auctions were not saved to " + target + ".\n" + reason;
 }
 
 int QueueClockSyncRequest(HWND window, int message, int* difference, int* roundTripMs) {

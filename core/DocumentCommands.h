@@ -6,10 +6,11 @@
 #include <string>
 
 #include "framework/Win.h"
+#include "auctions/AuctionFileResult.h"
 
 // Saves the settings and the auction file (with a wait cursor on window,
 // when given); the file's result.
-int SaveSettingsAndAuctions(HWND window);
+AuctionFileResult SaveSettingsAndAuctions(HWND window);
 // What the user is told when the auction file was not saved (a SaveFile
 // result other than 0 and 1): the file and why. Any thread.
 std::string DescribeAuctionSaveFailure(int result, const char* path);

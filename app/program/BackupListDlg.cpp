@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionListServices.h"
 #include "core/AppCore.h"
 #include "resources/resource.h"
 
@@ -70,7 +71,12 @@ void CBackupListDlg::OnOK() {
   if (index < 0 || index >= static_cast<int>(m_entries.size())) return;
   char question[256] = {};
   ::LoadStringA(GetResourceInstance(), IDS_RECOVERY_QUESTION, question, sizeof(question));
-  if (::MessageBoxA(m_hWnd, question, "Tarnwick", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  m_restored = GetAppCore().RestoreAuctionBackup(m_entries[static_cast<size_t>(index)]);
+  if (AskAuctionListUser(m_hWnd, question, "Tarnwick", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  const AuctionFileResult restored = GetAppCore().RestoreAuctionBackup(m_entries[static_cast<size_t>(index)]);
+  m_restored = restored.Code();
+  // A restore that was not done (the restore told the user why: the file
+  // busy, or a backup that could not be read) keeps the dialog open: the
+  // user may try again or cancel.
+  if (restored != 0 && restored != kAuctionFileLinesKept) return;
   EndDialog(IDOK);
 }

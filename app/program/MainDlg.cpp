@@ -91,6 +91,10 @@ int CMainDlg::Ask(const char* text, const char* caption, UINT type) {
   return ::MessageBoxA(m_hWnd, text, caption, type);
 }
 
+void CMainDlg::LogNotDone(const AuctionFileResult& result) {
+  if (!result.Message().empty()) LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", result.Message().c_str());
+}
+
 void CMainDlg::SendGrid(int code, LPARAM value) const {
   if (m_grid != nullptr) ::SendMessageA(m_grid, WM_GRID_COMMAND, static_cast<WPARAM>(code), value);
 }
@@ -283,14 +287,21 @@ void CMainDlg::RunStartupSequence() {
     if (GetAuctionList().GetCount() == 0) {
       const std::string last = CMainApp::GetRegistryProfileString("Options\\General", "LastFileName", "");
       // The last file's content under the current name: one switch, so
-      // that no save comes between the two changes of the name.
-      CAuctionFileSwitch gate("the first run's load", 1);
+      // that no save comes between the two changes of the name. Not
+      // skipped when another thread holds the file: it waits until it is
+      // free, the window alive meanwhile.
+      CAuctionFileSwitch gate("the first run's load", 1, GateWait::kUntilFree);
       if (gate.Held() && !last.empty() && last.size() < MAX_PATH) {
         CAuctionFile& file = GetAuctionFile();
         const std::string current = file.GetFileName();
         file.SetFileName(last.c_str());
-        file.LoadFile(0, 1);
+        const AuctionFileResult loaded = file.LoadFile(0, 1);
         file.SetFileName(current.c_str());
+        if (loaded == kAuctionFileNotCleared)
+          Ask(("The auctions of " + last +
+               " were not loaded: the auction data were busy. Open it with File Open.")
+                  .c_str(),
+              "Tarnwick", MB_OK | MB_ICONWARNING);
       }
     }
     ApplyBrowserAvailability();

@@ -21,6 +21,7 @@
 #include "app/grid/ViewTable.h"
 #include "app/grid/ViewsPaneDlg.h"
 #include "app/program/MainSeams.h"
+#include "auctions/AuctionFileResult.h"
 #include "base/AppEvent.h"
 #include "base/BackgroundTask.h"
 #include "controls/dialogs/BaseDialog.h"
@@ -256,6 +257,9 @@ protected:
 
 private:
   int Ask(const char* text, const char* caption, UINT type);
+  // Keeps what a file command did not do (it told the user) in the event
+  // log, which outlives the message box.
+  void LogNotDone(const AuctionFileResult& result);
   bool OnSysCommand(WPARAM wp, LPARAM lp);
   void OnStatusTimer();
   void StartStatusTimer();

@@ -290,7 +290,9 @@ void CMainDlg::AddTypedAuction() {
   ::GetDlgItemTextA(m_hWnd, IDC_MAIN_ITEM_BOX, text, sizeof(text));
   SetDlgItemText(IDC_MAIN_ITEM_BOX, "");
   RememberBalloonAnchor();
-  GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1);
+  // Not added now (the user was told why): the text is kept for another try.
+  if (GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1) == CAppCore::kAddNotDone)
+    SetDlgItemText(IDC_MAIN_ITEM_BOX, text);
 }
 
 void CMainDlg::AddFromAddDialog() {
@@ -388,9 +390,9 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_ADD_FAVORITE: RunImportCommand(id); return true;
     case ID_CMD_SAVE: SaveAuctionsOrAsk(0); return true;
     case ID_CMD_DELETE: SendGrid(kGridDelete, 0); return true;
-    case ID_CMD_SAVE_AS: GetAppCore().SaveAuctionFileAs(m_hWnd); return true;
-    case ID_CMD_NEW: GetAppCore().NewAuctionFile(m_hWnd); return true;
-    case ID_CMD_OPEN: GetAppCore().OpenAuctionFile(m_hWnd); return true;
+    case ID_CMD_SAVE_AS: LogNotDone(GetAppCore().SaveAuctionFileAs(m_hWnd)); return true;
+    case ID_CMD_NEW: LogNotDone(GetAppCore().NewAuctionFile(m_hWnd)); return true;
+    case ID_CMD_OPEN: LogNotDone(GetAppCore().OpenAuctionFile(m_hWnd)); return true;
     case ID_CMD_GRID_COLUMNS:
       if (m_grid != nullptr) ::SendMessageA(m_grid, WM_COMMAND, 777, 0);
       return true;

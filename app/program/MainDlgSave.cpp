@@ -8,9 +8,13 @@
 #include "core/DocumentCommands.h"
 
 bool CMainDlg::SaveAuctionsOrAsk(int exiting) {
-  int result = SaveSettingsAndAuctions(m_hWnd);
+  AuctionFileResult result = SaveSettingsAndAuctions(m_hWnd);
   while (result != 0 && result != 1) {
-    std::string text = DescribeAuctionSaveFailure(result, GetAuctionFile().GetFileName().c_str());
+    // A save under another name says itself which file and why; the save
+    // of the open file is described here.
+    std::string text = !result.Message().empty()
+                           ? result.Message()
+                           : DescribeAuctionSaveFailure(result, GetAuctionFile().GetFileName().c_str());
     text += exiting ? "\n\nSave the auctions in another place before the program ends?\n"
                       "(No ends the program without saving them; Cancel keeps it running.)"
                     : "\n\nSave the auctions in another place?";

@@ -38,7 +38,7 @@ void CMainDlg::MoveSelectionToFile() {
   // messages run: an auction may leave meanwhile.
   const std::vector<std::string> numbers = AuctionNumbers(selected);
   const int result = Seams.MoveAuctionsToFile ? Seams.MoveAuctionsToFile(numbers, m_hWnd)
-                                              : GetAuctionFile().MoveAuctionsToFile(numbers, m_hWnd);
+                                              : GetAuctionFile().MoveAuctionsToFile(numbers, m_hWnd).Code();
   // Only a finished move may take them out of this file, and only what is
   // still there: one that left meanwhile is gone already.
   if (result != kMoveDone) return;

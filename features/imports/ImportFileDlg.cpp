@@ -16,6 +16,8 @@
 #include "base/UiMessage.h"
 #include "controls/lists/ListUtils.h"
 #include "core/AppCore.h"
+#include "core/DocumentCommands.h"
+#include "base/EventLog.h"
 #include "framework/App.h"
 #include "resources/resource.h"
 
@@ -151,8 +153,16 @@ void CImportFileDlg::OnOK() {
   CAuctionFile& file = GetAuctionFile();
   // The save, the adds and the save after them meet one file.
   CAuctionFilePass pass("the custom import");
-  if (!pass.Held()) return;
-  file.SaveFile(1);
+  if (!pass.Held()) {
+    // The dialog stays open with its choices: the user may try again.
+    Tell(m_hWnd,
+         ("No auction was imported: " + DescribeGateBusy(pass.BusyWith()) + ". Try again once it is done.")
+             .c_str());
+    return;
+  }
+  // The file as it was before the import; when this save cannot write, the
+  // one after the adds writes both.
+  const AuctionFileResult before = file.SaveFile(1);
 
   CAuctionList& auctions = GetAuctionList();
   CObjectList toAdd(false);
@@ -177,6 +187,17 @@ void CImportFileDlg::OnOK() {
   for (CObject* object : toAdd)
     if (added.IndexOf(object) < 0) delete object;
   if (m_list.m_hWnd != nullptr) m_list.Reload();
-  file.SaveFile(1);
+  const AuctionFileResult after = file.SaveFile(1);
+  if (after != 0 && after != 1) {
+    // The auctions are in the list; the autosave writes them at its next
+    // pass, so this only tells the user the file on disk is behind.
+    const std::string text = "The imported auctions were added, but " +
+                             DescribeAuctionSaveFailure(after, file.GetFileName().c_str()) +
+                             "\nThe program tries again at its next save.";
+    Tell(m_hWnd, text.c_str());
+  } else if (before != 0 && before != 1) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The save before the custom import did not write (%d); the save after it did", before.Code());
+  }
   CBaseDialog::OnOK();
 }

@@ -144,7 +144,7 @@ protected:
   void SetUp() override {
     EnsureGridTestLocks();
     AuctionItemPool::SetPoisonFreedRecords(true);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     FreeRemovedRecords();
     GetRequestQueue().ClearRequestQueue(1);
     ASSERT_TRUE(host.Make());
@@ -166,7 +166,7 @@ protected:
     GetAuctionList().NoticeWindow = nullptr;
     grid.DestroyWindow();
     host.DestroyWindow();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     FreeRemovedRecords();
     GetRequestQueue().ClearRequestQueue(1);
     AuctionItemPool::SetPoisonFreedRecords(false);
@@ -277,7 +277,7 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     // a new one made, some under the old numbers.
     const bool switched = round % 2 == 1;
     if (switched) {
-      list.ClearAll(1);
+      EXPECT_TRUE(ClearCollection(list));
       for (int i = 1; i < kAuctionsPerRound; i += 2)
         ListedOf(list).Add(MakeAuction(NumberOf(round, i).c_str(), "Compass"));
     }
@@ -432,7 +432,7 @@ TEST_F(RecordHoldersStressTest, PurgeAndAutoDeleteUnderEitherView) {
       EXPECT_EQ(list.FindAuction(number.c_str()), nullptr);
       EXPECT_EQ(list.FindAuction(number.c_str(), &DeletedOf(list)), nullptr);
     }
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     FreeRemovedRecords();
     ++round;
   }
@@ -499,7 +499,7 @@ TEST_F(RecordHoldersStressTest, DialogsLeftOpenWhileARefreshRemovesTheirAuction)
     item = nullptr;
     if (notes.m_hWnd != nullptr) notes.DestroyWindow();
     if (flag.m_hWnd != nullptr) flag.DestroyWindow();
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     FreeRemovedRecords();
   }
   EXPECT_GE(rounds, 2);
@@ -679,7 +679,7 @@ TEST_F(RecordHoldersStressTest, NoticesPostedToTheGridFindTheirAuctionByNumber) 
     EXPECT_EQ(DeliverNotice(grid.m_hWnd, c, keptNumber, false), kAuctionFound);
     EXPECT_TRUE(RowsAreLive());
     EXPECT_EQ(grid.GetItemCount(), 1);
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     FreeRemovedRecords();
     ++round;
   }

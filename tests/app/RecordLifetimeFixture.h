@@ -183,7 +183,7 @@ public:
     EnsureGridTestLocks();
     AuctionItemPool::SetPoisonFreedRecords(true);
     CAuctionList& list = GetAuctionList();
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     lifetime_test::Sweep();
     GetRequestQueue().ClearRequestQueue(1);
     lifetime_test::Told().clear();
@@ -205,7 +205,7 @@ public:
     host.DestroyWindow();
     list.NoticeWindow = savedNoticeWindow;
     list.Init(nullptr, savedOwner);
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     lifetime_test::Sweep();
     GetRequestQueue().ClearRequestQueue(1);
     if (list.Lock(kLockData)) {

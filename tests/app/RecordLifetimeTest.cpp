@@ -129,9 +129,11 @@ TEST_F(RecordLifetimeTest, EveryWayOutTellsTheGridAndTheViews) {
       {"delete all deleted", kViewDeleted, true,
        [](RecordLifetimeTest&, CAuctionItem*) { GetAuctionList().DeleteAllDeletedItems(); }},
       {"file switch", kViewAll, false,
-       [](RecordLifetimeTest&, CAuctionItem*) { GetAuctionList().ClearAll(1); }},
+       [](RecordLifetimeTest&, CAuctionItem*) { EXPECT_TRUE(ClearCollection(GetAuctionList())); }},
       {"file new", kViewAll, false,
-       [&](RecordLifetimeTest&, CAuctionItem*) { GetAuctionFile().NewFile(folder.File("New.tw3").c_str()); }},
+       [&](RecordLifetimeTest&, CAuctionItem*) {
+         EXPECT_EQ(GetAuctionFile().NewFile(folder.File("New.tw3").c_str()), 0);
+       }},
       {"refresh finds it gone", kViewAll, false,
        [](RecordLifetimeTest& t, CAuctionItem* a) { t.RefreshFindsGone(a); }},
       {"refresh finds its seller blocked", kViewAll, false,
@@ -167,7 +169,7 @@ TEST_F(RecordLifetimeTest, EveryWayOutTellsTheGridAndTheViews) {
     grid.RedrawAll();
     ::UpdateWindow(grid.m_hWnd);
     EXPECT_TRUE(RowsAreLive());
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     Sweep();
     ShowView(kViewAll);
   }
@@ -271,7 +273,7 @@ TEST_F(RecordLifetimeTest, ItemDialogActsOnlyOnItsOwnAuction) {
     EXPECT_TRUE(ToldGone("880000001") ||
                 dialog.ErrorText().find("no longer in the list") != std::string::npos);
     if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     Sweep();
   }
   settings.Accounts.Remove(buyer);
@@ -323,7 +325,7 @@ TEST_F(RecordLifetimeTest, NotesAndFlagWriteNothingIntoAnotherAuction) {
     EXPECT_TRUE(ToldGone("880000011"));
     if (dialog->m_hWnd != nullptr) dialog->DestroyWindow();
     delete dialog;
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     Sweep();
   }
 }

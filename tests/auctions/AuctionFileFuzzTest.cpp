@@ -48,6 +48,7 @@ protected:
       d->main.RemoveAll();
       d->deleted.RemoveAll();
       d->groups.RemoveAll();
+      return 0;
     };
     store.AfterLoad = [d] { d->groups.OnOptionsLoaded(); };
     d->file = std::make_unique<CAuctionFile>(folder.Path(), folder.File("BackUp"), store);

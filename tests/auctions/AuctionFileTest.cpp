@@ -17,6 +17,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/BidGroupList.h"
 #include "base/PlaceholderTimes.h"
 #include "settings/ProfileStore.h"
@@ -45,6 +46,9 @@ protected:
     CBidGroupList groups;
     std::unique_ptr<CAuctionFile> file;
     int told = 0;
+    // What the emptying answers; non-zero: lock #1 was not had, nothing
+    // emptied.
+    int clearAnswer = 0;
   };
   std::unique_ptr<Doc> MakeDoc(const std::string& name = "Tarnwick.tw3") {
     auto doc = std::make_unique<Doc>();
@@ -54,9 +58,11 @@ protected:
     store.DeletedAuctions = &d->deleted;
     store.Groups = &GroupsOf(d->groups);
     store.ClearAll = [d] {
+      if (d->clearAnswer != 0) return d->clearAnswer;
       d->main.RemoveAll();
       d->deleted.RemoveAll();
       d->groups.RemoveAll();
+      return d->clearAnswer;
     };
     store.AfterLoad = [d] { d->groups.OnOptionsLoaded(); };
     store.TellWindow = [d] { ++d->told; };
@@ -275,13 +281,59 @@ TEST_F(AuctionFileTest, NewFileEmptiesTheLists) {
   auto doc = MakeDoc();
   Populate(*doc);
   doc->file->FileCounter = 9;
-  doc->file->NewFile(folder.File("Fresh.tw3").c_str());
+  EXPECT_EQ(doc->file->NewFile(folder.File("Fresh.tw3").c_str()), 0);
   EXPECT_EQ(doc->main.GetSize() + doc->deleted.GetSize() + doc->groups.GetSize(), 0);
   EXPECT_EQ(doc->file->FileCounter, 1);
   EXPECT_EQ(doc->file->Modified, 0);
   EXPECT_EQ(doc->told, 1);
   EXPECT_EQ(doc->file->GetFileName(), folder.File("Fresh.tw3"));
   EXPECT_EQ(doc->file->Load(), 209);  // never saved
+}
+
+// Lists that could not be emptied (lock #1 not had) are never read into:
+// New, Open, a load and a restore answer kAuctionFileNotCleared and leave
+// the lists, the name and the file on disk as they were.
+TEST_F(AuctionFileTest, NothingIsReadIntoListsThatWereNotEmptied) {
+  auto other = MakeDoc("Other.tw3");
+  other->main.Add(Auction("7001", "Other's own"));
+  ASSERT_EQ(other->file->SaveFile(1), 0);
+  const std::string otherPath = other->file->GetFileName();
+  const std::string otherText = ReadWholeFile(otherPath);
+  auto doc = MakeDoc();
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string name = doc->file->GetFileName();
+  const std::string text = ReadWholeFile(name);
+  std::vector<CBackupEntry> backups;
+  EXPECT_EQ(doc->file->BackupAuctionFile(), 0);
+  ASSERT_EQ(doc->file->ListBackups(backups, 0), 1);
+  const struct {
+    const char* name;
+    std::function<AuctionFileResult(CAuctionFile&)> run;
+  } cases[] = {
+      {"new", [&](CAuctionFile& f) { return f.NewFile(folder.File("Fresh.tw3").c_str()); }},
+      {"open", [&](CAuctionFile& f) { return f.OpenFile(otherPath.c_str()); }},
+      {"load", [&](CAuctionFile& f) { return f.LoadFile(1, 1); }},
+      {"restore", [&](CAuctionFile& f) { return f.RestoreBackup(backups[0]); }},
+  };
+  doc->clearAnswer = kAuctionFileNotCleared;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int told = doc->told;
+    EXPECT_EQ(c.run(*doc->file), kAuctionFileNotCleared);
+    EXPECT_EQ(doc->main.GetSize(), 2);
+    EXPECT_EQ(doc->deleted.GetSize(), 1);
+    EXPECT_EQ(doc->groups.GetSize(), 2);
+    EXPECT_EQ(doc->file->GetFileName(), name);
+    EXPECT_EQ(doc->told, told);
+    EXPECT_FALSE(doc->file->IsSaveRefused());
+  }
+  doc->clearAnswer = 0;
+  // The lists still belong to their file: a save writes exactly them.
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(ReadWholeFile(name), text);
+  EXPECT_EQ(ReadWholeFile(otherPath), otherText);
+  EXPECT_EQ(::GetFileAttributesA(folder.File("Fresh.tw3").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(AuctionFileTest, BackupAndRestore) {
@@ -471,7 +523,7 @@ TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
 
 TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   CAuctionList& list = GetAuctionList();
-  list.ClearAll(1);
+  EXPECT_TRUE(ClearCollection(list));
   CAuctionItem* grouped = Auction("4001", "In group 1");
   grouped->GroupId = 1;
   CAuctionItem* orphan = Auction("4002", "In a group that is gone");
@@ -494,7 +546,7 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   EXPECT_EQ(static_cast<CAuctionItem*>(ListedOf(list).GetAt(1))->GroupId, 0);
   EXPECT_STREQ(static_cast<CAuctionItem*>(DeletedOf(list).GetAt(0))->ItemNumber, "4003");
 
-  file.NewFile(folder.File("Empty.tw3").c_str());
+  EXPECT_EQ(file.NewFile(folder.File("Empty.tw3").c_str()), 0);
   EXPECT_EQ(ListedOf(list).GetSize() + DeletedOf(list).GetSize() + GetBidGroupList().GetSize(), 0);
   EXPECT_FALSE(saved.empty());
 }
@@ -509,7 +561,7 @@ TEST_F(AuctionFileTest, RenumberingAfterALoadWaitsForTheBusyDataLock) {
   const char* busy = "the bid groups loaded are renumbered once free";
   for (bool onWindowThread : {false, true}) {
     SCOPED_TRACE(onWindowThread ? "the window thread" : "another thread");
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetBidGroupList().Add(new CBidGroup(3, "first", -1));
     GetBidGroupList().Add(new CBidGroup(3, "second", -1));
     const AuctionFileStore store = GetCollectionStore();
@@ -779,3 +831,63 @@ TEST_F(AuctionFileTest, CallThatMissesTheGateAtTheEndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> g_moveMessages;
+int RecordMoveMessage(HWND, const char* text, const char*, UINT) {
+  g_moveMessages.push_back(text);
+  return IDOK;
+}
+}  // namespace
+
+// Move with the auction file held by another thread past the window's wait:
+// its own message (not the "Error open file" of a file that cannot be
+// opened), naming the holder, and nothing written; a target that cannot be
+// opened keeps "Error open file".
+TEST_F(AuctionFileTest, MoveWithTheFileBusyHasItsOwnMessage) {
+  auto target = MakeDoc("Target.tw3");
+  target->main.Add(Auction("1009", "Theirs"));
+  ASSERT_EQ(target->file->SaveFile(1), 0);
+  const std::string before = ReadWholeFile(folder.File("Target.tw3"));
+  auto doc = MakeDoc();
+  Populate(*doc);
+  const std::vector<std::string> chosen = {"1001"};
+  std::string chosenPath = folder.File("Target.tw3");
+  doc->file->SetFileDialog([&chosenPath](std::string& result, int) {
+    result = chosenPath;
+    return 1;
+  });
+  const AuctionListServices saved = GetAuctionListServices();
+  GetAuctionListServices().AskUser = &RecordMoveMessage;
+  g_moveMessages.clear();
+  CAuctionFileGate::SetUiWaitMs(300);
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    if (!GetAuctionFileGate().Enter("a scheduled import's save", 5000)) return;
+    ::SetEvent(held);
+    ::WaitForSingleObject(release, 25000);
+    GetAuctionFileGate().Leave();
+  });
+  ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+  const AuctionFileResult busy = doc->file->MoveAuctionsToFile(chosen, nullptr);
+  ::SetEvent(release);
+  holder.join();
+  CAuctionFileGate::SetUiWaitMs(CAuctionFileGate::kUiWaitMs);
+  EXPECT_EQ(busy, kMoveBusy);
+  ASSERT_EQ(g_moveMessages.size(), 1u);
+  EXPECT_NE(g_moveMessages[0].find("in use by a scheduled import's save"), std::string::npos)
+      << g_moveMessages[0];
+  EXPECT_NE(g_moveMessages[0].find(chosenPath), std::string::npos) << g_moveMessages[0];
+  EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
+
+  g_moveMessages.clear();
+  chosenPath = folder.File("Missing.tw3");
+  EXPECT_EQ(doc->file->MoveAuctionsToFile(chosen, nullptr), kMoveFileError);
+  ASSERT_EQ(g_moveMessages.size(), 1u);
+  EXPECT_EQ(g_moveMessages[0], "Error open file");
+  GetAuctionListServices() = saved;
+  doc->file->SetFileDialog(nullptr);
+  ::CloseHandle(held);
+  ::CloseHandle(release);
+}

@@ -25,7 +25,7 @@ protected:
     store.Auctions = &ListedOf(*list);
     store.DeletedAuctions = &DeletedOf(*list);
     store.Groups = &GroupsOf(GetBidGroupList());
-    store.ClearAll = [list] { list->ClearAll(1); };
+    store.ClearAll = [list] { return list->ClearAll(1).Code(); };
     store.AfterLoad = [list] {
       GetBidGroupList().OnOptionsLoaded();
       list->OnOptionsLoaded();
@@ -71,7 +71,7 @@ TEST_F(ClearUnderBidPassTest, ClearedAuctionsWaitForTheSweepAndTheirRequestsGo) 
   m_list->QueueItemRequests(0, nullptr, CObjectList(watched, false), 0, 1, 0, 0, 60);
   ASSERT_EQ(PendingRequestCount(), 1);
 
-  m_list->ClearAll(1);
+  EXPECT_TRUE(ClearCollection(*m_list));
   EXPECT_EQ(ListedOf(*m_list).GetSize(), 0);
   EXPECT_TRUE(DeletedOf(*m_list).IsEmpty());
   ASSERT_EQ(RemovedOf(*m_list).GetSize(), 2);
@@ -121,7 +121,9 @@ TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {
   while (std::chrono::steady_clock::now() < end && loads < 40) {
     ASSERT_EQ(file.LoadFile(0, 0), 0);
     ++loads;
-    if (loads % 4 == 0) m_list->ClearAll(1);
+    if (loads % 4 == 0) {
+      EXPECT_TRUE(ClearCollection(*m_list));
+    }
     std::this_thread::yield();
   }
   stop = true;
@@ -129,6 +131,6 @@ TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {
 
   EXPECT_GT(passes.load(), 0);
   EXPECT_GE(RemovedOf(*m_list).GetSize(), 300 * loads);
-  m_list->ClearAll(1);
+  EXPECT_TRUE(ClearCollection(*m_list));
   EXPECT_EQ(PendingRequestCount(), 0);
 }

@@ -88,7 +88,7 @@ protected:
   // A file on disk holding exactly these auctions; it is the current file
   // afterwards, its auctions in the collection.
   void MakeFile(const std::string& path, const Numbers& numbers) {
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     for (const std::string& number : numbers) AddAuction(number.c_str());
     GetAuctionFile().SetFileName(path.c_str());
     ASSERT_EQ(GetAuctionFile().SaveFile(1), 0);
@@ -128,7 +128,7 @@ void SaveHoldingTheMergeForASwitch() {
   g_mergeInside = true;
   for (int i = 0; i < 2000 && GetAuctionFileGate().WaitingSwitches() == 0; ++i) ::Sleep(5);
   g_switchWaited = GetAuctionFileGate().WaitingSwitches() > 0;
-  SaveSettingsAndAuctions(nullptr);
+  EXPECT_EQ(SaveSettingsAndAuctions(nullptr), 0);
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ void SaveNotingTheMerge() {
     model.disk[model.name] = model.current;
     model.modified = true;
   });
-  SaveSettingsAndAuctions(nullptr);
+  EXPECT_EQ(SaveSettingsAndAuctions(nullptr), 0);
 }
 
 // The merge's adds through the core, noted in the gate as they are made.
@@ -285,7 +285,7 @@ TEST_F(AuctionFileSwitchMergeTest, ImportSavesAgainstFiftySwitchesKeepEveryFileI
         GetAuctionFile().ListBackups(backups, 0);
         if (backups.empty()) break;
         const Numbers restored = NumbersInFile(backups.front().GetPath(GetAuctionFile().GetBackupFolder()));
-        m_core->RestoreAuctionBackup(backups.front(), 0);
+        EXPECT_EQ(m_core->RestoreAuctionBackup(backups.front(), 0), 0);
         ++restores;
         Note([restored](FileModel& model) {
           model.current = restored;

@@ -69,7 +69,7 @@ protected:
     clock.SetNowSource([this] { return m_now; });
 
     CAuctionList& list = GetAuctionList();
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     list.LastRemovedSweep = TimeNotSet;
     list.LastPurge = TimeNotSet;
     list.LastAutoDelete = TimeNotSet;
@@ -97,7 +97,7 @@ protected:
     m_core.reset();
     TakeQueued();
     GetRequestQueue().ClearRequestQueue(1);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     CAppSettings& settings = GetAppSettings();
     // The settings own their accounts: Remove deletes them.
     for (CEbayAccount* account : m_accounts) settings.Accounts.Remove(account);

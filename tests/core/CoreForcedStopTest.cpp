@@ -10,6 +10,7 @@
 #include "core/CoreServices.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 CAuctionItem* g_changed = nullptr;
@@ -34,7 +35,7 @@ TEST_F(CoreForcedStopTest, AlertThreadEndedByForceCountsAsAForcedStopAndSkipsThe
     SCOPED_TRACE(c.alertStopAnswer);
     m_core = std::make_unique<CAppCore>();
     m_core->SetWorkerPool(nullptr);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     g_changed = AddAuction("110000000071");
     // Changed between the first and the second save: only the second one
     // writes the new title.

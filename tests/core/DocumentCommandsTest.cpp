@@ -123,7 +123,7 @@ TEST_F(DocumentCommandsTest, AlreadyLoadedBalloonCarriesTheItemNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_notices.clear();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     AddAuction("123456789014");
     s_showAnswer = 0;
     g_popupAnswer = 0;
@@ -247,7 +247,20 @@ TEST_F(FileSwitchDuringPassTest, FileOpenWaitsForThePassToEnd) {
 TEST_F(FileSwitchDuringPassTest, PauseThatFailsSwitchesNothing) {
   const std::string before = GetAuctionFile().GetFileName();
   const std::string other = UseTestDataRoot() + "\\NotSwitched.tw3";
-  EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1, 2), 0);
+  static std::vector<std::string> told;
+  told.clear();
+  GetAuctionListServices().AskUser = [](HWND, const char* text, const char*, UINT) {
+    told.push_back(text);
+    return IDOK;
+  };
+  // Not done, and said so: which file, and that the pass did not end.
+  const AuctionFileResult result = m_core->SwitchAuctionFile(other.c_str(), 1, 2);
+  GetAuctionListServices().AskUser = nullptr;
+  EXPECT_EQ(result, kAuctionFileBusy);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], result.Message());
+  EXPECT_NE(told[0].find(other), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("did not finish its pass"), std::string::npos) << told[0];
   EXPECT_EQ(GetAuctionFile().GetFileName(), before);
   EXPECT_EQ(m_core->RunCycle.load(), 1);
 }

@@ -13,6 +13,7 @@
 #include "tests/core/SnipeSiteTest.h"
 #include "tests/support/HeadlessCore.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
     SCOPED_TRACE(c.name);
     g_told.clear();
     // The file left holds an auction of its own, not yet saved.
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     file.SetFileName(current.c_str());
     AddAuction("220000000002");
     file.Modified = 1;
@@ -88,7 +89,9 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
     // The file left was saved before the switch.
     EXPECT_NE(ReadWholeFile(current).find("220000000002"), std::string::npos);
     // A save now (the autosave forces one) loses nothing of the file opened.
-    file.SaveFile(1);
+    // (A file whose content was not taken refuses the save, unwritten.)
+    const AuctionFileResult saved = file.SaveFile(1);
+    EXPECT_TRUE(saved == 0 || saved == kAuctionFileProtected) << saved.Code();
     const std::string after = ReadWholeFile(path);
     if (c.withAuctionLine) {
       EXPECT_NE(after.find("110000000001"), std::string::npos);

@@ -1,6 +1,11 @@
 // The housekeeping pass on a simulated clock: what it queues, saves and
 // posts, pass by pass.
+#include <string>
+#include <thread>
+
+#include "auctions/AuctionFileGate.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/TestPaths.h"
 
 using HousekeepingPassTest = CoreFixture;
 
@@ -187,3 +192,70 @@ TEST_F(HousekeepingPassTest, TheEndingSoonMinutesAreReadAgainAtEveryPass) {
   ASSERT_EQ(Pass(), CAppCore::kPassDone);
   for (int kind : CCyclePass::kAlertKinds) EXPECT_EQ(m_state.Pass.AlertMinutesOf(kind), 25) << kind;
 }
+
+// An autosave that did not write (the disk refused it: 209; lock #1 held
+// past its wait by another thread: kAuctionFileBusy) moves no stamp: the
+// very next pass tries again and writes, and the one after that has nothing
+// to do until the interval has run again.
+struct AutosaveMissCase {
+  const char* name;
+  bool lockHeld;  // else the writer fails
+};
+
+class AutosaveMissTest : public CoreFixture, public ::testing::WithParamInterface<AutosaveMissCase> {};
+
+TEST_P(AutosaveMissTest, TheNextPassTriesAgain) {
+  const AutosaveMissCase& c = GetParam();
+  Synchronise();
+  AddAuction("110000000001");
+  CAuctionFile& file = GetAuctionFile();
+  ::DeleteFileA(file.GetFileName().c_str());
+  // The first pass starts the interval.
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  std::thread locker;
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (c.lockHeld) {
+    // Taken by another thread the moment the autosave is in the gate.
+    GetAuctionFileGate().SetEnteredSeam([&](const char* who) {
+      if (std::string(who) != "the housekeeping thread" || locker.joinable()) return;
+      locker = std::thread([&] {
+        if (!AcquireLock(kLockData)) return;
+        ::SetEvent(held);
+        ::WaitForSingleObject(release, 20000);
+        ReleaseLock(kLockData);
+      });
+      ::WaitForSingleObject(held, 5000);
+    });
+  } else {
+    file.SetChunkWriter([](HANDLE, const char*, DWORD) { return false; });
+  }
+  // The first pass after the interval: the save is tried and does not write.
+  m_now += CTimeSpan(200);
+  const int tries = m_core->AutosaveCount.load();
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  GetAuctionFileGate().SetEnteredSeam(nullptr);
+  ::SetEvent(release);
+  if (locker.joinable()) locker.join();
+  file.SetChunkWriter(FileChunkWriter());
+  EXPECT_EQ(m_core->AutosaveCount.load(), tries + 1);
+  EXPECT_EQ(m_core->AutosaveMisses.load(), 1);
+  EXPECT_EQ(::GetFileAttributesA(file.GetFileName().c_str()), INVALID_FILE_ATTRIBUTES);
+  // One second later: tried again, and written.
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  EXPECT_EQ(m_core->AutosaveCount.load(), tries + 2);
+  EXPECT_EQ(m_core->AutosaveMisses.load(), 1);
+  EXPECT_NE(ReadWholeFile(file.GetFileName()).find("110000000001"), std::string::npos);
+  // Saved now: the next pass waits for the interval again.
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  EXPECT_EQ(m_core->AutosaveCount.load(), tries + 2);
+  ::CloseHandle(held);
+  ::CloseHandle(release);
+}
+
+INSTANTIATE_TEST_SUITE_P(Misses, AutosaveMissTest,
+                         ::testing::Values(AutosaveMissCase{"WriteRefused", false},
+                                           AutosaveMissCase{"DataLockBusy", true}),
+                         [](const ::testing::TestParamInfo<AutosaveMissCase>& info) {
+                           return info.param.name;
+                         });

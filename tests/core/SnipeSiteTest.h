@@ -14,6 +14,7 @@
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/AuctionListAccess.h"
 
 class SnipeSiteTest : public ::testing::Test {
 protected:
@@ -25,7 +26,7 @@ protected:
   void TearDown() override {
     site.ReleaseHangs();
     site.Stop();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetAppSettings().Accounts.DeleteAllObjects();
     GetSyncObjects().CloseSyncObjects();
   }

@@ -26,3 +26,12 @@ inline CObjectList& PendingOf(CAuctionList& list) {
 inline CAuctionItem* AuctionAt(const CAuctionList& list, int index) {
   return static_cast<CAuctionItem*>(ListedOf(list).GetAt(index));
 }
+
+// Empties the collection at a test's start or end (ClearAll with
+// deleteObjects), and says whether it was emptied. A process whose core has
+// not made the program's locks yet cannot take lock #1: nothing was added
+// then either, so the collection must be empty already.
+inline bool ClearCollection(CAuctionList& list, int deleteObjects = 1) {
+  if (list.ClearAll(deleteObjects) == 0) return true;
+  return ListedOf(list).IsEmpty() && DeletedOf(list).IsEmpty();
+}

@@ -95,7 +95,7 @@ protected:
     GetAppSettings().RandomizeRefreshTime = 1;
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = savedServices;
     GetGroupWindowServices() = GroupWindowServices();

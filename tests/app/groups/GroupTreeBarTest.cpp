@@ -115,7 +115,7 @@ protected:
     AddAuction("6", 0);
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
     GetBidGroupList().RemoveAll();
     GetGroupWindowServices() = GroupWindowServices();
     SetProfileFolder(savedFolder.c_str());

@@ -25,7 +25,7 @@ protected:
   }
   void TearDown() override {
     DestroyBalloon();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetSyncObjects().CloseSyncObjects();
   }
   CAuctionItem* Add(const char* number, int endOffset, int state = kStatePending, const char* title = "lot") {

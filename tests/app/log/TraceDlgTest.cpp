@@ -68,7 +68,7 @@ protected:
     GetRequestQueue().ClearRequestQueue(1);
     GetEbayClock().Reset();
     GetEbayClock().SetNowSource(nullptr);
-    GetAuctionList().ClearAll(0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
     GetWebSnipeSettings().BaseAddress = savedBase;
     for (int i = 0; i < kDiagnosticFlagCount; ++i) SetDiagnosticFlag(static_cast<DiagnosticFlag>(i), 0);
     GetSyncObjects().CloseSyncObjects();

@@ -16,6 +16,7 @@
 #include "base/LogEntry.h"
 #include "resources/resource.h"
 #include "tests/app/program/MainWindowFixture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 struct GridCase {
@@ -346,7 +347,7 @@ TEST_F(MainWindowTest, WakeTimerAndKeepAwakeFollowTheNextBid) {
   Open();
   for (const WakeCase& c : kWakeCases) {
     SCOPED_TRACE(c.name);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     armed.clear();
     cancels = 0;
     keepAwake.clear();
@@ -383,7 +384,7 @@ TEST_F(MainWindowTest, ASecondWakeCheckForTheSameMomentKeepsTheTimer) {
   dlg->Seams.ArmWakeTimer = nullptr;
   dlg->Seams.CancelWakeTimer = nullptr;
   localNow = CTime::GetCurrentTime();  // the real timer refuses a moment already past
-  GetAuctionList().ClearAll(1);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   SyncClock(localNow, 7 * 3600);
   AddAuction("110000000500", kStateOpen, 10, 600 + 10);
   EXPECT_EQ(dlg->CheckWakeUp(0), 600);

@@ -27,6 +27,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 // Pixels dark enough to be text (glyph edges may be smoothed, their cores
@@ -212,7 +213,7 @@ TEST_F(MainWindowTest, ViewCountsFollowAnAuctionsStateChange) {
     EXPECT_TRUE(PumpUntil([] { return ViewCount(kViewWon) == 1; }, 3000));
     EXPECT_EQ(ViewCount(kViewOpen), 0);
     EXPECT_EQ(ViewCount(kViewClosed), 1);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     ::SendMessageA(dlg->m_hWnd, WM_APP_EVENT, kAppCollectionChanged, 0);
     Pump();
   }

@@ -51,7 +51,9 @@ void MainWindowTest::SetUp() {
   WriteProfileIntEx("Views\\View", "LastSelectedViewA", 0);
   WriteProfileIntEx("Views\\View", "LastSelectedViewB", 0);
   WriteProfileStringEx("Options\\General", "LastFileName", (UseTestDataRoot() + "\\Window.tw3").c_str());
-  GetAuctionList().ClearAll(1);
+  // Before the first window's core has made the locks the list cannot be
+  // emptied (lock #1 does not exist yet): it is empty then.
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   ForgetAuctionFile();
   // Each test starts as after a run that ended well.
   ::DeleteFileA(LastRunMarkPath(UseTestDataRoot()).c_str());
@@ -63,7 +65,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
-  GetAuctionList().ClearAll(1);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   if (dlg != nullptr && dlg->m_hWnd != nullptr) dlg->CloseProgram();
   Pump();
   dlg.reset();

@@ -10,6 +10,7 @@
 #include "base/UiMessageCodes.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 std::vector<std::string> RowNumbers(CAuctionGridCtrl& grid) {
@@ -28,7 +29,7 @@ TEST_F(MainWindowTest, ReloadNoticeMakesTheGridShowTheNewListInsteadOfTheRetired
   for (const Case& c : {Case{"code 43 from the list", true}, Case{"code 72", false}}) {
     SCOPED_TRACE(c.how);
     // The window saved its list when it closed: start from none again.
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     ForgetAuctionFile();
     realGrid = true;
     Open();
@@ -44,7 +45,7 @@ TEST_F(MainWindowTest, ReloadNoticeMakesTheGridShowTheNewListInsteadOfTheRetired
     // The list is loaded anew: the old records are retired, one new one
     // comes.
     CAuctionList& list = GetAuctionList();
-    list.ClearAll(1);
+    EXPECT_TRUE(ClearCollection(list));
     AddAuction("440003", kStateOpen);
     if (c.fromTheList) {
       list.NotifyViewsReload();
@@ -58,6 +59,6 @@ TEST_F(MainWindowTest, ReloadNoticeMakesTheGridShowTheNewListInsteadOfTheRetired
     dlg->CloseProgram();
     Pump();
     dlg.reset();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
   }
 }

@@ -15,6 +15,7 @@
 #include "base/UiMessage.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 struct ExitCase {
@@ -53,7 +54,7 @@ TEST_F(MainWindowTest, ConfirmExitAsksOnlyWithTheOptionAndPendingBids) {
     } else {
       EXPECT_EQ(GetProfileIntEx("Views\\Messages", "AlertOnExit", -1), c.alertOnExit);
     }
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     if (!IsGone()) dlg->CloseProgram();
     Pump();
     dlg.reset();
@@ -244,7 +245,7 @@ TEST_F(MainWindowTest, SelectionSetsTheToolbarStates) {
     EXPECT_EQ(bars.DisplayOrder(kBarMain)[0], c.multiple ? 1520u : 1522u);
     EXPECT_EQ(bars.IsEnabled(kBarMain, c.multiple ? 1520 : 1522), c.bid);
     EXPECT_EQ(bars.IsEnabled(kBarMenu, 132), c.auctionMenu);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 const char kListAddress[] = "https://shop.ebay.com/sch/i.html?_nkw=lamp";
@@ -133,7 +134,7 @@ TEST_F(ProgramImportTest, HandedOverListAddressAsksAndImportsIntoTheChosenGroup)
   // Read back here: every imported auction is in the group.
   CAuctionFile& auctionFile = GetAuctionFile();
   auctionFile.SetFileName(file.c_str());
-  auctionFile.LoadFile(0, 0);
+  ASSERT_EQ(auctionFile.LoadFile(0, 0), 0);
   int groupId = -1;
   for (int g = 0; g < GetBidGroupList().GetSize(); ++g)
     if (GetBidGroupList().GetGroup(g)->Name == "Lamps") groupId = GetBidGroupList().GetGroup(g)->GroupId;
@@ -144,6 +145,6 @@ TEST_F(ProgramImportTest, HandedOverListAddressAsksAndImportsIntoTheChosenGroup)
     if (auction) inGroup += auction->GroupId == groupId ? 1 : 0;
   }
   EXPECT_EQ(inGroup, imported);
-  GetAuctionList().ClearAll(1);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   GetBidGroupList().RemoveAll();
 }

@@ -77,7 +77,7 @@ public:
   void SetUp() override {
     ExecutorTest::SetUp();
     RegisterImportPages(site);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetImportServices() = ImportServices();
     GetImportServices().RunProgress = RecordWork;
     GetImportServices().ShowMessage = RecordMessage;
@@ -90,7 +90,7 @@ public:
   void TearDown() override {
     ClearProcessExit();
     GetImportServices() = ImportServices();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     ExecutorTest::TearDown();
   }
 
@@ -181,7 +181,7 @@ TEST_F(ImportRunTest, ListPagingStopsAndWalks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetScenario();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     SetValues(c.values);
     SetValues({{"list.items", Join(Numbers(100, c.items))}});
     CImportTask job;
@@ -215,7 +215,7 @@ TEST_F(ImportRunTest, PageImportStepsTheFrtsMarkerAndReadsOnePageWithoutLimit) {
   EXPECT_EQ(job.AddedAuctions, 6);
 
   ResetScenario();
-  GetAuctionList().ClearAll(1);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   SetValues({{"list.items", Join(Numbers(200, 6))}, {"list.paging", "page"}, {"list.perPage", "2"}});
   job.Limit = 0;
   RunImport(job);
@@ -244,7 +244,7 @@ TEST_F(ImportRunTest, MyEbaySignsInFirstAndStopsAtTheLimit) {
 
   // Without a limit both pages are read.
   ResetScenario();
-  GetAuctionList().ClearAll(1);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   AddAccount("anna", "pw1");
   SetValues({{"myebay.watching", Join(Numbers(300, 30))}});
   job.Limit = 0;
@@ -294,7 +294,7 @@ TEST_F(ImportRunTest, UnsoldRowsAreNotCheckedAgainstTheList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     ResetScenario();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     ASSERT_EQ(GetAuctionList().AddAuctionByText(n[0].c_str()), 1);
     AddAccount("anna", "pw");
     SetValues({{"myebay.unsold", Join(n)}, {"myebay.sold", Join(n)}});

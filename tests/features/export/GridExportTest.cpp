@@ -231,6 +231,7 @@ TEST_F(GridExportTest, Tw3ExportReadsBackFieldByFieldWithoutThePassword) {
   store.ClearAll = [&] {
     read.RemoveAll();
     deleted.RemoveAll();
+    return 0;
   };
   CAuctionFile file(temp.Path(), temp.File("backup"), store);
   ASSERT_EQ(file.ReadContent(content), 0);

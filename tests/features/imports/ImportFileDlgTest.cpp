@@ -5,10 +5,13 @@
 // option, and files that hold nothing to import.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
@@ -56,7 +59,7 @@ protected:
     SetProfileFolder(dir.Path().c_str());
     LinkAuctionsWithRequestQueue();
     GetRequestQueue().ClearRequestQueue(1);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     savedServices = GetAuctionListServices();
     GetAuctionListServices().AskUser = &Answer;
     g_messages.clear();
@@ -75,7 +78,7 @@ protected:
     GetAuctionFile().SetChunkWriter(FileChunkWriter());
     GetAuctionFile().SetFileName(savedFileName.c_str());
     GetRequestQueue().ClearRequestQueue(1);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetBidGroupList().RemoveAll();
     GetAuctionListServices() = savedServices;
     SetProfileFolder(savedFolder.c_str());
@@ -262,7 +265,7 @@ TEST_F(ImportFileDlgTest, DoNotRefreshClosedAuctionsLeavesClosedOnesUnqueued) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     GetRequestQueue().ClearRequestQueue(1);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     CImportFileDlg dialog(kImportFileTw3, 0, nullptr);
     Open(dialog, path);
     EXPECT_TRUE(::IsWindowVisible(dialog.GetDlgItem(IDC_IMPORT_FILE_NO_REFRESH)) ||
@@ -402,3 +405,78 @@ TEST(ImportCountText, FormsOfTheCountText) {
 }
 
 }  // namespace
+
+namespace {
+// A window of the test's thread that times the messages posted to it.
+std::vector<DWORD> g_postDelays;
+LRESULT CALLBACK TimePosted(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_APP + 7) {
+    g_postDelays.push_back(::GetTickCount() - static_cast<DWORD>(wp));
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, wp, lp);
+}
+}  // namespace
+
+// The import while another thread holds the auction file past the window's
+// wait: the window keeps handling posted messages, the user is told that
+// nothing was imported and why, and the dialog stays open with the choice;
+// once the file is free the same OK imports.
+TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
+  Load("1000001");
+  CImportFileDlg dialog(kImportFileCsv, 0, nullptr);
+  Open(dialog, Write("two.csv", "1000001\r\n2000001\r\n2000002"));
+  ASSERT_TRUE(Enabled(dialog, IDOK));
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = &TimePosted;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "TwTimePosted";
+  ::RegisterClassA(&wc);
+  HWND timer =
+      ::CreateWindowExA(0, "TwTimePosted", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(timer, nullptr);
+  CAuctionFileGate::SetUiWaitMs(1000);
+
+  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    if (!GetAuctionFileGate().Enter("a scheduled import's save", 5000)) return;
+    ::SetEvent(held);
+    ::WaitForSingleObject(release, 25000);
+    GetAuctionFileGate().Leave();
+  });
+  ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+  std::atomic<bool> stop{false};
+  g_postDelays.clear();
+  std::thread poster([&] {
+    while (!stop.load()) {
+      ::PostMessageA(timer, WM_APP + 7, static_cast<WPARAM>(::GetTickCount()), 0);
+      ::Sleep(150);
+    }
+  });
+  Import(dialog);
+  stop = true;
+  poster.join();
+  ::SetEvent(release);
+  holder.join();
+  const std::vector<DWORD> delays = g_postDelays;
+  CAuctionFileGate::SetUiWaitMs(CAuctionFileGate::kUiWaitMs);
+
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_NE(g_messages[0].find("No auction was imported"), std::string::npos) << g_messages[0];
+  EXPECT_NE(g_messages[0].find("in use by a scheduled import's save"), std::string::npos) << g_messages[0];
+  EXPECT_TRUE(dialog.IsWindow());
+  EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 1);
+  EXPECT_TRUE(saves.empty());
+  ASSERT_GE(delays.size(), 3u);
+  for (DWORD delay : delays) EXPECT_LT(delay, 1000u);
+
+  Import(dialog);
+  EXPECT_FALSE(dialog.IsWindow());
+  EXPECT_EQ(dialog.GetAddedCount(), 2);
+  EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 3);
+  EXPECT_EQ(g_messages.size(), 1u);
+  ::DestroyWindow(timer);
+  ::CloseHandle(held);
+  ::CloseHandle(release);
+}

@@ -14,6 +14,7 @@
 #include "tests/support/FuzzSupport.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ protected:
     UseTestDataRoot();
     const std::string scope = ".impfuzz" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetSyncObjects().CloseSyncObjects();
   }
   TempFolder dir;

@@ -28,10 +28,10 @@ protected:
     UseTestDataRoot();
     const std::string scope = ".impread" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     CObjectList& accounts = GetAppSettings().Accounts;
     for (CEbayAccount* account : m_accounts) accounts.Remove(account);
     GetSyncObjects().CloseSyncObjects();
@@ -155,7 +155,7 @@ TEST_F(ImportFileReaderTest, DelimitedAndTextFilesGiveTheirFirstItemNumberPerLin
   };
   for (const DelimitedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     for (const char* number : c.listed) Load(number);
     for (const char* number : c.deleted) Load(number, true);
     const std::string path = Write(std::string(c.name) + ".txt", c.content);

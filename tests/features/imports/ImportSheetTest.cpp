@@ -346,6 +346,6 @@ TEST_F(ImportSheetTest, BlockedSellersDeleteOnlyWhatIsStillListedAfterTheQuestio
   EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(reused), 0) << "another seller's auction was deleted";
   EXPECT_FALSE(IsDeletedState(reused->State));
   EXPECT_GE(DeletedOf(GetAuctionList()).IndexOf(stays), 0);
-  GetAuctionList().ClearAll(1);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   AuctionItemPool::SetPoisonFreedRecords(false);
 }

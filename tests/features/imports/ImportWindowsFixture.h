@@ -26,6 +26,7 @@
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/SiteRouting.h"
+#include "tests/support/AuctionListAccess.h"
 
 namespace import_test {
 struct Box {
@@ -123,7 +124,7 @@ protected:
       st.Clear();
       return 0;
     });
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetImportServices() = ImportServices();
     ImportServices& windows = GetImportServices();
     windows.RunProgress = &RunImportProgressWindow;
@@ -142,7 +143,7 @@ protected:
     ClearProcessExit();
     GetImportServices() = ImportServices();
     GetImportWindowServices() = ImportWindowServices();
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     site.ClearFault();
     site.Stop();
     CleanupCurlGlobal();

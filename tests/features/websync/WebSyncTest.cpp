@@ -57,10 +57,10 @@ protected:
       server->passwordDigest = "0cc175b9c0f1b6a831c399e269772661";
       return 0;
     });
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(1);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
     GetWebSnipeSettings() = WebSnipeSettings();
     FeaturesFixture::TearDown();
   }
