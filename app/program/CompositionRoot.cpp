@@ -137,6 +137,8 @@ std::vector<HookCensusRow> TakeHookCensus(const MainWindowSeams* seams) {
   TW_SEAM_ROW(RunWizard, S::kRoot, nullptr);
   TW_SEAM_ROW(RunOptions, S::kRoot, nullptr);
   TW_SEAM_ROW(RunImportOldSettings, S::kRoot, nullptr);
+  TW_SEAM_ROW(SessionEndExchangeWaitMs, S::kDefault,
+              "a time, not a link: how long the session's end waits for a web snipe exchange");
   TW_SEAM_ROW(RunFileImport, S::kDefault, "a test seam; empty means the program's own file import dialog");
   TW_SEAM_ROW(MoveAuctionsToFile, S::kDefault, "a test seam; empty means the auction file's own dialog");
   rows.insert(rows.end(), census.Rows().begin(), census.Rows().end());

@@ -43,6 +43,7 @@ protected:
       main.RemoveAll();
       deleted.RemoveAll();
       groups.RemoveAll();
+      return 0;
     };
     store.AfterLoad = [this] { groups.OnOptionsLoaded(); };
     store.TellWindow = [] {};

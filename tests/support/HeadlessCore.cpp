@@ -23,6 +23,7 @@
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
+#include "tests/support/AuctionListAccess.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/SiteRouting.h"
@@ -95,13 +96,13 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   GetEbayClock().Reset();
 
   CAuctionList& list = GetAuctionList();
-  list.ClearAll(1);
+  EXPECT_TRUE(ClearCollection(list));
   if (make) make();
   m_filePath = root + "\\" + options.fileName;
   CAuctionFile& file = GetAuctionFile();
   file.SetFileName(m_filePath.c_str());
-  file.SaveFile(1);
-  list.ClearAll(1);
+  EXPECT_EQ(file.SaveFile(1), 0) << "the test's auction file was not written";
+  EXPECT_TRUE(ClearCollection(list));
   GetRequestQueue().ClearRequestQueue(1);
 }
 
@@ -241,9 +242,9 @@ std::vector<HeadlessNotice> HeadlessCore::Notices() const {
 }
 
 CAuctionItem* HeadlessCore::ReloadAndFind(const char* itemNumber) {
-  GetAuctionList().ClearAll(1);
+  EXPECT_TRUE(ClearCollection(GetAuctionList()));
   CAuctionFile& file = GetAuctionFile();
   file.SetFileName(m_filePath.c_str());
-  file.Load();
+  EXPECT_EQ(file.Load(), 0) << "the test's auction file was not loaded";
   return GetAuctionList().FindAuction(itemNumber);
 }

@@ -16,6 +16,7 @@
 #include "framework/App.h"
 #include "resources/groups_ids.h"
 #include "settings/ProfileStore.h"
+#include "tests/support/AuctionListAccess.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TextRendering.h"
@@ -103,7 +104,7 @@ protected:
     GetBidGroupList().Add(new CBidGroup(kGroupId, GetParam().typed, -1));
   }
   void TearDown() override {
-    GetAuctionList().ClearAll(0);
+    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
     GetBidGroupList().RemoveAll();
     GetGroupWindowServices() = GroupWindowServices();
     SetProfileFolder(savedFolder.c_str());

@@ -19,6 +19,7 @@
 #include "base/SafeText.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/app/program/ProgramHarness.h"
+#include "tests/support/AuctionListAccess.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeServicePages.h"
 #include "tests/support/LogLines.h"
@@ -133,7 +134,7 @@ TEST_F(WebSyncWindowTest, TheSessionsEndKeepsTheExchangesResult) {
     SCOPED_TRACE(c.name);
     site.ClearFault();
     site.ReleaseHangs();
-    GetAuctionList().ClearAll(1);
+    ASSERT_TRUE(ClearCollection(GetAuctionList()));
     CAuctionItem* local = AddAuction(kToSend, kStatePending, 9, 7200);
     local->ItemFlags |= kItemWebSyncNeeded;
     AddAuction(kFromWeb, kStateOpen, 0, 7200);
