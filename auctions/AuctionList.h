@@ -273,6 +273,9 @@ public:
   // queued requests are dropped; without it they are only let go (the
   // caller owns them). Takes lock #1, then lock #2 for the requests.
   void ClearAll(int deleteObjects);
+  // How many times ClearAll has emptied the list (a file switch or reload):
+  // work that began under another count looked at a list that is gone.
+  uint64_t ClearCount() const { return m_clearCount.load(); }
   // Takes the auction out for good (as RemoveForGood); returns 0.
   int RemoveAuction(CAuctionItem* auction);
   // Deletes items (into DeletedItems, or forGood into RemovedItems), each
@@ -437,6 +440,7 @@ private:
   // without one (put there by other code) is free to go.
   std::unordered_map<const CObject*, uint64_t> m_leftWith GUARDED_BY(g_dataLock);
   std::atomic<uint64_t> m_leaveSerial{0};
+  std::atomic<uint64_t> m_clearCount{0};
   std::atomic<uint64_t> m_acknowledged{0};
   // The last leaving whose notice could not be posted (a full queue); 0
   // when none waits. The sweep posts it again.

@@ -133,6 +133,7 @@ int CAuctionList::SweepRemovedItems() {
 
 void CAuctionList::ClearAll(int deleteObjects) {
   if (!LockList()) return;
+  ++m_clearCount;
   const uint64_t serial = NextLeaveSerial();
   CObjectList gone(false);
   if (deleteObjects) {
