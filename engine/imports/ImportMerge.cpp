@@ -32,7 +32,7 @@ bool IsSavedSearchRow(const CImportItem& row) {
 // told so instead of a count of another list.
 bool EndedBySwitch(CImportTask& job) {
   if (!job.ListClears || GetAuctionList().ClearCount() == *job.ListClears) return false;
-  const char* text = "The auction file was switched during the import: no auction was added";
+  const char* text = "File switched during the import: no auction added";
   job.AppendLog(text);
   if (job.Message)
     ShowImportMessage(job, text);

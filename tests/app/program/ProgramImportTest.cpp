@@ -262,7 +262,7 @@ TEST_F(ProgramImportTest, FileOpenDuringAnImportKeepsItsWindowsInFrontAndMergesN
   ::GetDlgItemTextA(box, IDC_IMP_PROGRESS_TEXT, text, sizeof(text));
   // The run read its page after the switch: no count of another list, and
   // nothing merged into the file opened meanwhile.
-  EXPECT_EQ(std::string(text), "The auction file was switched during the import: no auction was added");
+  EXPECT_EQ(std::string(text), "File switched during the import: no auction added");
   ::PostMessageA(::GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
   EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, 20000)) << "the sheet did not close";
   EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
