@@ -22,6 +22,7 @@
 #include "base/UiMessage.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
+#include "site/EbayClock.h"
 
 namespace {
 
@@ -164,9 +165,14 @@ bool CAuctionGridCtrl::LeaveWhenGone(CAuctionItem* auction, int result) {
     // another worker's refresh of the same auction may have stored its
     // result while this notice waited for the window.
     gone = result == kResultRemovedItem || auction->LastResult == kResultRemovedItem;
-    // An ended auction whose page could not be read stays: the bid pass
-    // asks again and settles it with what is known, saying so.
-    if (gone && auction->EndOutcomeUnread != 0) gone = false;
+    // An open auction whose end has passed stays: the bid pass reads how
+    // it went (asking again while its page cannot be read) and settles it
+    // with what is known, saying so; its bid may have been placed.
+    long long left = 0;
+    if (gone && (auction->EndOutcomeUnread != 0 ||
+                 (IsOpenState(auction->State) && IsTimeSet(auction->EndTime) &&
+                  GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) != 0 && left < 0)))
+      gone = false;
   }
   if (!blocked && !gone) return false;
   // The seller's delete request names the record while it is still listed

@@ -37,17 +37,17 @@ struct PathCase {
 };
 
 // In the order they run. The bid's auction ends first, so that its bid is
-// near while the test runs; the wake-up's is then the next bid, a few
-// minutes away (its wake-up comes seconds after it is armed) but before the
-// last minutes in which the bid's own refreshes begin; the
-// automatic round's auction is in a group of its own with a one-minute
-// period (the rest keep the default quarter of an hour).
+// near while the test runs. The wake-up's is then the next bid, less than
+// nine minutes away, so that its wake-up comes seconds after it is armed,
+// but more than the five minutes in which the bid's own refreshes begin.
+// The automatic round's auction is in a group of its own with a one-minute
+// period (the rest keep the test options' long period).
 const PathCase kPaths[] = {
     {RefreshPath::kStart, "the refresh at start", "220000000611", 3600},
     {RefreshPath::kRefreshAll, "Refresh All", "220000000612", 3600},
     {RefreshPath::kF5, "F5 on its row", "220000000613", 3600},
     {RefreshPath::kOwnBid, "its bid's own requests", "220000000614", 120},
-    {RefreshPath::kWakeUp, "the wake-up refresh", "220000000615", 620},
+    {RefreshPath::kWakeUp, "the wake-up refresh", "220000000615", 530},
     {RefreshPath::kAutomatic, "the automatic round", "220000000616", 3600},
     {RefreshPath::kFileOpen, "the reload of File > Open", "220000000617", 3600},
 };
@@ -201,7 +201,7 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndLea
   for (size_t i = 0; i < std::size(kPaths); ++i) {
     const PathCase& c = kPaths[i];
     RunPath(program, c);
-    const DWORD wait = c.Path == RefreshPath::kOwnBid || c.Path == RefreshPath::kAutomatic ? 150000 : 60000;
+    const DWORD wait = c.Path == RefreshPath::kOwnBid || c.Path == RefreshPath::kAutomatic ? 100000 : 30000;
     EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find(c.Number) == std::string::npos; }, wait))
         << c.Name << ": the auction is still listed";
     seenAtLeave[i] = site.Requests().size();
