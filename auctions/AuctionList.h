@@ -277,6 +277,9 @@ public:
   // caller owns them). Takes lock #1, then lock #2 for the requests. 0, or
   // kAuctionFileNotCleared, changing nothing, when lock #1 was not had.
   AuctionFileResult ClearAll(int deleteObjects);
+  // How many times ClearAll has emptied the list (a file switch or reload):
+  // work that began under another count looked at a list that is gone.
+  uint64_t ClearCount() const { return m_clearCount.load(); }
   // Takes the auction out for good (as RemoveForGood); returns 0.
   int RemoveAuction(CAuctionItem* auction);
   // Deletes items (into DeletedItems, or forGood into RemovedItems), each
@@ -441,6 +444,7 @@ private:
   // without one (put there by other code) is free to go.
   std::unordered_map<const CObject*, uint64_t> m_leftWith GUARDED_BY(g_dataLock);
   std::atomic<uint64_t> m_leaveSerial{0};
+  std::atomic<uint64_t> m_clearCount{0};
   std::atomic<uint64_t> m_acknowledged{0};
   // The last leaving whose notice could not be posted (a full queue); 0
   // when none waits. The sweep posts it again.

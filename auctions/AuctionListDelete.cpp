@@ -133,6 +133,7 @@ int CAuctionList::SweepRemovedItems() {
 
 AuctionFileResult CAuctionList::ClearAll(int deleteObjects) {
   if (!LockList()) return kAuctionFileNotCleared;
+  ++m_clearCount;
   const uint64_t serial = NextLeaveSerial();
   CObjectList gone(false);
   if (deleteObjects) {

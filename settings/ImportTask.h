@@ -4,6 +4,8 @@
 // made it (the scheduled list, or the page for the length of one run); one
 // run uses it at a time.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,11 @@ public:
   std::string Failure;
   // 1 when a Cancel ended the last run before its end.
   int EndedCancelled = 0;
+  // For the length of a run: the window its own windows are owned by (the
+  // one active when it began), and the auction list's clear count then
+  // (none when the merge was not begun by a run).
+  HWND OwnerWindow = nullptr;
+  std::optional<uint64_t> ListClears;
 };
 
 // Counts the stamps that the scheduled imports' runner puts on the tasks of

@@ -303,7 +303,11 @@ void CAuctionGridCtrl::ApplyView(const ViewRecord& view) {
     CUiMessage message;
     SendUiMessage(&message, m_notify, kUiViewApplied, &m_view, 0);
   }
-  if (m_hWnd != nullptr) ::SetFocus(m_hWnd);
+  // Not while a modal window is over the main window (an import that runs
+  // while the file is switched): the focus would activate the main window
+  // and bring it in front of that window.
+  HWND top = m_hWnd != nullptr ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr;
+  if (m_hWnd != nullptr && (top == nullptr || ::IsWindowEnabled(top))) ::SetFocus(m_hWnd);
 }
 
 int CAuctionGridCtrl::SearchAuctions(const char* text) {

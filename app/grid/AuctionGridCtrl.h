@@ -244,6 +244,12 @@ private:
   void ShowResultNotice(CAuctionItem* auction);
   void SendAlertText(CAuctionItem* auction, const char* text);
   void HandleRefreshed(int code, CAuctionItem* auction, int result);
+  // The one way out for an auction a refresh found gone from the site (its
+  // result or its last is "not found") or whose seller is blocked, whatever
+  // refresh it was: the user is told of a snipe or Buy It Now it held, and
+  // the auction leaves the list for good with its requests. True when it
+  // left. The UI thread, lock #1 not held.
+  bool LeaveWhenGone(CAuctionItem* auction, int result);
   // UI codes 27, 29 and grid command 58 (an AuctionNotice, taken and freed
   // here): redraws the named auction's row; answers kAuctionFound, or
   // kAuctionGone when the number names no record.

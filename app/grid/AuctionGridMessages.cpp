@@ -15,12 +15,14 @@
 #include "auctions/RequestQueuePort.h"
 #include "auctions/ResultCodes.h"
 #include "base/EventLog.h"
+#include "base/LockSwitch.h"
 #include "base/LogEntry.h"
 #include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
 #include "base/UiMessage.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
+#include "site/EbayClock.h"
 
 namespace {
 
@@ -36,6 +38,15 @@ CAuctionItem* OutcomeAuction(void* data) {
 
 int OutcomeResult(void* data) {
   return data != nullptr ? static_cast<RequestOutcome*>(data)->Result : 0;
+}
+
+// The refreshes of an auction's page: the plain and the new one, the one
+// chained behind a bid and the ended auction's.
+bool IsRefreshOutcome(void* data) {
+  if (data == nullptr) return false;
+  const int type = static_cast<RequestOutcome*>(data)->Type;
+  return type == kRequestRefresh || type == kRequestRefreshNew || type == kRequestRefreshAfterBid ||
+         type == kRequestRefreshClosed;
 }
 
 // A posted notice names its auction by number; by the time the grid reads
@@ -142,24 +153,28 @@ void CAuctionGridCtrl::ShowResultNotice(CAuctionItem* auction) {
   auction->SetNotice(0, 0, 1);
 }
 
-void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction, int result) {
-  if (auction == nullptr) return;
-  const bool blocked = (auction->GetStatusFlags(1) & kStatusSellerBlocked) != 0;
-  // The refresh's own result counts as well as the auction's last: another
-  // worker's refresh of the same auction may have stored its result while
-  // this notice waited for the window.
-  const bool gone = result == kResultRemovedItem || auction->LastResult == kResultRemovedItem;
-  if (!blocked && !gone) {
-    if (code == kUiRefreshed) {
-      CAuctionItem* before = GetRowAuction(-1);
-      if (GetFirstSelectedItem() < 0) before = nullptr;
-      if (GetAppSettings().ResortAfterAdd) ResortRows(nullptr, 1);
-      SelectAuction(GetAppSettings().SelectAuctionAfterAdd ? auction : before);
-    } else {
-      RedrawAuctionRow(auction);
-    }
-    return;
+bool CAuctionGridCtrl::LeaveWhenGone(CAuctionItem* auction, int result) {
+  if (auction == nullptr) return false;
+  bool blocked = false;
+  bool gone = false;
+  {
+    CLockSwitch guard(auction, 1);
+    if (!guard.Held()) return false;
+    blocked = (auction->StatusFlags & kStatusSellerBlocked) != 0;
+    // The refresh's own result counts as well as the auction's last:
+    // another worker's refresh of the same auction may have stored its
+    // result while this notice waited for the window.
+    gone = result == kResultRemovedItem || auction->LastResult == kResultRemovedItem;
+    // An open auction whose end has passed stays: the bid pass reads how
+    // it went (asking again while its page cannot be read) and settles it
+    // with what is known, saying so; its bid may have been placed.
+    long long left = 0;
+    if (gone && (auction->EndOutcomeUnread != 0 ||
+                 (IsOpenState(auction->State) && IsTimeSet(auction->EndTime) &&
+                  GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) != 0 && left < 0)))
+      gone = false;
   }
+  if (!blocked && !gone) return false;
   // The seller's delete request names the record while it is still listed
   // (and drops its other requests); then the record leaves for good the one
   // way out, which tells every window before it can be freed.
@@ -171,6 +186,19 @@ void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction, int resu
   CObjectList one(auction, false);
   GetAuctionList().RemoveForGood(one, blocked ? 0 : 1);
   DropRows(one, true);
+  return true;
+}
+
+void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction, int result) {
+  if (auction == nullptr || LeaveWhenGone(auction, result)) return;
+  if (code == kUiRefreshed) {
+    CAuctionItem* before = GetRowAuction(-1);
+    if (GetFirstSelectedItem() < 0) before = nullptr;
+    if (GetAppSettings().ResortAfterAdd) ResortRows(nullptr, 1);
+    SelectAuction(GetAppSettings().SelectAuctionAfterAdd ? auction : before);
+  } else {
+    RedrawAuctionRow(auction);
+  }
 }
 
 LRESULT CAuctionGridCtrl::RedrawNoticedAuction(void* data) {
@@ -218,6 +246,12 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
         RaiseAlert(auction);
         OnBugReportRefreshed(auction);
         ShowResultNotice(auction);
+        // Every refresh but an add's and the wake-up's comes back here: a
+        // listing it found gone leaves as from those.
+        if (IsRefreshOutcome(data) && LeaveWhenGone(auction, OutcomeResult(data))) {
+          RecountViewsSoon();
+          return 0;
+        }
       }
       RedrawAuctionRow(auction);
       CObjectList one(false);

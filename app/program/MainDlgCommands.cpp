@@ -10,6 +10,7 @@
 
 #include "app/program/AboutDlg.h"
 #include "app/program/BackupListDlg.h"
+#include "app/program/DialogOwner.h"
 #include "app/grid/GridColumns.h"
 #include "app/program/MainApp.h"
 #include "app/program/MainDlg.h"
@@ -390,9 +391,9 @@ bool CMainDlg::RunCommand(UINT id) {
     case ID_CMD_ADD_FAVORITE: RunImportCommand(id); return true;
     case ID_CMD_SAVE: SaveAuctionsOrAsk(0); return true;
     case ID_CMD_DELETE: SendGrid(kGridDelete, 0); return true;
-    case ID_CMD_SAVE_AS: LogNotDone(GetAppCore().SaveAuctionFileAs(m_hWnd)); return true;
-    case ID_CMD_NEW: LogNotDone(GetAppCore().NewAuctionFile(m_hWnd)); return true;
-    case ID_CMD_OPEN: LogNotDone(GetAppCore().OpenAuctionFile(m_hWnd)); return true;
+    case ID_CMD_SAVE_AS: LogNotDone(GetAppCore().SaveAuctionFileAs(DialogOwnerFor(m_hWnd))); return true;
+    case ID_CMD_NEW: LogNotDone(GetAppCore().NewAuctionFile(DialogOwnerFor(m_hWnd))); return true;
+    case ID_CMD_OPEN: LogNotDone(GetAppCore().OpenAuctionFile(DialogOwnerFor(m_hWnd))); return true;
     case ID_CMD_GRID_COLUMNS:
       if (m_grid != nullptr) ::SendMessageA(m_grid, WM_COMMAND, 777, 0);
       return true;

@@ -9,6 +9,7 @@
 #include "engine/pages/ListPageParser.h"
 #include "engine/pages/PageTextTools.h"
 #include "auctions/AuctionFileGate.h"
+#include "auctions/AuctionList.h"
 #include "base/SyncObjects.h"
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"
@@ -23,6 +24,21 @@ constexpr int kFavoriteTypeSearch = 4;
 
 bool IsSavedSearchRow(const CImportItem& row) {
   return row.Kind == kImportKindSavedSearch;
+}
+
+// A file switch (or reload) while the run read its pages or the user chose
+// from them: what the run counted as loaded and chose to add belonged to
+// the list that was replaced, so nothing of it is merged, and the user is
+// told so instead of a count of another list.
+bool EndedBySwitch(CImportTask& job) {
+  if (!job.ListClears || GetAuctionList().ClearCount() == *job.ListClears) return false;
+  const char* text = "File switched during the import: no auction added";
+  job.AppendLog(text);
+  if (job.Message)
+    ShowImportMessage(job, text);
+  else
+    ShowImportText(job, text);
+  return true;
 }
 }  // namespace
 
@@ -90,6 +106,7 @@ int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
 }
 
 int MergeImportedAuctions(CImportTask& job) {
+  if (EndedBySwitch(job)) return 1;
   if (job.Items.IsEmpty()) {
     if (job.LoadedAuctions != 0 && job.Message)
       ShowImportMessage(job, FormatImportText("(%ld) Auctions are already loaded (%d deleted) ",
@@ -105,6 +122,8 @@ int MergeImportedAuctions(CImportTask& job) {
     ShowAndLogImportText(job, "The auction file was busy until the end: no auction was added");
     return 1;
   }
+  // The choice took its time: the file may have been switched meanwhile.
+  if (EndedBySwitch(job)) return 1;
   SaveImportSettingsAndAuctions();
 
   CObjectList toAdd(false), savedSearches(false);

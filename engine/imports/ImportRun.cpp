@@ -192,6 +192,7 @@ int RunImport(CImportTask& job) {
   job.PageRequest = &context;
   job.Failure.clear();
   job.EndedCancelled = 0;
+  job.ListClears = GetAuctionList().ClearCount();
   job.Source |= static_cast<int>(job.Sheduled ? kImportSourceScheduled : kImportSourceInteractive);
 
   if (job.Type >= 0 && job.Type <= 2) job.Type = 256 << job.Type;
@@ -219,6 +220,8 @@ int RunImport(CImportTask& job) {
   job.PageRequest = nullptr;
   job.ProgressText = nullptr;
   job.TargetWindow = nullptr;
+  job.OwnerWindow = nullptr;
+  job.ListClears.reset();
   job.Items.RemoveAll();
   return 0;
 }

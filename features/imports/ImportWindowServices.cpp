@@ -11,9 +11,15 @@
 #include "system/Browser.h"
 
 namespace {
-HWND OwnerOf(const CImportTask& job) {
+// The run's windows are owned by the window that was active when it began
+// (the import sheet), for the whole run: the window active at its end may be
+// another (the main window, after a file switch meanwhile), and a box owned
+// by it would come up behind the sheet.
+HWND OwnerOf(CImportTask& job) {
+  if (job.OwnerWindow != nullptr && ::IsWindow(job.OwnerWindow)) return job.OwnerWindow;
   HWND owner = ::GetActiveWindow();
   if (!owner && job.TargetWindow) owner = ::GetAncestor(job.TargetWindow, GA_ROOT);
+  job.OwnerWindow = owner;
   return owner;
 }
 

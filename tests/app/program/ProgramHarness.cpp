@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/HeadlessCore.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 
@@ -152,6 +153,35 @@ HWND FindMessageBoxOf(DWORD processId) {
     ::GetClassNameA(window, name, sizeof(name));
     return std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window) != FALSE;
   });
+}
+
+bool AnswerFileDialog(DWORD processId, const char* caption, const std::string& path, DWORD timeoutMs) {
+  static std::string wanted;
+  wanted = caption;
+  HWND dialog = nullptr;
+  const bool came = PumpUntil(
+      [&] {
+        dialog = FindWindowOfProcess(processId, [](HWND window) {
+          char text[64] = {};
+          ::GetWindowTextA(window, text, sizeof(text));
+          return ::IsWindowVisible(window) != FALSE && wanted == text;
+        });
+        return dialog != nullptr;
+      },
+      timeoutMs);
+  if (!came) return false;
+  // The file name box is an edit inside the combo box of a ComboBoxEx.
+  HWND name = ::GetDlgItem(dialog, 0x47C);
+  if (HWND combo = name != nullptr ? ::FindWindowExA(name, nullptr, "ComboBox", nullptr) : nullptr)
+    name = combo;
+  if (HWND edit = name != nullptr ? ::FindWindowExA(name, nullptr, "Edit", nullptr) : nullptr) name = edit;
+  HWND button = ::FindWindowExA(dialog, nullptr, "Button", nullptr);
+  while (button != nullptr && ::GetDlgCtrlID(button) != IDOK)
+    button = ::FindWindowExA(dialog, button, "Button", nullptr);
+  if (name == nullptr || button == nullptr) return false;
+  ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  ::PostMessageA(button, BM_CLICK, 0, 0);
+  return PumpUntil([&] { return !::IsWindow(dialog); }, timeoutMs);
 }
 
 std::string MessageBoxText(HWND box) {

@@ -88,6 +88,11 @@ HWND FindProgramWindow(DWORD processId);
 // A visible message box (dialog class) of a process, or null; and the texts
 // of its static controls, one per line.
 HWND FindMessageBoxOf(DWORD processId);
+// Answers the process's file dialog captioned caption (File > Open: "Open")
+// as the user does: the path typed into its file name box, then its button
+// clicked. False when the dialog did not come, or did not close, within
+// timeoutMs each.
+bool AnswerFileDialog(DWORD processId, const char* caption, const std::string& path, DWORD timeoutMs = 20000);
 std::string MessageBoxText(HWND box);
 
 // The rows of a list view in another process, each row's column texts joined

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
@@ -147,4 +148,129 @@ TEST_F(ProgramImportTest, HandedOverListAddressAsksAndImportsIntoTheChosenGroup)
   EXPECT_EQ(inGroup, imported);
   EXPECT_TRUE(ClearCollection(GetAuctionList()));
   GetBidGroupList().RemoveAll();
+}
+
+namespace {
+// The process's visible top-level windows, front first.
+std::vector<HWND> TopWindowsFrontFirst(DWORD processId) {
+  std::vector<HWND> windows;
+  for (HWND window = ::GetTopWindow(nullptr); window != nullptr; window = ::GetWindow(window, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == processId && ::IsWindowVisible(window)) windows.push_back(window);
+  }
+  return windows;
+}
+
+// What the process shows, front first: caption, enabled, and the texts of
+// its static controls (for failure messages).
+std::string DescribeWindows(DWORD processId) {
+  std::string text;
+  for (HWND window : TopWindowsFrontFirst(processId)) {
+    char caption[128] = {};
+    ::GetWindowTextA(window, caption, sizeof(caption));
+    text += std::string("[") + caption + (::IsWindowEnabled(window) ? "" : ", disabled") + "] ";
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lp) -> BOOL {
+          char name[16] = {}, line[256] = {};
+          ::GetClassNameA(child, name, sizeof(name));
+          if (::lstrcmpiA(name, "Static") == 0 && ::GetWindowTextA(child, line, sizeof(line)) > 0)
+            *reinterpret_cast<std::string*>(lp) += std::string(line) + "|";
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    text += "\n";
+  }
+  return text;
+}
+
+int FrontRank(const std::vector<HWND>& windows, HWND window) {
+  for (size_t i = 0; i < windows.size(); ++i)
+    if (windows[i] == window) return static_cast<int>(i);
+  return -1;
+}
+
+// The import sheet ("Import" with a property sheet inside) or its result box
+// ("Import" with the progress text), shown by the process.
+HWND FindImportWindow(DWORD processId, bool resultBox) {
+  for (HWND window : TopWindowsFrontFirst(processId)) {
+    char caption[64] = {};
+    ::GetWindowTextA(window, caption, sizeof(caption));
+    if (std::string(caption) != "Import") continue;
+    const bool box = ::GetDlgItem(window, IDC_IMP_PROGRESS_TEXT) != nullptr;
+    if (box == resultBox) return window;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(ProgramImportTest, FileOpenDuringAnImportKeepsItsWindowsInFrontAndMergesNothingIntoTheOtherFile) {
+  // The other file the user opens meanwhile: one auction of its own.
+  const std::string other = file.substr(0, file.rfind('\\')) + "\\Other.tw3";
+  ASSERT_TRUE(::CopyFileA(file.c_str(), other.c_str(), FALSE));
+  // The list page comes late: the file is switched while the run waits.
+  site.SetFault(FakeFault::Slow, 15000, "/sch/", 1);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  HWND main = program.Window();
+  ::PostMessageA(main, WM_COMMAND, ID_CMD_IMPORT, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(
+      PumpUntil([&] { return (dialog = FindImportWindow(program.ProcessId(), false)) != nullptr; }, 30000));
+  HWND sheet = nullptr;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr && sheet == nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::SendMessageA(child, PSM_GETTABCONTROL, 0, 0) != 0) sheet = child;
+  ASSERT_NE(sheet, nullptr);
+  ::SendMessageA(sheet, PSM_SETCURSEL, 2, 0);  // From search
+  HWND page = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  ASSERT_NE(page, nullptr);
+  HWND address = ::GetDlgItem(page, IDC_IMP_URL);
+  ::SendMessageA(address, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kListAddress));
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_IMP_URL, EN_CHANGE), reinterpret_cast<LPARAM>(address));
+  ::PostMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (HWND window : TopWindowsFrontFirst(program.ProcessId())) {
+          char caption[64] = {};
+          ::GetWindowTextA(window, caption, sizeof(caption));
+          if (std::string(caption).rfind("Importing", 0) == 0) return true;
+        }
+        return false;
+      },
+      30000))
+      << "the import did not start";
+
+  // File > Open while the run waits for its page.
+  ::PostMessageA(main, WM_COMMAND, ID_CMD_OPEN, 0);
+  ASSERT_TRUE(AnswerFileDialog(program.ProcessId(), "Open", other))
+      << "the file dialog did not open the file";
+
+  HWND box = nullptr;
+  ASSERT_TRUE(
+      PumpUntil([&] { return (box = FindImportWindow(program.ProcessId(), true)) != nullptr; }, 60000))
+      << "the import's result did not come:\n"
+      << DescribeWindows(program.ProcessId());
+  PumpUntil([] { return false; }, 1000);
+  const std::vector<HWND> front = TopWindowsFrontFirst(program.ProcessId());
+  SCOPED_TRACE(DescribeWindows(program.ProcessId()));
+  EXPECT_TRUE(::IsWindowEnabled(box));
+  EXPECT_FALSE(::IsWindowEnabled(main)) << "the main window takes input beside the import";
+  EXPECT_LT(FrontRank(front, box), FrontRank(front, main)) << "the result is behind the main window";
+  EXPECT_LT(FrontRank(front, dialog), FrontRank(front, main)) << "the sheet is behind the main window";
+  char text[256] = {};
+  ::GetDlgItemTextA(box, IDC_IMP_PROGRESS_TEXT, text, sizeof(text));
+  // The run read its page after the switch: no count of another list, and
+  // nothing merged into the file opened meanwhile.
+  EXPECT_EQ(std::string(text), "File switched during the import: no auction added");
+  ::PostMessageA(::GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, 20000)) << "the sheet did not close";
+  EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
+  char title[512] = {};
+  ::GetWindowTextA(main, title, sizeof(title));
+  EXPECT_NE(std::string(title).find("Other.tw3"), std::string::npos) << title;
+  ::SendMessageA(main, WM_COMMAND, ID_CMD_SAVE, 0);
+  EXPECT_EQ(CountImported(ReadWholeFile(other)), 0);
+  EXPECT_EQ(program.Close(), 0);
 }

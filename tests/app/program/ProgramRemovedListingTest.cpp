@@ -1,0 +1,228 @@
+// The real program against the fake site: a listing the site removes while
+// the user's snipe waits for it is told once and leaves the list, whichever
+// refresh finds it gone: the refresh at start, Refresh All, F5 on its row,
+// the requests of its own bid, the wake-up refresh, the automatic round and
+// the reload of File > Open. One start runs the paths in turn, each on an
+// auction of its own that is removed on the site just before its path runs.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "auctions/AuctionItem.h"
+#include "auctions/BidGroupList.h"
+#include "framework/Time.h"
+#include "resources/resource.h"
+#include "settings/ProfileStore.h"
+#include "tests/app/program/ProgramHarness.h"
+#include "tests/core/SnipeScenario.h"
+#include "tests/support/FakeAuctionSite.h"
+#include "tests/support/FakeBidFlow.h"
+#include "tests/support/FakeSiteFlows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestDataRoot.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+// How each path's auction is made to be refreshed.
+enum class RefreshPath { kStart, kRefreshAll, kF5, kOwnBid, kWakeUp, kAutomatic, kFileOpen };
+
+struct PathCase {
+  RefreshPath Path;
+  const char* Name;
+  const char* Number;
+  int EndSeconds;  // from now
+};
+
+// In the order they run. The bid's auction ends first, so that its bid is
+// near while the test runs. The wake-up's is then the next bid, less than
+// nine minutes away, so that its wake-up comes seconds after it is armed,
+// but more than the five minutes in which the bid's own refreshes begin.
+// The automatic round's auction is in a group of its own with a one-minute
+// period (the rest keep the test options' long period).
+const PathCase kPaths[] = {
+    {RefreshPath::kStart, "the refresh at start", "220000000611", 3600},
+    {RefreshPath::kRefreshAll, "Refresh All", "220000000612", 3600},
+    {RefreshPath::kF5, "F5 on its row", "220000000613", 3600},
+    {RefreshPath::kOwnBid, "its bid's own requests", "220000000614", 120},
+    {RefreshPath::kWakeUp, "the wake-up refresh", "220000000615", 530},
+    {RefreshPath::kAutomatic, "the automatic round", "220000000616", 3600},
+    {RefreshPath::kFileOpen, "the reload of File > Open", "220000000617", 3600},
+};
+
+std::string TitleOf(const PathCase& c) {
+  return std::string("Removed clock ") + (c.Number + 9);
+}
+
+std::vector<std::string> LinesHolding(const std::string& text, const std::string& what) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.find(what) != std::string::npos) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Whether a request the site saw was about the auction (its page, its bid
+// pages).
+bool IsAbout(const FakeRequest& r, const std::string& number) {
+  return r.path.find(number) != std::string::npos || r.QueryValue("aid") == number || ItemOf(r) == number;
+}
+
+// The first window below top with that control id.
+HWND FindChild(HWND top, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search = {id, nullptr};
+  ::EnumChildWindows(
+      top,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (::GetDlgCtrlID(window) != s->id) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class ProgramRemovedListingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(site.Start());
+    RegisterAllFlowsWithBids(site);
+    site.WithState([](FakeSiteState& s) {
+      s.AddAccount("sniper", "hunter2");
+      for (const PathCase& c : kPaths) {
+        FakeItem& item = s.AddItem(c.Number, TitleOf(c), 1200, s.Now() + c.EndSeconds);
+        item.fields["bidlink"] = "1";
+      }
+      return 0;
+    });
+    GetBidGroupList().RemoveAll();
+    file = PrepareProgramData(site, true, [] {
+      CBidGroup* group = GetBidGroupList().AddGroup();
+      group->Name = "Every minute";
+      group->RefreshSeconds = 60;
+      for (const PathCase& c : kPaths) {
+        CAuctionItem* snipe = AddSnipe(c.Number, 1600, 30, "sniper");
+        snipe->EndTime = CTime::GetCurrentTime() + CTimeSpan(c.EndSeconds);
+        if (c.Path == RefreshPath::kAutomatic) snipe->GroupId = group->GroupId;
+      }
+    });
+    GetBidGroupList().RemoveAll();
+    WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
+    // Each auction on its own refresh time, as the program's default has it:
+    // a loaded file's auctions are then refreshed at once.
+    WriteProfileIntEx("Options\\Advanced", "RandomizeRefreshTime", 1);
+    ::DeleteFileA(LogPath().c_str());
+  }
+  void TearDown() override { site.Stop(); }
+
+  static std::string LogPath() { return UseTestDataRoot() + "\\log.txt"; }
+  std::string SavedFile(RunningProgram& program) {
+    ::SendMessageA(program.Window(), WM_COMMAND, ID_CMD_SAVE, 0);
+    return ReadWholeFile(file);
+  }
+  void Remove(const PathCase& c) {
+    site.WithState([&](FakeSiteState& s) { return s.items[c.Number].fields["gone"] = "1"; });
+  }
+  // Selects the auction's row as the user does: its number typed into the
+  // item box again (the auction is loaded already).
+  static void SelectRow(RunningProgram& program, const char* number) {
+    HWND box = ::GetDlgItem(program.Window(), IDC_MAIN_ITEM_BOX);
+    ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(number));
+    ::PostMessageA(program.Window(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_ADD, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(program.Window(), IDC_MAIN_ADD)));
+    PumpUntil([] { return false; }, 1500);
+  }
+  // File > Open of the program's own file, through its file dialog.
+  bool OpenOwnFile(RunningProgram& program) {
+    ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_OPEN, 0);
+    return AnswerFileDialog(program.ProcessId(), "Open", file);
+  }
+  // Runs the path's refresh of the auction, removed on the site just before.
+  void RunPath(RunningProgram& program, const PathCase& c) {
+    HWND grid = FindChild(program.Window(), IDC_MAIN_GRID);
+    switch (c.Path) {
+      case RefreshPath::kStart: break;  // removed before the start
+      case RefreshPath::kRefreshAll:
+        Remove(c);
+        ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_REFRESH_ALL, 0);
+        break;
+      case RefreshPath::kF5:
+        SelectRow(program, c.Number);
+        Remove(c);
+        ::PostMessageA(grid, WM_KEYDOWN, VK_F5, 0);
+        break;
+      case RefreshPath::kOwnBid:
+      case RefreshPath::kAutomatic: Remove(c); break;  // the program's own time
+      case RefreshPath::kWakeUp:
+        Remove(c);
+        ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_CHECK_SUSPEND, 0);
+        break;
+      case RefreshPath::kFileOpen:
+        Remove(c);
+        EXPECT_TRUE(OpenOwnFile(program)) << "the file dialog did not open the file";
+        break;
+    }
+  }
+
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  std::string file;
+};
+
+}  // namespace
+
+TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndLeavesOnEveryRefreshPath) {
+  Remove(kPaths[0]);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  // The others are read from the site once the program has started.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const std::string saved = SavedFile(program);
+        for (const PathCase& c : kPaths)
+          if (c.Path != RefreshPath::kStart && saved.find(TitleOf(c)) == std::string::npos) return false;
+        return true;
+      },
+      90000));
+
+  // Per auction: how many requests the site had seen when it had left.
+  std::vector<size_t> seenAtLeave(std::size(kPaths), 0);
+  for (size_t i = 0; i < std::size(kPaths); ++i) {
+    const PathCase& c = kPaths[i];
+    RunPath(program, c);
+    const DWORD wait = c.Path == RefreshPath::kOwnBid || c.Path == RefreshPath::kAutomatic ? 100000 : 30000;
+    EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find(c.Number) == std::string::npos; }, wait))
+        << c.Name << ": the auction is still listed";
+    seenAtLeave[i] = site.Requests().size();
+  }
+  // Time for a refresh that should not come.
+  PumpUntil([] { return false; }, 5000);
+  EXPECT_EQ(program.Close(), 0);
+
+  const std::string log = ReadWholeFile(LogPath());
+  const std::vector<FakeRequest> record = site.Requests();
+  for (size_t i = 0; i < std::size(kPaths); ++i) {
+    const PathCase& c = kPaths[i];
+    // The amount's currency is the one last read from the site (none for
+    // the auction gone before its first read).
+    const std::vector<std::string> told = LinesHolding(
+        log, std::string("16.00 on ") + c.Number + " not placed: eBay no longer has this listing.");
+    ASSERT_EQ(told.size(), 1u) << c.Name << "\n" << log;
+    EXPECT_NE(told[0].find("Alert - auction lost"), std::string::npos) << c.Name << ": " << told[0];
+    for (size_t r = seenAtLeave[i]; r < record.size(); ++r)
+      EXPECT_FALSE(IsAbout(record[r], c.Number))
+          << c.Name << ": asked for after it left: " << record[r].target;
+  }
+  EXPECT_EQ(LinesHolding(log, "Alert - auction lost").size(), std::size(kPaths)) << log;
+}
