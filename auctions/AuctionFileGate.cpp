@@ -4,6 +4,7 @@
 #include "base/HookCensus.h"
 #include "base/LockOrder.h"
 #include "base/SyncObjects.h"
+#include "base/UiLockWait.h"
 #include "base/UiThread.h"
 
 #include <atomic>
@@ -12,9 +13,6 @@ namespace {
 // How long one sleep of a waiter lasts at most: a leave wakes one waiter,
 // the others look again after this.
 constexpr DWORD kSliceMs = 20;
-// Messages one look at the queue dispatches from each range at most, so
-// that a window that keeps posting to itself cannot hold the wait.
-constexpr int kMessagesPerLook = 32;
 
 std::atomic<DWORD> g_uiWaitMs{CAuctionFileGate::kUiWaitMs};
 
@@ -22,40 +20,6 @@ std::atomic<DWORD> g_uiWaitMs{CAuctionFileGate::kUiWaitMs};
 // same thread (a posted message handled while the switch waits) goes ahead
 // of them: it would otherwise wait for a switch that waits for it.
 thread_local int t_switchesWaiting = 0;
-
-// What the user-interface thread handles while it waits: everything but
-// the user's input, commands, a close and the end of its loop, which stay
-// queued until the command that waits is done.
-struct MessageRange {
-  UINT First;
-  UINT Last;
-};
-constexpr MessageRange kPumpedRanges[] = {
-    {0, WM_CLOSE - 1},
-    {WM_CLOSE + 1, WM_QUIT - 1},
-    {WM_QUIT + 1, WM_NCMOUSEMOVE - 1},
-    {WM_NCXBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
-    {WM_KEYLAST + 1, WM_COMMAND - 1},
-    {WM_SYSCOMMAND + 1, WM_MOUSEFIRST - 1},
-    {WM_MOUSELAST + 1, ~0u},
-};
-
-bool QuitPosted() {
-  MSG message;
-  return ::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
-}
-
-void DispatchWaitingMessages() {
-  MSG message;
-  for (const MessageRange& range : kPumpedRanges) {
-    for (int i = 0; i < kMessagesPerLook; ++i) {
-      if (!::PeekMessageA(&message, nullptr, range.First, range.Last,
-                          PM_REMOVE | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE | PM_QS_PAINT))
-        break;
-      ::DispatchMessageA(&message);
-    }
-  }
-}
 
 // Sleeps up to ms on handle, handling the messages other threads send to
 // this one meanwhile.
@@ -78,7 +42,7 @@ bool WaitPumping(HANDLE handle, DWORD ms) {
   const DWORD count = handle != nullptr ? 1 : 0;
   const DWORD result = ::MsgWaitForMultipleObjects(count, &handle, FALSE, ms,
                                                    QS_SENDMESSAGE | QS_POSTMESSAGE | QS_PAINT | QS_TIMER);
-  if (result == WAIT_OBJECT_0 + count) DispatchWaitingMessages();
+  if (result == WAIT_OBJECT_0 + count) LetWindowsRun(UiWaitLets::kPostedMessages);
   return !QuitPosted();
 }
 

@@ -18,3 +18,6 @@ enum class UiWaitLets : int {
 int AcquireLockLettingWindowsRun(int n, DWORD boundMs, UiWaitLets lets = UiWaitLets::kPostedMessages);
 // One round of what the wait lets through (tests and other waits).
 void LetWindowsRun(UiWaitLets lets);
+// Whether the thread's loop has been asked to end (WM_QUIT is waiting):
+// a wait then gives up at once.
+bool QuitPosted();
