@@ -164,6 +164,12 @@ int main() {
     for (int k = 0; k < kAuctions; ++k) SignalRequestQueued(0);
     std::printf("%d request wake-ups alone: %.3f ms\n", kAuctions, NowMs() - signalling);
     while (GetSyncObjects().WaitForRequest(0, 0) == kWaitSignalled) {}
+    // The same wake-ups released a hold's worth at a time, as the refresh
+    // round releases them.
+    const double counted = NowMs();
+    for (int k = 0; k < kAuctions; k += 50) SignalRequestQueued(0, 50);
+    std::printf("%d request wake-ups in releases of 50: %.3f ms\n", kAuctions, NowMs() - counted);
+    while (GetSyncObjects().WaitForRequest(0, 0) == kWaitSignalled) {}
   }
 
   LockProber prober(kLockData);
