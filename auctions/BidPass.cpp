@@ -395,9 +395,26 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
   // The workers' wake-ups for a hold's requests, released in one call
   // each once lock #2 is let go.
   QueueWakeups owed;
+  // The walk at the start needs lock #1 only: it is made before the first
+  // hold, so that no hold of lock #2 lasts a walk of the collection.
+  // Without lock #1 nothing is queued, as when a hold's wait gives up.
+  bool started = true;
+  if (chunked) {
+    const std::unordered_set<const CObject*> whole(items.begin(), items.end());
+    if (LockList()) {
+      for (const CObjectList* list : {&m_items, &DeletedItems})
+        for (CObject* object : *list)
+          if (whole.count(object) != 0) listedAtStart.insert(object);
+      lookedAtSerial = m_leaveSerial.load();
+      UnlockList();
+      listedNow = listedAtStart;
+    } else {
+      started = false;
+    }
+  }
   CRequest* anchor = nullptr;
   int count = 0;
-  for (int first = 0; first < size; first += kQueueChunk) {
+  for (int first = 0; started && first < size; first += kQueueChunk) {
     const int end = std::min(size, first + kQueueChunk);
     if (first > 0 && services.BetweenQueueHolds != nullptr) services.BetweenQueueHolds(first);
     // The picture files are looked for on disk before the locks are taken.
@@ -426,13 +443,7 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
     // leaving, for the auctions not queued yet.
     if (chunked) {
       const uint64_t serial = m_leaveSerial.load();
-      if (first == 0) {
-        std::unordered_set<const CObject*> whole(items.begin(), items.end());
-        for (const CObjectList* list : {&m_items, &DeletedItems})
-          for (CObject* object : *list)
-            if (whole.count(object) != 0) listedAtStart.insert(object);
-        listedNow = listedAtStart;
-      } else if (serial != lookedAtSerial) {
+      if (serial != lookedAtSerial) {
         std::unordered_set<const CObject*> rest;
         for (int i = first; i < size; ++i)
           if (listedAtStart.count(items.GetAt(i)) != 0) rest.insert(items.GetAt(i));
