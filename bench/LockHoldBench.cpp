@@ -218,6 +218,24 @@ int main() {
               refreshQueueWait - idleQueueWait, refreshQueueWait - idleQueueWait <= 2.0 ? "" : "  OVER 2 ms");
   std::fflush(stdout);
 
+  // The same rounds with the lock #2 prober running only while the refresh
+  // is queued, not while the queue is drained after it: the waits the
+  // queueing itself causes, apart from those of the stand-in workers, which
+  // take and hand back ten thousand requests back to back.
+  double queueingOnlyWait = 0;
+  for (int round = 0; round < 6; ++round) {
+    queueProber.Start();
+    const double queueing = NowMs();
+    list.RefreshAll(256, nullptr, 1);
+    char phase[96];
+    std::snprintf(phase, sizeof(phase), "refresh round %d queued, drain apart", round + 1);
+    queueingOnlyWait = std::max(queueingOnlyWait, queueProber.Stop(phase, NowMs() - queueing));
+    DrainQueue();
+  }
+  std::printf("longest wait for lock #2 while a refresh round is queued: %.3f ms over the idle phase%s\n",
+              queueingOnlyWait - idleQueueWait, queueingOnlyWait - idleQueueWait <= 2.0 ? "" : "  OVER 2 ms");
+  std::fflush(stdout);
+
   // An import's merge: 1,000 new auctions added in one call, as an import
   // adds its page of results, with their first refresh queued.
   prober.Start();
