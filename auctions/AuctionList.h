@@ -415,7 +415,10 @@ private:
   // nothing, when it was in neither list (it left before, or never came).
   bool LeaveLocked(CAuctionItem* auction, int forGood, const CTime& now, uint64_t serial)
       REQUIRES(g_dataLock);
-  // The serial of a new leaving; lock #1 held.
+  // The serial of a new leaving; lock #1 held. Whatever takes an auction out
+  // of the collection or DeletedItems takes one first, in the same hold: a
+  // long queueing round (QueueItemRequests) looks at the lists again only
+  // when the serial has moved.
   uint64_t NextLeaveSerial() REQUIRES(g_dataLock) { return m_leaveSerial.fetch_add(1) + 1; }
   // Lock #1 not held: posts WM_AUCTIONS_LEFT with serial to NoticeWindow, or
   // acknowledges it at once when there is no window to tell. A notice that

@@ -41,9 +41,8 @@ constexpr int kDefaultRefreshBeforeBid = 60;
 constexpr int kRefreshBeforeBidMinutes = -5;
 // The picture request of this auction (by index) is the re-sort's anchor.
 constexpr int kResortAnchorIndex = 5;
-// Requests queued under one hold of lock #2 and lock #1: the queue's own
-// walk per request grows with its length, so a hold of this many stays a
-// few milliseconds even behind ten thousand queued requests. More than the
+// Requests queued under one hold of lock #2 and lock #1, so that the other
+// threads get both locks between two holds of a long round. More than the
 // anchor's index, so that the anchor is settled in the first hold.
 constexpr int kQueueChunk = 50;
 static_assert(kQueueChunk > kResortAnchorIndex);
@@ -387,13 +386,35 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
   // A list queued in one hold is queued as given. A longer one notes which
   // of its auctions are listed (the collection or DeletedItems) when it
   // begins: one of those that has left by its chunk's turn is not queued.
+  // Every leaving takes a new leaving serial under lock #1 first, so the
+  // lists are looked at again only in a hold that finds the serial moved
+  // since they were last looked at, not once per hold.
   const bool chunked = size > kQueueChunk;
-  std::unordered_set<const CObject*> whole, listedAtStart, chunk, listedNow;
-  if (chunked)
-    for (CObject* object : items) whole.insert(object);
+  std::unordered_set<const CObject*> listedAtStart, listedNow;
+  uint64_t lookedAtSerial = 0;
+  // The workers' wake-ups for a hold's requests, released in one call
+  // each once lock #2 is let go.
+  QueueWakeups owed;
+  // The walk at the start needs lock #1 only: it is made before the first
+  // hold, so that no hold of lock #2 lasts a walk of the collection.
+  // Without lock #1 nothing is queued, as when a hold's wait gives up.
+  bool started = true;
+  if (chunked) {
+    const std::unordered_set<const CObject*> whole(items.begin(), items.end());
+    if (LockList()) {
+      for (const CObjectList* list : {&m_items, &DeletedItems})
+        for (CObject* object : *list)
+          if (whole.count(object) != 0) listedAtStart.insert(object);
+      lookedAtSerial = m_leaveSerial.load();
+      UnlockList();
+      listedNow = listedAtStart;
+    } else {
+      started = false;
+    }
+  }
   CRequest* anchor = nullptr;
   int count = 0;
-  for (int first = 0; first < size; first += kQueueChunk) {
+  for (int first = 0; started && first < size; first += kQueueChunk) {
     const int end = std::min(size, first + kQueueChunk);
     if (first > 0 && services.BetweenQueueHolds != nullptr) services.BetweenQueueHolds(first);
     // The picture files are looked for on disk before the locks are taken.
@@ -418,31 +439,32 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
       break;
     }
     // Which auctions are listed, by address (a record that left is never
-    // read): one walk of the lists per hold, not one per auction.
+    // read): one walk of the lists at the start, and again only after a
+    // leaving, for the auctions not queued yet.
     if (chunked) {
-      const std::unordered_set<const CObject*>& sought = first == 0 ? whole : chunk;
-      std::unordered_set<const CObject*>& seen = first == 0 ? listedAtStart : listedNow;
-      if (first != 0) {
-        chunk.clear();
+      const uint64_t serial = m_leaveSerial.load();
+      if (serial != lookedAtSerial) {
+        std::unordered_set<const CObject*> rest;
+        for (int i = first; i < size; ++i)
+          if (listedAtStart.count(items.GetAt(i)) != 0) rest.insert(items.GetAt(i));
         listedNow.clear();
-        for (int i = first; i < end; ++i) chunk.insert(items.GetAt(i));
+        for (const CObjectList* list : {&m_items, &DeletedItems})
+          for (CObject* object : *list)
+            if (rest.count(object) != 0) listedNow.insert(object);
       }
-      for (const CObjectList* list : {&m_items, &DeletedItems})
-        for (CObject* object : *list)
-          if (sought.count(object) != 0) seen.insert(object);
+      lookedAtSerial = serial;
     }
     CRequest* lastInHold = nullptr;
     for (int i = first; i < end; ++i) {
       CRequest* follow = picture[i - first];
       const CObject* object = items.GetAt(i);
-      const bool left =
-          chunked && first != 0 && listedAtStart.count(object) != 0 && listedNow.count(object) == 0;
+      const bool left = chunked && listedAtStart.count(object) != 0 && listedNow.count(object) == 0;
       if (left) {
         PortDeleteFollowUp(follow);
         continue;
       }
       CRequest* result = PortAddRequest(source, requestType, items.GetAt(i), grid, priority, -1, follow,
-                                        message, param, tag, 0, 0);
+                                        message, param, tag, 0, 0, &owed);
       if (result != nullptr) {
         ++count;
         lastInHold = result;
@@ -471,6 +493,9 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
     }
     UnlockList();
     UnlockRequestQueue();
+    // Before the turn given to waiting threads, which may last a while: a
+    // worker never sleeps while requests of this hold wait.
+    PortWakeForQueued(&owed);
     if (end < size) {
       LetLockWaitersIn(kLockRequestQueue);
       LetLockWaitersIn(kLockData);

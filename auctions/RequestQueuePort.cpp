@@ -8,11 +8,16 @@ RequestQueuePort& GetRequestQueuePort() {
 }
 
 CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
-                         CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
-                         uint32_t extra) {
+                         CRequest* next, int message, uint32_t param, uint32_t tag, int lock, uint32_t extra,
+                         QueueWakeups* owed) {
   const RequestQueuePort& port = GetRequestQueuePort();
   if (port.AddRequest == nullptr) return nullptr;
-  return port.AddRequest(source, type, item, window, priority, id, next, message, param, tag, lock, extra);
+  return port.AddRequest(source, type, item, window, priority, id, next, message, param, tag, lock, extra,
+                         owed);
+}
+
+void PortWakeForQueued(QueueWakeups* owed) {
+  SignalQueueWakeups(owed);
 }
 
 CRequest* PortMakeFollowUp(int type, CObject* item, HWND window, int priority, int message) {

@@ -20,16 +20,19 @@
 
 #include "framework/Object.h"
 #include "framework/Win.h"
+#include "base/SyncObjects.h"
 
 class CObjectList;
 class CRequest;
 
 struct RequestQueuePort {
   // CRequestQueue::AddRequest of the global queue: the queue takes next in
-  // every case (it follows the new request or is deleted).
+  // every case (it follows the new request or is deleted). With owed the
+  // workers' wake-ups are added there for the caller to release once it
+  // lets lock #2 go (PortWakeForQueued); without, the queue wakes them.
   CRequest* (*AddRequest)(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
-                          CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
-                          uint32_t extra) = nullptr;
+                          CRequest* next, int message, uint32_t param, uint32_t tag, int lock, uint32_t extra,
+                          QueueWakeups* owed) = nullptr;
   // A free-standing request to chain behind another (any worker).
   CRequest* (*MakeFollowUp)(int type, CObject* item, HWND window, int priority, int message) = nullptr;
   // Deletes a follow-up that was never handed to AddRequest.
@@ -59,7 +62,11 @@ RequestQueuePort& GetRequestQueuePort();
 // follow-up.
 CRequest* PortAddRequest(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
                          CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
-                         uint32_t extra = 0);
+                         uint32_t extra = 0, QueueWakeups* owed = nullptr);
+// Wakes the workers for the requests queued with owed, and empties it: right
+// after lock #2 is let go, and before anything that may wait, so that no
+// worker sleeps while the requests it was owed are pending.
+void PortWakeForQueued(QueueWakeups* owed);
 CRequest* PortMakeFollowUp(int type, CObject* item, HWND window, int priority, int message);
 void PortDeleteFollowUp(CRequest* request);
 CRequest* PortGetNext(const CRequest* request);

@@ -14,6 +14,15 @@ std::string ScopedName(const char* name, const char* scope) {
   return full;
 }
 
+// One release of count. Past the semaphore's maximum the release fails whole
+// and adds nothing, so the count is halved until it fits: a semaphore that
+// full already wakes every waiting worker for a long time to come.
+void ReleaseCounted(HANDLE semaphore, int count) {
+  if (semaphore == nullptr) return;
+  for (LONG left = count; left > 0; left /= 2)
+    if (::ReleaseSemaphore(semaphore, left, nullptr)) return;
+}
+
 void CloseHandleAndClear(HANDLE* h) {
   if (*h != nullptr) ::CloseHandle(*h);
   *h = nullptr;
@@ -131,9 +140,10 @@ int CSyncObjects::WaitProcessExitEvent(DWORD timeoutMs) {
   return ::WaitForSingleObject(m_processExitEvent, timeoutMs) == WAIT_TIMEOUT ? 0 : 1;
 }
 
-void CSyncObjects::SignalRequest(int bidClass) {
-  if (bidClass != 0 && m_bidSemaphore) ::ReleaseSemaphore(m_bidSemaphore, 1, nullptr);
-  if (m_requestSemaphore) ::ReleaseSemaphore(m_requestSemaphore, 1, nullptr);
+void CSyncObjects::SignalRequest(int bidClass, int count) {
+  if (count <= 0) return;
+  if (bidClass != 0) ReleaseCounted(m_bidSemaphore, count);
+  ReleaseCounted(m_requestSemaphore, count);
 }
 
 int CSyncObjects::WaitForRequest(int bidClass, DWORD timeoutMs) {
@@ -231,8 +241,15 @@ int WaitForProcessExit(DWORD timeoutMs) {
   return GetSyncObjects().WaitProcessExitEvent(timeoutMs);
 }
 
-void SignalRequestQueued(int bidClass) {
-  GetSyncObjects().SignalRequest(bidClass);
+void SignalRequestQueued(int bidClass, int count) {
+  GetSyncObjects().SignalRequest(bidClass, count);
+}
+void SignalQueueWakeups(QueueWakeups* owed) {
+  if (owed == nullptr) return;
+  const int bid = owed->bidRequests < owed->requests ? owed->bidRequests : owed->requests;
+  if (bid > 0) SignalRequestQueued(1, bid);
+  SignalRequestQueued(0, owed->requests - (bid > 0 ? bid : 0));
+  *owed = QueueWakeups();
 }
 int WaitForQueuedRequest(int bidClass) {
   return GetSyncObjects().WaitForRequest(bidClass);

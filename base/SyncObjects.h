@@ -97,9 +97,10 @@ public:
   int WaitProcessExitEvent(DWORD timeoutMs);
   HANDLE GetProcessExitEvent() const { return m_processExitEvent; }
 
-  // Releases the request semaphore once, and first the bid semaphore once
-  // when bidClass is non-zero.
-  void SignalRequest(int bidClass);
+  // Releases the request semaphore count times in one call, and first the
+  // bid semaphore count times when bidClass is non-zero: one wake-up per
+  // queued request, since a worker takes one request per wake-up.
+  void SignalRequest(int bidClass, int count = 1);
   int WaitForRequest(int bidClass, DWORD timeoutMs = kWorkerWaitMs);
   void SignalAlert();
   int WaitForAlert(DWORD timeoutMs = kWorkerWaitMs);
@@ -156,7 +157,18 @@ void SignalProcessExit();
 void ClearProcessExit();
 int WaitForProcessExit(DWORD timeoutMs);
 
-void SignalRequestQueued(int bidClass);
+void SignalRequestQueued(int bidClass, int count = 1);
+// Wake-ups owed for requests queued under a hold of lock #2 that the queuer
+// lets go of itself: one per request, and one of the bid thread per request
+// the bid thread may run. The queuer releases them with SignalQueueWakeups
+// as soon as the lock is let go, so that no worker wakes into a lock still
+// held and a chunk of requests costs two system calls, not one per request.
+struct QueueWakeups {
+  int requests = 0;
+  int bidRequests = 0;  // of requests
+};
+// Releases what owed holds (bid-thread wake-ups first) and empties it.
+void SignalQueueWakeups(QueueWakeups* owed);
 // kWaitExit: stop; kWaitSignalled: a request may be waiting; kWaitTimedOut:
 // ten seconds passed.
 int WaitForQueuedRequest(int bidClass);

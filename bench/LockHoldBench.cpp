@@ -164,6 +164,12 @@ int main() {
     for (int k = 0; k < kAuctions; ++k) SignalRequestQueued(0);
     std::printf("%d request wake-ups alone: %.3f ms\n", kAuctions, NowMs() - signalling);
     while (GetSyncObjects().WaitForRequest(0, 0) == kWaitSignalled) {}
+    // The same wake-ups released a hold's worth at a time, as the refresh
+    // round releases them.
+    const double counted = NowMs();
+    for (int k = 0; k < kAuctions; k += 50) SignalRequestQueued(0, 50);
+    std::printf("%d request wake-ups in releases of 50: %.3f ms\n", kAuctions, NowMs() - counted);
+    while (GetSyncObjects().WaitForRequest(0, 0) == kWaitSignalled) {}
   }
 
   LockProber prober(kLockData);
@@ -210,6 +216,24 @@ int main() {
       kAuctions, queuedBest, queuedWorst);
   std::printf("longest wait for lock #2 while refreshing: %.3f ms over the idle phase%s\n",
               refreshQueueWait - idleQueueWait, refreshQueueWait - idleQueueWait <= 2.0 ? "" : "  OVER 2 ms");
+  std::fflush(stdout);
+
+  // The same rounds with the lock #2 prober running only while the refresh
+  // is queued, not while the queue is drained after it: the waits the
+  // queueing itself causes, apart from those of the stand-in workers, which
+  // take and hand back ten thousand requests back to back.
+  double queueingOnlyWait = 0;
+  for (int round = 0; round < 6; ++round) {
+    queueProber.Start();
+    const double queueing = NowMs();
+    list.RefreshAll(256, nullptr, 1);
+    char phase[96];
+    std::snprintf(phase, sizeof(phase), "refresh round %d queued, drain apart", round + 1);
+    queueingOnlyWait = std::max(queueingOnlyWait, queueProber.Stop(phase, NowMs() - queueing));
+    DrainQueue();
+  }
+  std::printf("longest wait for lock #2 while a refresh round is queued: %.3f ms over the idle phase%s\n",
+              queueingOnlyWait - idleQueueWait, queueingOnlyWait - idleQueueWait <= 2.0 ? "" : "  OVER 2 ms");
   std::fflush(stdout);
 
   // An import's merge: 1,000 new auctions added in one call, as an import

@@ -34,9 +34,10 @@ void AuctionSetActivity(CObject* auction, int activity) {
 }
 
 CRequest* QueueAdd(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
-                   CRequest* next, int message, uint32_t param, uint32_t tag, int lock, uint32_t extra) {
+                   CRequest* next, int message, uint32_t param, uint32_t tag, int lock, uint32_t extra,
+                   QueueWakeups* owed) {
   return GetRequestQueue().AddRequest(source, type, item, window, priority, id, next, message, param, tag,
-                                      lock, extra);
+                                      lock, extra, owed);
 }
 
 CRequest* MakeFollowUp(int type, CObject* item, HWND window, int priority, int message) {

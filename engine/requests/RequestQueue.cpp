@@ -153,7 +153,7 @@ CRequest* CRequestQueue::MakeRequest(uint32_t source, int type, CObject* item, H
 
 CRequest* CRequestQueue::AddRequest(uint32_t source, int type, CObject* item, HWND window, int priority,
                                     int id, CRequest* next, int message, uint32_t param, uint32_t tag,
-                                    int lock, uint32_t extra) {
+                                    int lock, uint32_t extra, QueueWakeups* owed) {
   if (lock != 0 && !Lock(kLockRequestQueue)) {
     delete next;
     return nullptr;
@@ -161,7 +161,12 @@ CRequest* CRequestQueue::AddRequest(uint32_t source, int type, CObject* item, HW
   Added added;
   AddLocked(source, type, item, window, priority, id, next, message, param, tag, extra, &added);
   if (lock != 0) Unlock(kLockRequestQueue);
-  SignalAdded(added);
+  if (owed != nullptr) {
+    owed->requests += added.queued;
+    owed->bidRequests += added.bidWakeups;
+  } else {
+    SignalAdded(added);
+  }
   return added.result;
 }
 
@@ -217,7 +222,10 @@ void CRequestQueue::AddLocked(uint32_t source, int type, CObject* item, HWND win
 }
 
 void CRequestQueue::SignalAdded(const Added& added) const {
-  for (int i = 0; i < added.queued; ++i) SignalRequestQueued(i < added.bidWakeups ? 1 : 0);
+  QueueWakeups wakeups;
+  wakeups.requests = added.queued;
+  wakeups.bidRequests = added.bidWakeups;
+  SignalQueueWakeups(&wakeups);
 }
 
 void CRequestQueue::UpdateEngineMode(int bidClassCount) {

@@ -30,6 +30,7 @@
 #include "engine/requests/RequestTypes.h"
 #include "framework/Time.h"
 #include "base/LockableList.h"
+#include "base/SyncObjects.h"
 
 // Engine modes: bid-class work is about (cookie jars of ordinary transfers
 // are left alone), or it has been quiet.
@@ -64,9 +65,13 @@ public:
   // request's follow-up, or is deleted when no new request is made. The
   // returned pointer may be used only while lock #2 is held: a worker may
   // take and finish the request as soon as the lock is let go.
+  // The workers are woken here, once the lock is let go; with owed, whose
+  // caller holds lock #2 across many adds, the wake-ups are added to owed
+  // instead and the caller releases them (SignalQueueWakeups) right after
+  // letting the lock go.
   CRequest* AddRequest(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
                        CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
-                       uint32_t extra = 0);
+                       uint32_t extra = 0, QueueWakeups* owed = nullptr);
 
   // The request worker workerIndex is to run next, moved to the running
   // list, or null. The bid thread takes only bid-thread types; the other

@@ -16,14 +16,14 @@ namespace {
 std::vector<uintptr_t> g_finished;
 bool g_readFinished = false;
 CRequest* (*g_queueAdd)(uint32_t, int, CObject*, HWND, int, int, CRequest*, int, uint32_t, uint32_t, int,
-                        uint32_t) = nullptr;
+                        uint32_t, QueueWakeups*) = nullptr;
 CRequest* (*g_queueNext)(const CRequest*) = nullptr;
 
 CRequest* AddAndFinishAtOnce(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
                              CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
-                             uint32_t extra) {
+                             uint32_t extra, QueueWakeups* owed) {
   CRequest* result =
-      g_queueAdd(source, type, item, window, priority, id, next, message, param, tag, lock, extra);
+      g_queueAdd(source, type, item, window, priority, id, next, message, param, tag, lock, extra, owed);
   CRequestQueue& queue = GetRequestQueue();
   while (CRequest* taken = queue.GetNextRequest(0, 0, 0)) queue.RequestDone(0, taken, 0, 0);
   if (result != nullptr) g_finished.push_back(reinterpret_cast<uintptr_t>(result));

@@ -106,6 +106,69 @@ TEST_F(QueueInHoldsTest, ALongRoundLetsTheLocksGoBetweenHoldsAndQueuesWhatIsStil
   EXPECT_EQ(m_list->GetRemovedCount(), 0);
 }
 
+// The workers' wake-ups of a long round: none while the round holds lock
+// #2 (a woken worker would only wait for it), all of a hold's requests
+// released before the next gap, one per request queued, none lost.
+struct WakeRecord {
+  int queued = 0;       // requests the queue took so far
+  int wokenInHold = 0;  // wake-ups seen while the round held lock #2
+  int wokenInGaps = 0;  // wake-ups seen in the gaps
+  int gapsShort = 0;    // gaps that found fewer wake-ups than requests queued
+  CRequest* (*add)(uint32_t, int, CObject*, HWND, int, int, CRequest*, int, uint32_t, uint32_t, int, uint32_t,
+                   QueueWakeups*) = nullptr;
+};
+WakeRecord g_wake;
+
+int DrainRequestWakeups() {
+  int n = 0;
+  while (GetSyncObjects().WaitForRequest(0, 0) == kWaitSignalled) ++n;
+  return n;
+}
+
+CRequest* AddAndCountWakeups(uint32_t source, int type, CObject* item, HWND window, int priority, int id,
+                             CRequest* next, int message, uint32_t param, uint32_t tag, int lock,
+                             uint32_t extra, QueueWakeups* owed) {
+  CRequest* result =
+      g_wake.add(source, type, item, window, priority, id, next, message, param, tag, lock, extra, owed);
+  if (result != nullptr) ++g_wake.queued;
+  g_wake.wokenInHold += DrainRequestWakeups();
+  return result;
+}
+
+void CountWakeupsInTheGap(int) {
+  g_wake.wokenInGaps += DrainRequestWakeups();
+  if (g_wake.wokenInHold + g_wake.wokenInGaps < g_wake.queued) ++g_wake.gapsShort;
+}
+
+TEST_F(QueueInHoldsTest, EveryRequestOfAHoldWakesAWorkerOnceTheHoldEnds) {
+  constexpr int kLong = 175;  // four holds
+  CObjectList items(false);
+  for (int k = 0; k < kLong; ++k) {
+    char number[16];
+    std::snprintf(number, sizeof(number), "2200%08d", k);
+    items.Add(AddAuction(number));
+  }
+  DrainRequestWakeups();
+  g_wake = WakeRecord();
+  RequestQueuePort& port = GetRequestQueuePort();
+  g_wake.add = port.AddRequest;
+  port.AddRequest = AddAndCountWakeups;
+  GetAuctionListServices().BetweenQueueHolds = CountWakeupsInTheGap;
+  const int queued = m_list->QueueItemRequests(128, nullptr, items, 0, 1, 0, 0, 60);
+  GetAuctionListServices().BetweenQueueHolds = nullptr;
+  port.AddRequest = g_wake.add;
+  const int wokenAfter = DrainRequestWakeups();
+
+  EXPECT_EQ(queued, kLong);
+  EXPECT_EQ(g_wake.queued, kLong);
+  EXPECT_EQ(g_wake.wokenInHold, 0);
+  EXPECT_EQ(g_wake.gapsShort, 0);
+  EXPECT_EQ(g_wake.wokenInGaps, 150);  // the three holds before the last gap
+  EXPECT_EQ(g_wake.wokenInGaps + wokenAfter, kLong);
+  EXPECT_EQ(GetSyncObjects().WaitForRequest(1, 0), kWaitTimedOut);  // refreshes are not the bid thread's
+  EXPECT_EQ(TakeQueued().size(), static_cast<size_t>(kLong));
+}
+
 TEST_F(QueueInHoldsTest, AShortListIsQueuedInOneHold) {
   CObjectList items(false);
   items.Add(AddAuction("210100000001"));

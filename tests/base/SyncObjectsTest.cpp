@@ -183,6 +183,57 @@ TEST_F(SyncObjectsTest, RequestSignalsWakeWorkersAndTheBidThread) {
   EXPECT_EQ(sync.WaitForAlert(0), kWaitTimedOut);
 }
 
+// A worker takes one request per wake-up, so a counted release must give
+// exactly one wake-up per request it stands for, of the bid thread too when
+// it says so.
+TEST_F(SyncObjectsTest, ACountedReleaseWakesOneWaitPerRequest) {
+  CSyncObjects& sync = GetSyncObjects();
+  auto drain = [&sync](int bid) {
+    int n = 0;
+    while (sync.WaitForRequest(bid, 0) == kWaitSignalled) ++n;
+    return n;
+  };
+  struct Case {
+    int bidClass, count, requestWaits, bidWaits;
+  };
+  const Case cases[] = {{0, 1, 1, 0}, {0, 50, 50, 0}, {1, 3, 3, 3}, {0, 0, 0, 0}, {1, -4, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bidClass << " x" << c.count);
+    SignalRequestQueued(c.bidClass, c.count);
+    EXPECT_EQ(drain(1), c.bidWaits);
+    EXPECT_EQ(drain(0), c.requestWaits);
+  }
+
+  // What a hold owes, released at once and emptied.
+  QueueWakeups owed;
+  owed.requests = 7;
+  owed.bidRequests = 2;
+  SignalQueueWakeups(&owed);
+  EXPECT_EQ(owed.requests, 0);
+  EXPECT_EQ(owed.bidRequests, 0);
+  EXPECT_EQ(drain(1), 2);
+  EXPECT_EQ(drain(0), 7);
+  SignalQueueWakeups(&owed);  // nothing owed: nothing released
+  EXPECT_EQ(drain(0), 0);
+}
+
+// A release that does not fit under the semaphore's maximum is not lost
+// whole: as much as fits is released, so the waiting workers still wake.
+TEST_F(SyncObjectsTest, ACountedReleasePastTheMaximumReleasesWhatFits) {
+  CSyncObjects& sync = GetSyncObjects();
+  const std::string name = "TarnwickRequestSemaphore.2.test" + std::to_string(::GetCurrentProcessId());
+  HANDLE semaphore = ::OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, name.c_str());
+  ASSERT_NE(semaphore, nullptr);
+  SignalRequestQueued(0, 2147483647);  // full
+  ASSERT_EQ(sync.WaitForRequest(0, 0), kWaitSignalled);
+  ASSERT_EQ(sync.WaitForRequest(0, 0), kWaitSignalled);
+  // Room for two: five do not fit, two do.
+  SignalRequestQueued(0, 5);
+  LONG before = -1;
+  EXPECT_FALSE(::ReleaseSemaphore(semaphore, 1, &before)) << "room left for " << before;
+  ::CloseHandle(semaphore);
+}
+
 TEST_F(SyncObjectsTest, ExitEndsRequestWaitsEvenWithRequestsQueued) {
   SignalRequestQueued(1);
   SignalProgramExit();

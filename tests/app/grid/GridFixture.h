@@ -90,7 +90,7 @@ private:
     return port;
   }
   static CRequest* Add(uint32_t, int type, CObject* item, HWND, int priority, int, CRequest*, int, uint32_t,
-                       uint32_t, int, uint32_t) {
+                       uint32_t, int, uint32_t, QueueWakeups*) {
     if (Current() != nullptr) Current()->calls.push_back({type, priority, item});
     return nullptr;
   }

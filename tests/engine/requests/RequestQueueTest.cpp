@@ -266,6 +266,34 @@ TEST_F(RequestQueueTest, SemaphoresWakeWorkersAndBidThreadForBidThreadTypes) {
   EXPECT_EQ(DrainSemaphore(0), 0);
 }
 
+// Requests queued by a caller that holds lock #2 across many adds wake no
+// worker into the held lock: their wake-ups are owed to the caller, one per
+// new request (none for a merged duplicate), and released whole after it.
+TEST_F(RequestQueueTest, WakeUpsOwedUnderAHoldAreReleasedWholeAfterIt) {
+  Release();
+  FakeAuction items[] = {FakeAuction("3001"), FakeAuction("3002"), FakeAuction("3003"), FakeAuction("3004"),
+                         FakeAuction("3005")};
+  const int types[] = {702, 702, 702, 713, 727};
+  QueueWakeups owed;
+  ASSERT_EQ(queue.Lock(kLockRequestQueue), 1);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NE(
+        queue.AddRequest(1, types[i], &items[i], nullptr, 20, kAnyWorker, nullptr, 5, 0, 0, 0, 0, &owed),
+        nullptr);
+  EXPECT_EQ(queue.AddRequest(1, 702, &items[0], nullptr, 30, kAnyWorker, nullptr, 5, 0, 0, 0, 0, &owed),
+            Pending(queue, 0));  // merged
+  EXPECT_EQ(DrainSemaphore(0), 0);
+  EXPECT_EQ(DrainSemaphore(1), 0);
+  queue.Unlock(kLockRequestQueue);
+  EXPECT_EQ(owed.requests, 5);
+  EXPECT_EQ(owed.bidRequests, 2);
+
+  SignalQueueWakeups(&owed);
+  EXPECT_EQ(DrainSemaphore(1), 2);
+  EXPECT_EQ(DrainSemaphore(0), 5);
+  EXPECT_EQ(queue.GetPendingCount(), 5);
+}
+
 TEST_F(RequestQueueTest, WakeUpForWorkTheWorkerCannotRunIsPassedOn) {
   Release();
   Add(702, &a, 20);
