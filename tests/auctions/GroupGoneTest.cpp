@@ -39,11 +39,15 @@ TEST_F(GroupGoneTest, TheBidTimeCheckOfAGoneGroupBidsAndLogsOnce) {
   EXPECT_TRUE(GetBidGroupList().RemoveGroup(group));
   ReleaseLock(kLockData);
 
+  // The log may hold the same line of an earlier test's group of this id:
+  // this check adds exactly one.
+  const std::string line = "Bid group " + std::to_string(id) + " is no longer there";
+  const int before = LogLinesWith(line.c_str());
+  ASSERT_GE(before, 0);
   CObjectList none;
   EXPECT_EQ(m_list->CheckGroupLimit(none, sniped, 0), 0);
   EXPECT_EQ(sniped->SnipeKind, kSnipeAtBidTime);
-  const std::string line = "Bid group " + std::to_string(id) + " is no longer there";
-  EXPECT_EQ(LogLinesWith(line.c_str()), 1) << LogTextsWith("no longer there");
+  EXPECT_EQ(LogLinesWith(line.c_str()), before + 1) << LogTextsWith("no longer there");
 }
 
 }  // namespace
