@@ -185,8 +185,8 @@ public:
   // kAccountFound when they came from an account; kAccountGone when they
   // came from the auction or no account was found; kAccountLockFailed
   // (nothing copied but the auction's user name) when the lock was not had.
-  int GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
-                         int orDefault) const;
+  [[nodiscard]] AccountLookup GetItemCredentials(const ItemLogin* item, std::string& user,
+                                                 std::string& password, int orDefault) const;
   // The default (or first) account's user name, else "default.user"; its
   // password, else empty. Copied under lock #5.
   std::string GetDefaultUserName() const;

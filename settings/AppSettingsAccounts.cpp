@@ -107,8 +107,8 @@ bool CAppSettings::IsBlockedSeller(const char* name) const {
   return lock.Held() && FindBlockedSeller(name) != nullptr;
 }
 
-int CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
-                                     int orDefault) const {
+CAppSettings::AccountLookup CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user,
+                                                             std::string& password, int orDefault) const {
   user.clear();
   password.clear();
   const char* name = "";
