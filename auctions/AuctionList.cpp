@@ -221,8 +221,8 @@ CAuctionItem* CAuctionList::AddRecordLocked(CItemEntry* entry, const CEbayAccoun
   return auction;
 }
 
-int CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
-                                    CObjectList& out, const char* userName, int checkBlocked) {
+AuctionFileResult CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
+                                                  CObjectList& out, const char* userName, int checkBlocked) {
   // Adds go into the file open when they came through the gate, and only it.
   CAuctionFilePass pass("an add of auctions");
   out.RemoveAll();
@@ -260,7 +260,8 @@ int CAuctionList::AddAuctionByText(const char* text) {
   entries.Add(0, entry);
   CEbayAccount account;
   const bool found = GetAppSettings().CopyDefaultAccount(1, &account) == CAppSettings::kAccountFound;
-  AddAuctionEntries(128, nullptr, entries, added, found ? account.UserName : nullptr, 0);
+  // Busy: nothing was added, and the caller finds the auction still missing.
+  if (AddAuctionEntries(128, nullptr, entries, added, found ? account.UserName : nullptr, 0) != 0) return 0;
   return added.GetSize();
 }
 

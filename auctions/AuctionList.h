@@ -188,8 +188,8 @@ public:
   // refresh; out gets the new records. Returns 0, or kAuctionFileBusy,
   // adding nothing, when the gate (on the UI thread: within its bound) or
   // lock #1 was not had.
-  int AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, CObjectList& out,
-                        const char* userName, int checkBlocked);
+  AuctionFileResult AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
+                                      CObjectList& out, const char* userName, int checkBlocked);
   // Takes ready-made records of items whose numbers are new (the collection
   // owns them from then on; the caller deletes the others). flags: 64 queue
   // only open ones, 2048 queue nothing, 4096 no collection-changed notice.

@@ -183,8 +183,9 @@ char* FormatBuyerLocation(const CAuctionItem* auction, char* buffer, size_t size
   const CAppSettings& settings = GetAppSettings();
   int country = settings.ShipCountry;
   const char* zip = settings.ShipZipCode;
-  const CEbayAccount* account =
-      auction->BidUserId[0] != '\0' ? settings.FindAccount(auction->BidUserId, 0, nullptr) : nullptr;
+  const CEbayAccount* account = auction->BidUserId[0] != '\0' ? settings.ReadAccountsOnUiThread().FindAccount(
+                                                                    auction->BidUserId, 0, nullptr)
+                                                              : nullptr;
   if (account != nullptr && account->OwnSettings) {
     country = account->Country;
     zip = account->PostalCode;

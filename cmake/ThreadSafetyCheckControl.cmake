@@ -2,8 +2,8 @@
 # lock #1, a read of the bid groups without lock #1 and through a reference
 # kept past it, lock #5 taken while lock #1 is held, the auction file's name
 # read outside its gate and the gate taken under lock #1, a read of an
-# option that other threads read without lock #5 and one of the mail
-# options, planted in a scratch folder
+# option that other threads read without lock #5, one of the mail options
+# and one of the account list, planted in a scratch folder
 # against the real headers, must each be reported by file and line, while the
 # same walks and reads under their locks and gate pass. And the SHARDS slices
 # that the check runs as check every file of the whole check exactly once.
@@ -161,6 +161,20 @@ int AllowedMail(const CAppSettings& settings) {
   return lock.Held() && settings.eMailServer[0] != 0 ? settings.eMailServerPort : 0;
 }
 ")
+# The account list, which the workers copy their credentials from, read
+# without lock #5; the same read under it is allowed.
+file(WRITE ${WORK}/PlantedAccounts.cpp "// planted
+#include \"settings/AppSettings.h\"
+int PlantedAccounts(const CAppSettings& settings) {
+  return settings.Accounts.GetSize();
+}
+")
+file(WRITE ${WORK}/AllowedAccounts.cpp "#include \"settings/AppSettings.h\"
+int AllowedAccounts(const CAppSettings& settings) {
+  CSettingsLockHold lock;
+  return lock.Held() && settings.FindAccount(\"user\", 0, nullptr) != nullptr ? settings.Accounts.GetSize() : 0;
+}
+")
 execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LEAN_AND_MEAN -DNOMINMAX --
                         ${WORK}/PlantedWalk.cpp ${WORK}/PlantedOrder.cpp ${WORK}/PlantedGroups.cpp
                         ${WORK}/Allowed.cpp
@@ -168,6 +182,7 @@ execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LE
                         ${WORK}/PlantedKeptGroups.cpp ${WORK}/KeptUnderLock.cpp
                         ${WORK}/PlantedOption.cpp ${WORK}/AllowedOption.cpp
                         ${WORK}/PlantedMail.cpp ${WORK}/AllowedMail.cpp
+                        ${WORK}/PlantedAccounts.cpp ${WORK}/AllowedAccounts.cpp
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(REMOVE_RECURSE ${WORK})
 if(result EQUAL 0)
@@ -183,13 +198,15 @@ foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'"
                  "calling function 'GetFileTitle' requires holding gate 'g_auctionFileGate'"
                  "PlantedGateOrder.cpp:5:" "gate 'g_auctionFileGate' must be acquired before 'g_dataLock'"
                  "PlantedOption.cpp:4:" "reading variable 'HTTPTimeOut' requires holding mutex 'g_settingsLock'"
-                 "PlantedMail.cpp:4:" "reading variable 'eMailServer' requires holding mutex 'g_settingsLock'")
+                 "PlantedMail.cpp:4:" "reading variable 'eMailServer' requires holding mutex 'g_settingsLock'"
+                 "PlantedAccounts.cpp:4:" "reading variable 'Accounts' requires holding mutex 'g_settingsLock'")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")
   endif()
 endforeach()
-foreach(allowed "Allowed.cpp" "KeptUnderLock.cpp" "AllowedFileName.cpp" "AllowedOption.cpp" "AllowedMail.cpp")
+foreach(allowed "Allowed.cpp" "KeptUnderLock.cpp" "AllowedFileName.cpp" "AllowedOption.cpp" "AllowedMail.cpp"
+                "AllowedAccounts.cpp")
   string(FIND "${out}" "${allowed}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "The thread-safety check refused ${allowed}, whose reads hold their lock or gate:\n${out}")

@@ -13,7 +13,9 @@ std::atomic<CAppCore*> g_importCore{nullptr};
 int AddThroughCore(uint32_t source, HWND window, const CObjectList& entries, const char* user) {
   CAppCore* core = g_importCore.load();
   if (core == nullptr) return 0;
-  return core->AddAuctionEntries(source, window, entries, user, nullptr, 0, 0);
+  bool busy = false;
+  const int added = core->AddAuctionEntries(source, window, entries, user, nullptr, 0, 0, &busy);
+  return busy ? kImportAddBusy : added;
 }
 
 void SaveThroughCore() {

@@ -138,13 +138,15 @@ void ExportGroups(CAppSettings& settings, unsigned groups) {
   }
   if (Checked(groups, kGroupUsers)) {
     std::string section = ExportSection(kGroupUsers);
-    for (int i = 0; i < settings.Accounts.GetSize(); ++i) {
-      auto* account = static_cast<const CEbayAccount*>(settings.Accounts.GetAt(i));
+    // The dialog runs on the UI thread, the list's only writer.
+    const CUiAccounts accounts = settings.ReadAccountsOnUiThread();
+    for (int i = 0; i < accounts.GetSize(); ++i) {
+      auto* account = static_cast<const CEbayAccount*>(accounts.List().GetAt(i));
       WriteProfileStringIdx(section.c_str(), "UserName", i, EncipherStoredField(account->UserName).c_str());
       WriteProfileStringIdx(section.c_str(), "UserPass", i, EncipherStoredField(account->Password).c_str());
       if (account->IsDefault) WriteProfileIntEx(section.c_str(), "DefaultUser", i);
     }
-    WriteProfileIntEx(section.c_str(), "UsersCount", settings.Accounts.GetSize());
+    WriteProfileIntEx(section.c_str(), "UsersCount", accounts.GetSize());
   }
   if (Checked(groups, kGroupAutoDelete)) {
     std::string section = ExportSection(kGroupAutoDelete);
@@ -233,7 +235,7 @@ int AppendFavorites(CAppSettings& settings, std::vector<CImportSource*>& taken,
 
 bool AccountKnown(const CAppSettings& settings, const std::string& name) {
   std::string lowered = Lowered(name);
-  for (CObject* object : settings.Accounts)
+  for (CObject* object : settings.ReadAccountsOnUiThread().List())
     if (Lowered(static_cast<CEbayAccount*>(object)->UserName) == lowered) return true;
   return false;
 }
@@ -395,8 +397,10 @@ void TakeOldDefaultAccount(CAppSettings& settings, const OldProfile& old, const 
   const std::string name =
       Lowered(DecipherStoredField(old.GetStringIdx(section, "UserName#%d", index), kAccountChars));
   if (name.empty() || !settings.Lock(kLockSettings)) return;
-  if (settings.GetDefaultAccount(0) == nullptr) {
-    for (CObject* object : settings.Accounts) {
+  // The UI thread's own read; the change is made under lock #5.
+  const CUiAccounts accounts = settings.ReadAccountsOnUiThread();
+  if (accounts.GetDefaultAccount(0) == nullptr) {
+    for (CObject* object : accounts.List()) {
       auto* account = static_cast<CEbayAccount*>(object);
       if (Lowered(account->UserName) != name) continue;
       account->IsDefault = 1;

@@ -16,6 +16,9 @@
 #include "settings/AppSettings.h"
 
 namespace {
+// The custom import when the auctions could not be added now.
+const char kCustomImportBusyText[] =
+    "The auctions were not added: the auction file or the account list is busy. Please import again.";
 
 const char kSample[] =
     "Sample file formats\r\n"
@@ -96,8 +99,11 @@ int AddCustomImportEntries(CObjectList& entries) {
   const CAppSettings& settings = GetAppSettings();
   // The default account (else the first), copied: the list may change.
   std::string user, password;
-  settings.GetItemCredentials(nullptr, user, password, 1);
-  list.AddAuctionEntries(0, nullptr, entries, added, user.empty() ? nullptr : user.c_str(), 0);
+  // Without the copy the snipes below would be stored with no account.
+  if (settings.GetItemCredentials(nullptr, user, password, 1) == CAppSettings::kAccountLockFailed)
+    return kCustomImportBusy;
+  if (list.AddAuctionEntries(0, nullptr, entries, added, user.empty() ? nullptr : user.c_str(), 0) != 0)
+    return kCustomImportBusy;
   // A line with a price sets a snipe at that price for the default account
   // with the default snipe time, as the item dialog sets one; the auctions
   // were added by this call on this thread, and only they get one.
@@ -204,10 +210,13 @@ void CSettingsTransferDlg::OnOK() {
       if (m_imported > 0) {
         WaitCursor wait;
         const SettingsTransferDialogHooks& hooks = GetSettingsTransferDialogHooks();
-        if (hooks.AddEntries)
-          hooks.AddEntries(entries);
-        else
-          AddCustomImportEntries(entries);
+        const int added = hooks.AddEntries ? hooks.AddEntries(entries) : AddCustomImportEntries(entries);
+        if (added == kCustomImportBusy) {
+          // The dialog stays open: the same file can be imported again.
+          m_imported = 0;
+          Tell(kCustomImportBusyText, MB_OK | MB_ICONWARNING);
+          return;
+        }
       }
       break;
     }

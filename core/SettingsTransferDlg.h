@@ -20,6 +20,7 @@ class CAppSettings;
 struct SettingsTransferDialogHooks {
   bool (*ChooseFile)(HWND owner, bool open, std::string& path) = nullptr;
   void (*ShowMessage)(HWND owner, const char* text, UINT type) = nullptr;
+  // The number added, or kCustomImportBusy.
   int (*AddEntries)(CObjectList& entries) = nullptr;
 };
 SettingsTransferDialogHooks& GetSettingsTransferDialogHooks();
@@ -32,8 +33,11 @@ bool ChooseTextFile(HWND owner, bool open, std::string& path);
 // Adds the custom import's entries to the auction list with the default
 // account; each new auction whose line has a price gets a snipe at that
 // price (the default snipe time, the default account). Returns the number
-// added.
-int AddCustomImportEntries(CObjectList& entries);
+// added, or kCustomImportBusy when nothing was added because the account
+// list's lock, the auction file's gate or lock #1 was not had (the user is
+// told and may import again).
+constexpr int kCustomImportBusy = -1;
+[[nodiscard]] int AddCustomImportEntries(CObjectList& entries);
 
 class CSettingsTransferDlg : public CDialog {
 public:

@@ -105,7 +105,6 @@ void CAppSettings::Construct(const char* dataRoot) {
   SecondTime = TimeNotSet.Get();
 
   ItemFlags.SetOwnsObjects(true);
-  Accounts.SetOwnsObjects(true);
   Sites.SetOwnsObjects(true);
   Favorites.SetOwnsObjects(true);
   Scheduled.SetOwnsObjects(true);
@@ -192,9 +191,10 @@ void CAppSettings::PublishServiceOptions() {
 std::string& CAppSettings::BuildItemUrl(int kind, std::string& text, const char* itemNumber,
                                         const char* seller, const char* bidUserId) const {
   const CEbaySite* site = GetSite(-1);
-  ItemLogin login;
-  login.BidUserId = bidUserId ? bidUserId : "";
-  const CEbayAccount* account = FindAccountForItem(&login);
+  // The windows' read (a caller may hold lock #1, which comes after lock #5).
+  const CEbayAccount* account = bidUserId != nullptr && bidUserId[0] != '\0'
+                                    ? ReadAccountsOnUiThread().FindAccount(bidUserId, 0, nullptr)
+                                    : nullptr;
   if (account && account->OwnSettings && account->PreferredSite != -1) site = GetSite(account->PreferredSite);
   return ::BuildItemUrl(kind, site, itemNumber, seller, text);
 }

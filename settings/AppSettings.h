@@ -33,8 +33,29 @@
 #include "settings/SettingsSaveResult.h"
 #include "base/LockableList.h"
 
+class CAppSettings;
 class CEbayAccount;
 class CEbaySite;
+
+// The UI thread's read of the account list without lock #5: only the UI
+// thread adds, removes and changes accounts (under lock #5), so its own reads
+// need no lock. Made by CAppSettings::ReadAccountsOnUiThread and used within
+// the call that made it; a record it hands out stays valid until the UI
+// thread itself changes the list. UI thread only.
+class CUiAccounts {
+public:
+  explicit CUiAccounts(const CAppSettings& settings) : m_settings(settings) {}
+  CUiAccounts(const CUiAccounts&) = delete;
+  CUiAccounts& operator=(const CUiAccounts&) = delete;
+
+  const CObjectList& List() const;
+  int GetSize() const;
+  CEbayAccount* GetDefaultAccount(int orFirst) const;
+  CEbayAccount* FindAccount(const char* name, int orDefault, const char* otherName) const;
+
+private:
+  const CAppSettings& m_settings;
+};
 class CBlockedSeller;
 class CImportSource;
 class CImportTask;
@@ -176,22 +197,31 @@ public:
   // fields. account may be a new one, not yet listed. kAccountLockFailed
   // (nothing changed) when the lock was not had.
   [[nodiscard]] AccountLookup PutAccount(CEbayAccount* account, const CEbayAccount& changed);
-  CEbayAccount* GetDefaultAccount(int orFirst) const;
+  // The finders hand out records of the list: for a holder of lock #5
+  // (ReadAccountsOnUiThread for the UI thread's own reads).
+  CEbayAccount* GetDefaultAccount(int orFirst) const REQUIRES(g_settingsLock);
   // Account names are compared without regard to case.
-  CEbayAccount* FindAccount(const char* name, int orDefault, const char* otherName) const;
-  CEbayAccount* FindAccountForItem(const ItemLogin* item) const;
+  CEbayAccount* FindAccount(const char* name, int orDefault, const char* otherName) const
+      REQUIRES(g_settingsLock);
+  CEbayAccount* FindAccountForItem(const ItemLogin* item) const REQUIRES(g_settingsLock);
+  // The account FindAccount(name, orDefault, otherName) finds, copied under
+  // lock #5 (the same answers as CopyAccount).
+  [[nodiscard]] AccountLookup CopyFoundAccount(const char* name, int orDefault, const char* otherName,
+                                               CEbayAccount* out) const;
+  // The UI thread's read of the list without lock #5 (see CUiAccounts).
+  CUiAccounts ReadAccountsOnUiThread() const;
   // The user and password to sign in with for an auction (item null: the
   // default or first account when orDefault), copied under lock #5.
   // kAccountFound when they came from an account; kAccountGone when they
   // came from the auction or no account was found; kAccountLockFailed
   // (nothing copied but the auction's user name) when the lock was not had.
-  int GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
-                         int orDefault) const;
+  [[nodiscard]] AccountLookup GetItemCredentials(const ItemLogin* item, std::string& user,
+                                                 std::string& password, int orDefault) const;
   // The default (or first) account's user name, else "default.user"; its
   // password, else empty. Copied under lock #5.
   std::string GetDefaultUserName() const;
   std::string GetDefaultPassword() const;
-  int AnyAccountHasShipping() const;
+  int AnyAccountHasShipping() const REQUIRES(g_settingsLock);
 
   // Saved lists.
   CBlockedSeller* FindBlockedSeller(const char* name) const;
@@ -241,8 +271,10 @@ public:
   Hooks Collaborators;
   void SetSystemKeys(const SystemKeys& keys) { m_keys = keys; }
 
-  // Lists (owned). Accounts and sites are read by all threads.
-  CObjectList Accounts;
+  // Lists (owned). Accounts and sites are read by all threads: the accounts
+  // under lock #5 only (the UI thread, their only writer, through
+  // ReadAccountsOnUiThread).
+  CObjectList Accounts GUARDED_BY(g_settingsLock){true};
   CObjectList Sites;
   CObjectList Favorites;       // CImportSource
   CObjectList Scheduled;       // CImportTask
@@ -281,8 +313,8 @@ private:
   void SaveGridLook();
   void LoadEventLogView();
   void SaveEventLogView();
-  void LoadAccounts();
-  void SaveAccounts(int savePasswords);
+  void LoadAccounts() REQUIRES(g_settingsLock);
+  void SaveAccounts(int savePasswords) REQUIRES(g_settingsLock);
   void LoadImportLists();
   int SaveFavoritesFile(int savePasswords);
   // The favourites' id counter ("Favorites" "Count"), never below an id in

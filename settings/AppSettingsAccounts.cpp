@@ -6,6 +6,7 @@
 
 #include "base/HookCensus.h"
 #include "base/SyncObjects.h"
+#include "base/UiThread.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 
@@ -13,12 +14,13 @@ namespace {
 // Lock #5 for the account list (and the blocked sellers). Without the process's locks (a test's own
 // settings object, or before the core has started) no worker runs, and the
 // one thread there is may change the list as it stands.
-class AccountsLock {
+class SCOPED_CAPABILITY AccountsLock {
 public:
-  AccountsLock() : m_taken(GetSyncObjects().IsCreated() && AcquireLock(kLockSettings) != 0) {
+  AccountsLock() ACQUIRE(g_settingsLock)
+      : m_taken(GetSyncObjects().IsCreated() && AcquireLock(kLockSettings) != 0) {
     m_held = m_taken || !GetSyncObjects().IsCreated();
   }
-  ~AccountsLock() {
+  ~AccountsLock() RELEASE() {
     if (m_taken) ReleaseLock(kLockSettings);
   }
   AccountsLock(const AccountsLock&) = delete;
@@ -57,10 +59,16 @@ CAppSettings::AccountLookup CAppSettings::PutAccount(CEbayAccount* account, cons
 }
 
 CAppSettings::AccountLookup CAppSettings::CopyAccount(const char* name, CEbayAccount* out) const {
-  if (name == nullptr || name[0] == '\0' || out == nullptr) return kAccountGone;
+  if (name == nullptr || name[0] == '\0') return kAccountGone;
+  return CopyFoundAccount(name, 0, nullptr, out);
+}
+
+CAppSettings::AccountLookup CAppSettings::CopyFoundAccount(const char* name, int orDefault,
+                                                           const char* otherName, CEbayAccount* out) const {
+  if (out == nullptr) return kAccountGone;
   AccountsLock lock;
   if (!lock.Held()) return kAccountLockFailed;
-  const CEbayAccount* account = FindAccount(name, 0, nullptr);
+  const CEbayAccount* account = FindAccount(name, orDefault, otherName);
   if (account == nullptr) return kAccountGone;
   out->SetUserName(account->UserName);
   out->SetPassword(account->Password);
@@ -107,8 +115,8 @@ bool CAppSettings::IsBlockedSeller(const char* name) const {
   return lock.Held() && FindBlockedSeller(name) != nullptr;
 }
 
-int CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user, std::string& password,
-                                     int orDefault) const {
+CAppSettings::AccountLookup CAppSettings::GetItemCredentials(const ItemLogin* item, std::string& user,
+                                                             std::string& password, int orDefault) const {
   user.clear();
   password.clear();
   const char* name = "";
@@ -150,6 +158,30 @@ int CAppSettings::RemoveAccount(CEbayAccount* account) {
   // The list owns its accounts: removing deletes it.
   Accounts.Remove(account);
   return 1;
+}
+
+CUiAccounts CAppSettings::ReadAccountsOnUiThread() const {
+  CheckUiThreadRead("the account list (read without lock #5)");
+  return CUiAccounts(*this);
+}
+
+// The UI thread changes the list itself, so its reads need no lock: the
+// analysis cannot see which thread runs, and the check is at run time.
+const CObjectList& CUiAccounts::List() const NO_THREAD_SAFETY_ANALYSIS {
+  return m_settings.Accounts;
+}
+
+int CUiAccounts::GetSize() const {
+  return List().GetSize();
+}
+
+CEbayAccount* CUiAccounts::GetDefaultAccount(int orFirst) const NO_THREAD_SAFETY_ANALYSIS {
+  return m_settings.GetDefaultAccount(orFirst);
+}
+
+CEbayAccount* CUiAccounts::FindAccount(const char* name, int orDefault,
+                                       const char* otherName) const NO_THREAD_SAFETY_ANALYSIS {
+  return m_settings.FindAccount(name, orDefault, otherName);
 }
 
 namespace {

@@ -233,7 +233,11 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
 
   LoadTimeFormats();
 
-  LoadAccounts();
+  {
+    // Start-up runs before any worker; the lock is taken when it exists.
+    CSettingsLockHold lock;
+    LoadAccounts();
+  }
   Sites.RemoveAll();
   FillSiteTable(Sites);
   LoadGridLook();

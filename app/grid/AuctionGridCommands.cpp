@@ -23,6 +23,7 @@
 #include "auctions/AuctionSelection.h"
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
+#include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
 #include "base/UiMessage.h"
 #include "controls/menus/SettingsMenus.h"
@@ -533,7 +534,13 @@ int CAuctionGridCtrl::BidMinimum() {
     login.BidUserId = auction->BidUserId;
     login.BidPassword = auction->BidPassword;
     std::string user, password;
-    settings.GetItemCredentials(&login, user, password, 1);
+    // Without the account list's lock the snipe would be stored for no
+    // account (or the auction's name without its password): it is not set.
+    if (settings.GetItemCredentials(&login, user, password, 1) == CAppSettings::kAccountLockFailed) {
+      LogEvent(kLogErrors, 0, nullptr, -1, 0, kGridSource,
+               "Minimum bid for %s not set: the account list was busy", auction->ItemNumber);
+      continue;
+    }
     if (list.PlacePendingBid(auction, kSnipeAtBidTime, 1, kGridSource, minimum, 1, settings.SpineTime,
                              user.c_str(), password.c_str(), m_hWnd, 1, 0, 0) == 0)
       ++placed;

@@ -25,7 +25,7 @@ int TestSignIn(HWND dialog, CAuctionItem* auction, const char* userId, const cha
   if (auction != nullptr && std::strcmp(auction->BidUserId, userId) == 0 &&
       std::strcmp(auction->BidPassword, password) == 0)
     return 0;
-  const CEbayAccount* known = GetAppSettings().FindAccount(userId, 0, nullptr);
+  const CEbayAccount* known = GetAppSettings().ReadAccountsOnUiThread().FindAccount(userId, 0, nullptr);
   if (known != nullptr && std::strcmp(known->Password, password) == 0) return 0;
   CEbayAccount account;
   account.SetUserName(userId);

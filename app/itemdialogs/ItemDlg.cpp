@@ -512,9 +512,9 @@ void CItemDlg::ShowAuctionAccount() {
   ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   if (auction->BidUserId[0] == '\0') {
     // The account list changes only on this thread: read here as it stands.
-    CAppSettings& settings = GetAppSettings();
-    const CEbayAccount* account = settings.FindAccount(auction->HighBidder, 0, nullptr);
-    if (account == nullptr) account = settings.FindAccount(nullptr, 1, nullptr);
+    const CUiAccounts accounts = GetAppSettings().ReadAccountsOnUiThread();
+    const CEbayAccount* account = accounts.FindAccount(auction->HighBidder, 0, nullptr);
+    if (account == nullptr) account = accounts.FindAccount(nullptr, 1, nullptr);
     ::SetWindowTextA(combo, account != nullptr ? account->UserName : "");
     SetDlgItemText(IDC_ITEM_PASSWORD, account != nullptr ? account->Password : "");
     SetDlgItemText(IDC_ITEM_REENTER, account != nullptr ? account->Password : "");

@@ -56,7 +56,7 @@ bool CSetPendingBidDlg::OnInitDialog() {
   ::SendMessageA(m_item.m_hWnd, EM_LIMITTEXT, 31, 0);
   ::SendMessageA(m_password.m_hWnd, EM_LIMITTEXT, 127, 0);
   const CAppSettings& settings = GetAppSettings();
-  if (const CEbayAccount* account = settings.FindAccount(nullptr, 1, nullptr)) {
+  if (const CEbayAccount* account = settings.ReadAccountsOnUiThread().FindAccount(nullptr, 1, nullptr)) {
     m_user.SetText(account->UserName);
     m_password.SetText(account->Password);
   }

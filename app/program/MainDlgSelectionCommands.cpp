@@ -59,7 +59,7 @@ void CMainDlg::MarkFirstSelectedForTest() {
 int CMainDlg::PlaceTestBids() {
   CObjectList selected(false);
   if (GetGridSelection(selected) == 0) return 0;
-  const CEbayAccount* account = GetAppSettings().GetDefaultAccount(1);
+  const CEbayAccount* account = GetAppSettings().ReadAccountsOnUiThread().GetDefaultAccount(1);
   if (account == nullptr) return 0;
   CTime now;
   GetEbayClock().EbayNow(now);

@@ -22,8 +22,10 @@ struct BidInputs {
 };
 
 // The item number, maximum bid and quantity under the auction's lock, then
-// the credentials. False when the auction's lock was not had.
-bool ReadBidInputs(CEbayWorker& worker, CAuctionItem* auction, BidInputs& inputs);
+// the credentials. 0 when read; kResultRecordUnavailable when the auction's
+// lock was not had, kResultSignInFailed when the credentials could not be
+// copied (the account list busy, logged): the bid does not go out.
+[[nodiscard]] int ReadBidInputs(CEbayWorker& worker, CAuctionItem* auction, BidInputs& inputs);
 // Sends texts (a POST when it has a body) to the offer host; 0 or the
 // transfer's code. The answer is the worker's stream response. commits: the
 // post is a confirmation (of a bid or a purchase), which goes out on a new

@@ -37,7 +37,7 @@ int BuyItNow(CEbayWorker& worker, CAuctionItem* auction) {
   if (auction == nullptr) return kResultRecordUnavailable;
   auction->ClearPreparedBid(1, 1);
   BidInputs in;
-  if (!ReadBidInputs(worker, auction, in)) return kResultRecordUnavailable;
+  if (const int read = ReadBidInputs(worker, auction, in); read != 0) return read;
 
   const BidTexts review = BuyItNowReviewTexts(in.item, in.quantity);
   int counter = 0;

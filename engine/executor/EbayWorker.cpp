@@ -116,7 +116,7 @@ void CEbayWorker::PrepareStream(HWND window, const char* user, int saveMode) {
   m_stream.PrepareStream(window, user, saveMode, nullptr);
 }
 
-void CEbayWorker::GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user,
+bool CEbayWorker::GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user,
                                  std::string* password, std::string* userEncoded,
                                  std::string* passwordEncoded) {
   std::string name, secret;
@@ -136,13 +136,19 @@ void CEbayWorker::GetCredentials(CAuctionItem* auction, CEbayAccount* account, s
     ItemLogin login;
     login.BidUserId = bidUser.c_str();
     login.BidPassword = storedPassword.c_str();
-    m_settings->GetItemCredentials(auction ? &login : nullptr, name, secret, 1);
+    if (m_settings->GetItemCredentials(auction ? &login : nullptr, name, secret, 1) ==
+        CAppSettings::kAccountLockFailed) {
+      LogSignInSkipped(bidUser.empty() ? std::string("the default account") : bidUser,
+                       CAppSettings::kAccountLockFailed, 0);
+      return false;
+    }
   }
   if (user) *user = name;
   if (password) *password = secret;
   std::string encoded;
   if (userEncoded) *userEncoded = UrlEncodeTo(name.c_str(), encoded);
   if (passwordEncoded) *passwordEncoded = UrlEncodeTo(secret.c_str(), encoded);
+  return true;
 }
 
 void CEbayWorker::AddStageLine(const char* stage, int result) {

@@ -58,9 +58,13 @@ public:
   int PerformStream() { return Perform(m_stream); }
   // The credentials of an account, or of the auction (its own account, or
   // the account found for it, copied under the account list's lock). The
-  // encoded copies are form-encoded; any of the outputs may be null.
-  void GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user, std::string* password,
-                      std::string* userEncoded = nullptr, std::string* passwordEncoded = nullptr);
+  // encoded copies are form-encoded; any of the outputs may be null. False
+  // (logged, the outputs left empty) when the account list's lock was not
+  // had: the request then ends with kResultSignInFailed instead of going
+  // out under no account or the wrong one.
+  [[nodiscard]] bool GetCredentials(CAuctionItem* auction, CEbayAccount* account, std::string* user,
+                                    std::string* password, std::string* userEncoded = nullptr,
+                                    std::string* passwordEncoded = nullptr);
   // "%s\tp=%d\r\n" into the current dump stream's header (or the dump's
   // extra text when it has no stream yet).
   void AddStageLine(const char* stage, int result);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "auctions/ResultCodes.h"
 #include "auctions/AuctionItem.h"
 #include "base/LockSwitch.h"
 #include "base/SyncObjects.h"
@@ -89,7 +90,7 @@ int FetchCurrencyRates(CEbayWorker& worker, unsigned source) {
 int AddToWatchList(CEbayWorker& worker, CAuctionItem* auction) {
   if (!auction) return kHtmlNotFound;
   std::string user;
-  worker.GetCredentials(auction, nullptr, &user, nullptr);
+  if (!worker.GetCredentials(auction, nullptr, &user, nullptr)) return kResultSignInFailed;
   std::string itemNumber, note;
   {
     CLockSwitch guard(auction, 1);

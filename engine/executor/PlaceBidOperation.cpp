@@ -60,7 +60,7 @@ int PlaceBid(CEbayWorker& worker, CAuctionItem* auction) {
     if (guard.Held()) auction->SetPreparedSignIn(0);
   }
   BidInputs in;
-  if (!ReadBidInputs(worker, auction, in)) return kResultRecordUnavailable;
+  if (const int read = ReadBidInputs(worker, auction, in); read != 0) return read;
   int result = 400;
   int repeats = 0;
   int repeated543 = 0;

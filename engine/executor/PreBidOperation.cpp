@@ -27,7 +27,7 @@ int PreBid(CEbayWorker& worker, CAuctionItem* auction) {
   if (auction == nullptr) return kResultRecordUnavailable;
   auction->ClearPreparedBid(1, 1);
   BidInputs in;
-  if (!ReadBidInputs(worker, auction, in)) return kResultRecordUnavailable;
+  if (const int read = ReadBidInputs(worker, auction, in); read != 0) return read;
   const BidTexts first = PreBidTexts(in.item, in.maxBid, in.quantity, in.userEncoded);
 
   int signedInHere = 0;

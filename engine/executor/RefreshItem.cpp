@@ -12,6 +12,7 @@
 #include "engine/pages/PageTextTools.h"
 #include "engine/pages/ParsedItemTransfer.h"
 #include "engine/pages/SignInPages.h"
+#include "auctions/ResultCodes.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/ItemState.h"
 #include "settings/AppSettings.h"
@@ -136,7 +137,7 @@ int CEbayWorker::RefreshItem(CAuctionItem* auction, int type, unsigned param) {
   if (auction == nullptr) return kResultRecordUnavailable;
   IdleOnExit idle(auction);
   std::string user;
-  GetCredentials(auction, nullptr, &user, nullptr);
+  if (!GetCredentials(auction, nullptr, &user, nullptr)) return kResultSignInFailed;
   const AuctionFacts before = ReadFacts(auction);
   if (!before.Read) return kResultRecordUnavailable;
   const bool firstRefresh = before.RefreshCount == 0;

@@ -7,6 +7,7 @@
 #include "engine/pages/FormCollector.h"
 #include "engine/pages/SignInPages.h"
 #include "engine/requests/RequestQueue.h"
+#include "auctions/ResultCodes.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
 #include "site/EbayHosts.h"
@@ -62,7 +63,8 @@ std::string AnswerBody(const std::string& text) {
 
 int CEbayWorker::SignIn(const std::string& firstPage, CAuctionItem* auction, CEbayAccount* account) {
   std::string user, password, userEncoded, passwordEncoded;
-  GetCredentials(auction, account, &user, &password, &userEncoded, &passwordEncoded);
+  if (!GetCredentials(auction, account, &user, &password, &userEncoded, &passwordEncoded))
+    return kResultSignInFailed;
   std::string page = firstPage;
   std::string pageAddress = m_stream.url;
   bool fixedRefusedOnce = false;
@@ -111,7 +113,7 @@ int CEbayWorker::SignIn(const std::string& firstPage, CAuctionItem* auction, CEb
 
 int CEbayWorker::IntSignIn(CAuctionItem* auction, CEbayAccount* account) {
   std::string user;
-  GetCredentials(auction, account, &user, nullptr);
+  if (!GetCredentials(auction, account, &user, nullptr)) return kResultSignInFailed;
   PrepareStream(nullptr, user.c_str(), kCookieSaveAlways);
   m_stream.url = EbayHostAddress(kHostSignIn, kSignInPagePath);
   int result = PerformStream();
@@ -131,7 +133,8 @@ int CEbayWorker::ExecuteSignIn(CSignInRecord* record, unsigned source) {
 
 int CEbayWorker::SignInCheck(CSignInRecord* record) {
   std::string user;
-  GetCredentials(record ? record->Auction : nullptr, record ? record->Account : nullptr, &user, nullptr);
+  if (!GetCredentials(record ? record->Auction : nullptr, record ? record->Account : nullptr, &user, nullptr))
+    return kResultSignInFailed;
   PrepareStream(nullptr, user.c_str(), kCookieSaveAlways);
   m_stream.url = EbayHostAddress(kHostSignIn, kSignInPagePath);
   PerformStream();
@@ -140,7 +143,8 @@ int CEbayWorker::SignInCheck(CSignInRecord* record) {
 
 int CEbayWorker::SignInBrowser(CEbayAccount* account) {
   std::string user, password, userEncoded, passwordEncoded;
-  GetCredentials(nullptr, account, &user, &password, &userEncoded, &passwordEncoded);
+  if (!GetCredentials(nullptr, account, &user, &password, &userEncoded, &passwordEncoded))
+    return kResultSignInFailed;
   // Over HTTPS only: the post carries the password.
   constexpr int kPort = 443;
   const std::string host = BrowserSignInHost(m_settings->GetSite(-1));

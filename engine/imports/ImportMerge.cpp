@@ -140,7 +140,13 @@ int MergeImportedAuctions(CImportTask& job) {
   }
   if (!toAdd.IsEmpty()) {
     unsigned source = job.Sheduled ? kImportSourceScheduled : kImportSourceInteractive;
-    job.AddedAuctions = AddImportedAuctions(source, job.TargetWindow, toAdd, job.User);
+    const int added = AddImportedAuctions(source, job.TargetWindow, toAdd, job.User);
+    if (added == kImportAddBusy) {
+      job.AddedAuctions = 0;
+      ShowAndLogImportText(job, "The auction list was busy: no auction was added");
+      return 1;
+    }
+    job.AddedAuctions = added;
   }
   std::string result;
   if (!savedSearches.IsEmpty()) {

@@ -58,7 +58,7 @@ int AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries
   if (GetImportServices().AddAuctionEntries)
     return GetImportServices().AddAuctionEntries(source, window, entries, user);
   CObjectList added;
-  GetAuctionList().AddAuctionEntries(source, window, entries, added, user, 0);
+  if (GetAuctionList().AddAuctionEntries(source, window, entries, added, user, 0) != 0) return kImportAddBusy;
   return added.GetSize();
 }
 

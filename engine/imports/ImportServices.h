@@ -27,7 +27,8 @@ struct ImportServices {
   void (*ShowMessage)(CImportTask& job, const char* text) = nullptr;
   // CImportSelectDlg over the job's rows: 1 (OK) to import the ticked rows.
   int (*RunSelectDialog)(CImportTask& job) = nullptr;
-  // CAppCore::AddAuctionEntries: the number of auctions added.
+  // CAppCore::AddAuctionEntries: the number of auctions added, or
+  // kImportAddBusy.
   int (*AddAuctionEntries)(uint32_t source, HWND window, const CObjectList& entries,
                            const char* user) = nullptr;
   // CAppCore::SaveSettingsAndAuctions.
@@ -46,5 +47,9 @@ void ShowImportText(CImportTask& job, const char* text);
 void ShowAndLogImportText(CImportTask& job, const char* text);
 void ShowImportMessage(CImportTask& job, const char* text);
 int RunImportSelectDialog(CImportTask& job);
-int AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries, const char* user);
+// The number of auctions added, or kImportAddBusy when none was added
+// because the auction file's gate or lock #1 was not had.
+constexpr int kImportAddBusy = -1;
+[[nodiscard]] int AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries,
+                                      const char* user);
 void SaveImportSettingsAndAuctions();

@@ -361,10 +361,12 @@ void CImportFileReader::ApplyLotkeeperLine(const char* line, CAuctionItem& recor
   if (column(955, 1059)[0] != '\0') {
     record.SetBidUserId(text, 0);
     if (placed) record.SetHighBidderEx(text, 0);
-    const CEbayAccount* account = GetAppSettings().FindAccount(text, 1, record.HighBidder);
-    if (account != nullptr) {
-      record.SetBidUserId(account->UserName, 0);
-      CopyItemText(record.BidPassword, account->Password);
+    // A copy under lock #5: the reader may run beside the options page.
+    CEbayAccount account;
+    if (GetAppSettings().CopyFoundAccount(text, 1, record.HighBidder, &account) ==
+        CAppSettings::kAccountFound) {
+      record.SetBidUserId(account.UserName, 0);
+      CopyItemText(record.BidPassword, account.Password);
     }
   }
   if (ReadAmount(column(1059, 1069), &amount)) record.SetBuyItNowPriceFromDouble(amount);

@@ -25,7 +25,7 @@ void CDlgSettingUser::FillList(const CEbayAccount* select) {
   ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
   char text[CEbayAccount::kTextSize + 16];
   m_listed.clear();
-  for (CObject* object : m_settings->Accounts) {
+  for (CObject* object : m_settings->ReadAccountsOnUiThread().List()) {
     auto* account = static_cast<CEbayAccount*>(object);
     if (account->IsDefault)
       SafeFormat(text, sizeof(text), "%s (Default)", account->UserName);
@@ -53,7 +53,8 @@ CEbayAccount* CDlgSettingUser::SelectedAccount() const {
   if (sel == LB_ERR) return nullptr;
   const LRESULT at = ::SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
   if (at < 1 || static_cast<size_t>(at) > m_listed.size()) return nullptr;
-  return m_settings->FindAccount(m_listed[static_cast<size_t>(at) - 1].c_str(), 0, nullptr);
+  return m_settings->ReadAccountsOnUiThread().FindAccount(m_listed[static_cast<size_t>(at) - 1].c_str(), 0,
+                                                          nullptr);
 }
 
 void CDlgSettingUser::AddAccount() {

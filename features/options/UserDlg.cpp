@@ -59,8 +59,9 @@ bool CUserDlg::OnInitDialog() {
   SetDlgItemText(IDC_USER_NAME, m_account->UserName);
   SetDlgItemText(IDC_USER_PASSWORD, m_account->Password);
   SetDlgItemText(IDC_USER_PASSWORD2, m_account->Password);
-  CheckDlgButton(IDC_USER_DEFAULT,
-                 m_account->IsDefault || m_settings->Accounts.GetSize() == 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(IDC_USER_DEFAULT, m_account->IsDefault || m_settings->ReadAccountsOnUiThread().GetSize() == 0
+                                       ? BST_CHECKED
+                                       : BST_UNCHECKED);
 
   HWND countries = GetDlgItem(IDC_OPT_SHIP_COUNTRY);
   const CountryRow* rows = GetCountryTable();
@@ -123,7 +124,7 @@ void CUserDlg::OnOK() {
 
   // Names are looked up without regard to case, so two accounts whose
   // names differ only in case could never both be reached.
-  for (CObject* object : m_settings->Accounts) {
+  for (CObject* object : m_settings->ReadAccountsOnUiThread().List()) {
     auto* other = static_cast<CEbayAccount*>(object);
     if (other == m_account || ::lstrcmpiA(other->UserName, name.c_str()) != 0) continue;
     char text[600];

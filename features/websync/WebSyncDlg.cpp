@@ -335,7 +335,9 @@ bool CWebSyncDlg::Synchronize() {
       if (found == kAuctionGone) LogAuctionGone(row.ItemNumber);
       continue;
     }
-    if (const CEbayAccount* account = m_settings->FindAccount(user.c_str(), 1, nullptr); account != nullptr) {
+    if (const CEbayAccount* account =
+            m_settings->ReadAccountsOnUiThread().FindAccount(user.c_str(), 1, nullptr);
+        account != nullptr) {
       snipe.EbayUser = account->UserName;
       snipe.EbayPassword = account->Password;
     }

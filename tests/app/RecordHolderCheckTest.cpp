@@ -161,8 +161,6 @@ const Allowed kAllowed[] = {
      "the auction a line is about, while the line is written: its item number is copied then, and "
      "afterwards the pointer is only compared with null (the alert lines find the auction by number)",
      "base/EventLog.cpp", R"(CopyItemNumber\(stored->Auction, stored->ItemNumber)"},
-    {"settings/AppSettings.h", "Accounts", "the settings' own accounts (the list owns them), under lock #5",
-     "settings/AppSettings.cpp", R"(Accounts\.SetOwnsObjects\(true\))"},
     {"settings/AppSettings.h", "Sites", "the settings' own sites (the list owns them), no auctions",
      "settings/AppSettings.cpp", R"(Sites\.SetOwnsObjects\(true\))"},
     {"settings/AppSettings.h", "Favorites", "the settings' own favourites (the list owns them), no auctions",

@@ -200,6 +200,32 @@ TEST_F(SettingsTransferDlgTest, CustomImportShowsTheSampleAndImportsTheFile) {
   EXPECT_EQ(dlg.GetImportedCount(), 2);
 }
 
+int AnswerBusy(CObjectList& entries) {
+  g_addedEntries = entries.GetSize();
+  return kCustomImportBusy;
+}
+
+// Entries that could not be added now are said so, and the dialog stays open
+// for the same import again.
+TEST_F(SettingsTransferDlgTest, CustomImportWhoseEntriesCouldNotBeAddedSaysSoAndStaysOpen) {
+  GetSettingsTransferDialogHooks().AddEntries = &AnswerBusy;
+  CSettingsTransferDlg dlg(CSettingsTransferDlg::kCustomImport, 7, nullptr, m_settings.get());
+  ASSERT_TRUE(dlg.Create());
+  g_chosen = m_temp.File("items.txt");
+  WriteWholeFile(g_chosen, "123456789;\r\n234567890;12.00;\r\n");
+  dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(g_addedEntries, 2);
+  ASSERT_TRUE(::IsWindow(dlg.m_hWnd));
+  EXPECT_EQ(dlg.GetImportedCount(), 0);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_NE(g_messages[0].find("were not added"), std::string::npos) << g_messages[0];
+
+  GetSettingsTransferDialogHooks().AddEntries = &RecordEntries;
+  dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(::IsWindow(dlg.m_hWnd));
+  EXPECT_EQ(dlg.GetImportedCount(), 2);
+}
+
 TEST_F(SettingsTransferDlgTest, OldSettingsDialogOffersSixGroupsAndReportsCompletion) {
   std::string key = m_testKey + "\\NoOldVersion";
   CImportOldSettingsDlg dlg(nullptr, m_settings.get(), key.c_str());

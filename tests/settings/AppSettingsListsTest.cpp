@@ -13,6 +13,7 @@
 #include "settings/StoredField.h"
 #include "system/AtomicFileWriter.h"
 #include "tests/settings/AppSettingsFixture.h"
+#include "tests/support/LockOrderFailure.h"
 
 namespace {
 
@@ -671,4 +672,46 @@ TEST(ImportTaskTest, TextsCountersAndCopies) {
   EXPECT_STREQ(copy.Pass, "p");
   EXPECT_EQ(copy.Sheduled, 1);
   EXPECT_EQ(copy.CurrentPageOnly, 0);
+}
+
+// The account list without lock #5 is the UI thread's read alone: another
+// thread's read through it is reported (and still answered), while that
+// thread's copy under the lock is not.
+TEST_F(AppSettingsListsTest, AccountListReadWithoutTheLockIsTheUiThreadsOnly) {
+  auto settings = MakeLoaded();
+  AddAccount(*settings, "reader", "r", 1);
+  const struct {
+    const char* name;
+    bool onUiThread;
+    bool copied;
+    bool reported;
+  } cases[] = {
+      {"the UI thread's read", true, false, false},
+      {"another thread's read without the lock", false, false, true},
+      {"another thread's copy under lock #5", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LockOrderRecorder recorder;
+    std::string found;
+    auto read = [&] {
+      if (c.copied) {
+        CEbayAccount copy;
+        if (settings->CopyAccount("READER", &copy) == CAppSettings::kAccountFound) found = copy.UserName;
+        return;
+      }
+      const CEbayAccount* account = settings->ReadAccountsOnUiThread().FindAccount("READER", 0, nullptr);
+      found = account != nullptr ? account->UserName : "";
+    };
+    if (c.onUiThread)
+      read();
+    else
+      std::thread(read).join();
+    EXPECT_EQ(found, "reader") << "the read is answered";
+    const auto breaches = recorder.Breaches();
+    ASSERT_EQ(breaches.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_NE(breaches[0].find("the account list"), std::string::npos) << breaches[0];
+    }
+  }
 }

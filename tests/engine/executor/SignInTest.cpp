@@ -7,7 +7,9 @@
 
 #include "engine/executor/SignInRecord.h"
 #include "engine/http/PageDump.h"
+#include "auctions/ResultCodes.h"
 #include "base/EventLog.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -125,6 +127,23 @@ TEST_F(ExecutorTest, SignInCheckAlwaysAnswersZero) {
   CEbayWorker worker(0);
   EXPECT_EQ(worker.ExecuteRequest(nullptr, 723, &record, 0, 0, 0), 0);
   EXPECT_EQ(Trail(), std::vector<std::string>{kSignInPage});
+}
+
+// The default account's credentials are copied under the account list's
+// lock: held past the worker's wait, the sign-in ends with its failure code
+// and sends nothing, rather than posting an empty user and password.
+TEST_F(ExecutorTest, SignInWithoutTheAccountListsLockFailsAndSendsNothing) {
+  AddAccount("anna", "pw");
+  HeldLock busy(kLockSettings);
+  ASSERT_TRUE(busy.Held());
+  CEbayWorker worker(0);
+  EXPECT_EQ(worker.IntSignIn(nullptr, nullptr), kResultSignInFailed);
+  busy.Release();
+  EXPECT_TRUE(Trail().empty());
+  // The same sign-in once the lock is free goes out for the default account.
+  CSignInRecord record(nullptr, nullptr);
+  EXPECT_EQ(worker.ExecuteRequest(nullptr, 712, &record, 0, 0, 0), 0);
+  EXPECT_EQ(Trail(), (std::vector<std::string>{kSignInPage, kSignInPost}));
 }
 
 TEST_F(ExecutorTest, PasswordAndSessionStayOutOfRecordsDumpsAndLogs) {
