@@ -135,6 +135,12 @@ int CopySelectedAccount(HWND combo, CEbayAccount* out) {
   return GetAppSettings().CopyAccount(name.c_str(), out);
 }
 
+std::string AccountNotCopiedText(int found, const std::string& name) {
+  if (found == CAppSettings::kAccountGone)
+    return "The account " + name + " is no longer in the list. Nothing was changed.";
+  return "The accounts are in use by another task just now. Nothing was changed; please try again.";
+}
+
 int ShowSelectedAccount(HWND combo, HWND password, HWND reentered) {
   CEbayAccount account;
   const int found = CopySelectedAccount(combo, &account);

@@ -28,6 +28,9 @@ std::string SelectedAccountName(HWND combo);
 // CAppSettings::AccountLookup answer (gone for no selection or the empty
 // entry, lock failed when lock #5 was not had).
 int CopySelectedAccount(HWND combo, CEbayAccount* out);
+// What the user is told when the chosen account was not copied (found, a
+// CopySelectedAccount answer other than found; name, the chosen entry).
+std::string AccountNotCopiedText(int found, const std::string& name);
 // What a dialog shows when an account is chosen: the chosen account copied
 // (CopySelectedAccount), its user name as the combo's text and its password
 // in the password fields given (either may be null). The lookup's answer;

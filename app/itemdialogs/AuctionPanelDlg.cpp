@@ -115,16 +115,19 @@ void CAuctionPanelDlg::SetAccountOfSelection() {
   if (!name.empty()) {
     const int found = CopySelectedAccount(combo, &account);
     if (found != CAppSettings::kAccountFound) {
-      const std::string text =
-          found == CAppSettings::kAccountGone
-              ? "The account " + name + " is no longer in the list. Nothing was changed."
-              : std::string("The accounts are in use. Nothing was changed; please try again.");
-      AskAuctionListUser(m_hWnd, text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+      AskAuctionListUser(m_hWnd, AccountNotCopiedText(found, name).c_str(), "Tarnwick",
+                         MB_OK | MB_ICONWARNING);
       RefillAccountComboIfChanged(combo, 1);
       return;
     }
   }
-  if (AcquireLock(kLockData) == 0) return;
+  if (AcquireLock(kLockData) == 0) {
+    AskAuctionListUser(m_hWnd,
+                       "The auctions are in use by another task just now: their account was not changed. "
+                       "Please try again.",
+                       "Tarnwick", MB_OK | MB_ICONWARNING);
+    return;
+  }
   for (CAuctionItem* auction : m_selection) {
     auction->SetBidUserId(account.UserName, 1);
     CopyItemText(auction->BidPassword, account.Password);

@@ -468,13 +468,7 @@ void CItemDlg::OnAccountSelected() {
     if (found != CAppSettings::kAccountFound) {
       // Nothing is changed, no field emptied: the auction keeps its account
       // and the fields show it again once the combo has taken the choice.
-      const std::string text =
-          found == CAppSettings::kAccountGone
-              ? "The account " + name + " is no longer in the list. Nothing was changed."
-              : std::string(
-                    "The accounts are in use by another task just now. Nothing was changed; please "
-                    "try again.");
-      Ask(m_hWnd, text, "Place Bid", MB_OK | MB_ICONWARNING);
+      Ask(m_hWnd, AccountNotCopiedText(found, name), "Place Bid", MB_OK | MB_ICONWARNING);
       ::PostMessageA(m_hWnd, kShowAuctionAccount, 0, 0);
       return;
     }

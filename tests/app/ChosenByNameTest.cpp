@@ -25,6 +25,7 @@
 #include "settings/EbayAccount.h"
 #include "tests/app/RecordLifetimeFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 using lifetime_test::Sweep;
 using lifetime_test::Told;
@@ -149,6 +150,38 @@ TEST_F(ChosenByNameTest, DetailPanelStoresTheChosenAccountOnEverySelectedAuction
     EXPECT_STREQ(auction->BidUserId, "");
     EXPECT_STREQ(auction->BidPassword, "");
   }
+  panel.DestroyWindow();
+}
+
+// The detail panel's account choice while another thread holds lock #1
+// past its wait: no auction is changed, half or whole, and the user is told.
+TEST_F(ChosenByNameTest, DetailPanelAccountChoiceWithTheAuctionsBusyChangesNothingAndSaysSo) {
+  AddAccount("sniper", "hunter2");
+  CAuctionItem* first = Biddable("880000121");
+  CAuctionItem* second = Biddable("880000122");
+  for (CAuctionItem* auction : {first, second}) {
+    auction->SetBidUserId("olduser", 1);
+    CopyItemText(auction->BidPassword, "oldpass");
+  }
+  CAuctionPanelDlg panel(host.m_hWnd);
+  ASSERT_TRUE(panel.CreatePanel(host.m_hWnd));
+  panel.ShowWindow(SW_SHOW);
+  panel.SetSelection({first, second});
+  Told().clear();
+  {
+    HeldLock busy(kLockData);
+    ASSERT_TRUE(busy.Held());
+    ChooseInCombo(panel.m_hWnd, IDC_PANEL_ACCOUNT, "sniper");
+  }
+  for (CAuctionItem* auction : {first, second}) {
+    SCOPED_TRACE(auction->ItemNumber);
+    EXPECT_STREQ(auction->BidUserId, "olduser");
+    EXPECT_STREQ(auction->BidPassword, "oldpass");
+  }
+  ASSERT_EQ(Told().size(), 1u);
+  EXPECT_NE(Told()[0].find("account was not changed"), std::string::npos) << Told()[0];
+  ChooseInCombo(panel.m_hWnd, IDC_PANEL_ACCOUNT, "sniper");
+  EXPECT_STREQ(first->BidUserId, "sniper") << "once the lock is free the choice is stored";
   panel.DestroyWindow();
 }
 
