@@ -1,9 +1,34 @@
 #include "base/NumberedLock.h"
 
+#include <algorithm>
+
+namespace {
+// A waiter spins this long before it sleeps. A long job (a refresh round of
+// the whole collection) holds a lock for well under a millisecond at a time,
+// while a thread asleep on the event can be woken several milliseconds late
+// when its processor sat idle, as under a virtual machine's scheduler: a
+// bid waiting for the request queue would wait for that wake-up, not for
+// the hold. With one processor there is nothing to spin for: the owner
+// cannot run meanwhile.
+constexpr DWORD kSpinMicroseconds = 1000;
+// Tries between two looks at the clock; after each look the waiter gives
+// its processor to any thread that is ready to run.
+constexpr unsigned kTriesPerClockLook = 64;
+
+DWORD DefaultSpinMicroseconds() {
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 1 ? kSpinMicroseconds : 0;
+}
+}  // namespace
+
+CNumberedLock::CNumberedLock() : m_spinMicroseconds(DefaultSpinMicroseconds()) {}
+
 void CNumberedLock::Reset(HANDLE wake) {
   m_owner = 0;
   m_depth = 0;
   m_waiters = 0;
+  m_spinners = 0;
   m_wake = wake;
 }
 
@@ -25,9 +50,16 @@ int CNumberedLock::Lock(DWORD timeoutMs, bool* timedOut) {
   if (TryTake(self)) return 1;
 
   const DWORD start = ::GetTickCount();
+  ++m_spinners;
+  if (SpinToTake(self, timeoutMs)) {
+    --m_spinners;
+    return 1;
+  }
   // Counted before the next try, so that an owner letting go after that try
-  // sees a waiter and wakes it.
+  // sees a waiter and wakes it; and before it stops counting as a spinner,
+  // so that a long job letting its waiters in never finds neither.
   ++m_waiters;
+  --m_spinners;
   int result = 0;
   bool abandoned = false;
   for (;;) {
@@ -62,9 +94,28 @@ int CNumberedLock::Lock(DWORD timeoutMs, bool* timedOut) {
   return result;
 }
 
+bool CNumberedLock::SpinToTake(DWORD self, DWORD timeoutMs) {
+  const ULONGLONG limit = std::min<ULONGLONG>(m_spinMicroseconds, static_cast<ULONGLONG>(timeoutMs) * 1000);
+  if (limit == 0) return false;
+  LARGE_INTEGER frequency, begin, now;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&begin);
+  const LONGLONG ticks = static_cast<LONGLONG>(limit * static_cast<ULONGLONG>(frequency.QuadPart) / 1000000);
+  for (unsigned tries = 1;; ++tries) {
+    if (m_owner.load(std::memory_order_relaxed) == 0 && TryTake(self)) return true;
+    if (tries % kTriesPerClockLook != 0) {
+      YieldProcessor();
+      continue;
+    }
+    ::QueryPerformanceCounter(&now);
+    if (now.QuadPart - begin.QuadPart >= ticks) return false;
+    ::Sleep(0);
+  }
+}
+
 void CNumberedLock::LetWaitersIn(DWORD maxMs) {
   const DWORD start = ::GetTickCount();
-  while (m_waiters.load() > 0 && m_owner.load() == 0 && ::GetTickCount() - start < maxMs) ::Sleep(0);
+  while (HasWaiters() && m_owner.load() == 0 && ::GetTickCount() - start < maxMs) ::Sleep(0);
 }
 
 int CNumberedLock::Unlock() {

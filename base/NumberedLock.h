@@ -5,8 +5,9 @@
 // every locked accessor, thousands of times a second. It answers as the
 // mutex did: a wait gives up after its time-out, and a lock whose owner
 // thread ended while holding it is abandoned: the next taker gets 0 and the
-// lock is free again. Waiting threads sleep on an auto-reset event that
-// CSyncObjects owns and hands in with Reset. Any thread.
+// lock is free again. A waiting thread first spins for a short while, then
+// sleeps on an auto-reset event that CSyncObjects owns and hands in with
+// Reset. Any thread.
 #pragma once
 #include <atomic>
 
@@ -14,7 +15,7 @@
 
 class CNumberedLock {
 public:
-  CNumberedLock() = default;
+  CNumberedLock();
   CNumberedLock(const CNumberedLock&) = delete;
   CNumberedLock& operator=(const CNumberedLock&) = delete;
 
@@ -33,14 +34,23 @@ public:
   // while threads wait and the lock is free, the caller gives up the
   // processor, for at most maxMs.
   void LetWaitersIn(DWORD maxMs);
-  // Whether threads wait for the lock now (tests).
-  bool HasWaiters() const { return m_waiters.load() > 0; }
+  // Whether threads wait for the lock now, spinning or asleep (tests).
+  bool HasWaiters() const { return m_waiters.load() > 0 || m_spinners.load() > 0; }
+  // How long a waiter spins before it sleeps; 0: it sleeps at once. Set
+  // while no thread uses the lock (tests hold a waiter in its spin).
+  void SetSpinLimit(DWORD microseconds) { m_spinMicroseconds = microseconds; }
 
 private:
   bool TryTake(DWORD self);
+  // Tries again while the lock is held, for at most the spin limit and
+  // timeoutMs; whether it took the lock meanwhile. The caller counts itself
+  // in m_spinners meanwhile.
+  bool SpinToTake(DWORD self, DWORD timeoutMs);
 
-  std::atomic<DWORD> m_owner{0};  // thread id, 0 when free
-  int m_depth = 0;                // takes of the owner; only the owner touches it
-  std::atomic<int> m_waiters{0};
+  std::atomic<DWORD> m_owner{0};   // thread id, 0 when free
+  int m_depth = 0;                 // takes of the owner; only the owner touches it
+  std::atomic<int> m_waiters{0};   // asleep on m_wake, or about to be
+  std::atomic<int> m_spinners{0};  // spinning, not yet counted in m_waiters
+  DWORD m_spinMicroseconds;
   HANDLE m_wake = nullptr;
 };

@@ -97,22 +97,58 @@ TEST_F(NumberedLockTest, ClosedLockRefusesAndOthersUnlockNothing) {
 // A long job that lets the lock go between two of its holds and lets the
 // waiters in takes it again only after the thread that waited had it: the
 // lock does not queue its waiters, and without the courtesy the job would
-// take it again before the woken waiter could.
+// take it again before the woken waiter could. A waiter spins before it
+// sleeps; one still spinning when the job lets go is let in like one asleep:
+// the job counts it as waiting.
 TEST_F(NumberedLockTest, AWaiterHasTheLockBetweenTwoHoldsOfALongJob) {
-  ASSERT_EQ(m_lock.Lock(5000), 1);
-  std::atomic<bool> had{false};
-  std::thread waiter([&] {
-    if (m_lock.Lock(20000) == 1) {
-      had = true;
-      m_lock.Unlock();
-    }
-  });
-  while (!m_lock.HasWaiters()) ::Sleep(1);
-  ASSERT_EQ(m_lock.Unlock(), 1);
-  m_lock.LetWaitersIn(20000);
-  ASSERT_EQ(m_lock.Lock(5000), 1);
-  EXPECT_TRUE(had.load());
-  EXPECT_EQ(m_lock.Unlock(), 1);
-  waiter.join();
-  EXPECT_FALSE(m_lock.HasWaiters());
+  const struct {
+    const char* name;
+    DWORD spinMicroseconds;
+  } cases[] = {
+      {"asleep on the event", 0},
+      {"still spinning (it would sleep only after 20 s)", 60u * 1000 * 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_lock.SetSpinLimit(c.spinMicroseconds);
+    ASSERT_EQ(m_lock.Lock(5000), 1);
+    std::atomic<bool> had{false};
+    std::thread waiter([&] {
+      if (m_lock.Lock(20000) == 1) {
+        had = true;
+        m_lock.Unlock();
+      }
+    });
+    for (int i = 0; i < 500 && !m_lock.HasWaiters(); ++i) ::Sleep(10);
+    EXPECT_TRUE(m_lock.HasWaiters());
+    ASSERT_EQ(m_lock.Unlock(), 1);
+    m_lock.LetWaitersIn(20000);
+    ASSERT_EQ(m_lock.Lock(5000), 1);
+    EXPECT_TRUE(had.load());
+    EXPECT_EQ(m_lock.Unlock(), 1);
+    waiter.join();
+    EXPECT_FALSE(m_lock.HasWaiters());
+  }
+}
+
+// The spin is part of the wait, not added to it: a waiter gives up at its
+// time-out however long it may spin, and a wait of 0 is a single try. The
+// owner holds the lock until the waiter has answered (10 s at most), so a
+// waiter that spun on past its time-out would get it.
+TEST_F(NumberedLockTest, ASpinningWaiterGivesUpAtItsTimeOut) {
+  m_lock.SetSpinLimit(60u * 1000 * 1000);
+  for (const DWORD timeoutMs : {0u, 50u}) {
+    SCOPED_TRACE(timeoutMs);
+    ASSERT_EQ(m_lock.Lock(5000), 1);
+    std::atomic<int> answer{-1};
+    bool timedOut = false;
+    std::thread waiter([&] { answer = m_lock.Lock(timeoutMs, &timedOut); });
+    for (int i = 0; i < 1000 && answer.load() == -1; ++i) ::Sleep(10);
+    EXPECT_EQ(answer.load(), 0);
+    ASSERT_EQ(m_lock.Unlock(), 1);
+    waiter.join();
+    EXPECT_EQ(answer.load(), 0);
+    EXPECT_TRUE(timedOut);
+    EXPECT_FALSE(m_lock.HasWaiters());
+  }
 }
