@@ -222,6 +222,14 @@ AuctionFileResult CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
   return result;
 }
 
+AuctionFileResult CAuctionFile::LoadAtStart() {
+  CAuctionFilePass pass("the start's load of the auction file");
+  if (!pass.Held()) return kAuctionFileBusy;
+  const AuctionFileResult result = LoadFile(1, 1);
+  if (result == kAuctionFileNotCleared) SetUnloaded(FileName);
+  return result;
+}
+
 AuctionFileResult CAuctionFile::OpenFile(const char* path) {
   CAuctionFilePass pass("File Open");
   if (!pass.Held()) return kAuctionFileBusy;

@@ -112,6 +112,10 @@ public:
   // file's content. Returns Load's result, or kAuctionFileNotCleared when
   // the lists could not be emptied: then nothing was read.
   AuctionFileResult LoadFile(int backupFirst, int tellWindow);
+  // LoadFile of the file the program was using, at its start. When the
+  // lists could not be emptied nothing was read and the lists hold nothing
+  // of the file: no save goes over it until it is loaded (File Open).
+  AuctionFileResult LoadAtStart();
   // LoadFile of path; a load that found the lists busy (kAuctionFileNotCleared
   // or kAuctionFileBusy from the gate) keeps the current name.
   AuctionFileResult OpenFile(const char* path);

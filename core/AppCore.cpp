@@ -120,14 +120,13 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   file.Init(app, mainWindow);
   StartupMark("core: event log and auction list");
   // Nothing else runs yet, so lock #1 is had at once; a load that still
-  // found the lists busy read nothing and says so.
-  const AuctionFileResult loaded = file.LoadFile(1, 1);
+  // found the lists busy read nothing, says so and keeps the file as it is.
+  const AuctionFileResult loaded = file.LoadAtStart();
   if (loaded == kAuctionFileNotCleared)
-    NotifyMainWindow(
-        kAppShowBalloon, 0, 0,
-        "The auction file %s was not loaded: the auction data were busy. Open it again with File "
-        "Open.",
-        file.GetFileName().c_str());
+    NotifyMainWindow(kAppShowBalloon, 0, 0,
+                     "The auction file %s was not loaded: the auction data were busy. It will not be saved "
+                     "over; open it again with File Open.",
+                     file.GetFileName().c_str());
   StartupMark("core: auction file loaded");
   m_lastRunReport = m_runMark.Begin(settings.GetDataRoot(), file.GetFileName());
   // The window is not shown yet: a balloon says what the load could not

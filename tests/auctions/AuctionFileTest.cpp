@@ -336,6 +336,34 @@ TEST_F(AuctionFileTest, NothingIsReadIntoListsThatWereNotEmptied) {
   EXPECT_EQ(::GetFileAttributesA(folder.File("Fresh.tw3").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The start's load that could not empty the lists read nothing, so the
+// lists hold nothing of the file: a save (the autosave, the exit's) would
+// write them over it. The file is kept from saves until a load takes it.
+TEST_F(AuctionFileTest, AStartsLoadThatFoundTheListsBusyKeepsTheFileFromBeingSavedOver) {
+  auto earlier = MakeDoc();
+  Populate(*earlier);
+  ASSERT_EQ(earlier->file->SaveFile(1), 0);
+  const std::string name = earlier->file->GetFileName();
+  const std::string text = ReadWholeFile(name);
+
+  auto doc = MakeDoc();
+  doc->clearAnswer = kAuctionFileNotCleared;
+  EXPECT_EQ(doc->file->LoadAtStart(), kAuctionFileNotCleared);
+  EXPECT_EQ(doc->main.GetSize(), 0);
+  EXPECT_TRUE(doc->file->IsSaveRefused());
+  EXPECT_EQ(doc->file->SaveFile(1), kAuctionFileProtected);
+  EXPECT_EQ(ReadWholeFile(name), text);
+
+  // Once the lists can be emptied, File Open of it loads it and saves go
+  // to it again.
+  doc->clearAnswer = 0;
+  ASSERT_EQ(doc->file->OpenFile(name.c_str()), 0);
+  EXPECT_EQ(doc->main.GetSize(), 2);
+  EXPECT_FALSE(doc->file->IsSaveRefused());
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(ReadWholeFile(name), text);
+}
+
 TEST_F(AuctionFileTest, BackupAndRestore) {
   auto doc = MakeDoc();
   Populate(*doc);
