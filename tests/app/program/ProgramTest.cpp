@@ -54,11 +54,19 @@ protected:
     });
     file = PrepareProgramData(site);
     WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
+    // The test program's own log may hold log.txt open, so that it cannot
+    // be deleted: each test reads only what was added after this point.
     ::DeleteFileA(LogPath().c_str());
+    logStart = ReadWholeFile(LogPath()).size();
   }
   void TearDown() override { site.Stop(); }
 
   static std::string LogPath() { return UseTestDataRoot() + "\\log.txt"; }
+  // The lines of log.txt written since this test began.
+  std::string NewLog() const {
+    const std::string whole = ReadWholeFile(LogPath());
+    return whole.size() > logStart ? whole.substr(logStart) : std::string();
+  }
   // File > Save in the running program, then the auction file's text.
   std::string SavedFile(RunningProgram& program) {
     ::SendMessageA(program.Window(), WM_COMMAND, ID_CMD_SAVE, 0);
@@ -68,6 +76,7 @@ protected:
   ProgramDataScope keepSettings;
   FakeAuctionSite site;
   std::string file;
+  size_t logStart = 0;
 };
 
 std::string AddLine(const char* item) {
@@ -152,7 +161,7 @@ TEST_F(ProgramTest, SecondStartWithoutArgumentsSendsNothing) {
   EXPECT_TRUE(program.Answers());
   EXPECT_EQ(SavedFile(program), before);
   EXPECT_EQ(program.Close(), 0);
-  EXPECT_EQ(CountOf(ReadWholeFile(LogPath()), "Hand-over from another start"), 0);
+  EXPECT_EQ(CountOf(NewLog(), "Hand-over from another start"), 0);
 }
 
 TEST_F(ProgramTest, KeepMinimizedOnImportLeavesTheWindowMinimised) {
@@ -179,7 +188,7 @@ TEST_F(ProgramTest, ClockSettingStartWhoseSettingFailsSendsNothing) {
   EXPECT_NE(RunProgramToEnd(line, 60000), 0);
   EXPECT_TRUE(program.Answers());
   EXPECT_EQ(program.Close(), 0);
-  const std::string log = ReadWholeFile(LogPath());
+  const std::string log = NewLog();
   EXPECT_EQ(CountOf(log, "Hand-over"), 0);
   EXPECT_EQ(CountOf(log, "Clock synchronisation taken"), 0);
 }
@@ -231,7 +240,7 @@ TEST_F(ProgramTest, ReceiverIgnoresBadRecordsAndKeepsAnswering) {
   ::SendMessageA(program.Window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
   EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find("220000000101") != std::string::npos; }, 20000));
   EXPECT_EQ(program.Close(), 0);
-  const std::string log = ReadWholeFile(LogPath());
+  const std::string log = NewLog();
   EXPECT_EQ(CountOf(log, "Hand-over from another start ignored"), 6);
   EXPECT_EQ(CountOf(log, "Hand-over from another start: add the auction 220000000101"), 1);
 }
@@ -609,7 +618,7 @@ TEST_F(ProgramTest, ASnipeWhoseListingTheSiteRemovesIsToldOnceBeforeItLeaves) {
   EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find(number) == std::string::npos; }, 60000))
       << "the auction is still listed";
   EXPECT_EQ(program.Close(), 0);
-  const std::string log = ReadWholeFile(LogPath());
+  const std::string log = NewLog();
   const std::vector<std::string> told =
       LogLinesHolding(log, "Snipe of $16.00 on " + number + " not placed: eBay no longer has this listing.");
   ASSERT_EQ(told.size(), 1u) << log;
@@ -643,7 +652,7 @@ TEST_F(ProgramTest, AnOutbidSnipeWhoseBidWasPlacedIsLostWithoutTheOfflineReason)
       40000))
       << "state " << saved.State;
   EXPECT_EQ(program.Close(), 0);
-  const std::string log = ReadWholeFile(LogPath());
+  const std::string log = NewLog();
   const std::vector<std::string> lost = LogLinesHolding(log, "Alert - auction lost");
   ASSERT_EQ(lost.size(), 1u) << log;
   EXPECT_EQ(lost[0].find("offline"), std::string::npos) << lost[0];
@@ -682,7 +691,7 @@ TEST_F(ProgramTest, ABuyItNowsLogLineHasNoBidTime) {
   };
   EXPECT_TRUE(PumpUntil(bought, 30000));
   EXPECT_EQ(program.Close(), 0);
-  const std::string log = ReadWholeFile(LogPath());
+  const std::string log = NewLog();
   const std::vector<std::string> buying = LogLinesHolding(log, "Now - buying on auction " + number);
   ASSERT_EQ(buying.size(), 1u) << log;
   EXPECT_NE(buying[0].find("Now - buying on auction " + number + " 25.00 1\t"), std::string::npos)
@@ -755,7 +764,7 @@ TEST_F(ProgramTest, AUserStartIgnoresTheRoutingInItsOptionsFile) {
   // request to the routed address would have reached the site.
   PumpUntil([] { return false; }, 20000);
   EXPECT_EQ(program.Close(), 0);
-  const std::string log = ReadWholeFile(LogPath());
+  const std::string log = NewLog();
   EXPECT_NE(log.find("are for tests only: ignored"), std::string::npos) << log;
   EXPECT_NE(log.find("Synchronizing with eBay time"), std::string::npos) << log;
   EXPECT_EQ(log.find("ConnectTo is set"), std::string::npos) << log;
