@@ -212,9 +212,10 @@ AuctionFileResult CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
   const AuctionFileResult cleared = ClearAuctions();
   if (cleared != 0) return cleared;
   if (backupFirst) {
-    // The copy is best effort: a backup that was not made costs no load.
-    const int thinned = BackupAuctionFile();
-    (void)thinned;
+    // The copy is best effort: a backup that was not made costs no load
+    // (the backup has logged why).
+    const AuctionFileResult backup = BackupAuctionFile();
+    (void)backup;
   }
   AuctionFileResult result = Load();
   if (Store.AfterLoad) Store.AfterLoad();
@@ -507,16 +508,36 @@ AuctionFileResult CAuctionFile::SaveFileAs(const char* path) {
   return SaveFile(0);
 }
 
-int CAuctionFile::BackupAuctionFile() {
+AuctionFileResult CAuctionFile::BackupAuctionFile() {
   CAuctionFilePass pass("a backup of the auction file");
-  if (!pass.Held()) return 0;
+  if (!pass.Held())
+    return NoBackup(kAuctionFileBusy, GetFileName(), "the auction file was in use by another task");
+  // A file never saved has nothing to back up.
+  if (::GetFileAttributesA(FileName.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
   BackupTime = CurrentTime();
   const std::string base = GetBaseName();
   const std::string target = MakeBackupPath(BackupFolder, base, BackupTime);
-  if (!AcquireLock(kLockData)) return 0;
-  ::CopyFileA(FileName.c_str(), target.c_str(), FALSE);
+  if (!AcquireLock(kLockData)) return NoBackup(kAuctionFileBusy, FileName, "the auction data were busy");
+  const BOOL copied = ::CopyFileA(FileName.c_str(), target.c_str(), FALSE);
+  const DWORD error = copied ? 0 : ::GetLastError();
   ReleaseLock(kLockData);
-  return ThinBackupFiles(BackupFolder, base, BackupTime);
+  if (!copied) {
+    char reason[MAX_PATH + 96];
+    SafeFormat(reason, sizeof(reason), "it could not be copied into %s (Windows error %lu)",
+               BackupFolder.c_str(), static_cast<unsigned long>(error));
+    return NoBackup(kAuctionFileBackupFailed, FileName, reason);
+  }
+  // Thinning is housekeeping: a backup it could not remove is still a backup.
+  const int thinned = ThinBackupFiles(BackupFolder, base, BackupTime);
+  (void)thinned;
+  return 0;
+}
+
+AuctionFileResult CAuctionFile::NoBackup(int code, const std::string& file, const char* reason) {
+  char text[2 * MAX_PATH + 160];
+  SafeFormat(text, sizeof(text), "No backup of the auction file %s was made: %s.", file.c_str(), reason);
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", text);
+  return AuctionFileResult(code, text);
 }
 
 int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {

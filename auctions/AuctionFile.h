@@ -59,6 +59,10 @@ constexpr int kAuctionFileNotRecognised = 4;
 // written).
 constexpr int kAuctionFileProtected = 209;
 
+// BackupAuctionFile's result when the copy could not be written (the
+// backup folder missing or read-only, the disk full).
+constexpr int kAuctionFileBackupFailed = 6;
+
 // Results of MoveAuctionsToPath.
 enum MoveAuctionsResult : int {
   kMoveDone = 0,         // moved, or nothing to move (all already there)
@@ -158,8 +162,11 @@ public:
   AuctionFileResult ReadContent(const std::string& content);
 
   // Copies the current file to a new dated backup and thins the backups.
-  // 1 after thinning; 0 with fewer than 7 backups or without the lock.
-  int BackupAuctionFile();
+  // 0 when the backup was made, or when there is no file yet to copy;
+  // kAuctionFileBusy without the gate or lock #1, kAuctionFileBackupFailed
+  // when the copy failed. What was not done is logged, and the answer's
+  // message names the file and the reason.
+  AuctionFileResult BackupAuctionFile();
   // The backups of this file (all: every backup in the folder), newest
   // first. The file's name is read from the holder's copy: no wait.
   int ListBackups(std::vector<CBackupEntry>& list, int all);
@@ -240,6 +247,8 @@ private:
   // Sets and logs the load message: format with the path (and with count
   // before it when count is not negative).
   void TellLoad(const char* format, const std::string& path, int count = -1);
+  // A backup not made: logged, and answered with code and the text.
+  static AuctionFileResult NoBackup(int code, const std::string& file, const char* reason);
 
   std::string DataRoot;
   std::string BackupFolder;

@@ -364,6 +364,31 @@ TEST_F(AuctionFileTest, AStartsLoadThatFoundTheListsBusyKeepsTheFileFromBeingSav
   EXPECT_EQ(ReadWholeFile(name), text);
 }
 
+// A backup is either made or told: a file never saved has nothing to copy,
+// and a copy that cannot be written (a plain file where the backup folder
+// should be) answers why, in the log too. The load it comes before goes on.
+TEST_F(AuctionFileTest, ABackupThatCannotBeMadeSaysWhyAndCostsNoLoad) {
+  auto doc = MakeDoc();
+  EXPECT_EQ(doc->file->BackupAuctionFile(), 0);  // never saved: nothing to copy
+  Populate(*doc);
+  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  const std::string backupFolder = folder.File("BackUp");
+  ASSERT_TRUE(::RemoveDirectoryA(backupFolder.c_str()));
+  ASSERT_TRUE(WriteWholeFile(backupFolder, "not a folder"));
+
+  const std::string told = "No backup of the auction file " + doc->file->GetFileName() +
+                           " was made: it could not be copied into " + backupFolder + " (Windows error";
+  const int logged = LogLinesWith(told.c_str());
+  const AuctionFileResult backup = doc->file->BackupAuctionFile();
+  EXPECT_EQ(backup, kAuctionFileBackupFailed);
+  EXPECT_EQ(backup.Message().rfind(told, 0), 0u) << backup.Message();
+  EXPECT_EQ(LogLinesWith(told.c_str()), logged + 1);
+
+  ASSERT_EQ(doc->file->LoadFile(1, 1), 0);
+  EXPECT_EQ(doc->main.GetSize(), 2);
+  EXPECT_EQ(LogLinesWith(told.c_str()), logged + 2);
+}
+
 TEST_F(AuctionFileTest, BackupAndRestore) {
   auto doc = MakeDoc();
   Populate(*doc);

@@ -70,7 +70,7 @@ TEST_F(AuctionFileSafetyTest, RestoresUnderAFastAutosaveLeaveTheBackupWhole) {
   AddAuctions(500);
   CAuctionFile& file = GetAuctionFile();
   ASSERT_EQ(file.SaveFile(1), 0);
-  file.BackupAuctionFile();
+  ASSERT_EQ(file.BackupAuctionFile(), 0);
   std::vector<CBackupEntry> backups;
   ASSERT_GE(file.ListBackups(backups, 0), 1);
   const std::string backupPath = backups[0].GetPath(file.GetBackupFolder());

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "auctions/AuctionFile.h"
 #include "engine/http/HttpStream.h"
 #include "features/update/UpdateService.h"
 #include "resources/resource.h"
@@ -165,6 +166,52 @@ TEST_F(UpdateWindowTest, FailedOrTamperedDownloadIsReportedAndTheProgramRunsOn) 
     EXPECT_FALSE(Exists(target)) << c.name;
     EXPECT_FALSE(IsGone()) << c.name;
     EXPECT_FALSE(dlg->IsClosing()) << c.name;
+  }
+}
+
+// The backup before the download keeps the auctions safe from the new
+// version. One that cannot be made (a plain file stands where the backup
+// folder was) is told with its reason, and the user chooses: No downloads
+// nothing, Yes downloads as before.
+TEST_F(UpdateWindowTest, ABackupThatCannotBeMadeIsToldAndTheUserChoosesWhetherToDownload) {
+  OpenWithQuestion();
+  whatsNewAnswer = IDOK;
+  ASSERT_EQ(GetAuctionFile().SaveFile(1), 0);
+  const std::string folder = GetAppSettings().GetBackupFolder();
+  const std::string aside = folder + ".aside";
+  ASSERT_TRUE(::MoveFileA(folder.c_str(), aside.c_str()));
+  struct PutBack {
+    std::string folder, aside;
+    ~PutBack() {
+      ::DeleteFileA(folder.c_str());
+      ::MoveFileA(aside.c_str(), folder.c_str());
+    }
+  } putBack{folder, aside};
+  ASSERT_TRUE(WriteWholeFile(folder, "not a folder"));
+  const std::string told = "No backup of the auction file " + GetAuctionFile().GetFileName() +
+                           " was made: it could not be copied into " + folder;
+  const struct {
+    const char* name;
+    int answer;
+    int downloadsSoFar;
+  } cases[] = {{"no", IDNO, 0}, {"yes", IDYES, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    answer = c.answer;
+    // A download that runs ends in its own box: the file does not match.
+    Announce("99.5", "setup program", FakeSha256("other bytes"));
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
+    const size_t expected = c.answer == IDYES ? 2u : 1u;
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning() && boxes.size() >= expected; }, 60000));
+    Pump(200);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find(told), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Download the update all the same?"), std::string::npos) << boxes[0];
+    EXPECT_EQ(UpdateRequests(site, "/update/Tw3Update.exe"), c.downloadsSoFar);
+    EXPECT_EQ(boxes.size(), expected);
+    EXPECT_FALSE(Exists(target));
+    EXPECT_FALSE(IsGone());
   }
 }
 
