@@ -58,11 +58,22 @@ bool IsBackupOf(const std::string& fileName, const std::string& baseName) {
 }
 
 int ListBackups(const std::string& folder, const std::string& baseName, int all,
-                std::vector<CBackupEntry>& list) {
+                std::vector<CBackupEntry>& list, DWORD* error) {
   list.clear();
+  if (error != nullptr) *error = 0;
+  // No match and no folder are an empty list; anything else is a folder
+  // that could not be read, which is not the same as one without backups.
+  const auto notListed = [&](DWORD code) {
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_NO_MORE_FILES)
+      return false;
+    list.clear();
+    if (error != nullptr) *error = code;
+    return true;
+  };
   std::string pattern = folder + "\\" + (all ? std::string() : baseName) + "*.tw3";
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE && notListed(::GetLastError())) return kBackupsNotListed;
   if (search != INVALID_HANDLE_VALUE) {
     do {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -77,7 +88,9 @@ int ListBackups(const std::string& folder, const std::string& baseName, int all,
       entry.Size = found.nFileSizeLow;
       list.push_back(entry);
     } while (FindNextFileA(search, &found));
+    const DWORD ended = ::GetLastError();
     FindClose(search);
+    if (notListed(ended)) return kBackupsNotListed;
   }
   // Exchange sort, newest first.
   for (size_t i = 0; i < list.size(); ++i)
@@ -133,7 +146,8 @@ int ThinBackups(std::vector<CBackupEntry>& list, const CTime& now,
 
 int ThinBackupFiles(const std::string& folder, const std::string& baseName, const CTime& now) {
   std::vector<CBackupEntry> list;
-  ListBackups(folder, baseName, 0, list);
+  // Only a whole list is thinned: which backups go depends on all of them.
+  if (ListBackups(folder, baseName, 0, list) == kBackupsNotListed) return 0;
   return ThinBackups(list, now, [&](const CBackupEntry& entry) {
     // A backup someone already removed is simply gone.
     DeleteFileA(entry.GetPath(folder).c_str());

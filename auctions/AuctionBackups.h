@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/Time.h"
+#include "framework/Win.h"
 
 // Backups start being thinned when this many exist.
 constexpr int kBackupThinningCount = 7;
@@ -37,9 +38,13 @@ std::string MakeBackupPath(const std::string& folder, const std::string& baseNam
 bool IsBackupOf(const std::string& fileName, const std::string& baseName);
 
 // Fills list with the backups of baseName in folder (with all: every
-// ".tw3" file there), newest first by creation time. Returns the count.
-int ListBackups(const std::string& folder, const std::string& baseName, int all,
-                std::vector<CBackupEntry>& list);
+// ".tw3" file there), newest first by creation time. Returns the count (0
+// also when the folder does not exist), or kBackupsNotListed when the folder
+// could not be read: list is empty then, and error, when given, gets the
+// Windows error.
+constexpr int kBackupsNotListed = -1;
+[[nodiscard]] int ListBackups(const std::string& folder, const std::string& baseName, int all,
+                              std::vector<CBackupEntry>& list, DWORD* error = nullptr);
 
 // Thins a newest-first list made at `now`: keeps a few of today's backups,
 // one per earlier day in runs, drops repeats of the same size, then the

@@ -511,7 +511,7 @@ AuctionFileResult CAuctionFile::SaveFileAs(const char* path) {
 AuctionFileResult CAuctionFile::BackupAuctionFile() {
   CAuctionFilePass pass("a backup of the auction file");
   if (!pass.Held())
-    return NoBackup(kAuctionFileBusy, GetFileName(), "the auction file was in use by another task");
+    return NoBackup(kAuctionFileBusy, GetFileName(), DescribeGateBusy(pass.BusyWith()).c_str());
   // A file never saved has nothing to back up.
   if (::GetFileAttributesA(FileName.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
   BackupTime = CurrentTime();
@@ -540,7 +540,7 @@ AuctionFileResult CAuctionFile::NoBackup(int code, const std::string& file, cons
   return AuctionFileResult(code, text);
 }
 
-int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {
+int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all, DWORD* error) {
   // The base name from the copy of the name: the list is read from the
   // folder, and a wait for the gate here would freeze the window.
   const std::string name = GetFileName();
@@ -548,7 +548,7 @@ int CAuctionFile::ListBackups(std::vector<CBackupEntry>& list, int all) {
   std::string base = slash == std::string::npos ? std::string() : name.substr(slash + 1);
   const size_t dot = base.rfind('.');
   base = dot == std::string::npos ? std::string() : base.substr(0, dot);
-  return ::ListBackups(BackupFolder, base.c_str(), all, list);
+  return ::ListBackups(BackupFolder, base.c_str(), all, list, error);
 }
 
 AuctionFileResult CAuctionFile::RestoreBackup(const CBackupEntry& entry) {

@@ -168,8 +168,10 @@ public:
   // message names the file and the reason.
   AuctionFileResult BackupAuctionFile();
   // The backups of this file (all: every backup in the folder), newest
-  // first. The file's name is read from the holder's copy: no wait.
-  int ListBackups(std::vector<CBackupEntry>& list, int all);
+  // first: their count, or kBackupsNotListed when the backup folder could
+  // not be read (error gets the Windows error). The file's name is read
+  // from the holder's copy: no wait.
+  [[nodiscard]] int ListBackups(std::vector<CBackupEntry>& list, int all, DWORD* error = nullptr);
   const std::string& GetBackupFolder() const { return BackupFolder; }
   // Loads the backup in place of the current content while keeping the
   // current file name, so that the next save writes it to the current

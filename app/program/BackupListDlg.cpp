@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionBackups.h"
 #include "auctions/AuctionListServices.h"
+#include "base/SafeText.h"
 #include "core/AppCore.h"
 #include "resources/resource.h"
 
@@ -36,7 +38,15 @@ void CBackupListDlg::FillList() {
   HWND list = GetDlgItem(IDC_BACKUP_LIST);
   ListView_DeleteAllItems(list);
   m_entries.clear();
-  GetAuctionFile().ListBackups(m_entries, 0);
+  // An empty list would say there are no backups: one that could not be
+  // read says so instead.
+  DWORD error = 0;
+  if (GetAuctionFile().ListBackups(m_entries, 0, &error) == kBackupsNotListed) {
+    char text[MAX_PATH + 128];
+    SafeFormat(text, sizeof(text), "The backups in %s could not be listed (Windows error %lu).",
+               GetAuctionFile().GetBackupFolder().c_str(), static_cast<unsigned long>(error));
+    AskAuctionListUser(m_hWnd, text, "Tarnwick", MB_OK | MB_ICONWARNING);
+  }
   int row = 0;
   for (const CBackupEntry& entry : m_entries) {
     const BackupRowTexts texts = FormatBackupRow(entry);

@@ -160,3 +160,29 @@ TEST(AuctionBackupsTest, BackupListTexts) {
 }
 
 }  // namespace
+
+// A folder that does not exist holds no backups; one that cannot be read
+// (here a plain file in its place) is not taken for one without any: the
+// answer says so, the list is empty and nothing is thinned.
+TEST(AuctionBackupsTest, AFolderThatCannotBeReadIsNotAnEmptyOne) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteWholeFile(folder.File("NotAFolder"), "x"));
+  const struct {
+    const char* name;
+    std::string path;
+    int count;
+    bool error;
+  } cases[] = {
+      {"missing", folder.File("Missing"), 0, false},
+      {"a file", folder.File("NotAFolder"), kBackupsNotListed, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CBackupEntry> list(2);
+    DWORD error = 12345;
+    EXPECT_EQ(ListBackups(c.path, "Tarnwick", 0, list, &error), c.count);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(error != 0, c.error) << error;
+    EXPECT_EQ(ThinBackupFiles(c.path, "Tarnwick", CTime::GetCurrentTime()), 0);
+  }
+}

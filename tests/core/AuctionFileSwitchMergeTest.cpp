@@ -282,8 +282,7 @@ TEST_F(AuctionFileSwitchMergeTest, ImportSavesAgainstFiftySwitchesKeepEveryFileI
       }
       default: {
         std::vector<CBackupEntry> backups;
-        GetAuctionFile().ListBackups(backups, 0);
-        if (backups.empty()) break;
+        if (GetAuctionFile().ListBackups(backups, 0) <= 0) break;
         const Numbers restored = NumbersInFile(backups.front().GetPath(GetAuctionFile().GetBackupFolder()));
         EXPECT_EQ(m_core->RestoreAuctionBackup(backups.front(), 0), 0);
         ++restores;

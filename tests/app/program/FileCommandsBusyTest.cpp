@@ -23,6 +23,8 @@
 #include "settings/ProfileStore.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/FolderBlockedByFile.h"
+#include "tests/support/GateHolder.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 
@@ -30,10 +32,8 @@ namespace {
 
 // The window's wait for the gate in these tests; the holders hold longer.
 constexpr DWORD kTestUiWaitMs = 1500;
-// How long a holder keeps the gate at most (it lets go once the command is
-// over, so that the suite does not wait for it).
-constexpr DWORD kHoldMs = 25000;
-constexpr char kHolderName[] = "a scheduled import's save";
+constexpr DWORD kHoldMs = GateHolder::kHoldMs;
+constexpr const char* kHolderName = GateHolder::kName;
 
 std::vector<std::string> g_told;  // the core's message boxes
 int g_answer = IDYES;
@@ -47,36 +47,6 @@ int RecordAsk(HWND, const char* text, const char*, UINT type) {
   g_told.push_back(text);
   return IDOK;
 }
-
-// Another thread in the gate (as a scheduled import's save inside a pass)
-// until Stop or kHoldMs.
-class GateHolder {
-public:
-  ~GateHolder() { Stop(); }
-  void Start() {
-    m_held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_thread = std::thread([this] {
-      if (!GetAuctionFileGate().Enter(kHolderName, 5000)) return;
-      ::SetEvent(m_held);
-      ::WaitForSingleObject(m_release, kHoldMs);
-      GetAuctionFileGate().Leave();
-    });
-    ASSERT_EQ(::WaitForSingleObject(m_held, 5000), WAIT_OBJECT_0);
-  }
-  void Stop() {
-    if (!m_thread.joinable()) return;
-    ::SetEvent(m_release);
-    m_thread.join();
-    ::CloseHandle(m_held);
-    ::CloseHandle(m_release);
-  }
-
-private:
-  std::thread m_thread;
-  HANDLE m_held = nullptr;
-  HANDLE m_release = nullptr;
-};
 
 // Posts a message to the main window every 200 ms while it runs; the
 // window's handling of each is timed against its post.
@@ -183,6 +153,19 @@ std::string WindowTitle(HWND window) {
   return title;
 }
 
+// The backup list dialog once the restore command has opened it over owner
+// (from another thread: the dialog is modal); null after 5 s.
+HWND WaitForBackupList(HWND owner) {
+  for (int i = 0; i < 500; ++i) {
+    ::Sleep(10);
+    HWND found = nullptr;
+    while ((found = ::FindWindowExA(nullptr, found, "#32770", nullptr)) != nullptr)
+      if (::GetWindow(found, GW_OWNER) == owner && ::GetDlgItem(found, IDC_BACKUP_LIST) != nullptr)
+        return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 class FileCommandsBusyTest : public MainWindowTest {
@@ -266,13 +249,7 @@ TEST_P(FileCommandsBusyGateTest, NotDoneSaysSoOnceAndChangesNothingWhileTheWindo
     if (c.holdAfterChoice) g_onQuestion = [this] { m_holder.Start(); };
     // The dialog is modal: another thread clicks in it as the user does.
     driver = std::thread([&] {
-      for (int i = 0; i < 500 && backups == nullptr; ++i) {
-        ::Sleep(10);
-        HWND found = nullptr;
-        while ((found = ::FindWindowExA(nullptr, found, "#32770", nullptr)) != nullptr)
-          if (::GetWindow(found, GW_OWNER) == dlg->m_hWnd && ::GetDlgItem(found, IDC_BACKUP_LIST) != nullptr)
-            backups = found;
-      }
+      backups = WaitForBackupList(dlg->m_hWnd);
       if (backups == nullptr) return;
       HWND list = ::GetDlgItem(backups, IDC_BACKUP_LIST);
       LVITEMA item = {};
@@ -324,6 +301,29 @@ TEST_P(FileCommandsBusyGateTest, NotDoneSaysSoOnceAndChangesNothingWhileTheWindo
   EXPECT_LT(took, kHoldMs - 5000);
   ASSERT_GE(delays.size(), 3u) << "took " << took << " ms";
   for (DWORD delay : delays) EXPECT_LT(delay, 1000u);
+}
+
+// The backup list of a folder that cannot be read (a plain file stands in
+// its place) says so, rather than showing an empty list as if there were no
+// backups.
+TEST_F(FileCommandsBusyTest, ABackupFolderThatCannotBeReadIsToldNotShownAsEmpty) {
+  Open();
+  const std::string folder = GetAuctionFile().GetBackupFolder();
+  const FolderBlockedByFile blocked(folder);
+  ASSERT_TRUE(blocked.Blocked());
+  std::atomic<int> rows{-1};
+  std::thread driver([&] {
+    HWND backups = WaitForBackupList(dlg->m_hWnd);
+    if (backups == nullptr) return;
+    rows = static_cast<int>(::SendMessageA(::GetDlgItem(backups, IDC_BACKUP_LIST), LVM_GETITEMCOUNT, 0, 0));
+    ::PostMessageA(backups, WM_COMMAND, IDCANCEL, 0);
+  });
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_RESTORE, 0);
+  driver.join();
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(g_told[0].rfind("The backups in " + folder + " could not be listed (Windows error ", 0), 0u)
+      << g_told[0];
+  EXPECT_EQ(rows.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FileCommandsBusyGateTest,

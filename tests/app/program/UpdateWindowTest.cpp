@@ -9,6 +9,7 @@
 #include <string>
 
 #include "auctions/AuctionFile.h"
+#include "auctions/AuctionFileGate.h"
 #include "engine/http/HttpStream.h"
 #include "features/update/UpdateService.h"
 #include "resources/resource.h"
@@ -21,6 +22,8 @@
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeServicePages.h"
 #include "tests/support/FakeUpdatePages.h"
+#include "tests/support/FolderBlockedByFile.h"
+#include "tests/support/GateHolder.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
@@ -170,43 +173,49 @@ TEST_F(UpdateWindowTest, FailedOrTamperedDownloadIsReportedAndTheProgramRunsOn) 
 }
 
 // The backup before the download keeps the auctions safe from the new
-// version. One that cannot be made (a plain file stands where the backup
-// folder was) is told with its reason, and the user chooses: No downloads
-// nothing, Yes downloads as before.
+// version. One that cannot be made is told with its reason, and the user
+// chooses: No downloads nothing, Yes downloads as before. Not made because
+// a plain file stands where the backup folder was, or because another
+// thread holds the auction file past the window's wait.
 TEST_F(UpdateWindowTest, ABackupThatCannotBeMadeIsToldAndTheUserChoosesWhetherToDownload) {
   OpenWithQuestion();
   whatsNewAnswer = IDOK;
   ASSERT_EQ(GetAuctionFile().SaveFile(1), 0);
   const std::string folder = GetAppSettings().GetBackupFolder();
-  const std::string aside = folder + ".aside";
-  ASSERT_TRUE(::MoveFileA(folder.c_str(), aside.c_str()));
+  const FolderBlockedByFile blocked(folder);
+  ASSERT_TRUE(blocked.Blocked());
   struct PutBack {
-    std::string folder, aside;
-    ~PutBack() {
-      ::DeleteFileA(folder.c_str());
-      ::MoveFileA(aside.c_str(), folder.c_str());
-    }
-  } putBack{folder, aside};
-  ASSERT_TRUE(WriteWholeFile(folder, "not a folder"));
-  const std::string told = "No backup of the auction file " + GetAuctionFile().GetFileName() +
-                           " was made: it could not be copied into " + folder;
+    ~PutBack() { CAuctionFileGate::SetUiWaitMs(CAuctionFileGate::kUiWaitMs); }
+  } putBack;
+  CAuctionFileGate::SetUiWaitMs(1500);
+  const std::string notMade =
+      "No backup of the auction file " + GetAuctionFile().GetFileName() + " was made: ";
   const struct {
     const char* name;
+    bool gateHeld;
     int answer;
     int downloadsSoFar;
-  } cases[] = {{"no", IDNO, 0}, {"yes", IDYES, 1}};
+    std::string told;
+  } cases[] = {
+      {"not copied, no", false, IDNO, 0, notMade + "it could not be copied into " + folder},
+      {"not copied, yes", false, IDYES, 1, notMade + "it could not be copied into " + folder},
+      {"file busy, no", true, IDNO, 1, notMade + "the auction file is in use by " + GateHolder::kName},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
     answer = c.answer;
+    GateHolder holder;
+    if (c.gateHeld) holder.Start();
     // A download that runs ends in its own box: the file does not match.
     Announce("99.5", "setup program", FakeSha256("other bytes"));
     ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_CHECK_UPDATES, 0);
     const size_t expected = c.answer == IDYES ? 2u : 1u;
     ASSERT_TRUE(PumpUntil([&] { return !dlg->IsUpdateWorkRunning() && boxes.size() >= expected; }, 60000));
+    holder.Stop();
     Pump(200);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes[0].find(told), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(c.told), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find("Download the update all the same?"), std::string::npos) << boxes[0];
     EXPECT_EQ(UpdateRequests(site, "/update/Tw3Update.exe"), c.downloadsSoFar);
     EXPECT_EQ(boxes.size(), expected);
