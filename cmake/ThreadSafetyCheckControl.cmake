@@ -164,15 +164,17 @@ int AllowedMail(const CAppSettings& settings) {
 # The account list, which the workers copy their credentials from, read
 # without lock #5; the same read under it is allowed.
 file(WRITE ${WORK}/PlantedAccounts.cpp "// planted
-#include \"settings/AppSettings.h\"
+#include \"settings/AppSettingsMembers.h\"
 int PlantedAccounts(const CAppSettings& settings) {
-  return settings.Accounts.GetSize();
+  return AppSettingsMembers::Accounts(settings).GetSize();
 }
 ")
-file(WRITE ${WORK}/AllowedAccounts.cpp "#include \"settings/AppSettings.h\"
+file(WRITE ${WORK}/AllowedAccounts.cpp "#include \"settings/AppSettingsMembers.h\"
 int AllowedAccounts(const CAppSettings& settings) {
   CSettingsLockHold lock;
-  return lock.Held() && settings.FindAccount(\"user\", 0, nullptr) != nullptr ? settings.Accounts.GetSize() : 0;
+  return lock.Held() && settings.FindAccount(\"user\", 0, nullptr) != nullptr
+             ? AppSettingsMembers::Accounts(settings).GetSize()
+             : 0;
 }
 ")
 execute_process(COMMAND bash ${CHECK} ${SOURCE_DIR} ${CLANG} ${GCC} 3 -DWIN32_LEAN_AND_MEAN -DNOMINMAX --
@@ -199,7 +201,7 @@ foreach(expected "PlantedWalk.cpp:5:" "requires holding mutex 'g_dataLock'"
                  "PlantedGateOrder.cpp:5:" "gate 'g_auctionFileGate' must be acquired before 'g_dataLock'"
                  "PlantedOption.cpp:4:" "reading variable 'HTTPTimeOut' requires holding mutex 'g_settingsLock'"
                  "PlantedMail.cpp:4:" "reading variable 'eMailServer' requires holding mutex 'g_settingsLock'"
-                 "PlantedAccounts.cpp:4:" "reading variable 'Accounts' requires holding mutex 'g_settingsLock'")
+                 "PlantedAccounts.cpp:4:" "calling function 'Accounts' requires holding mutex 'g_settingsLock'")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The thread-safety check did not say \"${expected}\":\n${out}")

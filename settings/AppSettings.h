@@ -271,10 +271,9 @@ public:
   Hooks Collaborators;
   void SetSystemKeys(const SystemKeys& keys) { m_keys = keys; }
 
-  // Lists (owned). Accounts and sites are read by all threads: the accounts
-  // under lock #5 only (the UI thread, their only writer, through
-  // ReadAccountsOnUiThread).
-  CObjectList Accounts GUARDED_BY(g_settingsLock){true};
+  // Lists (owned). Sites are read by all threads. The accounts (private,
+  // below) are changed only through AddAccount, RemoveAccount and
+  // PutAccount and read under lock #5.
   CObjectList Sites;
   CObjectList Favorites;       // CImportSource
   CObjectList Scheduled;       // CImportTask
@@ -304,6 +303,13 @@ public:
   int SaveBlockedAuctions() const;
 
 private:
+  friend class CUiAccounts;
+  friend struct AppSettingsMembers;
+
+  // Read by all threads under lock #5 only (the UI thread, their only
+  // writer, through ReadAccountsOnUiThread).
+  CObjectList Accounts GUARDED_BY(g_settingsLock){true};
+
   void Construct(const char* dataRoot);
   void LoadOptionTable() REQUIRES(g_settingsLock);
   void SaveOptionTable() REQUIRES(g_settingsLock);

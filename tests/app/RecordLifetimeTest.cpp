@@ -45,6 +45,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 using lifetime_test::Sweep;
 using lifetime_test::Told;
@@ -239,7 +240,7 @@ TEST_F(RecordLifetimeTest, ItemDialogActsOnlyOnItsOwnAuction) {
   auto* buyer = new CEbayAccount();
   buyer->SetUserName("buyer");
   buyer->SetPassword("secret");
-  settings.Accounts.Add(buyer);
+  AccountsOf(settings).Add(buyer);
 
   const ItemDialogAct acts[] = {
       {"OK", [](CItemDlg& d) { d.SendMessage(WM_COMMAND, IDOK, 0); }},
@@ -276,7 +277,7 @@ TEST_F(RecordLifetimeTest, ItemDialogActsOnlyOnItsOwnAuction) {
     EXPECT_TRUE(ClearCollection(GetAuctionList()));
     Sweep();
   }
-  settings.Accounts.Remove(buyer);
+  AccountsOf(settings).Remove(buyer);
 }
 
 namespace {
@@ -388,7 +389,7 @@ TEST_F(RecordLifetimeTest, SetPendingBidSelectsItsAuctionByNumber) {
   sniper->SetUserName("sniper");
   sniper->SetPassword("hunter2");
   sniper->IsDefault = 1;
-  GetAppSettings().Accounts.Add(sniper);
+  AccountsOf(GetAppSettings()).Add(sniper);
   const AuctionGridHooks savedHooks = GetAuctionGridHooks();
   GetAuctionGridHooks().RunCommand = &RecordBid;
   g_bidOn.clear();
@@ -417,7 +418,7 @@ TEST_F(RecordLifetimeTest, SetPendingBidSelectsItsAuctionByNumber) {
   SetAuctionGrid(nullptr);
   CSetPendingBidDlg::SetRefresher(nullptr);
   GetAuctionGridHooks() = savedHooks;
-  GetAppSettings().Accounts.Remove(sniper);
+  AccountsOf(GetAppSettings()).Remove(sniper);
 }
 
 // The web snipe list finds a row's auction under lock #1: while another

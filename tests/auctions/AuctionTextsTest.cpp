@@ -19,6 +19,7 @@
 #include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ namespace {
 class SettingsTextsTest : public AuctionTextsTest {
 protected:
   void TearDown() override {
-    GetAppSettings().Accounts.RemoveAll();
+    AccountsOf(GetAppSettings()).RemoveAll();
     AuctionTextsTest::TearDown();
   }
 };
@@ -243,8 +244,8 @@ TEST_F(SettingsTextsTest, BuyerLocationFromTheAccountOrTheSettings) {
   CEbayAccount* plain = new CEbayAccount();
   plain->SetUserName("plain");
   plain->Country = 3;
-  settings.Accounts.Add(own);
-  settings.Accounts.Add(plain);
+  AccountsOf(settings).Add(own);
+  AccountsOf(settings).Add(plain);
   char text[128];
   const struct {
     const char* user;
@@ -285,8 +286,8 @@ TEST_F(SettingsTextsTest, AccountComboSelectsTheGivenOrTheDefaultAccount) {
   CEbayAccount* second = new CEbayAccount();
   second->SetUserName("second");
   second->IsDefault = 1;
-  GetAppSettings().Accounts.Add(first);
-  GetAppSettings().Accounts.Add(second);
+  AccountsOf(GetAppSettings()).Add(first);
+  AccountsOf(GetAppSettings()).Add(second);
   HWND combo = ::CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWNLIST, 0, 0, 100, 100, nullptr, nullptr,
                                  nullptr, nullptr);
   ASSERT_NE(combo, nullptr);

@@ -18,6 +18,7 @@
 #include "auctions/ResultCodes.h"
 #include "base/SyncObjects.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ protected:
     CEbayAccount* preferred = new CEbayAccount();
     preferred->SetUserName("Default_User");
     preferred->IsDefault = 1;
-    GetAppSettings().Accounts.Add(second);
-    GetAppSettings().Accounts.Add(preferred);
+    AccountsOf(GetAppSettings()).Add(second);
+    AccountsOf(GetAppSettings()).Add(preferred);
     std::string scope = ".x" + std::to_string(::GetCurrentProcessId());
     ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
     GetEbayClock().SetNowSource([] { return kLocalNow; });
@@ -56,7 +57,7 @@ protected:
     hooks.IsConditionTarget = [](const CAuctionItem*) { return g_conditionTarget; };
   }
   void TearDown() override {
-    GetAppSettings().Accounts.RemoveAll();
+    AccountsOf(GetAppSettings()).RemoveAll();
     GetEbayClock().Reset();
     GetEbayClock().SetNowSource(nullptr);
     GetAuctionModelHooks() = AuctionModelHooks();

@@ -15,6 +15,7 @@
 #include "system/AtomicFileWriter.h"
 #include "tests/auctions/AuctionListFixture.h"
 #include "tests/support/LockOrderFailure.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 constexpr DWORD kSlowChunkMs = 150;
@@ -32,7 +33,7 @@ class SettingsSaveBesideBidPassTest : public AuctionListFixture {
 protected:
   void TearDown() override {
     SetProcessChunkWriter(FileChunkWriter());
-    GetAppSettings().Accounts.DeleteAllObjects();
+    AccountsOf(GetAppSettings()).DeleteAllObjects();
     AuctionListFixture::TearDown();
   }
 
@@ -49,7 +50,7 @@ TEST_F(SettingsSaveBesideBidPassTest, SlowSettingsSaveHoldsNoLockTheBidPassOrThe
     account->SetUserName(name);
     account->SetPassword("secret");
     account->IsDefault = i == 0 ? 1 : 0;
-    settings.Accounts.Add(account);
+    AccountsOf(settings).Add(account);
   }
   // 50 snipes whose bid is due in the pass at second -1, and 20 auctions
   // whose refreshes finish meanwhile.

@@ -10,6 +10,7 @@
 #include "settings/EbayAccount.h"
 #include "tests/auctions/AuctionListFixture.h"
 #include "tests/support/LockOrderFailure.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 class StateUnderDataLockTest : public AuctionListFixture {
@@ -18,10 +19,10 @@ protected:
     AuctionListFixture::SetUp();
     auto* account = new CEbayAccount();
     account->SetUserName("second_account");
-    GetAppSettings().Accounts.Add(account);
+    AccountsOf(GetAppSettings()).Add(account);
   }
   void TearDown() override {
-    GetAppSettings().Accounts.DeleteAllObjects();
+    AccountsOf(GetAppSettings()).DeleteAllObjects();
     AuctionListFixture::TearDown();
   }
 };

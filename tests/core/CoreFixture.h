@@ -29,6 +29,7 @@
 #include "base/UiMessageCodes.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 // What the stand-in window received, in order.
 struct WindowNotice {
@@ -52,7 +53,7 @@ protected:
     GetRequestQueue().ClearRequestQueue(1);
 
     CAppSettings& settings = GetAppSettings();
-    settings.Accounts.DeleteAllObjects();
+    AccountsOf(settings).DeleteAllObjects();
     m_savedOptions = static_cast<AppOptions&>(settings);
     settings.RefreshItemsOnStart = 0;
     settings.RandomizeRefreshTime = 0;
@@ -100,7 +101,7 @@ protected:
     EXPECT_TRUE(ClearCollection(GetAuctionList()));
     CAppSettings& settings = GetAppSettings();
     // The settings own their accounts: Remove deletes them.
-    for (CEbayAccount* account : m_accounts) settings.Accounts.Remove(account);
+    for (CEbayAccount* account : m_accounts) AccountsOf(settings).Remove(account);
     settings.RestoreOptionsForTests(m_savedOptions);
     GetCoreServices() = CoreServices();
     SetMainWindowHandle(nullptr);
@@ -121,7 +122,7 @@ protected:
     account->SetUserName(user);
     account->SetPassword(password);
     account->IsDefault = isDefault;
-    GetAppSettings().Accounts.Add(account);
+    AccountsOf(GetAppSettings()).Add(account);
     m_accounts.push_back(account);
     return account;
   }

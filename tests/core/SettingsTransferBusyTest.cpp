@@ -11,6 +11,7 @@
 #include "core/SettingsTransfer.h"
 #include "settings/EbayAccount.h"
 #include "tests/settings/AppSettingsFixture.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 constexpr unsigned kAllGroups = (1u << kSettingsGroupCount) - 1;
@@ -23,14 +24,14 @@ TEST_F(SettingsTransferBusyTest, AccountsAreNotAppendedWhileTheSettingsLockIsHel
   auto* alice = new CEbayAccount;
   alice->SetUserName("alice");
   alice->SetPassword("secret");
-  source->Accounts.Add(alice);
+  AccountsOf(*source).Add(alice);
   const std::string file = m_temp.File("busy.txt");
   ASSERT_EQ(ExportSettings(*source, kAllGroups, file.c_str()), kTransferOk);
 
   auto target = std::make_unique<CAppSettings>(m_temp.File("Busy Target").c_str());
   target->SetSystemKeys(m_keys);
   target->LoadSettings(nullptr, nullptr);
-  const int before = target->Accounts.GetSize();
+  const int before = AccountsOf(*target).GetSize();
   unsigned found = 0;
   ASSERT_EQ(OpenSettingsFile(*target, file.c_str(), &found), kTransferOk);
 
@@ -46,7 +47,7 @@ TEST_F(SettingsTransferBusyTest, AccountsAreNotAppendedWhileTheSettingsLockIsHel
   ::WaitForSingleObject(taken, 10000);
   ASSERT_TRUE(held);
   ImportSettings(*target, found);
-  const int whileBusy = target->Accounts.GetSize();
+  const int whileBusy = AccountsOf(*target).GetSize();
   ::SetEvent(release);
   holder.join();
   EXPECT_EQ(whileBusy, before);
@@ -54,7 +55,7 @@ TEST_F(SettingsTransferBusyTest, AccountsAreNotAppendedWhileTheSettingsLockIsHel
   // The working file went with the first import: opened again.
   ASSERT_EQ(OpenSettingsFile(*target, file.c_str(), &found), kTransferOk);
   ImportSettings(*target, found);
-  EXPECT_EQ(target->Accounts.GetSize(), before + 1);
+  EXPECT_EQ(AccountsOf(*target).GetSize(), before + 1);
   ::CloseHandle(release);
   ::CloseHandle(taken);
 }

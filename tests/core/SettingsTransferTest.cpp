@@ -19,6 +19,7 @@
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     task->TimeHour = 3;
     s->Scheduled.Add(task);
     s->BlockedSellers.Add(new CBlockedSeller("badseller"));
-    s->Accounts.Add(Account("alice", "a\tpass", 1));
+    AccountsOf(*s).Add(Account("alice", "a\tpass", 1));
     s->AutoDelete = 1;
     s->AutoDeleteDays = 12;
     s->AutoDeleteType = 2;
@@ -120,9 +121,9 @@ TEST_F(SettingsTransferTest, ExportThenImportIntoAFreshFolderCarriesEveryGroup) 
   EXPECT_EQ(static_cast<CImportTask*>(again->Scheduled.GetAt(0))->Name, "Nightly");
   EXPECT_EQ(static_cast<CImportTask*>(again->Scheduled.GetAt(0))->TimeHour, 3);
   ASSERT_EQ(again->BlockedSellers.GetSize(), 1);
-  ASSERT_EQ(again->Accounts.GetSize(), 1);
-  EXPECT_STREQ(static_cast<CEbayAccount*>(again->Accounts.GetAt(0))->UserName, "alice");
-  EXPECT_STREQ(static_cast<CEbayAccount*>(again->Accounts.GetAt(0))->Password, "a\tpass");
+  ASSERT_EQ(AccountsOf(*again).GetSize(), 1);
+  EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*again).GetAt(0))->UserName, "alice");
+  EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*again).GetAt(0))->Password, "a\tpass");
   EXPECT_EQ(again->AutoDelete, 1);
   EXPECT_EQ(again->AutoDeleteDays, 12);
   EXPECT_EQ(again->AutoDeleteType, 2);
@@ -143,7 +144,7 @@ TEST_F(SettingsTransferTest, ImportingTheSameFileTwiceAddsNothingTheSecondTime) 
   ASSERT_EQ(ExportSettings(*source, kAllGroups, file.c_str()), kTransferOk);
   auto target = LoadAt(OtherRoot());
   // A user name that differs only in letter case is the same account.
-  target->Accounts.Add(Account("ALICE", "other"));
+  AccountsOf(*target).Add(Account("ALICE", "other"));
   unsigned found = 0;
   ASSERT_EQ(OpenSettingsFile(*target, file.c_str(), &found), kTransferOk);
   ImportSettings(*target, found);
@@ -152,7 +153,7 @@ TEST_F(SettingsTransferTest, ImportingTheSameFileTwiceAddsNothingTheSecondTime) 
   EXPECT_EQ(target->Favorites.GetSize(), 4);
   EXPECT_EQ(target->Scheduled.GetSize(), 1);
   EXPECT_EQ(target->BlockedSellers.GetSize(), 1);
-  EXPECT_EQ(target->Accounts.GetSize(), 1);
+  EXPECT_EQ(AccountsOf(*target).GetSize(), 1);
 }
 
 TEST_F(SettingsTransferTest, ImportedTasksWhosePeriodsBreakTheRuleAreKeptAndNamedOnce) {
@@ -365,7 +366,7 @@ TEST_F(OldProfileTest, TakesTheCheckedGroupsFromThePreviousVersion) {
   Put("Options\\AutoDelete", "AutoDeleteDays", 9);
 
   auto settings = MakeLoaded();
-  settings->Accounts.Add(Account("dave", "keep"));
+  AccountsOf(*settings).Add(Account("dave", "keep"));
   unsigned all = (1u << kOldSettingsGroupCount) - 1;
   EXPECT_GT(ImportOldSettings(*settings, all, m_old.c_str()), 0);
   // Live values are set, so a later save does not write the old ones back.
@@ -383,9 +384,9 @@ TEST_F(OldProfileTest, TakesTheCheckedGroupsFromThePreviousVersion) {
   ASSERT_EQ(again->Scheduled.GetSize(), 1);
   EXPECT_STREQ(static_cast<CImportTask*>(again->Scheduled.GetAt(0))->Pass, "bobpass");
   EXPECT_EQ(again->BlockedSellers.GetSize(), 1);
-  ASSERT_EQ(again->Accounts.GetSize(), 2);
-  EXPECT_STREQ(static_cast<CEbayAccount*>(again->Accounts.GetAt(0))->Password, "keep");
-  EXPECT_STREQ(static_cast<CEbayAccount*>(again->Accounts.GetAt(1))->UserName, "carol");
+  ASSERT_EQ(AccountsOf(*again).GetSize(), 2);
+  EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*again).GetAt(0))->Password, "keep");
+  EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*again).GetAt(1))->UserName, "carol");
   EXPECT_EQ(again->AutoDeleteDays, 9);
 
   // Only the checked groups, and nothing twice.
@@ -417,15 +418,15 @@ TEST_F(OldProfileTest, ThePreviousDefaultAccountBecomesTheDefaultUnlessOneIsSet)
     SCOPED_TRACE(c.name);
     Put("Options\\Users", "DefaultUser", c.oldDefault);
     auto settings = MakeLoaded();
-    settings->Accounts.RemoveAll();
+    AccountsOf(*settings).RemoveAll();
     if (c.live != nullptr) {
       CEbayAccount* live = Account(c.live, "keep");
       live->IsDefault = c.liveDefault;
-      settings->Accounts.Add(live);
+      AccountsOf(*settings).Add(live);
     }
     ImportOldSettings(*settings, GroupBit(kGroupUsers), m_old.c_str());
     int defaults = 0;
-    for (CObject* object : settings->Accounts)
+    for (CObject* object : AccountsOf(*settings))
       defaults += static_cast<CEbayAccount*>(object)->IsDefault ? 1 : 0;
     const CEbayAccount* chosen = settings->GetDefaultAccount(0);
     if (c.wantDefault == nullptr) {

@@ -15,6 +15,7 @@
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 class SnipeSiteTest : public ::testing::Test {
 protected:
@@ -27,7 +28,7 @@ protected:
     site.ReleaseHangs();
     site.Stop();
     EXPECT_TRUE(ClearCollection(GetAuctionList()));
-    GetAppSettings().Accounts.DeleteAllObjects();
+    AccountsOf(GetAppSettings()).DeleteAllObjects();
     GetSyncObjects().CloseSyncObjects();
   }
 

@@ -16,6 +16,7 @@
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/SiteRouting.h"
+#include "tests/support/AppSettingsAccess.h"
 
 class FeaturesFixture : public AppSettingsFixture {
 protected:
@@ -42,7 +43,7 @@ protected:
     auto* account = new CEbayAccount;
     account->SetUserName(user);
     account->SetPassword(password);
-    settings->Accounts.Add(account);
+    AccountsOf(*settings).Add(account);
     site.WithState(
         [&](FakeSiteState& s) { return &s.AddAccount(user, sitePassword ? sitePassword : password); });
     return account;

@@ -14,6 +14,7 @@
 #include "system/AtomicFileWriter.h"
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/LockOrderFailure.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ CEbayAccount* AddAccount(CAppSettings& settings, const char* name, const char* p
   account->SetUserName(name);
   account->SetPassword(password);
   account->IsDefault = isDefault;
-  settings.Accounts.Add(account);
+  AccountsOf(settings).Add(account);
   return account;
 }
 
@@ -79,9 +80,9 @@ TEST_F(AppSettingsListsTest, AccountsRoundTripEnciphered) {
   EXPECT_EQ(GetProfileIntEx("Options\\Users", "DefaultUser", -5), 1);
 
   auto loaded = MakeLoaded();
-  ASSERT_EQ(loaded->Accounts.GetSize(), 2);
-  auto* a = static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0));
-  auto* b = static_cast<CEbayAccount*>(loaded->Accounts.GetAt(1));
+  ASSERT_EQ(AccountsOf(*loaded).GetSize(), 2);
+  auto* a = static_cast<CEbayAccount*>(AccountsOf(*loaded).GetAt(0));
+  auto* b = static_cast<CEbayAccount*>(AccountsOf(*loaded).GetAt(1));
   EXPECT_STREQ(a->UserName, "alice_1");
   EXPECT_STREQ(a->Password, "pa\tss");
   EXPECT_EQ(a->OwnSettings, 1);
@@ -107,8 +108,8 @@ TEST_F(AppSettingsListsTest, StoredNamesAreLowerCasedAndBadHexIsNoAccount) {
   settings->LoadSettings(nullptr, nullptr);
   // A name that is not hex text reads as empty, and an account without a
   // name is skipped.
-  ASSERT_EQ(settings->Accounts.GetSize(), 1);
-  auto* first = static_cast<CEbayAccount*>(settings->Accounts.GetAt(0));
+  ASSERT_EQ(AccountsOf(*settings).GetSize(), 1);
+  auto* first = static_cast<CEbayAccount*>(AccountsOf(*settings).GetAt(0));
   EXPECT_STREQ(first->UserName, "mixedcase");
   EXPECT_STREQ(first->Password, "KeepCase");
   // Without a default mark the first account stands in.
@@ -159,9 +160,9 @@ TEST_F(AppSettingsListsTest, EntriesWithoutANameAreSkipped) {
                             EncipherStoredField(c.entries[n].password).c_str());
     }
     settings->LoadSettings(nullptr, nullptr);
-    ASSERT_EQ(settings->Accounts.GetSize(), static_cast<int>(c.loaded.size()));
+    ASSERT_EQ(AccountsOf(*settings).GetSize(), static_cast<int>(c.loaded.size()));
     for (size_t n = 0; n < c.loaded.size(); ++n)
-      EXPECT_STREQ(static_cast<CEbayAccount*>(settings->Accounts.GetAt(static_cast<int>(n)))->UserName,
+      EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*settings).GetAt(static_cast<int>(n)))->UserName,
                    c.loaded[n]);
     const CEbayAccount* deflt = settings->GetDefaultAccount(0);
     EXPECT_STREQ(deflt != nullptr ? deflt->UserName : nullptr, c.defaultName);
@@ -172,7 +173,7 @@ TEST_F(AppSettingsListsTest, EntriesWithoutANameAreSkipped) {
     EXPECT_EQ(GetProfileStringIdx("Options\\Users", "UserName", static_cast<int>(c.loaded.size()), "none"),
               "none");
     auto again = MakeLoaded();
-    EXPECT_EQ(again->Accounts.GetSize(), static_cast<int>(c.loaded.size()));
+    EXPECT_EQ(AccountsOf(*again).GetSize(), static_cast<int>(c.loaded.size()));
   }
 }
 
@@ -184,11 +185,11 @@ TEST_F(AppSettingsListsTest, SavingWithoutPasswordsKeepsTheStoredOnes) {
   }
   {
     auto settings = MakeLoaded();
-    static_cast<CEbayAccount*>(settings->Accounts.GetAt(0))->SetPassword("changed");
+    static_cast<CEbayAccount*>(AccountsOf(*settings).GetAt(0))->SetPassword("changed");
     ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   }
   auto loaded = MakeLoaded();
-  EXPECT_STREQ(static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0))->Password, "first");
+  EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*loaded).GetAt(0))->Password, "first");
 }
 
 TEST_F(AppSettingsListsTest, PasswordsNotSavedStayWithTheirOwnAccounts) {
@@ -201,14 +202,14 @@ TEST_F(AppSettingsListsTest, PasswordsNotSavedStayWithTheirOwnAccounts) {
   {
     // Alice is removed and Carol added before a save without passwords.
     auto settings = MakeLoaded();
-    settings->Accounts.Remove(settings->Accounts.GetAt(0));
+    AccountsOf(*settings).Remove(AccountsOf(*settings).GetAt(0));
     AddAccount(*settings, "carol", "carol-typed");
     ASSERT_TRUE(settings->SaveSettings(0, 0).Saved());
   }
   auto loaded = MakeLoaded();
-  ASSERT_EQ(loaded->Accounts.GetSize(), 2);
-  auto* bob = static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0));
-  auto* carol = static_cast<CEbayAccount*>(loaded->Accounts.GetAt(1));
+  ASSERT_EQ(AccountsOf(*loaded).GetSize(), 2);
+  auto* bob = static_cast<CEbayAccount*>(AccountsOf(*loaded).GetAt(0));
+  auto* carol = static_cast<CEbayAccount*>(AccountsOf(*loaded).GetAt(1));
   EXPECT_STREQ(bob->UserName, "bob");
   EXPECT_STREQ(bob->Password, "bob-pass");
   EXPECT_STREQ(carol->UserName, "carol");
@@ -230,8 +231,8 @@ TEST_F(AppSettingsListsTest, RemovedAccountsLeaveNoSecretsInTheFile) {
   ASSERT_NE(before.find("UserPass1_Size"), std::string::npos);
   {
     auto settings = MakeLoaded();
-    settings->Accounts.Remove(settings->Accounts.GetAt(2));
-    settings->Accounts.Remove(settings->Accounts.GetAt(1));
+    AccountsOf(*settings).Remove(AccountsOf(*settings).GetAt(2));
+    AccountsOf(*settings).Remove(AccountsOf(*settings).GetAt(1));
     ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
   }
   const std::string ini = ReadWholeFile(SettingsFile("Options.ini"));
@@ -243,8 +244,8 @@ TEST_F(AppSettingsListsTest, RemovedAccountsLeaveNoSecretsInTheFile) {
        {"UserName1", "UserPass1", "UserName2", "UserPass2", "_Size", "UsersZip1", "UsersCountry2"})
     EXPECT_EQ(ini.find(key), std::string::npos) << key;
   auto loaded = MakeLoaded();
-  ASSERT_EQ(loaded->Accounts.GetSize(), 1);
-  EXPECT_STREQ(static_cast<CEbayAccount*>(loaded->Accounts.GetAt(0))->Password, "alice-pass");
+  ASSERT_EQ(AccountsOf(*loaded).GetSize(), 1);
+  EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*loaded).GetAt(0))->Password, "alice-pass");
 }
 
 TEST_F(AppSettingsListsTest, FindAccountFallBackOrder) {
@@ -355,8 +356,8 @@ TEST_F(AppSettingsListsTest, CredentialsAreCopiedWhileAnotherThreadDeletesAccoun
         if (settings->AddAccount(extra) != 1) delete extra;
       }
       EXPECT_EQ(settings->RemoveAccount(account), 1);
-      while (settings->Accounts.GetSize() > 1) {
-        CObject* last = settings->Accounts.GetAt(settings->Accounts.GetSize() - 1);
+      while (AccountsOf(*settings).GetSize() > 1) {
+        CObject* last = AccountsOf(*settings).GetAt(AccountsOf(*settings).GetSize() - 1);
         if (settings->RemoveAccount(static_cast<CEbayAccount*>(last)) != 1) {
           ADD_FAILURE() << "an account was not removed";
           break;

@@ -15,6 +15,7 @@
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(SettingsEveryByteTest, ASaveWithAnUnreadableHomePageStillStoresTheNewAcco
       users.push_back("newuser" + std::to_string(users.size()));
       auto* account = new CEbayAccount;
       account->SetUserName(users.back().c_str());
-      settings->Accounts.Add(account);
+      AccountsOf(*settings).Add(account);
       const int round = static_cast<int>(users.size());
       settings->SpineTime = 10 + round;
       const SettingsSaveResult saved = settings->SaveSettings(1, 0);

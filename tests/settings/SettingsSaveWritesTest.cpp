@@ -8,6 +8,7 @@
 #include "settings/Statistics.h"
 #include "system/AtomicFileWriter.h"
 #include "tests/settings/AppSettingsFixture.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(SettingsSaveWritesTest, AFirstSaveWithAHundredAccountsWritesEachFileOnce)
     account->SetUserName(("bidder" + std::to_string(n)).c_str());
     account->SetPassword(("secret" + std::to_string(n)).c_str());
     account->SetPostalCode("12345");
-    settings->Accounts.Add(account);
+    AccountsOf(*settings).Add(account);
   }
   WriteCounter counter;
   ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
@@ -76,8 +77,8 @@ TEST_F(SettingsSaveWritesTest, AFirstSaveWithAHundredAccountsWritesEachFileOnce)
 
   // What was written once is all there.
   auto loaded = MakeLoaded();
-  ASSERT_EQ(loaded->Accounts.GetSize(), kProfileAccountLimit);
-  const auto* last = static_cast<const CEbayAccount*>(loaded->Accounts.GetAt(kProfileAccountLimit - 1));
+  ASSERT_EQ(AccountsOf(*loaded).GetSize(), kProfileAccountLimit);
+  const auto* last = static_cast<const CEbayAccount*>(AccountsOf(*loaded).GetAt(kProfileAccountLimit - 1));
   EXPECT_STREQ(last->UserName, ("bidder" + std::to_string(kProfileAccountLimit - 1)).c_str());
   EXPECT_STREQ(last->Password, ("secret" + std::to_string(kProfileAccountLimit - 1)).c_str());
   EXPECT_STREQ(last->PostalCode, "12345");

@@ -7,6 +7,7 @@
 #include "settings/StoredField.h"
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(StoredCountsTest, CountsAreKeptWithinTheirBounds) {
         WriteProfileStringIdx(c.section, "Name", n, ("seller" + std::to_string(n)).c_str());
     const int before = LogLinesWith(c.key);
     settings->LoadSettings(nullptr, nullptr);
-    const int loaded = std::strcmp(c.section, "Options\\Users") == 0 ? settings->Accounts.GetSize()
+    const int loaded = std::strcmp(c.section, "Options\\Users") == 0 ? AccountsOf(*settings).GetSize()
                        : std::strcmp(c.section, "Favorites") == 0    ? settings->Favorites.GetSize()
                        : std::strcmp(c.section, "Scheduled") == 0    ? settings->Scheduled.GetSize()
                                                                      : settings->BlockedSellers.GetSize();

@@ -27,6 +27,7 @@
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/SiteRouting.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -64,17 +65,17 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   CAppSettings& settings = GetAppSettings();
   SetProfileFolder(settings.GetSettingsFolder().c_str());
   settings.LoadSettings(nullptr, nullptr);
-  settings.Accounts.DeleteAllObjects();
+  AccountsOf(settings).DeleteAllObjects();
   auto* account = new CEbayAccount;
   account->SetUserName(options.user.c_str());
   account->SetPassword(options.password.c_str());
   account->IsDefault = 1;
-  settings.Accounts.Add(account);
+  AccountsOf(settings).Add(account);
   for (const auto& more : options.moreAccounts) {
     auto* other = new CEbayAccount;
     other->SetUserName(more.first.c_str());
     other->SetPassword(more.second.c_str());
-    settings.Accounts.Add(other);
+    AccountsOf(settings).Add(other);
   }
   settings.RefreshBeforeBid = options.refreshBeforeBid;
   settings.RefreshItemsOnStart = options.refreshItemsOnStart;

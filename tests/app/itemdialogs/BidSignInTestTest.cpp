@@ -12,6 +12,7 @@
 #include "auctions/AuctionListServices.h"
 #include "settings/AppSettings.h"
 #include "settings/EbayAccount.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 std::vector<std::string> g_signIns;  // "user/password" per sign-in made
@@ -41,10 +42,10 @@ protected:
     account = new CEbayAccount();
     account->SetUserName("sniper");
     account->SetPassword("hunter2");
-    GetAppSettings().Accounts.Add(account);
+    AccountsOf(GetAppSettings()).Add(account);
   }
   void TearDown() override {
-    GetAppSettings().Accounts.Remove(account);
+    AccountsOf(GetAppSettings()).Remove(account);
     SetSignInTester(nullptr);
     GetAuctionListServices() = saved;
   }

@@ -22,6 +22,7 @@
 #include "tests/app/grid/GridFixture.h"
 #include "tests/support/WindowCapture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ protected:
     account->SetUserName("sniper");
     account->SetPassword("hunter2");
     account->IsDefault = 1;
-    settings.Accounts.Add(account);
+    AccountsOf(settings).Add(account);
     savedServices = GetAuctionListServices();
     GetAuctionListServices().AskUser = &Refuse;  // any question would stop the bid
     savedHooks = GetAuctionGridHooks();
@@ -191,7 +192,7 @@ protected:
     }
     GetAuctionGridHooks() = savedHooks;
     GetAuctionListServices() = savedServices;
-    GetAppSettings().Accounts.Remove(account);  // the list deletes it
+    AccountsOf(GetAppSettings()).Remove(account);  // the list deletes it
     GetAppSettings().ConfirmBid = savedConfirm;
   }
 

@@ -25,6 +25,7 @@
 #include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 std::vector<std::string> g_asked;
@@ -77,7 +78,7 @@ protected:
     account->SetUserName("sniper");
     account->SetPassword("hunter2");
     account->IsDefault = 1;
-    settings.Accounts.Add(account);
+    AccountsOf(settings).Add(account);
     CEbayClock& clock = GetEbayClock();
     clock.SyncLocalTime = CurrentTime();
     clock.SyncEbayTime = clock.SyncLocalTime;
@@ -86,7 +87,7 @@ protected:
     if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
     DestroyBalloon();
     CAppSettings& settings = GetAppSettings();
-    settings.Accounts.Remove(account);  // the list deletes it
+    AccountsOf(settings).Remove(account);  // the list deletes it
     settings.ConfirmBid = savedConfirm;
     settings.SpineTime = savedSpine;
     GetAuctionListServices() = savedServices;
@@ -179,7 +180,7 @@ TEST_F(ItemDlgTest, FillRulesTakeTheLargerAmountAndTheAccountOfTheHighBidder) {
   auto* other = new CEbayAccount();
   other->SetUserName("winner");
   other->SetPassword("pw2");
-  GetAppSettings().Accounts.Add(other);
+  AccountsOf(GetAppSettings()).Add(other);
   below->SetHighBidder("winner");
   Open(below);
   EXPECT_EQ(Text(dialog.m_hWnd), "Item # 200000001");
@@ -192,7 +193,7 @@ TEST_F(ItemDlgTest, FillRulesTakeTheLargerAmountAndTheAccountOfTheHighBidder) {
   EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_ITEM_SNIPE), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(dialog.GetDlgItemInt(IDC_ITEM_SECONDS), 15);
   dialog.DestroyWindow();
-  GetAppSettings().Accounts.Remove(other);
+  AccountsOf(GetAppSettings()).Remove(other);
 
   Open(above);  // no account of the high bidder: the default
   EXPECT_EQ(Text(dialog.GetDlgItem(IDC_ITEM_ACCOUNT)), "sniper");
@@ -541,8 +542,8 @@ TEST_F(ItemDlgTest, AnAccountChosenWhileTheAccountsAreBusyLeavesTheAuctionsAccou
   auto* newuser = new CEbayAccount();
   newuser->SetUserName("newuser");
   newuser->SetPassword("newpw");
-  GetAppSettings().Accounts.Add(olduser);
-  GetAppSettings().Accounts.Add(newuser);
+  AccountsOf(GetAppSettings()).Add(olduser);
+  AccountsOf(GetAppSettings()).Add(newuser);
   CAuctionItem* a = Make("200000001", 500);
   a->SetBidUserId("olduser", 0);
   CopyItemText(a->BidPassword, "oldpw");
@@ -576,8 +577,8 @@ TEST_F(ItemDlgTest, AnAccountChosenWhileTheAccountsAreBusyLeavesTheAuctionsAccou
   EXPECT_STREQ(a->BidPassword, "newpw");
   EXPECT_EQ(g_asked.size(), 1u);
   dialog.DestroyWindow();
-  GetAppSettings().Accounts.Remove(olduser);  // the list deletes them
-  GetAppSettings().Accounts.Remove(newuser);
+  AccountsOf(GetAppSettings()).Remove(olduser);  // the list deletes them
+  AccountsOf(GetAppSettings()).Remove(newuser);
 }
 
 // The dialog opened while another task holds the accounts' lock past its

@@ -23,6 +23,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/TextRendering.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/support/AppSettingsAccess.h"
 
 using text_rendering::AmpersandName;
 using text_rendering::kAmpersandNames;
@@ -48,7 +49,7 @@ protected:
     account->SetUserName("sniper");
     account->SetPassword("hunter2");
     account->IsDefault = 1;
-    settings.Accounts.Add(account);
+    AccountsOf(settings).Add(account);
     CEbayClock& clock = GetEbayClock();
     clock.SyncLocalTime = CurrentTime();
     clock.SyncEbayTime = clock.SyncLocalTime;
@@ -57,7 +58,7 @@ protected:
     real_input::LeftButtonUp();
     if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
     CAppSettings& settings = GetAppSettings();
-    settings.Accounts.Remove(account);  // the list deletes it
+    AccountsOf(settings).Remove(account);  // the list deletes it
     settings.SpineTime = savedSpine;
     for (CAuctionItem* a : listed) {
       const int at = ListedOf(GetAuctionList()).IndexOf(a);

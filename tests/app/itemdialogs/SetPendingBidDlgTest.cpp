@@ -23,6 +23,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/SiteRouting.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 int g_refreshes = 0;
@@ -62,7 +63,7 @@ protected:
     account->SetUserName("sniper");
     account->SetPassword("hunter2");
     account->IsDefault = 1;
-    settings.Accounts.Add(account);
+    AccountsOf(settings).Add(account);
     savedHooks = GetAuctionGridHooks();
     GetAuctionGridHooks().RunCommand = &RecordBid;
     ASSERT_TRUE(host.Make());
@@ -84,7 +85,7 @@ protected:
     GetAuctionGridHooks() = savedHooks;
     CSetPendingBidDlg::SetRefresher(nullptr);
     CAppSettings& settings = GetAppSettings();
-    settings.Accounts.Remove(account);
+    AccountsOf(settings).Remove(account);
     std::strcpy(settings.CaFile, saved.CaFile);
     std::strcpy(settings.ConnectTo, saved.ConnectTo);
     settings.UseProxy = saved.UseProxy;

@@ -41,6 +41,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 struct Step {
@@ -510,7 +511,7 @@ TEST_F(MainWindowTest, DiagnosticCommandsActOnTheGridsSelection) {
   account->SetUserName("tester");
   account->SetPassword("secret");
   account->IsDefault = 1;
-  GetAppSettings().Accounts.Add(account);
+  AccountsOf(GetAppSettings()).Add(account);
   CAuctionItem* open = AddAuction("170000000701", kStateOpen, 0, 3600);
   CAuctionItem* fixed = AddAuction("170000000702", kStateOpen, 0, 3600);
   fixed->ListingKind = kListingFixedPrice;
@@ -556,7 +557,7 @@ TEST_F(MainWindowTest, DiagnosticCommandsActOnTheGridsSelection) {
   EXPECT_EQ(moves, 2);
   EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(fixed), 0) << "moved auctions leave this file";
   EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(open), 0);
-  GetAppSettings().Accounts.Remove(account);
+  AccountsOf(GetAppSettings()).Remove(account);
 }
 
 // A click in the not-in-view popup shows the All view and selects the

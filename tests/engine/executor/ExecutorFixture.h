@@ -20,6 +20,7 @@
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/SiteRouting.h"
+#include "tests/support/AppSettingsAccess.h"
 
 class ExecutorTest : public ::testing::Test {
 public:
@@ -59,7 +60,7 @@ public:
       s.Clear();
       return 0;
     });
-    GetAppSettings().Accounts.RemoveAll();
+    AccountsOf(GetAppSettings()).RemoveAll();
     std::string comm = GetAppSettings().GetCommFolder();
     WIN32_FIND_DATAA found;
     HANDLE find = ::FindFirstFileA((comm + "\\*.AN2user").c_str(), &found);
@@ -76,7 +77,7 @@ public:
     account->SetUserName(user);
     account->SetPassword(password);
     account->IsDefault = isDefault;
-    GetAppSettings().Accounts.Add(account);
+    AccountsOf(GetAppSettings()).Add(account);
     site.WithState([&](FakeSiteState& s) { return &s.AddAccount(user, password); });
     return account;
   }

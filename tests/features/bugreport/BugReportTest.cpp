@@ -24,6 +24,7 @@
 #include "settings/WebSnipeSettings.h"
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ protected:
       auto* account = new CEbayAccount;
       account->SetUserName(("user" + std::to_string(i)).c_str());
       account->SetPassword(kAccountPassword);
-      settings->Accounts.Add(account);
+      AccountsOf(*settings).Add(account);
     }
     SafeFormat(settings->eMailPass, sizeof(settings->eMailPass), "%s", kMailPassword);
     ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());

@@ -19,6 +19,7 @@
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(ClearCollection(GetAuctionList()));
-    CObjectList& accounts = GetAppSettings().Accounts;
+    CObjectList& accounts = AccountsOf(GetAppSettings());
     for (CEbayAccount* account : m_accounts) accounts.Remove(account);
     GetSyncObjects().CloseSyncObjects();
   }
@@ -64,7 +65,7 @@ protected:
     auto* account = new CEbayAccount;
     account->SetUserName(user);
     account->SetPassword(password);
-    GetAppSettings().Accounts.Add(account);
+    AccountsOf(GetAppSettings()).Add(account);
     m_accounts.push_back(account);
   }
 

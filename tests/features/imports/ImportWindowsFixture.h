@@ -27,6 +27,7 @@
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/SiteRouting.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace import_test {
 struct Box {
@@ -114,7 +115,7 @@ protected:
     WriteSiteRouting(site);
     WriteProfileIntEx("Options\\Internet", "HTTPTimeOut", 0);
     s.LoadSettings(nullptr, nullptr);
-    s.Accounts.RemoveAll();
+    AccountsOf(s).RemoveAll();
     s.Favorites.RemoveAll();
     s.Scheduled.RemoveAll();
     s.BlockedSellers.RemoveAll();
@@ -161,7 +162,7 @@ protected:
     account->SetUserName(user);
     account->SetPassword(password);
     account->IsDefault = isDefault;
-    GetAppSettings().Accounts.Add(account);
+    AccountsOf(GetAppSettings()).Add(account);
     site.WithState([&](FakeSiteState& st) { return &st.AddAccount(user, password); });
     return account;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/features/FeaturesFixture.h"
+#include "tests/support/AppSettingsAccess.h"
 
 namespace {
 struct Shown {
@@ -59,7 +60,7 @@ TEST_F(TestEbayLoginTest, MessagesOfEachOutcome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings->Accounts.RemoveAll();
+    AccountsOf(*settings).RemoveAll();
     site.WithState([&](FakeSiteState& s) {
       s.Clear();
       s.values["signin.answer"] = c.answer;

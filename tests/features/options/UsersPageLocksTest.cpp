@@ -17,6 +17,7 @@
 #include "tests/features/options/OptionsFixture.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AppSettingsAccess.h"
 
 using namespace options_test;
 
@@ -68,7 +69,7 @@ protected:
     OptionsFixture::SetUp();
     g_logins.clear();
     SetTestAccountDialog(&RecordLogin);
-    settings->Accounts.RemoveAll();
+    AccountsOf(*settings).RemoveAll();
   }
   void TearDown() override {
     SetTestAccountDialog(nullptr);
@@ -87,13 +88,13 @@ TEST_F(UsersPageLocksTest, DeleteWhileTheAccountListIsBusyDeletesNothingAndSaysS
     ASSERT_TRUE(busy.Held());
     Click(page, IDC_OPT_USER_DELETE);
   }
-  EXPECT_EQ(settings->Accounts.GetSize(), 1);
+  EXPECT_EQ(AccountsOf(*settings).GetSize(), 1);
   EXPECT_EQ(::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_GETCOUNT, 0, 0), 1);
   EXPECT_TRUE(MessageShown("was not deleted"));
   // Once the list is free the same delete goes through.
   ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, 0, 0);
   Click(page, IDC_OPT_USER_DELETE);
-  EXPECT_EQ(settings->Accounts.GetSize(), 0);
+  EXPECT_EQ(AccountsOf(*settings).GetSize(), 0);
   PressCancel(*dialog);
 }
 
@@ -150,7 +151,7 @@ TEST_F(UsersPageLocksTest, DeletingAnAccountDeletesItsCookieJar) {
   EXPECT_NE(::GetFileAttributesA(anna.c_str()), INVALID_FILE_ATTRIBUTES) << "not deleted: the jar stays";
   ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, static_cast<WPARAM>(annaRow), 0);
   Click(page, IDC_OPT_USER_DELETE);
-  EXPECT_EQ(settings->Accounts.GetSize(), 1);
+  EXPECT_EQ(AccountsOf(*settings).GetSize(), 1);
   EXPECT_EQ(::GetFileAttributesA(anna.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(::GetFileAttributesA(bruno.c_str()), INVALID_FILE_ATTRIBUTES);
   PressCancel(*dialog);

@@ -15,6 +15,7 @@
 #include "tests/features/options/OptionsFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/AppSettingsAccess.h"
 
 using namespace options_test;
 
@@ -25,7 +26,7 @@ class UsersPageSessionTest : public OptionsFixture {
 protected:
   void SetUp() override {
     OptionsFixture::SetUp();
-    settings->Accounts.RemoveAll();
+    AccountsOf(*settings).RemoveAll();
     gate = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     // The answer waits at the gate, then sets the account's new session.
     site.On("", kSlowPage, [this](const FakeRequest& r, FakeSiteState&) {
@@ -120,7 +121,7 @@ TEST_F(UsersPageSessionTest, ATransferEndingAfterItsAccountWasDeletedLeavesNoJar
       EXPECT_NE(ReadWholeFile(Jar(c.account)).find(session), std::string::npos);
     }
   }
-  EXPECT_EQ(settings->Accounts.GetSize(), 1);
+  EXPECT_EQ(AccountsOf(*settings).GetSize(), 1);
 
   // The name taken again by a new account: its transfers keep their
   // sessions.

@@ -11,6 +11,7 @@
 #include "features/options/UserDlg.h"
 #include "tests/features/options/OptionsFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/AppSettingsAccess.h"
 
 using namespace options_test;
 
@@ -43,13 +44,13 @@ protected:
     OptionsFixture::SetUp();
     g_results.clear();
     SetTestAccountDialog(&RecordResult);
-    settings->Accounts.RemoveAll();
+    AccountsOf(*settings).RemoveAll();
   }
   void TearDown() override {
     SetTestAccountDialog(nullptr);
     OptionsFixture::TearDown();
   }
-  CEbayAccount* Account(int i) const { return static_cast<CEbayAccount*>(settings->Accounts.GetAt(i)); }
+  CEbayAccount* Account(int i) const { return static_cast<CEbayAccount*>(AccountsOf(*settings).GetAt(i)); }
 };
 
 TEST_F(UsersPageTest, TheFirstAccountAddedBecomesTheDefaultWithoutATestWhenItHasNoPassword) {
@@ -65,7 +66,7 @@ TEST_F(UsersPageTest, TheFirstAccountAddedBecomesTheDefaultWithoutATestWhenItHas
     Click(page, IDC_OPT_USER_ADD);
     EXPECT_TRUE(driver.Done());
   }
-  ASSERT_EQ(settings->Accounts.GetSize(), 1);
+  ASSERT_EQ(AccountsOf(*settings).GetSize(), 1);
   EXPECT_STREQ(Account(0)->UserName, "anna");
   EXPECT_EQ(Account(0)->IsDefault, 1);
   EXPECT_EQ(ListLine(page, 0), "anna (Default)");
@@ -77,12 +78,12 @@ TEST_F(UsersPageTest, TheFirstAccountAddedBecomesTheDefaultWithoutATestWhenItHas
   // Delete asks first.
   MessageAnswer() = IDNO;
   Click(page, IDC_OPT_USER_DELETE);
-  EXPECT_EQ(settings->Accounts.GetSize(), 1);
+  EXPECT_EQ(AccountsOf(*settings).GetSize(), 1);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "Are you sure you want to delete this user ?");
   MessageAnswer() = IDYES;
   Click(page, IDC_OPT_USER_DELETE);
-  EXPECT_EQ(settings->Accounts.GetSize(), 0);
+  EXPECT_EQ(AccountsOf(*settings).GetSize(), 0);
   EXPECT_EQ(::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_GETCOUNT, 0, 0), 0);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, IDC_OPT_USER_DELETE)));
   PressCancel(*dialog);
@@ -217,7 +218,7 @@ TEST_F(UsersPageTest, AfterOkNoIniFileHoldsTheTypedPassword) {
     Click(page, IDC_OPT_USER_ADD);
     EXPECT_TRUE(driver.Done());
   }
-  ASSERT_EQ(settings->Accounts.GetSize(), 1);
+  ASSERT_EQ(AccountsOf(*settings).GetSize(), 1);
   ASSERT_EQ(g_results.size(), 1u);
   EXPECT_EQ(g_results[0], "eBay Login successful");
   PressOk(*dialog);
@@ -226,6 +227,6 @@ TEST_F(UsersPageTest, AfterOkNoIniFileHoldsTheTypedPassword) {
   for (const auto& [name, text] : files) EXPECT_EQ(text.find(password), std::string::npos) << name;
   EXPECT_NE(IniValue("Options.ini", "Options\\Users", "UserPass0"), "<absent>");
   auto fresh = LoadFresh();
-  ASSERT_EQ(fresh->Accounts.GetSize(), 1);
-  EXPECT_STREQ(static_cast<CEbayAccount*>(fresh->Accounts.GetAt(0))->Password, password);
+  ASSERT_EQ(AccountsOf(*fresh).GetSize(), 1);
+  EXPECT_STREQ(static_cast<CEbayAccount*>(AccountsOf(*fresh).GetAt(0))->Password, password);
 }
