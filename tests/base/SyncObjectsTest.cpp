@@ -7,6 +7,7 @@
 
 #include "base/SyncObjects.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 // Each test process gets objects of its own, so tests running side by side
@@ -20,30 +21,6 @@ protected:
   void TearDown() override { GetSyncObjects().CloseSyncObjects(); }
 };
 
-// Holds lock n on a thread of its own until Release().
-class LockHolder {
-public:
-  explicit LockHolder(int n)
-      : m_thread([this, n] {
-          m_held = AcquireLock(n);
-          m_ready = true;
-          while (!m_release) ::Sleep(5);
-          if (m_held) ReleaseLock(n);
-        }) {
-    while (!m_ready) ::Sleep(5);
-  }
-  ~LockHolder() { Release(); }
-  void Release() {
-    m_release = true;
-    if (m_thread.joinable()) m_thread.join();
-  }
-  bool Held() const { return m_held == 1; }
-
-private:
-  std::atomic<int> m_held{0};
-  std::atomic<bool> m_ready{false}, m_release{false};
-  std::thread m_thread;
-};
 }  // namespace
 
 TEST_F(SyncObjectsTest, LocksAreRecursiveForTheirThread) {
@@ -81,7 +58,7 @@ TEST_F(SyncObjectsTest, NestedTakesHoldTheLockUntilTheOutermostRelease) {
   std::string scope = ".again" + std::to_string(::GetCurrentProcessId());
   ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
   EXPECT_EQ(ReleaseLock(kLockData), 0);  // the new lock #1 was never taken
-  LockHolder holder(kLockData);
+  HeldLock holder(kLockData);
   EXPECT_TRUE(holder.Held());
 }
 
@@ -93,7 +70,7 @@ TEST_F(SyncObjectsTest, OtherNumbersSelectTheDataLock) {
 }
 
 TEST_F(SyncObjectsTest, LockHeldElsewhereGivesUpAfterFiveSeconds) {
-  LockHolder holder(kLockEventLog);
+  HeldLock holder(kLockEventLog);
   ASSERT_TRUE(holder.Held());
   DWORD start = ::GetTickCount();
   EXPECT_EQ(AcquireLock(kLockEventLog), 0);
@@ -120,7 +97,7 @@ TEST_F(SyncObjectsTest, AWaitThatGivesUpIsOneLineOfTheLog) {
     SCOPED_TRACE(c.lock);
     const int before = LogLinesWith("was not had within");
     const int saidBefore = c.said != nullptr ? LogLinesWith(c.said) : 0;
-    LockHolder holder(c.lock);
+    HeldLock holder(c.lock);
     ASSERT_TRUE(holder.Held());
     EXPECT_EQ(AcquireLock(c.lock), 0);
     holder.Release();

@@ -8,41 +8,11 @@
 #include "settings/ProfileStore.h"
 #include "tests/settings/AppSettingsFixture.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 
 class GuardedOptionsTest : public AppSettingsFixture {};
-
-// Lock #5 held on a thread of its own until the test lets it go.
-class SettingsLockHolder {
-public:
-  SettingsLockHolder() {
-    m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_thread = std::thread([this, taken] {
-      m_held = AcquireLock(kLockSettings) != 0;
-      ::SetEvent(taken);
-      ::WaitForSingleObject(m_release, INFINITE);
-      if (m_held) ReleaseLock(kLockSettings);
-    });
-    ::WaitForSingleObject(taken, INFINITE);
-    ::CloseHandle(taken);
-  }
-  ~SettingsLockHolder() {
-    Release();
-    ::CloseHandle(m_release);
-  }
-  bool Held() const { return m_held; }
-  void Release() {
-    ::SetEvent(m_release);
-    if (m_thread.joinable()) m_thread.join();
-  }
-
-private:
-  HANDLE m_release = nullptr;
-  std::thread m_thread;
-  bool m_held = false;
-};
 
 TEST_F(GuardedOptionsTest, TheRefreshPeriodOtherThreadsReadFollowsTheLoadAndEveryChange) {
   auto fresh = Make();
@@ -79,7 +49,7 @@ TEST_F(GuardedOptionsTest, AChangeWaitsForTheSettingsLockWhileAnotherThreadHolds
   ConnectionOptions before;
   ASSERT_TRUE(CopyConnectionOptions(*settings, &before));
 
-  SettingsLockHolder holder;
+  HeldLock holder(kLockSettings);
   ASSERT_TRUE(holder.Held());
   ConnectionOptions wanted;
   wanted.UseProxy = 1;
@@ -114,7 +84,7 @@ TEST_F(GuardedOptionsTest, AWaitThatGivesUpIsLoggedAndTheLockAskedForAgain) {
   auto settings = MakeLoaded();
   const char* said = "a copy of the connection options waits for them";
   const int logged = LogLinesWith(said);
-  SettingsLockHolder holder;
+  HeldLock holder(kLockSettings);
   ASSERT_TRUE(holder.Held());
   bool copied = false;
   ConnectionOptions copy;
@@ -131,7 +101,7 @@ TEST_F(GuardedOptionsTest, AWaitThatGivesUpIsLoggedAndTheLockAskedForAgain) {
 TEST_F(GuardedOptionsTest, AtTheProgramsEndAChangeThatCannotHaveTheLockChangesNothing) {
   auto settings = MakeLoaded();
   ASSERT_TRUE(settings->SetAutoRefresh(900));
-  SettingsLockHolder holder;
+  HeldLock holder(kLockSettings);
   ASSERT_TRUE(holder.Held());
   SignalProgramExit();
   ConnectionOptions wanted;

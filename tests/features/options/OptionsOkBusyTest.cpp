@@ -10,40 +10,11 @@
 #include "system/AtomicFileWriter.h"
 #include "settings/SettingsSaveRetry.h"
 #include "tests/features/options/OptionsFixture.h"
+#include "tests/support/HeldLock.h"
 
 using namespace options_test;
 
 namespace {
-
-// Holds lock #5 on a thread of its own until released.
-class SettingsLockHolder {
-public:
-  SettingsLockHolder() {
-    m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_thread = std::thread([this, taken] {
-      m_held = AcquireLock(kLockSettings) != 0;
-      ::SetEvent(taken);
-      ::WaitForSingleObject(m_release, 60000);
-      if (m_held) ReleaseLock(kLockSettings);
-    });
-    ::WaitForSingleObject(taken, 10000);
-    ::CloseHandle(taken);
-  }
-  ~SettingsLockHolder() { Release(); }
-  void Release() {
-    if (!m_thread.joinable()) return;
-    ::SetEvent(m_release);
-    m_thread.join();
-    ::CloseHandle(m_release);
-  }
-  bool Held() const { return m_held; }
-
-private:
-  HANDLE m_release = nullptr;
-  bool m_held = false;
-  std::thread m_thread;
-};
 
 bool AnyMessageWith(const char* part) {
   for (const auto& message : Messages())
@@ -71,7 +42,7 @@ TEST_F(OptionsOkBusyTest, OkWhileTheSettingsAreBusySavesThemOnceFreeAndBlamesNoD
   SetText(autoDelete, IDC_OPT_HISTORY_DAYS, "27");
   ASSERT_NE(IniValue("Options.ini", "Options\\AutoDelete", "DeletedItemsDays"), "27");
 
-  SettingsLockHolder holder;
+  HeldLock holder(kLockSettings);
   ASSERT_TRUE(holder.Held());
   PressOk(*dialog);
   EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd)) << "OK closes the dialog";
@@ -100,7 +71,7 @@ TEST_F(OptionsOkBusyTest, ARetriedSaveThatCannotBeWrittenIsToldWithItsTrueReason
   SetText(autoDelete, IDC_OPT_HISTORY_DAYS, "28");
   const auto before = SnapshotIni();
   {
-    SettingsLockHolder holder;
+    HeldLock holder(kLockSettings);
     ASSERT_TRUE(holder.Held());
     PressOk(*dialog);
     EXPECT_TRUE(Messages().empty()) << "a busy save is made later, not reported as failed";

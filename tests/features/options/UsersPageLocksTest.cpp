@@ -16,6 +16,7 @@
 #include "features/options/UserDlg.h"
 #include "tests/features/options/OptionsFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AppSettingsAccess.h"
 
@@ -27,34 +28,6 @@ INT_PTR RecordLogin(HWND, const char* message, int) {
   g_logins.push_back(message);
   return IDOK;
 }
-
-// Holds a numbered lock on a thread of its own until released.
-class LockHolder {
-public:
-  explicit LockHolder(int lock) {
-    m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_thread = std::thread([this, lock, taken] {
-      m_held = AcquireLock(lock) != 0;
-      ::SetEvent(taken);
-      ::WaitForSingleObject(m_release, 60000);
-      if (m_held) ReleaseLock(lock);
-    });
-    ::WaitForSingleObject(taken, 10000);
-    ::CloseHandle(taken);
-  }
-  ~LockHolder() {
-    ::SetEvent(m_release);
-    m_thread.join();
-    ::CloseHandle(m_release);
-  }
-  bool Held() const { return m_held; }
-
-private:
-  HANDLE m_release = nullptr;
-  bool m_held = false;
-  std::thread m_thread;
-};
 
 bool MessageShown(const char* part) {
   for (const auto& message : Messages())
@@ -84,7 +57,7 @@ TEST_F(UsersPageLocksTest, DeleteWhileTheAccountListIsBusyDeletesNothingAndSaysS
   ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, 0, 0);
   MessageAnswer() = IDYES;
   {
-    LockHolder busy(kLockSettings);
+    HeldLock busy(kLockSettings);
     ASSERT_TRUE(busy.Held());
     Click(page, IDC_OPT_USER_DELETE);
   }
@@ -106,7 +79,7 @@ TEST_F(UsersPageLocksTest, ANewPasswordIsGivenToNoAuctionWhileTheAuctionListIsBu
   SafeFormat(mine->BidPassword, sizeof(mine->BidPassword), "%s", "old");
   ListedOf(list).Add(mine);
   {
-    LockHolder busy(kLockData);
+    HeldLock busy(kLockData);
     ASSERT_TRUE(busy.Held());
     CUserDlg dialog(anna, 0, nullptr, settings.get());
     ASSERT_TRUE(dialog.Create());
@@ -143,7 +116,7 @@ TEST_F(UsersPageLocksTest, DeletingAnAccountDeletesItsCookieJar) {
   ASSERT_GE(annaRow, 0);
   MessageAnswer() = IDYES;
   {
-    LockHolder busy(kLockSettings);
+    HeldLock busy(kLockSettings);
     ASSERT_TRUE(busy.Held());
     ::SendDlgItemMessageA(page, IDC_OPT_USER_LIST, LB_SETCURSEL, static_cast<WPARAM>(annaRow), 0);
     Click(page, IDC_OPT_USER_DELETE);
