@@ -21,6 +21,7 @@
 #include "site/EbayClock.h"
 #include "site/SiteTable.h"
 #include "tests/app/grid/GridFixture.h"
+#include "tests/app/itemdialogs/ItemDlgFixture.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
@@ -55,12 +56,11 @@ std::string Text(HWND window) {
 }
 }  // namespace
 
-class ItemDlgTest : public ::testing::Test {
+class ItemDlgTest : public ItemDlgFixture {
 protected:
   void SetUp() override {
-    EnsureGridTestLocks();
+    ItemDlgFixture::SetUp();
     CAppSettings& settings = GetAppSettings();
-    if (settings.Sites.IsEmpty()) FillSiteTable(settings.Sites);
     savedServices = GetAuctionListServices();
     GetAuctionListServices().AskUser = &Answer;
     g_asked.clear();
@@ -71,46 +71,16 @@ protected:
     SetInfoBrowserOpener(&OpenAddress);
     SetSignInTester(&SignIn);
     savedConfirm = settings.ConfirmBid;
-    savedSpine = settings.SpineTime;
     settings.ConfirmBid = 0;
-    settings.SpineTime = 15;
-    account = new CEbayAccount();
-    account->SetUserName("sniper");
-    account->SetPassword("hunter2");
-    account->IsDefault = 1;
-    AccountsOf(settings).Add(account);
-    CEbayClock& clock = GetEbayClock();
-    clock.SyncLocalTime = CurrentTime();
-    clock.SyncEbayTime = clock.SyncLocalTime;
   }
   void TearDown() override {
     if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
     DestroyBalloon();
-    CAppSettings& settings = GetAppSettings();
-    AccountsOf(settings).Remove(account);  // the list deletes it
-    settings.ConfirmBid = savedConfirm;
-    settings.SpineTime = savedSpine;
+    GetAppSettings().ConfirmBid = savedConfirm;
     GetAuctionListServices() = savedServices;
     SetInfoBrowserOpener(nullptr);
     SetSignInTester(nullptr);
-    // The collection owns what it holds; the test's set owns these.
-    for (CAuctionItem* a : listed) {
-      const int at = ListedOf(GetAuctionList()).IndexOf(a);
-      if (at >= 0) ListedOf(GetAuctionList()).DetachAt(at);
-    }
-  }
-  // Listed in the collection, as every auction the dialog shows is (it
-  // finds the shown one again by its number when it stores a bid).
-  CAuctionItem* Make(const char* number, int price) {
-    CAuctionItem* a = set.Add(MakeAuction(number, "Leica lens"));
-    ListedOf(GetAuctionList()).Add(a);
-    listed.push_back(a);
-    a->CurrentPrice = price;
-    a->ActionFlags = kActionBidForm;
-    a->BidQuantity = 1;
-    a->Quantity = 1;
-    a->BidCount = 0;
-    return a;
+    ItemDlgFixture::TearDown();
   }
   void Open(CAuctionItem* a) {
     ASSERT_TRUE(dialog.CreateModeless({a}, nullptr));
@@ -130,12 +100,8 @@ protected:
                        reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)));
   }
 
-  AuctionSet set;
-  CItemDlg dialog{nullptr};
-  CEbayAccount* account = nullptr;
   AuctionListServices savedServices;
-  int savedConfirm = 0, savedSpine = 0;
-  std::vector<CAuctionItem*> listed;
+  int savedConfirm = 0;
 };
 
 TEST_F(ItemDlgTest, BidKindFollowsTheRadiosAndTheListing) {

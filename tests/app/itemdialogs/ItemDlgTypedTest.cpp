@@ -19,6 +19,7 @@
 #include "site/EbayClock.h"
 #include "site/SiteTable.h"
 #include "tests/app/grid/GridFixture.h"
+#include "tests/app/itemdialogs/ItemDlgFixture.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TextRendering.h"
@@ -37,45 +38,14 @@ std::string Text(HWND window) {
   return text;
 }
 
-class ItemDlgTypedTest : public ::testing::Test {
+class ItemDlgTypedTest : public ItemDlgFixture {
 protected:
-  void SetUp() override {
-    EnsureGridTestLocks();
-    CAppSettings& settings = GetAppSettings();
-    if (settings.Sites.IsEmpty()) FillSiteTable(settings.Sites);
-    savedSpine = settings.SpineTime;
-    settings.SpineTime = 15;
-    account = new CEbayAccount();
-    account->SetUserName("sniper");
-    account->SetPassword("hunter2");
-    account->IsDefault = 1;
-    AccountsOf(settings).Add(account);
-    CEbayClock& clock = GetEbayClock();
-    clock.SyncLocalTime = CurrentTime();
-    clock.SyncEbayTime = clock.SyncLocalTime;
-  }
   void TearDown() override {
     real_input::LeftButtonUp();
-    if (dialog.m_hWnd != nullptr) dialog.DestroyWindow();
-    CAppSettings& settings = GetAppSettings();
-    AccountsOf(settings).Remove(account);  // the list deletes it
-    settings.SpineTime = savedSpine;
-    for (CAuctionItem* a : listed) {
-      const int at = ListedOf(GetAuctionList()).IndexOf(a);
-      if (at >= 0) ListedOf(GetAuctionList()).DetachAt(at);
-    }
+    ItemDlgFixture::TearDown();
   }
-  CAuctionItem* Make(const char* number, int price) {
-    CAuctionItem* a = set.Add(MakeAuction(number, "Leica lens"));
-    ListedOf(GetAuctionList()).Add(a);
-    listed.push_back(a);
-    a->CurrentPrice = price;
-    a->ActionFlags = kActionBidForm;
-    a->BidQuantity = 1;
-    a->Quantity = 3;  // the quantity box takes input (and the focus)
-    a->BidCount = 0;
-    return a;
-  }
+  // The quantity box takes input (and the focus).
+  CAuctionItem* Make(const char* number, int price) { return ItemDlgFixture::Make(number, price, 3); }
   void Open(CAuctionItem* a) {
     ASSERT_TRUE(dialog.CreateModeless({a}, nullptr));
     ::SetWindowPos(dialog.m_hWnd, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -113,12 +83,6 @@ protected:
       Pump(40);
     }
   }
-
-  AuctionSet set;
-  CItemDlg dialog{nullptr};
-  CEbayAccount* account = nullptr;
-  int savedSpine = 0;
-  std::vector<CAuctionItem*> listed;
 };
 }  // namespace
 
