@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/support/RealInput.h"
 #include "tests/support/WindowCapture.h"
 
 namespace text_rendering {
@@ -128,4 +129,29 @@ bool HoldsInkOf(const CWindowCapture& shown, const Canvas& text) {
     }
   return false;
 }
+namespace {
+CWindowCapture* g_menuShot = nullptr;
+bool g_menuSeen = false;
+void CALLBACK TakeMenu(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  HWND menuWnd = ::FindWindowA("#32768", nullptr);
+  if (menuWnd == nullptr || !::IsWindowVisible(menuWnd)) return;
+  ::KillTimer(hwnd, id);
+  ::UpdateWindow(menuWnd);
+  g_menuSeen = g_menuShot != nullptr && g_menuShot->CaptureScreen(menuWnd);
+  // Kept open a little, so that the screen can be seen with it.
+  real_input::PumpFor(400);
+  ::EndMenu();
+}
+}  // namespace
+
+bool CaptureOpenedMenu(HWND owner, const std::function<void()>& open, CWindowCapture* shown) {
+  g_menuShot = shown;
+  g_menuSeen = false;
+  ::SetTimer(owner, 1, 150, &TakeMenu);
+  open();
+  ::KillTimer(owner, 1);
+  g_menuShot = nullptr;
+  return g_menuSeen;
+}
+
 }  // namespace text_rendering

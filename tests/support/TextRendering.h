@@ -2,6 +2,7 @@
 // text itself, to compare it with what a window or a menu drew: a name shown
 // as typed looks exactly like the name drawn without prefix processing.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "framework/Win.h"
@@ -68,4 +69,10 @@ int LabelDifference(HWND label, UINT extraFormat);
 // (the dark pixels) of the text drawn on the canvas somewhere, pixel for
 // pixel: the text's box of dark pixels, with the light ones in it light.
 bool HoldsInkOf(const CWindowCapture& shown, const Canvas& text);
+
+// The popup menu that open shows (a TrackPopupMenu or a pane's menu, owned
+// by owner, on this thread), as the screen showed it: a timer on owner takes
+// the picture once the menu is visible, then closes the menu. False when no
+// menu opened.
+bool CaptureOpenedMenu(HWND owner, const std::function<void()>& open, CWindowCapture* shown);
 }  // namespace text_rendering

@@ -74,19 +74,6 @@ void DrawWithText(KVMenu& menu, KVMenuItem* item, Canvas& canvas, const std::str
               ::GetSysColor(COLOR_MENUTEXT), DT_SINGLELINE | DT_VCENTER | DT_LEFT | noPrefix);
   ::DeleteObject(font);
 }
-// The menu as the screen shows it, taken while it is open.
-CWindowCapture g_shownMenu;
-bool g_menuSeen = false;
-void CALLBACK TakeMenu(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-  HWND menuWnd = ::FindWindowA("#32768", nullptr);
-  if (menuWnd == nullptr || !::IsWindowVisible(menuWnd)) return;
-  ::KillTimer(hwnd, id);
-  ::UpdateWindow(menuWnd);
-  g_menuSeen = g_shownMenu.CaptureScreen(menuWnd);
-  // Kept open a little, so that the screen can be seen with it.
-  real_input::PumpFor(400);
-  ::EndMenu();
-}
 }  // namespace
 
 class GroupMenuNamesTest : public ::testing::TestWithParam<AmpersandName> {
@@ -153,12 +140,11 @@ TEST_P(GroupMenuNamesTest, TheOpenMenuShowsTheNameAsTyped) {
   CGroupTreeBar bar;
   ASSERT_TRUE(bar.CreatePane(&owner, 0));
   real_input::FocusWindow(owner.m_hWnd);
-  g_menuSeen = false;
-  ::SetTimer(owner.m_hWnd, 1, 150, &TakeMenu);
-  bar.ShowPaneAt(60, 40, 160, 60);
-  ::KillTimer(owner.m_hWnd, 1);
-  ASSERT_TRUE(g_menuSeen) << "the menu never opened";
-  g_shownMenu.SaveBmp("GroupPaneMenu" + std::string(name.misreadAsItIs ? "" : "Lone") + ".bmp");
+  CWindowCapture shownMenu;
+  ASSERT_TRUE(text_rendering::CaptureOpenedMenu(
+      owner.m_hWnd, [&] { bar.ShowPaneAt(60, 40, 160, 60); }, &shownMenu))
+      << "the menu never opened";
+  shownMenu.SaveBmp("GroupPaneMenu" + std::string(name.misreadAsItIs ? "" : "Lone") + ".bmp");
 
   LOGFONTW lf = {};
   ASSERT_TRUE(KVMenu::GetMenuFont(&lf));
@@ -170,9 +156,9 @@ TEST_P(GroupMenuNamesTest, TheOpenMenuShowsTheNameAsTyped) {
   asTyped.Text(name.typed, font, line, RGB(0, 0, 0), DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   prefixed.Text(name.typed, font, line, RGB(0, 0, 0), DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   ::DeleteObject(font);
-  EXPECT_TRUE(text_rendering::HoldsInkOf(g_shownMenu, asTyped));
+  EXPECT_TRUE(text_rendering::HoldsInkOf(shownMenu, asTyped));
   if (name.misreadAsItIs) {
-    EXPECT_FALSE(text_rendering::HoldsInkOf(g_shownMenu, prefixed));
+    EXPECT_FALSE(text_rendering::HoldsInkOf(shownMenu, prefixed));
   }
 }
 

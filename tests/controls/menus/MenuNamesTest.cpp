@@ -56,20 +56,6 @@ void ExpectShownAsTyped(const std::string& itemText, const AmpersandName& name) 
   }
 }
 
-// The menu as the screen shows it, taken while it is open.
-CWindowCapture g_shownMenu;
-bool g_menuSeen = false;
-void CALLBACK TakeMenu(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-  HWND menuWnd = ::FindWindowA("#32768", nullptr);
-  if (menuWnd == nullptr || !::IsWindowVisible(menuWnd)) return;
-  ::KillTimer(hwnd, id);
-  ::UpdateWindow(menuWnd);
-  g_menuSeen = g_shownMenu.CaptureScreen(menuWnd);
-  // Kept open a little, so that the screen can be seen with it.
-  real_input::PumpFor(400);
-  ::EndMenu();
-}
-
 HMENU MakeAuctionMenu() {
   HMENU menu = ::CreatePopupMenu();
   ::AppendMenuA(menu, MF_STRING, kCmdAuctionWithBid, "Cancel bid");
@@ -141,27 +127,30 @@ TEST_P(MenuNamesTest, TheOpenMenuDrawsTheGroupAsTyped) {
                                  nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   real_input::FocusWindow(owner);
-  g_menuSeen = false;
-  ::SetTimer(owner, 1, 150, &TakeMenu);
-  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 60, 60, 0, owner, nullptr);
-  ::KillTimer(owner, 1);
+  CWindowCapture shownMenu;
+  const bool seen = text_rendering::CaptureOpenedMenu(
+      owner,
+      [&] {
+        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 60, 60, 0, owner, nullptr);
+      },
+      &shownMenu);
   ::DestroyWindow(owner);
   ::DestroyMenu(menu);
-  ASSERT_TRUE(g_menuSeen) << "the menu never opened";
+  ASSERT_TRUE(seen) << "the menu never opened";
   {
     // The menu as it showed, for a look by eye.
     size_t index = 0;
     while (index + 1 < std::size(kAmpersandNames) && std::string(kAmpersandNames[index].typed) != name.typed)
       ++index;
-    g_shownMenu.SaveBmp("MenuGroupEntry" + std::to_string(index) + ".bmp");
+    shownMenu.SaveBmp("MenuGroupEntry" + std::to_string(index) + ".bmp");
   }
 
   Canvas asTyped(kWidth, kHeight), prefixed(kWidth, kHeight);
   DrawLine(asTyped, name.typed, kLine | DT_NOPREFIX);
   DrawLine(prefixed, name.typed, kLine);
-  EXPECT_TRUE(text_rendering::HoldsInkOf(g_shownMenu, asTyped));
+  EXPECT_TRUE(text_rendering::HoldsInkOf(shownMenu, asTyped));
   if (name.misreadAsItIs) {
-    EXPECT_FALSE(text_rendering::HoldsInkOf(g_shownMenu, prefixed));
+    EXPECT_FALSE(text_rendering::HoldsInkOf(shownMenu, prefixed));
   }
 }
 
