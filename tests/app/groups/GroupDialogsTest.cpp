@@ -32,6 +32,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
+#include "tests/app/groups/GroupTestEnvironment.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/HeldLock.h"
 
@@ -70,18 +71,12 @@ struct FakeGrid : CWnd {
   }
 };
 
-class TestApp : public CWinApp {};
 }  // namespace
 
 class GroupDialogsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    app.SetRegistryKey("Tarnwick Tests", ("Groups" + std::to_string(::GetCurrentProcessId())).c_str());
-    const std::string scope = ".groups" + std::to_string(::GetCurrentProcessId());
-    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
-    savedFolder = GetProfileFolder();
-    SetProfileFolder(dir.Path().c_str());
-    GetAuctionList().InstallModelHooks();
+    ASSERT_NO_FATAL_FAILURE(env.Start("Groups"));
     savedServices = GetAuctionListServices();
     GetAuctionListServices().AskUser = &Answer;
     g_questions.clear();
@@ -95,14 +90,9 @@ protected:
     GetAppSettings().RandomizeRefreshTime = 1;
   }
   void TearDown() override {
-    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
-    GetBidGroupList().RemoveAll();
     GetAuctionListServices() = savedServices;
-    GetGroupWindowServices() = GroupWindowServices();
     GetAppSettings().RandomizeRefreshTime = savedRandomize;
-    SetProfileFolder(savedFolder.c_str());
-    GetSyncObjects().CloseSyncObjects();
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, app.GetRegistryPath().c_str());
+    env.Stop();
   }
   CBidGroup* AddGroup(int id, const char* name, int refresh = 0, int colour = -1) {
     CBidGroup* group = new CBidGroup(id, name, -1);
@@ -130,9 +120,7 @@ protected:
   // Opens the group dialog modeless (as DoModal shows it) for the test to drive.
   static void Open(CDlgAddGroup& dialog) { ASSERT_TRUE(dialog.Create(IDD_ADD_GROUP, nullptr)); }
 
-  TestApp app;
-  TempFolder dir;
-  std::string savedFolder;
+  GroupTestEnvironment env;
   AuctionListServices savedServices;
   int savedRandomize = 0;
   FakeGrid grid;

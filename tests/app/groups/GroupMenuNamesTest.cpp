@@ -16,6 +16,7 @@
 #include "framework/App.h"
 #include "resources/groups_ids.h"
 #include "settings/ProfileStore.h"
+#include "tests/app/groups/GroupTestEnvironment.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/RealInput.h"
@@ -50,8 +51,6 @@ struct Owner : CWnd {
   }
 };
 
-class TestApp : public CWinApp {};
-
 void Draw(KVMenu& menu, KVMenuItem* item, Canvas& canvas) {
   DRAWITEMSTRUCT dis = {};
   dis.CtlType = ODT_MENU;
@@ -79,29 +78,15 @@ void DrawWithText(KVMenu& menu, KVMenuItem* item, Canvas& canvas, const std::str
 class GroupMenuNamesTest : public ::testing::TestWithParam<AmpersandName> {
 protected:
   void SetUp() override {
-    app.SetRegistryKey("Tarnwick Tests", ("GroupNames" + std::to_string(::GetCurrentProcessId())).c_str());
-    const std::string scope = ".groupnames" + std::to_string(::GetCurrentProcessId());
-    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
-    savedFolder = GetProfileFolder();
-    SetProfileFolder(dir.Path().c_str());
-    GetAuctionList().InstallModelHooks();
+    ASSERT_NO_FATAL_FAILURE(env.Start("GroupNames"));
     ASSERT_TRUE(owner.Make());
     GetGroupWindowServices().GridWindow = owner.m_hWnd;
     GetBidGroupList().RemoveAll();
     GetBidGroupList().Add(new CBidGroup(kGroupId, GetParam().typed, -1));
   }
-  void TearDown() override {
-    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
-    GetBidGroupList().RemoveAll();
-    GetGroupWindowServices() = GroupWindowServices();
-    SetProfileFolder(savedFolder.c_str());
-    GetSyncObjects().CloseSyncObjects();
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, app.GetRegistryPath().c_str());
-  }
+  void TearDown() override { env.Stop(); }
 
-  TestApp app;
-  TempFolder dir;
-  std::string savedFolder;
+  GroupTestEnvironment env;
   Owner owner;
 };
 

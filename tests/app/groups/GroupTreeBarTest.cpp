@@ -24,6 +24,7 @@
 #include "settings/ProfileStore.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowCapture.h"
+#include "tests/app/groups/GroupTestEnvironment.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/HeldLock.h"
 
@@ -75,8 +76,6 @@ void CALLBACK CloseDialogs(HWND, UINT, UINT_PTR, DWORD) {
       0);
 }
 
-class TestApp : public CWinApp {};
-
 struct MenuLine {
   std::string text;
   UINT id;
@@ -95,12 +94,7 @@ std::vector<MenuLine> Lines(const KVMenu& menu) {
 class GroupTreeBarTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    app.SetRegistryKey("Tarnwick Tests", ("GroupBar" + std::to_string(::GetCurrentProcessId())).c_str());
-    const std::string scope = ".groupbar" + std::to_string(::GetCurrentProcessId());
-    ASSERT_EQ(GetSyncObjects().CreateSyncObjects(scope.c_str()), 0);
-    savedFolder = GetProfileFolder();
-    SetProfileFolder(dir.Path().c_str());
-    GetAuctionList().InstallModelHooks();
+    ASSERT_NO_FATAL_FAILURE(env.Start("GroupBar"));
     ASSERT_TRUE(owner.Make());
     GetGroupWindowServices().GridWindow = owner.m_hWnd;
     g_closed.clear();
@@ -114,14 +108,7 @@ protected:
     AddAuction("5", 0);
     AddAuction("6", 0);
   }
-  void TearDown() override {
-    EXPECT_TRUE(ClearCollection(GetAuctionList(), 0));
-    GetBidGroupList().RemoveAll();
-    GetGroupWindowServices() = GroupWindowServices();
-    SetProfileFolder(savedFolder.c_str());
-    GetSyncObjects().CloseSyncObjects();
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, app.GetRegistryPath().c_str());
-  }
+  void TearDown() override { env.Stop(); }
   void AddGroup(int id, const char* name, int colour = -1) {
     auto* group = new CBidGroup(id, name, -1);
     group->ColumnColor = colour;
@@ -136,9 +123,7 @@ protected:
     return a;
   }
 
-  TestApp app;
-  TempFolder dir;
-  std::string savedFolder;
+  GroupTestEnvironment env;
   Owner owner;
 };
 
