@@ -458,7 +458,9 @@ int CAppCore::RunPass(CycleState& state) {
     state.FileSavedTimeSeen = file.SavedTime;
     state.LastSave = now;
   }
-  if (SecondsBetween(now, state.LastSave) > kAutosaveSeconds) {
+  // A file whose content could not be loaded is not saved over (the save
+  // refuses, and says so): no pass tries until a load takes a file.
+  if (SecondsBetween(now, state.LastSave) > kAutosaveSeconds && !file.IsSaveRefused()) {
     // A switch of the file or an import's merge holds the gate: the save is
     // made by a later pass (the bid pass never waits for the gate).
     CAuctionFileTry gate;

@@ -156,9 +156,6 @@ public:
   // kAuctionFileBusy when it could not be paused or the gate not had, or
   // kAuctionFileNotCleared (nothing changed).
   AuctionFileResult RestoreAuctionBackup(const CBackupEntry& entry, int pauseSteps = kPauseSteps);
-  // The same commands without their message box.
-  AuctionFileResult SwitchFileSilently(const char* path, int newFile, int pauseSteps);
-  AuctionFileResult RestoreSilently(const CBackupEntry& entry, int pauseSteps);
   // After a file was loaded by a command: tells the user, with a message box,
   // what the load could not take (the file, or lines of it), when anything.
   void TellFileLoadProblem();
@@ -226,6 +223,9 @@ public:
   CScheduledImports ScheduledImports;
 
 private:
+  // The same commands without their message box.
+  AuctionFileResult SwitchFileSilently(const char* path, int newFile, int pauseSteps);
+  AuctionFileResult RestoreSilently(const CBackupEntry& entry, int pauseSteps);
   // The exit's saves of the auction file wait this many of the gate's waits.
   static constexpr int kExitGateAttempts = 3;
   // A busy gate is logged once every this many passes (a minute).

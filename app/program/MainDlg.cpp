@@ -290,19 +290,24 @@ void CMainDlg::RunStartupSequence() {
       // that no save comes between the two changes of the name. Not
       // skipped when another thread holds the file: it waits until it is
       // free, the window alive meanwhile.
-      CAuctionFileSwitch gate("the first run's load", 1, GateWait::kUntilFree);
-      if (gate.Held() && !last.empty() && last.size() < MAX_PATH) {
-        CAuctionFile& file = GetAuctionFile();
-        const std::string current = file.GetFileName();
-        file.SetFileName(last.c_str());
-        const AuctionFileResult loaded = file.LoadFile(0, 1);
-        file.SetFileName(current.c_str());
-        if (loaded == kAuctionFileNotCleared)
-          Ask(("The auctions of " + last +
-               " were not loaded: the auction data were busy. Open it with File Open.")
-                  .c_str(),
-              "Tarnwick", MB_OK | MB_ICONWARNING);
+      int loaded = 0;
+      {
+        CAuctionFileSwitch gate("the first run's load", 1, GateWait::kUntilFree);
+        if (gate.Held() && !last.empty() && last.size() < MAX_PATH) {
+          CAuctionFile& file = GetAuctionFile();
+          const std::string current = file.GetFileName();
+          file.SetFileName(last.c_str());
+          loaded = file.LoadFile(0, 1);
+          file.SetFileName(current.c_str());
+        }
       }
+      // Told once the gate is open again: the other threads do not wait
+      // for the user's OK.
+      if (loaded == kAuctionFileNotCleared)
+        Ask(("The auctions of " + last +
+             " were not loaded: the auction data were busy. Open it with File Open.")
+                .c_str(),
+            "Tarnwick", MB_OK | MB_ICONWARNING);
     }
     ApplyBrowserAvailability();
     // The wizard sets the mark; without one in this build the first run is

@@ -72,22 +72,31 @@ CAlertSetupDlg::StoreAnswer CAlertSetupDlg::StoreRecords() {
   if (m_number.empty()) return StoreAnswer::kStored;
   // The auction's and the group's records change in one hold of lock #1,
   // which the threads that raise alerts read them under: both or neither.
-  CDataLockHold lock;
-  if (!lock.Held()) {
+  // What was not done is told after the hold: no thread waits for the OK.
+  bool held = false;
+  bool stored = false;
+  int answer = kAuctionLockFailed;
+  {
+    CDataLockHold lock;
+    held = lock.Held();
+    if (held) {
+      answer = WithAuctionOrLog(m_number.c_str(), kLookupCollection, "store its alerts",
+                                [&](CAuctionItem& auction) {
+                                  CLockSwitch guard(&auction, 1);
+                                  if (!guard.Held()) return;
+                                  auction.SetAlertSettings(m_auctionPage.GetOwnRecord());
+                                  stored = true;
+                                });
+      if (stored) StoreGroupRecord();
+    }
+  }
+  if (!held) {
     AskAuctionListUser(m_hWnd,
                        "The alerts are in use by another task just now: nothing was changed. Please press OK "
                        "again.",
                        "Item Alert", MB_OK | MB_ICONWARNING);
     return StoreAnswer::kBusy;
   }
-  bool stored = false;
-  const int answer =
-      WithAuctionOrLog(m_number.c_str(), kLookupCollection, "store its alerts", [&](CAuctionItem& auction) {
-        CLockSwitch guard(&auction, 1);
-        if (!guard.Held()) return;
-        auction.SetAlertSettings(m_auctionPage.GetOwnRecord());
-        stored = true;
-      });
   if (!stored) {
     std::vector<std::string> gone;
     if (answer == kAuctionGone) gone.push_back(m_number);
@@ -96,15 +105,17 @@ CAlertSetupDlg::StoreAnswer CAlertSetupDlg::StoreRecords() {
         "Item Alert", MB_OK | MB_ICONWARNING);
     return answer == kAuctionGone ? StoreAnswer::kGone : StoreAnswer::kBusy;
   }
-  if (m_groupId != 0) {
-    CBidGroup* group = GetBidGroupList().FindGroup(m_groupId);
-    if (group != nullptr)
-      group->SetAlertSettings(m_groupPage.GetOwnRecord());
-    else
-      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
-               "Bid group %d is no longer there: its alerts were not stored", m_groupId);
-  }
   return StoreAnswer::kStored;
+}
+
+void CAlertSetupDlg::StoreGroupRecord() {
+  if (m_groupId == 0) return;
+  CBidGroup* group = GetBidGroupList().FindGroup(m_groupId);
+  if (group != nullptr)
+    group->SetAlertSettings(m_groupPage.GetOwnRecord());
+  else
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Bid group %d is no longer there: its alerts were not stored",
+             m_groupId);
 }
 
 bool CAlertSetupDlg::OnCommand(WORD id, WORD code, HWND ctrl) {

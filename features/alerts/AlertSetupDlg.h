@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "base/LockCapabilities.h"
 #include "controls/dialogs/BaseDialog.h"
 #include "controls/dialogs/ResizableSheet.h"
 #include "features/alerts/DlgAlertPage.h"
@@ -33,6 +34,8 @@ private:
   // auction or its group stored, the user told either way).
   enum class StoreAnswer { kStored, kGone, kBusy };
   [[nodiscard]] StoreAnswer StoreRecords();
+  // The group's record, in StoreRecords' hold of lock #1.
+  void StoreGroupRecord() REQUIRES(g_dataLock);
 
   // The record as the dialog opened on it, and its item number: OK finds it
   // again by number before it writes.

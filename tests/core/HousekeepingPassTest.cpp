@@ -253,6 +253,31 @@ TEST_P(AutosaveMissTest, TheNextPassTriesAgain) {
   ::CloseHandle(release);
 }
 
+// A file the load could not take (here UTF-16 text) is protected from being
+// saved over: the autosave does not try it at every pass, each try only
+// refused and logged, but waits for a load that takes a file.
+TEST_F(HousekeepingPassTest, AProtectedFileIsNotTriedByEveryPass) {
+  Synchronise();
+  CAuctionFile& file = GetAuctionFile();
+  const std::string text("\xFF\xFEn\0o\0t\0", 8);
+  ASSERT_TRUE(WriteWholeFile(file.GetFileName(), text));
+  ASSERT_EQ(file.LoadFile(0, 0), kAuctionFileNotText);
+  ASSERT_TRUE(file.IsSaveRefused());
+  AddAuction("110000000002");
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  m_now += CTimeSpan(200);
+  const int tries = m_core->AutosaveCount.load();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  EXPECT_EQ(m_core->AutosaveCount.load(), tries);
+  EXPECT_EQ(ReadWholeFile(file.GetFileName()), text);
+  // The file object is the program's own: a new file lifts the protection
+  // for the tests after this one.
+  const std::string name = file.GetFileName();
+  ::DeleteFileA(name.c_str());
+  EXPECT_EQ(file.NewFile(name.c_str()), 0);
+  EXPECT_FALSE(file.IsSaveRefused());
+}
+
 INSTANTIATE_TEST_SUITE_P(Misses, AutosaveMissTest,
                          ::testing::Values(AutosaveMissCase{"WriteRefused", false},
                                            AutosaveMissCase{"DataLockBusy", true}),
