@@ -59,17 +59,11 @@ CEbayAccount* CDlgSettingUser::SelectedAccount() const {
 
 void CDlgSettingUser::AddAccount() {
   auto* account = new CEbayAccount;
+  // The dialog adds it (the list owns it then); cancelled, it was never
+  // listed.
   CUserDlg dialog(account, 1, m_hWnd, m_settings);
   if (dialog.DoModal() != IDOK) {
     delete account;
-    return;
-  }
-  if (!m_settings->AddAccount(account)) {
-    delete account;
-    OptionsMessage(m_hWnd,
-                   "The accounts are in use by another task just now: the account was not added. "
-                   "Please try again.",
-                   MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   FillList(account);

@@ -160,11 +160,18 @@ void CUserDlg::OnOK() {
     LRESULT site = ::SendMessageA(GetDlgItem(IDC_OPT_SITE), CB_GETCURSEL, 0, 0);
     if (site != CB_ERR) changed.PreferredSite = static_cast<int>(site);
   }
+  // A new account is not listed yet, so no other thread sees it until it
+  // is added (taking the default mark from the others) under lock #5.
+  // Without the lock nothing is added or changed, and the dialog stays
+  // open with what the user typed.
+  bool done = false;
   if (m_adding) {
-    // Not listed yet, so no other thread sees it: the page adds it (and
-    // takes the default mark from the others) under lock #5.
     *m_account = changed;
-  } else if (m_settings->PutAccount(m_account, changed) != CAppSettings::kAccountFound) {
+    done = m_settings->AddAccount(m_account) != 0;
+  } else {
+    done = m_settings->PutAccount(m_account, changed) == CAppSettings::kAccountFound;
+  }
+  if (!done) {
     OptionsMessage(m_hWnd,
                    "The accounts are in use by another task just now: nothing was changed. Please press OK "
                    "again.",

@@ -17,6 +17,7 @@
 #include "settings/ConnectionOptions.h"
 #include "settings/EbayAccount.h"
 #include "tests/features/options/OptionsFixture.h"
+#include "tests/support/AppSettingsAccess.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 
@@ -188,6 +189,36 @@ TEST_F(SettingsBusyPagesTest, UsersModifyPutsTheAccountInPlaceWhole) {
   EXPECT_STREQ(g_copy.UserName, "newname");
   EXPECT_STREQ(g_copy.Password, "") << "a copy mixed the new name with the old password";
   if (::IsWindow(dialog.m_hWnd)) ::DestroyWindow(dialog.m_hWnd);
+}
+
+// Add's OK while another thread holds the accounts' lock past its wait: the
+// account is not added, the dialog stays open with what was typed and says
+// so; the next OK adds it.
+TEST_F(SettingsBusyPagesTest, UsersAddWithTheAccountsBusyKeepsTheDialogOpen) {
+  const int before = AccountsOf(*settings).GetSize();
+  auto* fresh = new CEbayAccount;
+  CUserDlg dialog(fresh, 1, nullptr, settings.get());
+  ASSERT_TRUE(dialog.Create());
+  SetText(dialog.m_hWnd, IDC_USER_NAME, "carla");
+  SetText(dialog.m_hWnd, IDC_USER_PASSWORD, "");
+  SetText(dialog.m_hWnd, IDC_USER_PASSWORD2, "");
+  {
+    HeldLock busy(kLockSettings);
+    ASSERT_TRUE(busy.Held());
+    Click(dialog.m_hWnd, IDOK);
+  }
+  const HWND window = dialog.m_hWnd;
+  EXPECT_TRUE(::IsWindow(window)) << "the dialog stays open";
+  EXPECT_EQ(AccountsOf(*settings).GetSize(), before);
+  EXPECT_TRUE(MessageShown("nothing was changed"));
+  char typed[64] = "";
+  ::GetDlgItemTextA(window, IDC_USER_NAME, typed, sizeof(typed));
+  EXPECT_STREQ(typed, "carla");
+  Click(window, IDOK);
+  EXPECT_FALSE(::IsWindow(window)) << "closed once the account was added";
+  ASSERT_EQ(AccountsOf(*settings).GetSize(), before + 1);
+  EXPECT_EQ(AccountsOf(*settings).IndexOf(fresh), before);  // the list owns it now
+  EXPECT_STREQ(fresh->UserName, "carla");
 }
 
 // Modify's OK while another thread holds the accounts' lock past its wait:
