@@ -23,6 +23,7 @@
 // SetAppDataRootForTests before its first use.
 #pragma once
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,12 @@ public:
   // The auto-refresh period in seconds ("AutoRefresh") for any thread, with
   // or without a lock: a copy made again whenever the option changes.
   int LiveAutoRefresh() const { return m_liveAutoRefresh.load(); }
+  // The alert address and the plain-text choice as last set under lock #5,
+  // for the alert queueing, which may run under lock #1 (where lock #5
+  // cannot be waited for): a whole copy, never half a change.
+  void LiveMailFacts(std::string* sendTo, int* plainText) const;
+  // Made again by every change of the mail options, under lock #5.
+  void PublishMailFacts() REQUIRES(g_settingsLock);
   // A new period in seconds (Options OK: the minutes typed and the seconds
   // that were loaded), split for the page and copied for the other threads.
   // Takes lock #5 (waits logged); false, nothing changed, when the program
@@ -345,6 +352,9 @@ private:
   std::string m_settingsFolder;
   SystemKeys m_keys;
   std::atomic<int> m_liveAutoRefresh{0};
+  mutable std::mutex m_liveMailMutex;
+  std::string m_liveMailSendTo;
+  int m_liveMailPlainText = 0;
   const CurrencyRow* m_displayCurrency = nullptr;
   HFONT m_gridFont = nullptr;
 };

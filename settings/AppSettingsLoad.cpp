@@ -95,6 +95,7 @@ void CAppSettings::LoadOptionTable() {
   AutoRefreshMinutes = AutoRefresh / 60;
   AutoRefreshSeconds = AutoRefresh % 60;
   PublishAutoRefresh();
+  PublishMailFacts();
   if (WorkingThreads > kMaxWorkingThreads) WorkingThreads = kMaxWorkingThreads;
   if (RefreshBeforeBid < kMinRefreshBeforeBid || RefreshBeforeBid > kMaxRefreshBeforeBid)
     RefreshBeforeBid = kMaxRefreshBeforeBid;
@@ -208,6 +209,19 @@ void CAppSettings::RestoreOptionsForTests(const AppOptions& options) {
   CSettingsLockHold lock;
   static_cast<AppOptions&>(*this) = options;
   PublishAutoRefresh();
+  PublishMailFacts();
+}
+
+void CAppSettings::PublishMailFacts() {
+  std::lock_guard<std::mutex> hold(m_liveMailMutex);
+  m_liveMailSendTo.assign(eMailSendTo, strnlen(eMailSendTo, sizeof(eMailSendTo)));
+  m_liveMailPlainText = eMailPlainText;
+}
+
+void CAppSettings::LiveMailFacts(std::string* sendTo, int* plainText) const {
+  std::lock_guard<std::mutex> hold(m_liveMailMutex);
+  *sendTo = m_liveMailSendTo;
+  *plainText = m_liveMailPlainText;
 }
 
 bool CAppSettings::SetAutoRefresh(int seconds) {

@@ -39,6 +39,7 @@ bool SetMailOptions(CAppSettings& settings, const MailOptions& options) {
   settings.eMailUseSSL = options.UseSSL;
   settings.eMailUseAuth = options.UseAuth;
   settings.eMailPlainText = options.PlainText;
+  settings.PublishMailFacts();
   UnlockSettings();
   return true;
 }
@@ -48,9 +49,8 @@ std::string MailSendToOnUiThread(const CAppSettings& settings) NO_THREAD_SAFETY_
   return settings.eMailSendTo;
 }
 
-MailQueueFacts LookAtMailForQueueing(const CAppSettings& settings) NO_THREAD_SAFETY_ANALYSIS {
+MailQueueFacts LookAtMailForQueueing(const CAppSettings& settings) {
   MailQueueFacts facts;
-  facts.SendTo.assign(settings.eMailSendTo, strnlen(settings.eMailSendTo, sizeof(settings.eMailSendTo)));
-  facts.PlainText = settings.eMailPlainText;
+  settings.LiveMailFacts(&facts.SendTo, &facts.PlainText);
   return facts;
 }

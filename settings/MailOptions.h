@@ -32,8 +32,9 @@ struct MailOptions {
 std::string MailSendToOnUiThread(const CAppSettings& settings);
 // What the queueing of an alert looks at: whether mail goes out, to whom
 // and in which form. The queueing may run under lock #1, where lock #5
-// cannot be waited for, so this look takes no lock; the alert thread takes
-// the options again, whole under lock #5, when it sends.
+// cannot be waited for, so this looks at the copy the settings publish at
+// every change (CAppSettings::LiveMailFacts); the alert thread takes the
+// options again, whole under lock #5, when it sends.
 struct MailQueueFacts {
   std::string SendTo;
   int PlainText = 0;

@@ -324,7 +324,8 @@ int CAlertManager::Deliver(int kind, CAuctionItem* auction, bool listingRemoved)
         const bool sound = (mask & 0x02) != 0 && kindRow.SoundFile[0] != '\0' && settings.AlertMute == 0;
         const MailQueueFacts facts = LookAtMailForQueueing(settings);
         const bool mail = (mask & 0x04) != 0 && !facts.SendTo.empty();
-        QueueAlert(row, sound, mail, texts.Short, facts.PlainText ? texts.Plain : texts.Html, auction);
+        QueueAlertTo(row, sound, mail ? &facts : nullptr, texts.Short,
+                     facts.PlainText ? texts.Plain : texts.Html, auction);
         if (!texts.Short.empty()) {
           auction->SetAlertText(kind, texts.Short.c_str(), 1);
           Notify(mask, auction, texts.Short, f.ItemNumber, f.Title);
@@ -351,6 +352,12 @@ int CAlertManager::RaisePendingAlert(CAuctionItem* auction) {
 
 int CAlertManager::QueueAlert(int row, bool sound, bool mail, const std::string& shortText,
                               const std::string& longText, CAuctionItem* auction) {
+  const MailQueueFacts facts = LookAtMailForQueueing(GetAppSettings());
+  return QueueAlertTo(row, sound, mail ? &facts : nullptr, shortText, longText, auction);
+}
+
+int CAlertManager::QueueAlertTo(int row, bool sound, const MailQueueFacts* mail, const std::string& shortText,
+                                const std::string& longText, CAuctionItem* auction) {
   if (row < 0 || row >= kAlertKindRows) return 0;
   const std::string number = auction != nullptr ? auction->ItemNumber : "";
   std::vector<std::unique_ptr<CAlertTask>> tasks;
@@ -361,15 +368,14 @@ int CAlertManager::QueueAlert(int row, bool sound, bool mail, const std::string&
     task->Target = CutText(GetAlertKinds()[row].SoundFile, 259);
     tasks.push_back(std::move(task));
   }
-  if (mail) {
-    const MailQueueFacts facts = LookAtMailForQueueing(GetAppSettings());
+  if (mail != nullptr) {
     auto task = std::make_unique<CAlertTask>();
     task->Kind = CAlertTask::kMail;
     task->ItemNumber = number;
     task->ShortText = shortText;
-    task->PlainText = facts.PlainText != 0;
+    task->PlainText = mail->PlainText != 0;
     task->LongText = task->PlainText ? longText : "<html><body>" + longText + "</body></html>";
-    task->Target = CutText(facts.SendTo.c_str(), 259);
+    task->Target = CutText(mail->SendTo.c_str(), 259);
     tasks.push_back(std::move(task));
   }
   if (tasks.empty()) return 0;

@@ -15,6 +15,7 @@
 
 #include "base/LockableList.h"
 #include "settings/AlertSettings.h"
+#include "settings/MailOptions.h"
 #include "framework/Win.h"
 
 class CAuctionItem;
@@ -98,6 +99,10 @@ public:
   void DeliverTask(CAlertTask& task, CSmtpMailer& mailer);
 
 private:
+  // QueueAlert with the mail options already looked at (null: no mail), so
+  // that the body's form and the wrapping come from one look.
+  int QueueAlertTo(int row, bool sound, const MailQueueFacts* mail, const std::string& shortText,
+                   const std::string& longText, CAuctionItem* auction);
   static DWORD WINAPI AlertThreadProc(void* param);
   int Deliver(int kind, CAuctionItem* auction, bool listingRemoved);
   void Notify(int mask, CAuctionItem* auction, const std::string& shortText, const std::string& item,

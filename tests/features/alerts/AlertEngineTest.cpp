@@ -16,11 +16,13 @@
 #include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "base/EventLog.h"
+#include "base/LockCapabilities.h"
 #include "base/LogEntry.h"
 #include "features/alerts/AlertManager.h"
 #include "features/alerts/AlertText.h"
 #include "features/alerts/DefaultAlertSounds.h"
 #include "features/alerts/SmtpMailer.h"
+#include "settings/AppSettings.h"
 #include "settings/AlertSettingsText.h"
 #include "site/Currency.h"
 #include "base/UiMessage.h"
@@ -31,6 +33,15 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/AuctionListAccess.h"
+
+namespace {
+// The mail options set straight into the settings here, as a change under
+// lock #5 would leave them: the copy the alert queueing looks at made again.
+void PublishMail() {
+  CSettingsLockHold lock;
+  GetAppSettings().PublishMailFacts();
+}
+}  // namespace
 
 namespace {
 
@@ -279,6 +290,7 @@ TEST_F(AlertEngineTest, ScheduledImportKindDeliversNothing) {
   GetAlertKinds()[14].SoundFile[0] = 'x';
   GetAlertKinds()[14].SoundFile[1] = '\0';
   CopyItemText(GetAppSettings().eMailSendTo, "to@example.test");
+  PublishMail();
   const size_t logged = LogTexts(1).size();
   CAuctionItem a;
   FillAuction(a);
@@ -291,6 +303,7 @@ TEST_F(AlertEngineTest, ScheduledImportKindDeliversNothing) {
 TEST_F(AlertEngineTest, QueueTakesSoundFirstAndMuteQueuesNoSound) {
   CAppSettings& settings = GetAppSettings();
   CopyItemText(settings.eMailSendTo, "to@example.test");
+  PublishMail();
   CAlertSettings& global = GetGlobalAlertSettings();
   global.Masks[1] = 0x07;
   global.Masks[3] = 0x07;
@@ -322,6 +335,7 @@ TEST_F(AlertEngineTest, QueueTakesSoundFirstAndMuteQueuesNoSound) {
   // Plain text: the long text is the plain form without the HTML wrapper.
   settings.AlertMute = 0;
   settings.eMailPlainText = 1;
+  PublishMail();
   EXPECT_EQ(GetAlertManager().FormatAlertText(3, &a), 1);
   std::unique_ptr<CAlertTask> sound(GetAlertManager().TakeNextAlert());
   std::unique_ptr<CAlertTask> mail(GetAlertManager().TakeNextAlert());
@@ -351,6 +365,7 @@ std::string LastMailLineItem(const char* text) {
 TEST_F(AlertEngineTest, AQueuedTaskKeepsItsAuctionsNumber) {
   CAppSettings& settings = GetAppSettings();
   CopyItemText(settings.eMailSendTo, "to@example.test");
+  PublishMail();
   settings.eMailServer[0] = '\0';  // the delivery stops at the settings, with a line
   CAuctionItem a;
   FillAuction(a);
@@ -377,6 +392,7 @@ TEST_F(AlertEngineTest, AQueuedTaskKeepsItsAuctionsNumber) {
 TEST_F(AlertEngineTest, AMailIsSentWithTheMailOptionsCopiedWholeUnderTheSettingsLock) {
   CAppSettings& settings = GetAppSettings();
   CopyItemText(settings.eMailSendTo, "to@example.test");
+  PublishMail();
   CopyItemText(settings.eMailSendFrom, "from@example.test");
   settings.eMailServer[0] = '\0';
   settings.eMailServerPort = 25;
@@ -522,6 +538,7 @@ TEST_F(AlertEngineTest, AlertThreadPlaysTheSoundSendsTheMailAndLogs) {
   settings.eMailServerPort = server.Port();
   CopyItemText(settings.eMailSendFrom, "from@example.test");
   CopyItemText(settings.eMailSendTo, "to@example.test");
+  PublishMail();
   settings.eMailUseAuth = 0;
   settings.eMailUseSSL = 0;
   GetGlobalAlertSettings().Masks[1] = 0x17;

@@ -12,6 +12,7 @@
 #include "features/alerts/AlertKinds.h"
 #include "features/alerts/AlertManager.h"
 #include "features/alerts/AlertServices.h"
+#include "base/LockCapabilities.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 
@@ -26,6 +27,10 @@ protected:
     s.AlertMute = 0;
     s.eMailSendTo[0] = s.eMailSendFrom[0] = s.eMailServer[0] = s.eMailUser[0] = s.eMailPass[0] = '\0';
     s.eMailPlainText = 0;
+    {
+      CSettingsLockHold lock;
+      s.PublishMailFacts();
+    }
     ResetAlertKinds();
     GetGlobalAlertSettings().Reset();
     GetAlertManager().DropQueued();
