@@ -34,7 +34,7 @@ void WaitLettingSentThrough(HANDLE handle, DWORD ms) {
 }  // namespace
 
 bool WaitPumping(HANDLE handle, DWORD ms) {
-  if (!IsUiThread()) {
+  if (!IsRegisteredUiThread()) {
     WaitLettingSentThrough(handle, ms);
     return true;
   }
@@ -169,7 +169,7 @@ namespace {
 bool WaitForGate(const char* who, bool isSwitch, int attempts, GateWait wait, std::string& busyWith) {
   CAuctionFileGate& gate = GetAuctionFileGate();
   const auto take = [&](DWORD ms) { return isSwitch ? gate.Close(who, ms) : gate.Enter(who, ms); };
-  const bool ui = IsUiThread();
+  const bool ui = IsRegisteredUiThread();
   if (ui && wait == GateWait::kBounded) {
     if (take(CAuctionFileGate::UiWaitMs())) return true;
     busyWith = gate.Holder();

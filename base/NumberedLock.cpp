@@ -48,6 +48,12 @@ int CNumberedLock::Lock(DWORD timeoutMs, bool* timedOut) {
     return 1;
   }
   if (TryTake(self)) return 1;
+  // A single try: not counted as a waiter, so that an owner letting go now
+  // does not set the event for nobody.
+  if (timeoutMs == 0) {
+    if (timedOut != nullptr) *timedOut = true;
+    return 0;
+  }
 
   const DWORD start = ::GetTickCount();
   ++m_spinners;
