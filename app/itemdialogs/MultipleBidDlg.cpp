@@ -236,20 +236,30 @@ void CMultipleBidDlg::OnOK() {
                        MB_OK | MB_ICONWARNING);
     return;
   }
+  BidOutcome outcome;
   for (CObject* object : found) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (IsClosed(auction) || auction->IsFixedPrice()) continue;
-    if (withoutBidOnly && auction->SnipeKind != kSnipeNone) continue;
+    if (withoutBidOnly && auction->SnipeKind != kSnipeNone) {
+      ++outcome.holdingBid;
+      continue;
+    }
     int reach = amount;
     if (includesShipping && auction->ShippingCost > 0) reach -= auction->ShippingCost;
-    if (auction->GetMinimumBid(1) > reach) continue;
+    if (auction->GetMinimumBid(1) > reach) {
+      ++outcome.notReached;
+      continue;
+    }
     const int web = webSnipe == BST_INDETERMINATE ? ((auction->ItemFlags & kItemWebSnipePending) ? 1 : 0)
                                                   : (webSnipe == BST_CHECKED ? 1 : 0);
     if (list.PlacePendingBid(auction, instant ? kSnipeBidNow : kSnipeAtBidTime, 1, 0, amount, 1,
                              seconds + 60 * minutes, user.c_str(), password.c_str(), nullptr, 1, 0,
                              web) == CAuctionList::kPlaceBidLockFailed)
       m_notStored.push_back(auction->ItemNumber);
+    else
+      ++outcome.changed;
   }
+  outcome.notStored = static_cast<int>(m_notStored.size());
   if (!m_gone.empty()) {
     for (const std::string& number : m_gone) LogAuctionGone(number.c_str());
     AskAuctionListUser(m_hWnd, GoneAuctionsText(m_gone, kAuctionGone, !found.IsEmpty()).c_str(),
@@ -261,5 +271,27 @@ void CMultipleBidDlg::OnOK() {
     for (const std::string& number : m_notStored) text += "\r\n" + number;
     AskAuctionListUser(m_hWnd, text.c_str(), "Multiple bid", MB_OK | MB_ICONWARNING);
   }
+  const std::string held = HeldBidsText(outcome);
+  if (!held.empty()) {
+    AskAuctionListUser(m_hWnd, held.c_str(), "Multiple bid",
+                       MB_OK | (outcome.changed == 0 ? MB_ICONWARNING : MB_ICONINFORMATION));
+    // Nothing was stored: the user can untick the box and press OK again.
+    if (outcome.changed == 0) return;
+  }
   EndDialog(found.IsEmpty() ? IDCANCEL : IDOK);
+}
+
+std::string CMultipleBidDlg::HeldBidsText(const BidOutcome& outcome) {
+  if (outcome.holdingBid == 0) return std::string();
+  static const char kUntick[] =
+      "each already has a bid (untick \"Auctions without a bid only\" to change them)";
+  if (outcome.changed == 0 && outcome.notReached == 0 && outcome.notStored == 0)
+    return std::string("No auction was changed: ") + kUntick;
+  char counts[96];
+  if (outcome.changed == 0)
+    SafeFormat(counts, sizeof(counts), "No auction was changed; %d skipped: ", outcome.holdingBid);
+  else
+    SafeFormat(counts, sizeof(counts), "%d auction(s) changed; %d skipped: ", outcome.changed,
+               outcome.holdingBid);
+  return counts + std::string(kUntick);
 }

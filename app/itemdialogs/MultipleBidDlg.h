@@ -1,7 +1,8 @@
 // CMultipleBidDlg: "Multiple bid": places one bid setting (amount, lead,
 // account, snipe or instant bid, web snipe) on every selected auction, or on
 // every auction of a bid group, skipping those the amount does not reach.
-// Modal, UI thread.
+// When "Auctions without a bid only" left out auctions that hold a bid, OK
+// says how many, and stays open when it changed nothing. Modal, UI thread.
 #pragma once
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ public:
   // (empty when the amount is taken): no number, more than int cents hold,
   // or nothing above 0.
   static std::string CheckTypedAmount(const char* text, int* cents);
+
+  // What one OK did with the auctions it found (closed and fixed-price ones
+  // are not counted: they never take a multiple bid).
+  struct BidOutcome {
+    int changed = 0;
+    int holdingBid = 0;  // left out by "Auctions without a bid only"
+    int notReached = 0;  // the amount is below their minimum
+    int notStored = 0;   // their record was in use
+  };
+  // What OK tells the user about the auctions it left out because they hold
+  // a bid; empty when it left none out for that.
+  static std::string HeldBidsText(const BidOutcome& outcome);
 
   CXrMaskedEdit& AmountEdit() { return m_amount; }
   // The item numbers the last OK could not store (their record was locked).

@@ -58,6 +58,7 @@ void CFilterEdit::OnPaste() {
 }
 
 LRESULT CFilterEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  NoteKey(msg);
   if (msg == WM_PASTE) {
     OnPaste();
     return 0;

@@ -491,6 +491,7 @@ bool CNumericEdit::PreTranslateMessage(MSG* msg) {
 }
 
 LRESULT CNumericEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  NoteKey(msg);
   switch (msg) {
     case WM_KEYDOWN:
       if (OnKeyDown(wp)) return 0;

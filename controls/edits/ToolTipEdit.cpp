@@ -1,5 +1,6 @@
 #include "controls/edits/ToolTipEdit.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "controls/tray/BalloonTip.h"
@@ -41,13 +42,33 @@ void CToolTipEdit::SelectAll() {
   SendMessage(EM_SCROLLCARET);
 }
 
+bool CToolTipEdit::StillTheFocusSelection() {
+  DWORD start = 0, end = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return start == m_focusSelStart && end == m_focusSelEnd;
+}
+
+bool CToolTipEdit::MovedLikeADrag(LPARAM releasedAt) const {
+  // The system's own measure of a drag; a hand's twitch while clicking
+  // stays within it.
+  const int dx = std::abs(static_cast<short>(LOWORD(releasedAt)) - m_pressedAt.x);
+  const int dy = std::abs(static_cast<short>(HIWORD(releasedAt)) - m_pressedAt.y);
+  return dx * 2 > ::GetSystemMetrics(SM_CXDRAG) || dy * 2 > ::GetSystemMetrics(SM_CYDRAG);
+}
+
 LRESULT CToolTipEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  NoteKey(msg);
   switch (msg) {
     case WM_SETFOCUS: {
       LRESULT r = CWnd::WindowProc(msg, wp, lp);
       // A press's focus selects at the release: selected now, the whole
       // text would become the anchor of a drag.
-      if (m_selectOnFocus && !m_pressing) SelectAll();
+      if (m_selectOnFocus && !m_pressing) {
+        SelectAll();
+        m_focusSelection = true;
+        SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&m_focusSelStart),
+                    reinterpret_cast<LPARAM>(&m_focusSelEnd));
+      }
       return r;
     }
     case WM_MOUSEACTIVATE:
@@ -59,14 +80,19 @@ LRESULT CToolTipEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       // The edit places the caret where the press is, and a hand's small
       // move while the button is down drags from there: the selection made
       // by the focus would be gone, and typing would go into the old amount.
-      // The release selects all instead.
-      const bool bringsFocus = m_clickBringsFocus || ::GetFocus() != m_hWnd;
+      // The release selects all instead. The box that got the focus with
+      // its text selected before any click (the dialog opened on it, or Tab
+      // came to it) is treated alike: the user clicks before typing.
+      const bool firstClick =
+          m_clickBringsFocus || ::GetFocus() != m_hWnd || (m_focusSelection && StillTheFocusSelection());
       m_clickBringsFocus = false;
+      m_focusSelection = false;
       m_selectOnRelease = false;
-      m_pressing = bringsFocus;
+      m_pressedAt = POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      m_pressing = firstClick;
       LRESULT r = CWnd::WindowProc(msg, wp, lp);
       m_pressing = false;
-      m_selectOnRelease = bringsFocus && m_selectOnFocus && ::GetFocus() == m_hWnd;
+      m_selectOnRelease = firstClick && m_selectOnFocus && ::GetFocus() == m_hWnd;
       return r;
     }
     case WM_LBUTTONUP: {
@@ -75,15 +101,21 @@ LRESULT CToolTipEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         m_selectOnRelease = false;
         DWORD start = 0, end = 0;
         SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        if (start == end && ::GetFocus() == m_hWnd) SelectAll();
+        // A press that dragged keeps its own selection; one that only
+        // twitched across a character's middle selected nothing meant.
+        if ((start == end || !MovedLikeADrag(lp)) && ::GetFocus() == m_hWnd) SelectAll();
       }
       return r;
     }
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: m_clickBringsFocus = false; break;
+    case WM_MBUTTONDOWN:
+      m_clickBringsFocus = false;
+      m_focusSelection = false;
+      break;
     case WM_KILLFOCUS:
       m_clickBringsFocus = false;
       m_selectOnRelease = false;
+      m_focusSelection = false;
       break;
     default: break;
   }

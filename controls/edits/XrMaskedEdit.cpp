@@ -528,6 +528,7 @@ bool CXrMaskedEdit::OnChildNotify(UINT msg, WPARAM wp, LPARAM /*lp*/, LRESULT* r
 }
 
 LRESULT CXrMaskedEdit::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  NoteKey(msg);
   switch (msg) {
     case WM_SETTEXT: {
       if (m_settingText > 0) break;

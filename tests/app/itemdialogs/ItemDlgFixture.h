@@ -17,6 +17,32 @@
 #include "tests/app/grid/GridFixture.h"
 #include "tests/support/AppSettingsAccess.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/RealInput.h"
+
+// Pumps for a while with a dialog's own keyboard handling, as its modal loop
+// does (a null or closed dialog: plain dispatch).
+inline void PumpWithDialogKeys(HWND dialog, DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  do {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (dialog != nullptr && ::IsDialogMessageA(dialog, &msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  } while (::GetTickCount() - start < ms);
+}
+
+// Digits typed as real key strokes into the focus, each handled as the
+// dialog's modal loop would.
+inline void TypeDigitKeys(HWND dialog, const char* digits) {
+  for (const char* p = digits; *p != '\0'; ++p) {
+    real_input::KeyDown(static_cast<WORD>(*p));
+    real_input::KeyUp(static_cast<WORD>(*p));
+    PumpWithDialogKeys(dialog, 40);
+  }
+}
 
 class ItemDlgFixture : public ::testing::Test {
 protected:

@@ -51,19 +51,7 @@ protected:
     ::SetWindowPos(dialog.m_hWnd, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     real_input::PumpFor(50);
   }
-  // Pumps with the dialog's own keyboard handling, as its modal loop does.
-  void Pump(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    do {
-      MSG msg;
-      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (dialog.m_hWnd != nullptr && ::IsDialogMessageA(dialog.m_hWnd, &msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-      }
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (::GetTickCount() - start < ms);
-  }
+  void Pump(DWORD ms) { PumpWithDialogKeys(dialog.m_hWnd, ms); }
   void ClickLeftOfTheFigures(HWND box) {
     RECT rc;
     ::GetClientRect(box, &rc);
@@ -76,13 +64,7 @@ protected:
     real_input::LeftButtonUp();
     Pump(60);
   }
-  void TypeDigits(const char* digits) {
-    for (const char* p = digits; *p != '\0'; ++p) {
-      real_input::KeyDown(static_cast<WORD>(*p));
-      real_input::KeyUp(static_cast<WORD>(*p));
-      Pump(40);
-    }
-  }
+  void TypeDigits(const char* digits) { TypeDigitKeys(dialog.m_hWnd, digits); }
 };
 }  // namespace
 

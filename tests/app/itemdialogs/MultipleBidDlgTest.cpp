@@ -3,8 +3,9 @@
 // without "Auctions without a bid only", "Bid includes shipping" skipping an
 // auction the amount less its shipping does not reach (storing the full
 // amount on the others), the indeterminate web snipe box keeping each
-// auction's own flag, and the instant-bid question even when nothing
-// qualifies.
+// auction's own flag, the instant-bid question even when nothing
+// qualifies, and what OK says when "Auctions without a bid only" left out
+// auctions that hold a bid (staying open when it changed nothing).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -268,4 +269,96 @@ TEST_F(MultipleBidDlgTest, AmountsThatDoNotFitAreRefusedByNameAndNothingIsStored
             "My max bid: please enter an amount of at most 21474836.47");
   EXPECT_EQ(CMultipleBidDlg::CheckTypedAmount("12.5", &cents), "");
   EXPECT_EQ(cents, 1250);
+}
+
+namespace {
+const char kNothingChanged[] =
+    "No auction was changed: each already has a bid (untick \"Auctions without a bid only\" to change "
+    "them)";
+}  // namespace
+
+TEST_F(MultipleBidDlgTest, OkThatChangesNothingBecauseEachHoldsABidSaysSoAndStaysOpen) {
+  CAuctionItem* a = Make("110000000001", 500);
+  CAuctionItem* b = Make("110000000002", 900);
+  for (CAuctionItem* auction : {a, b}) {
+    auction->SnipeKind = kSnipeAtBidTime;
+    auction->MaxBid = 121000;
+  }
+  CMultipleBidDlg dialog({a, b}, nullptr);
+  ASSERT_TRUE(dialog.Create(IDD_MULTIPLE_BID, nullptr));
+  ASSERT_EQ(dialog.IsDlgButtonChecked(IDC_MULTI_WITHOUT_BID_ONLY), static_cast<UINT>(BST_CHECKED));
+  Credentials(dialog);
+  dialog.AmountEdit().SetAmount(12.0);
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(g_asked, std::vector<std::string>{kNothingChanged});
+  EXPECT_TRUE(dialog.IsWindow()) << "the user can untick and press OK again";
+  for (CAuctionItem* auction : {a, b}) {
+    EXPECT_EQ(auction->MaxBid, 121000);
+    EXPECT_EQ(auction->SnipeKind, kSnipeAtBidTime);
+  }
+
+  g_asked.clear();
+  Check(dialog, IDC_MULTI_WITHOUT_BID_ONLY, BST_UNCHECKED);
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(g_asked, std::vector<std::string>{});
+  EXPECT_FALSE(dialog.IsWindow());
+  EXPECT_EQ(a->MaxBid, 1200);
+  EXPECT_EQ(b->MaxBid, 1200);
+}
+
+TEST_F(MultipleBidDlgTest, OkSaysHowManyItChangedAndHowManyItLeftOutForHoldingABid) {
+  struct Case {
+    const char* name;
+    bool firstHoldsABid, secondHoldsABid;
+    int secondPrice;  // above the amount: the amount does not reach it
+    bool ticked;
+    const char* told;  // empty: nothing said
+    bool staysOpen;
+  } cases[] = {
+      {"both held", true, true, 900, true, kNothingChanged, true},
+      {"both held, unticked", true, true, 900, false, "", false},
+      {"one held", true, false, 900, true,
+       "1 auction(s) changed; 1 skipped: each already has a bid (untick \"Auctions without a bid only\" to "
+       "change them)",
+       false},
+      {"one held, the other out of reach", true, false, 5000, true,
+       "No auction was changed; 1 skipped: each already has a bid (untick \"Auctions without a bid only\" "
+       "to change them)",
+       true},
+      {"none held", false, false, 900, true, "", false},
+      // Left out below its minimum after the question: silent, as always.
+      {"none held, one out of reach", false, false, 5000, true, "", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = "1100000011" + std::to_string(10 + n++);
+    const std::string second = "1100000011" + std::to_string(10 + n++);
+    CAuctionItem* a = Make(first.c_str(), 500);
+    CAuctionItem* b = Make(second.c_str(), c.secondPrice);
+    a->SnipeKind = c.firstHoldsABid ? kSnipeAtBidTime : kSnipeNone;
+    b->SnipeKind = c.secondHoldsABid ? kSnipeAtBidTime : kSnipeNone;
+    a->MaxBid = c.firstHoldsABid ? 700 : 0;
+    b->MaxBid = c.secondHoldsABid ? 700 : 0;
+    CMultipleBidDlg dialog({a, b}, nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_MULTIPLE_BID, nullptr));
+    Credentials(dialog);
+    if (!c.ticked) Check(dialog, IDC_MULTI_WITHOUT_BID_ONLY, BST_UNCHECKED);
+    dialog.AmountEdit().SetAmount(20.0);
+    g_asked.clear();
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    // The question about the minimum comes first where one is out of reach.
+    if (c.secondPrice > 2000) {
+      ASSERT_FALSE(g_asked.empty());
+      EXPECT_EQ(g_asked[0].rfind("Bid is below the current minimum price", 0), 0u);
+      g_asked.erase(g_asked.begin());
+    }
+    EXPECT_EQ(g_asked, *c.told != '\0' ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+    EXPECT_EQ(dialog.IsWindow(), c.staysOpen);
+    const bool firstTaken = !(c.ticked && c.firstHoldsABid);
+    const bool secondTaken = !(c.ticked && c.secondHoldsABid) && c.secondPrice <= 2000;
+    EXPECT_EQ(a->MaxBid, firstTaken ? 2000 : 700);
+    EXPECT_EQ(b->MaxBid, secondTaken ? 2000 : (c.secondHoldsABid ? 700 : 0));
+    if (dialog.IsWindow()) dialog.DestroyWindow();
+  }
 }

@@ -1,8 +1,10 @@
 // A click into a right-aligned box of each edit kind (masked amount, numeric,
 // filter), by real mouse input: the click that brings the focus leaves the
 // whole text selected, so that typed digits replace it, also when the click
-// activates the window; a click into the box that has the focus places the
-// caret.
+// activates the window or twitches across a character; so does the first
+// click into a box that got the focus with its text selected before any
+// click (a dialog opening on it); a click into the box that has the focus
+// otherwise, or once a key was pressed in it, places the caret.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -87,17 +89,34 @@ protected:
   void ClickLeftPart() {
     RECT rc;
     ::GetClientRect(edit->m_hWnd, &rc);
-    POINT pt = {rc.left + 3, (rc.top + rc.bottom) / 2};
-    ::ClientToScreen(edit->m_hWnd, &pt);
-    real_input::MoveMouseTo(pt);
+    const POINT pt = {rc.left + 3, (rc.top + rc.bottom) / 2};
+    PressAndRelease(pt, POINT{pt.x + 1, pt.y});
+  }
+  // A press at one client point and its release at another.
+  void PressAndRelease(POINT from, POINT to) {
+    ::ClientToScreen(edit->m_hWnd, &from);
+    ::ClientToScreen(edit->m_hWnd, &to);
+    real_input::MoveMouseTo(from);
     real_input::LeftButtonDown();
-    real_input::MoveMouseTo(POINT{pt.x + 1, pt.y});
+    real_input::MoveMouseTo(to);
     real_input::LeftButtonUp();
     host.PumpDialog(60);
+  }
+  // The x where a character of the shown text begins.
+  int CharLeft(int index) {
+    return static_cast<short>(LOWORD(edit->SendMessage(EM_POSFROMCHAR, static_cast<WPARAM>(index), 0)));
   }
   void TypeDigits(const char* digits) {
     Type(digits);
     host.PumpDialog(30);
+  }
+  // The whole text is selected, and "20" replaces it.
+  void ExpectTheWholeTextReplacedByTwenty() {
+    const POINT sel = Selection(edit->m_hWnd);
+    EXPECT_EQ(sel.x, 0);
+    EXPECT_EQ(sel.y, static_cast<LONG>(ShownText(edit->m_hWnd).size())) << "the whole text selected";
+    TypeDigits("20");
+    EXPECT_EQ(GetParam().value(*edit), GetParam().typedTwenty);
   }
 
   CWidgetTestHost host, second;
@@ -109,11 +128,7 @@ TEST_P(ClickFocus, TheClickThatBringsTheFocusSelectsAllAndTypingReplaces) {
   const EditKind& kind = GetParam();
   ClickLeftPart();
   ASSERT_EQ(::GetFocus(), edit->m_hWnd);
-  const POINT sel = Selection(edit->m_hWnd);
-  EXPECT_EQ(sel.x, 0);
-  EXPECT_EQ(sel.y, static_cast<LONG>(ShownText(edit->m_hWnd).size())) << "the whole text selected";
-  TypeDigits("20");
-  EXPECT_EQ(kind.value(*edit), kind.typedTwenty);
+  ExpectTheWholeTextReplacedByTwenty();
 
   // Now the box has the focus: a click places the caret, as everywhere (a
   // click apart from the first, not a double click).
@@ -151,20 +166,67 @@ TEST_P(ClickFocus, APressThatDragsKeepsItsOwnSelection) {
   const LRESULT at = edit->SendMessage(EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
   RECT rc;
   ::GetClientRect(edit->m_hWnd, &rc);
-  POINT from = {rc.right - 2, (rc.top + rc.bottom) / 2};
-  POINT to = {static_cast<short>(LOWORD(at)) + 1, from.y};
-  ::ClientToScreen(edit->m_hWnd, &from);
-  ::ClientToScreen(edit->m_hWnd, &to);
-  real_input::MoveMouseTo(from);
-  real_input::LeftButtonDown();
-  real_input::MoveMouseTo(to);
-  real_input::LeftButtonUp();
-  host.PumpDialog(60);
+  const POINT from = {rc.right - 2, (rc.top + rc.bottom) / 2};
+  PressAndRelease(from, POINT{static_cast<short>(LOWORD(at)) + 1, from.y});
   ASSERT_EQ(::GetFocus(), edit->m_hWnd);
   const POINT sel = Selection(edit->m_hWnd);
   EXPECT_EQ(sel.y, length);
   EXPECT_GT(sel.x, 0) << "the dragged part, not the whole text";
   EXPECT_LT(sel.x, length);
+}
+
+TEST_P(ClickFocus, AClickThatTwitchesAcrossACharacterWhileBringingTheFocusSelectsAll) {
+  // Across the middle of the first character: the edit alone would select it.
+  RECT rc;
+  ::GetClientRect(edit->m_hWnd, &rc);
+  const int middle = (CharLeft(0) + CharLeft(1)) / 2;
+  const int y = (rc.top + rc.bottom) / 2;
+  PressAndRelease(POINT{middle - 1, y}, POINT{middle + 1, y});
+  ASSERT_EQ(::GetFocus(), edit->m_hWnd);
+  ExpectTheWholeTextReplacedByTwenty();
+}
+
+namespace {
+// What happened in the box between its focus (given without a click, as a
+// dialog that opens on the box gives it) and the first click.
+struct BeforeTheClick {
+  const char* name;
+  const char* keys;  // typed; empty: none
+  WORD moveKey;      // pressed; 0: none
+  bool keepsTheWholeText;
+};
+const BeforeTheClick kBefore[] = {
+    {"Nothing", "", 0, true},
+    {"ACaretMove", "", VK_END, false},
+    {"Typing", "3", 0, false},
+};
+}  // namespace
+
+TEST_P(ClickFocus, TheFirstClickAfterTheFocusCameWithoutOneKeepsTheWholeTextUntilAKeyIsPressed) {
+  for (const BeforeTheClick& before : kBefore) {
+    SCOPED_TRACE(before.name);
+    // 15 again, typed over the focus's selection; then the focus goes and
+    // comes back without a click.
+    real_input::FocusWindow(edit->m_hWnd);
+    TypeDigits("15");
+    real_input::FocusWindow(host.GetDlgItem(kOtherId));
+    real_input::PumpFor(::GetDoubleClickTime() + 50);
+    real_input::FocusWindow(edit->m_hWnd);
+    ASSERT_EQ(::GetFocus(), edit->m_hWnd);
+    const LONG length = static_cast<LONG>(ShownText(edit->m_hWnd).size());
+    ASSERT_EQ(Selection(edit->m_hWnd).y, length) << "the focus selected the text";
+    if (before.moveKey != 0) real_input::PressKey(before.moveKey);
+    TypeDigits(before.keys);
+
+    ClickLeftPart();
+    if (before.keepsTheWholeText) {
+      ExpectTheWholeTextReplacedByTwenty();
+    } else {
+      const POINT sel = Selection(edit->m_hWnd);
+      EXPECT_EQ(sel.x, 0);
+      EXPECT_EQ(sel.y, 0) << "the caret where the click was";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ClickFocus, ::testing::ValuesIn(kKinds),
