@@ -113,10 +113,11 @@ bool CAuctionFileGate::Wait(const char* who, bool isSwitch, DWORD timeoutMs,
     }
   }
   if (refused) {
-    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
-             "%s asked for the auction file inside a wait of its thread (%s): not done, as it would wait inside "
-             "that wait",
-             name.c_str(), holder.empty() ? "others wait for it" : ("held by " + holder).c_str());
+    LogEvent(
+        kLogErrors, 0, nullptr, -1, 0, 0,
+        "%s asked for the auction file inside a wait of its thread (%s): not done, as it would wait inside "
+        "that wait",
+        name.c_str(), holder.empty() ? "others wait for it" : ("held by " + holder).c_str());
     return false;
   }
   if (waiter.Thread != 0) {
@@ -130,7 +131,8 @@ bool CAuctionFileGate::Wait(const char* who, bool isSwitch, DWORD timeoutMs,
   return true;
 }
 
-bool CAuctionFileGate::WaitInTurn(Waiter& waiter, DWORD timeoutMs, const std::function<bool()>& stillWaiting) {
+bool CAuctionFileGate::WaitInTurn(Waiter& waiter, DWORD timeoutMs,
+                                  const std::function<bool()>& stillWaiting) {
   // The windows' thread paints meanwhile and answers what is sent to it,
   // nothing else.
   std::optional<CUiThreadWait> windows;
@@ -226,8 +228,9 @@ bool WaitForGate(const char* who, bool isSwitch, int attempts, GateWait wait, st
     busyWith = gate.Holder();
     // One inside a wait already said why it did not wait.
     if (mayWait)
-      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s waited %lu ms for the auction file (%s); it was not done",
-               who, static_cast<unsigned long>(CAuctionFileGate::UiWaitMs()),
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+               "%s waited %lu ms for the auction file (%s); it was not done", who,
+               static_cast<unsigned long>(CAuctionFileGate::UiWaitMs()),
                busyWith.empty() ? "it was busy" : ("held by " + busyWith).c_str());
     return false;
   }

@@ -42,8 +42,8 @@ void LetWindowsRun() {
   // The peek handles the sent messages itself; only paint messages come out
   // of it: what is posted (commands, timers, input, notices) stays queued.
   MSG message;
-  for (int i = 0; i < kMessagesPerRound &&
-                  ::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE);
+  for (int i = 0; i < kMessagesPerRound && ::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT,
+                                                          PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE);
        ++i)
     ::DispatchMessageA(&message);
 }

@@ -53,8 +53,7 @@ LRESULT CALLBACK WatchCreations(int code, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 CUiWaitMark::CUiWaitMark() {
-  if (t_waits++ == 0)
-    t_watch = ::SetWindowsHookExA(WH_CBT, &WatchCreations, nullptr, ::GetCurrentThreadId());
+  if (t_waits++ == 0) t_watch = ::SetWindowsHookExA(WH_CBT, &WatchCreations, nullptr, ::GetCurrentThreadId());
   ++g_begun;
 }
 

@@ -112,7 +112,8 @@ void TakeClockHandOver(const InstanceMessage& record, uint64_t receivedTickMs) {
     LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Clock hand-over from another start ignored: %s", refused);
   } else if (ApplyClockHandOver(record)) {
     g_clockSetAwaited = false;
-    LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Clock synchronisation taken from the clock-setting start: %s",
+    LogEvent(kLogSystem, 0, nullptr, -1, 27, 0,
+             "Clock synchronisation taken from the clock-setting start: %s",
              DescribeHandOver(record).c_str());
   }
 }
@@ -133,7 +134,8 @@ HandOverUse ReceiveHandOver(HWND window, const COPYDATASTRUCT& data) {
       const uint64_t received = ::GetTickCount64();
       if (IsInsideUiWait()) {
         const InstanceMessage copy = *record;
-        PostDeferredWork(window, "The clock hand-over", [copy, received] { TakeClockHandOver(copy, received); });
+        PostDeferredWork(window, "The clock hand-over",
+                         [copy, received] { TakeClockHandOver(copy, received); });
       } else {
         TakeClockHandOver(*record, received);
       }

@@ -360,7 +360,8 @@ LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
 }
 
 bool CMainDlg::LeavesCommandForOwnLoop(int code, void* data) {
-  const bool opensWindow = code == kMainNoSnipeLeft || code == kMainShowOptions || code == kMainGroupTreeRefresh;
+  const bool opensWindow =
+      code == kMainNoSnipeLeft || code == kMainShowOptions || code == kMainGroupTreeRefresh;
   if (code == kMainAddFromInstance) {
     // A hand-over is added from the window's own loop only: not inside a
     // wait, nor in the loop of a box or dialog that a command has open
@@ -372,7 +373,8 @@ bool CMainDlg::LeavesCommandForOwnLoop(int code, void* data) {
   }
   switch (code) {
     case kMainNoSnipeLeft:
-      PostDeferredWork(m_hWnd, "The shut-down countdown", [this] { OnAppCommand(kMainNoSnipeLeft, nullptr, nullptr); });
+      PostDeferredWork(m_hWnd, "The shut-down countdown",
+                       [this] { OnAppCommand(kMainNoSnipeLeft, nullptr, nullptr); });
       break;
     case kMainShowOptions: {
       const int page = static_cast<int>(reinterpret_cast<INT_PTR>(data));

@@ -191,44 +191,49 @@ private:
 };
 }  // namespace
 
-// A thread that passes through the gate in a loop, 1 ms apart, and the
+// A thread that passes through the gate in a loop, 1 ms apart (and once
+// more with no gap at all: it asks again as soon as it has left), and the
 // window thread asking for a pass and then a switch: each is let in before
 // the loop's next pass after it asked, well within its bound.
 TEST_F(AuctionFileGateTest, AWaiterComesInBeforeTheNextPassOfALoopingHolder) {
-  CAuctionFileGate gate;
-  OrderSeen order(gate);
-  std::atomic<bool> stop{false};
-  std::atomic<int> passes{0};
-  std::thread loop([&] {
-    while (!stop) {
-      if (gate.Enter("the loop", 10000)) {
-        ++passes;
-        ::Sleep(1);
-        gate.Leave();
+  for (const DWORD gapMs : {1u, 0u}) {
+    SCOPED_TRACE(gapMs);
+    CAuctionFileGate gate;
+    OrderSeen order(gate);
+    std::atomic<bool> stop{false};
+    std::atomic<int> passes{0};
+    std::thread loop([&] {
+      while (!stop) {
+        if (gate.Enter("the loop", 10000)) {
+          ++passes;
+          ::Sleep(1);
+          gate.Leave();
+        }
+        if (gapMs > 0) ::Sleep(gapMs);
       }
-      ::Sleep(1);
+    });
+    ASSERT_TRUE(Eventually([&] { return passes.load() >= 5; }));
+    struct Case {
+      const char* who;
+      bool isSwitch;
+    } cases[] = {
+        {"the window's pass", false}, {"the window's switch", true}, {"the window's second pass", false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.who);
+      const int before = passes.load();
+      ASSERT_TRUE(Eventually([&] { return passes.load() >= before + 3; }));
+      const DWORD start = ::GetTickCount();
+      const bool had = c.isSwitch ? gate.Close(c.who, 15000) : gate.Enter(c.who, 15000);
+      const DWORD took = ::GetTickCount() - start;
+      if (had) gate.Leave();
+      EXPECT_TRUE(had);
+      EXPECT_EQ(order.EnteredBetween(c.who, "the loop"), 0);
+      EXPECT_LT(took, 5000u) << "a safety bound, far below the wait's";
     }
-  });
-  ASSERT_TRUE(Eventually([&] { return passes.load() >= 5; }));
-  struct Case {
-    const char* who;
-    bool isSwitch;
-  } cases[] = {{"the window's pass", false}, {"the window's switch", true}, {"the window's second pass", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.who);
-    const int before = passes.load();
-    ASSERT_TRUE(Eventually([&] { return passes.load() >= before + 3; }));
-    const DWORD start = ::GetTickCount();
-    const bool had = c.isSwitch ? gate.Close(c.who, 15000) : gate.Enter(c.who, 15000);
-    const DWORD took = ::GetTickCount() - start;
-    ASSERT_TRUE(had);
-    gate.Leave();
-    EXPECT_EQ(order.EnteredBetween(c.who, "the loop"), 0);
-    EXPECT_LT(took, 5000u) << "a safety bound, far below the wait's";
+    stop = true;
+    loop.join();
+    EXPECT_EQ(gate.WaitingSwitches(), 0);
   }
-  stop = true;
-  loop.join();
-  EXPECT_EQ(gate.WaitingSwitches(), 0);
 }
 
 // Passes and switches come in in the order they asked; one that gives up
@@ -271,11 +276,13 @@ TEST_F(AuctionFileGateTest, TakersComeInInTheOrderTheyAskedAndOneThatGivesUpLeav
   }));
   gate.Leave();
   for (std::thread& thread : threads) thread.join();
-  for (size_t i = 0; i < std::size(takers); ++i) EXPECT_EQ(results[i], takers[i].had ? 1 : 0) << takers[i].who;
+  for (size_t i = 0; i < std::size(takers); ++i)
+    EXPECT_EQ(results[i], takers[i].had ? 1 : 0) << takers[i].who;
   std::vector<std::string> entered;
   for (const auto& step : order.Steps())
     if (step.first == Step::kEntered) entered.push_back(step.second);
-  EXPECT_EQ(entered, (std::vector<std::string>{"holder", "first pass", "second pass", "a switch", "third pass"}));
+  EXPECT_EQ(entered,
+            (std::vector<std::string>{"holder", "first pass", "second pass", "a switch", "third pass"}));
   EXPECT_EQ(gate.WaitingSwitches(), 0);
   EXPECT_EQ(gate.Holder(), "");
 }

@@ -25,7 +25,15 @@ constexpr UINT kSent = WM_APP + 503;
 DWORD g_handledAt = 0;
 int g_handled = 0;
 int g_handledPosted = 0;
+int g_painted = 0;
 LRESULT CALLBACK CountPosted(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT paint;
+    ::BeginPaint(window, &paint);
+    ::EndPaint(window, &paint);
+    ++g_painted;
+    return 0;
+  }
   if (msg == kSent) {
     g_handledAt = ::GetTickCount();
     ++g_handled;
@@ -54,6 +62,7 @@ protected:
     g_handled = 0;
     g_handledAt = 0;
     g_handledPosted = 0;
+    g_painted = 0;
   }
   void TearDown() override {
     if (window != nullptr) ::DestroyWindow(window);
@@ -74,6 +83,9 @@ TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHand
     SCOPED_TRACE(c.boundMs);
     g_handled = 0;
     g_handledPosted = 0;
+    ::ShowWindow(window, SW_SHOWNA);
+    PumpUntil([] { return g_painted > 0; }, 5000);
+    g_painted = 0;
     const int logged = LogLinesWith("was not had within");
     HeldLock busy(kLockSettings);
     ASSERT_TRUE(busy.Held());
@@ -81,8 +93,10 @@ TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHand
     DWORD sentAt = 0;
     std::atomic<bool> done{false};
     std::thread other([&] {
-      // Once the window thread waits: a message posted, one sent.
+      // Once the window thread waits: its window to paint again, a message
+      // posted, one sent.
       for (int i = 0; i < 2000 && UiWaitsBegun() == waits; ++i) ::Sleep(5);
+      ::InvalidateRect(window, nullptr, FALSE);
       ::PostMessageA(window, kPosted, 0, 0);
       sentAt = ::GetTickCount();
       DWORD_PTR answer = 0;
@@ -95,6 +109,7 @@ TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHand
     const DWORD spent = ::GetTickCount() - start;
     const int postedInWait = g_handledPosted;
     const int sentInWait = g_handled;
+    const int paintedInWait = g_painted;
     if (taken) ReleaseLock(kLockSettings);
     PumpUntil([&] { return done.load() && g_handledPosted > 0; }, 10000);
     other.join();
@@ -102,6 +117,7 @@ TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHand
     EXPECT_EQ(sentInWait, 1) << "the sent message was answered during the wait";
     EXPECT_LT(g_handledAt - sentAt, 500u);
     EXPECT_EQ(postedInWait, 0) << "a posted message was handled inside the wait";
+    EXPECT_GE(paintedInWait, 1) << "the window was not painted during the wait";
     EXPECT_EQ(g_handledPosted, 1) << "the posted message was handled after the wait";
     if (c.taken) {
       EXPECT_LT(spent, c.boundMs) << "taken as soon as it was let go";

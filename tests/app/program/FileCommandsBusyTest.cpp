@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/FolderBlockedByFile.h"
 #include "tests/support/GateHolder.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 
@@ -483,29 +485,18 @@ TEST_F(FileCommandsBusyTest, FileOpenThatCannotEmptyTheListsKeepsTheQueuedBid) {
   GetRequestQueue().AddRequest(0, kRequestBid, sniped, nullptr, kPriorityUrgent, -1, nullptr, 19, 0, 0, 1);
   ASSERT_EQ(QueuedBidsOf(sniped), 1);
 
-  HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread locker;
+  std::optional<HeldLock> locker;
   g_onTitle = [&](const char* title) {
-    if (locker.joinable() || std::strstr(title, b.c_str()) == nullptr) return;
-    locker = std::thread([&] {
-      if (!AcquireLock(kLockData)) return;
-      ::SetEvent(held);
-      ::WaitForSingleObject(release, 17000);
-      ReleaseLock(kLockData);
-    });
-    ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+    if (!locker && std::strstr(title, b.c_str()) != nullptr) locker.emplace(kLockData, 17000);
   };
   g_titleProc = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrA(dlg->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TitleProc)));
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_OPEN, 0);
   ::SetWindowLongPtrA(dlg->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_titleProc));
   g_onTitle = nullptr;
-  ::SetEvent(release);
-  ASSERT_TRUE(locker.joinable()) << "the new name was never shown";
-  locker.join();
-  ::CloseHandle(held);
-  ::CloseHandle(release);
+  ASSERT_TRUE(locker.has_value()) << "the new name was never shown";
+  EXPECT_TRUE(locker->Held());
+  locker.reset();
 
   ASSERT_EQ(g_told.size(), 1u);
   EXPECT_NE(g_told[0].find(b), std::string::npos) << g_told[0];

@@ -28,6 +28,7 @@
 #include "resources/resource.h"
 #include "tests/app/program/AuctionFileTexts.h"
 #include "tests/app/program/MainWindowFixture.h"
+#include "tests/support/GateHolder.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
@@ -49,8 +50,8 @@ std::atomic<bool> g_commandRunning{false};
 // open, its owner is disabled and its loop runs what is queued for the
 // thread's windows.
 int OpenBox(const char* text) {
-  g_boxes.push_back({text != nullptr ? text : "", IsInsideUiWait(), g_commandRunning.load(),
-                     GetAppCore().RunCycle.load()});
+  g_boxes.push_back(
+      {text != nullptr ? text : "", IsInsideUiWait(), g_commandRunning.load(), GetAppCore().RunCycle.load()});
   const HWND owner = GetMainWindowHandle();
   const BOOL wasEnabled = owner != nullptr && ::IsWindowEnabled(owner);
   if (wasEnabled) ::EnableWindow(owner, FALSE);
@@ -88,39 +89,10 @@ bool HandOver(HWND window, const std::string& number) {
   record.Kind = InstanceMessage::KindAddAuction;
   COPYDATASTRUCT data = {InstanceMessage::kSize, InstanceMessage::kSize, &record};
   DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
-                               &answer) != 0 &&
+  return ::SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                               5000, &answer) != 0 &&
          answer != 0;
 }
-
-// Another thread in the auction file's gate from Start until Stop, or for
-// at most holdMs.
-class GateHeld {
-public:
-  void Start(DWORD holdMs) {
-    m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_thread = std::thread([this, held, holdMs] {
-      if (!GetAuctionFileGate().Enter("a long import", 5000)) return;
-      ::SetEvent(held);
-      ::WaitForSingleObject(m_release, holdMs);
-      GetAuctionFileGate().Leave();
-    });
-    ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
-    ::CloseHandle(held);
-  }
-  void Stop() {
-    if (!m_thread.joinable()) return;
-    ::SetEvent(m_release);
-    m_thread.join();
-    ::CloseHandle(m_release);
-  }
-  ~GateHeld() { Stop(); }
-
-private:
-  std::thread m_thread;
-  HANDLE m_release = nullptr;
-};
 
 // Waits (a generous while, as a safety net) until ready says yes.
 bool Eventually(const std::function<bool()>& ready) {
@@ -143,14 +115,17 @@ protected:
     g_commandRunning = false;
     g_adds = 0;
     g_addsInCommand = 0;
-    GetAuctionListServices().AskUser = [](HWND, const char* text, const char*, UINT) { return OpenBox(text); };
+    GetAuctionListServices().AskUser = [](HWND, const char* text, const char*, UINT) {
+      return OpenBox(text);
+    };
   }
   void TearDown() override {
     m_gate.Stop();
     GetAuctionFile().SetFileDialog(nullptr);
     GetAuctionListServices().AskUser = nullptr;
     CAuctionFileGate::SetUiWaitMs(CAuctionFileGate::kUiWaitMs);
-    if (g_listProc != nullptr) ::SetWindowLongPtrA(grid, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+    if (g_listProc != nullptr)
+      ::SetWindowLongPtrA(grid, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
     g_listProc = nullptr;
     MainWindowTest::TearDown();
   }
@@ -171,6 +146,14 @@ protected:
     return path;
   }
 
+  // The file the file dialog answers.
+  static void ChooseFile(const std::string& path) {
+    GetAuctionFile().SetFileDialog([path](std::string& result, int) {
+      result = path;
+      return 1;
+    });
+  }
+
   // A command of the main window, sent as its menu sends it; how long it took.
   DWORD RunCommand(UINT id) {
     g_commandRunning = true;
@@ -185,11 +168,12 @@ protected:
   int RefreshAlls() const {
     int count = 0;
     for (const RecordedMessage& message : gridMessages)
-      if (message.message == WM_GRID_COMMAND && message.wParam == static_cast<WPARAM>(kGridRefreshAll)) ++count;
+      if (message.message == WM_GRID_COMMAND && message.wParam == static_cast<WPARAM>(kGridRefreshAll))
+        ++count;
     return count;
   }
 
-  GateHeld m_gate;
+  GateHolder m_gate;
 };
 
 namespace {
@@ -217,12 +201,9 @@ TEST_P(HandOversDuringFileOpenTest, AreAddedAfterTheCommandToTheFileOpenThen) {
   CAuctionFile& file = GetAuctionFile();
   ASSERT_EQ(file.SaveFile(1), 0);
   const std::string a = file.GetFileName();
-  const std::string b = WriteAuctionFile((std::string("HandOver") + c.name + ".tw3").c_str(),
-                                         {"420000000001", shared});
-  GetAuctionFile().SetFileDialog([b](std::string& result, int) {
-    result = b;
-    return 1;
-  });
+  const std::string b =
+      WriteAuctionFile((std::string("HandOver") + c.name + ".tw3").c_str(), {"420000000001", shared});
+  ChooseFile(b);
   std::vector<std::string> handed;
   for (int i = 1; i <= 9; ++i) handed.push_back("43000000000" + std::to_string(i));
   handed.push_back(shared);
@@ -249,14 +230,15 @@ TEST_P(HandOversDuringFileOpenTest, AreAddedAfterTheCommandToTheFileOpenThen) {
   EXPECT_EQ(ModalsOpenedInsideWaits(), modals) << LastModalOpenedInsideWait();
   // Inside the command only its own message (when it gave up) was shown.
   for (const BoxSeen& box : g_boxes) EXPECT_FALSE(box.insideWait) << box.text;
-  const std::vector<std::string> own =
-      c.opened ? std::vector<std::string>{"420000000001", shared} : std::vector<std::string>{"410000000001", shared};
+  const std::vector<std::string> own = c.opened ? std::vector<std::string>{"420000000001", shared}
+                                                : std::vector<std::string>{"410000000001", shared};
   EXPECT_EQ(Sorted(listedAfterCommand), Sorted(own));
   EXPECT_EQ(file.GetFileName(), c.opened ? b : a);
 
   std::vector<std::string> expected = own;
   for (int i = 0; i < 9; ++i) expected.push_back(handed[i]);
-  EXPECT_TRUE(PumpUntil([&] { return g_adds.load() == 9 && ListedNumbers().size() == expected.size(); }, 20000));
+  EXPECT_TRUE(
+      PumpUntil([&] { return g_adds.load() == 9 && ListedNumbers().size() == expected.size(); }, 20000));
   Pump();
   EXPECT_EQ(Sorted(ListedNumbers()), Sorted(expected));
   EXPECT_EQ(file.GetFileName(), c.opened ? b : a);
@@ -337,10 +319,7 @@ TEST_F(WaitsRunNothingTest, TrayRefreshAllAndExitRunAfterFileOpenOnce) {
   CAuctionFile& file = GetAuctionFile();
   ASSERT_EQ(file.SaveFile(1), 0);
   const std::string b = WriteAuctionFile("TrayDuringOpen.tw3", {"450000000001"});
-  GetAuctionFile().SetFileDialog([b](std::string& result, int) {
-    result = b;
-    return 1;
-  });
+  ChooseFile(b);
   m_gate.Start(30000);
   std::atomic<bool> handed{false};
   std::thread tray([&] {
