@@ -54,10 +54,6 @@ CAuctionFileGate::CAuctionFileGate() = default;
 
 CAuctionFileGate::~CAuctionFileGate() = default;
 
-bool CAuctionFileGate::IsWaitingOnThisThread() {
-  return t_gateWaits > 0;
-}
-
 void CAuctionFileGate::Tell(Step step, const std::string& who) const {
   if (m_order) m_order(step, who.c_str());
 }

@@ -92,9 +92,6 @@ public:
   std::string Holder() const;
   // Switches waiting to close it (tests make interleavings certain with it).
   int WaitingSwitches() const;
-  // Whether this thread waits for the gate now (a handler of a sent message
-  // that runs inside that wait): it must not wait for it again.
-  static bool IsWaitingOnThisThread();
 
   // Called on the thread that just came in (not again for a recursive take),
   // with the name it gave. A test seam; set while no one uses the gate.
@@ -133,8 +130,8 @@ CAuctionFileGate& GetAuctionFileGate();
 // A writer's pass through the program's gate for the life of the object.
 // On a worker it waits, logging each kWaitMs that it still waits and for
 // whom, until it is had or the program ends; on the user-interface thread
-// as wait says (see GateWait). Held() is false when it was
-// not had (logged; BusyWith() says who held it). The analysis, which cannot
+// as wait says (see GateWait). Held() is false when it was not had
+// (logged; BusyWith() says who held it). The analysis, which cannot
 // see that end, takes the scope as holding the gate; the code leaves every
 // guarded member alone when Held() is false (as for the holders of the
 // numbered locks).
@@ -178,8 +175,8 @@ std::string DescribeGateBusy(const std::string& holder);
 
 // A pass that does not wait: the housekeeping thread's steps that are done
 // on a later pass when the gate is busy now (held, or waited for: a waiter
-// is never overtaken). Held() is false then, and the
-// analysis takes the scope as holding the gate as for the others.
+// is never overtaken). Held() is false then, and the analysis takes the
+// scope as holding the gate as for the others.
 class SCOPED_CAPABILITY CAuctionFileTry {
 public:
   CAuctionFileTry() ACQUIRE(g_auctionFileGate);

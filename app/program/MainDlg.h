@@ -262,7 +262,8 @@ protected:
   // run now.
   bool RepostAfterWait(UINT msg, WPARAM wp, LPARAM lp);
   // A 0xA000 event or WM_APP+1 code that may not run now (inside a wait of
-  // the thread, or one that opens a window for a sender on another thread)
+  // the thread, one that opens a window for a sender on another thread, a
+  // hand-over's add while a box or dialog of a command disables the window)
   // is posted to run from the window's own loop (DeferredWork.h): true when
   // it was left so (the sender gets 0).
   bool LeavesEventForOwnLoop(int code);

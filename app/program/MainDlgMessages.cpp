@@ -389,10 +389,11 @@ bool CMainDlg::LeavesCommandForOwnLoop(int code, void* data) {
       break;
     }
     default:
-      // A question whose answer the asker needs now: no new bid group is
-      // made while a command waits (the asker takes 0 as none).
+      // A question whose answer the asker needs now, so it is not left for
+      // later: no new bid group is made (the asker takes 0 as none).
       LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
-               "A new bid group was not asked for: a command of the main window is waiting");
+               "A new bid group was not asked for: the main window could not open its dialog now (a command "
+               "waits, or another thread waits for the answer)");
       break;
   }
   return true;

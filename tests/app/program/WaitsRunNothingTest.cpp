@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Holds, HandOversDuringFileOpenTest,
 TEST_F(WaitsRunNothingTest, QueuedCommandAndSentNoticeRunAfterASettingsWait) {
   OpenWindow();
   const int modals = ModalsOpenedInsideWaits();
+  const int pending = DeferredWorkPending();
   HeldLock busy(kLockSettings);
   ASSERT_TRUE(busy.Held());
   const int waitsBefore = UiWaitsBegun();
@@ -299,14 +300,14 @@ TEST_F(WaitsRunNothingTest, QueuedCommandAndSentNoticeRunAfterASettingsWait) {
   EXPECT_EQ(boxAnswer.load(), 0);
   EXPECT_EQ(refreshesInWait, 0) << "the queued command ran inside the wait";
   EXPECT_EQ(boxesInWait, 0u) << "a box opened inside the wait";
-  PumpUntil([] { return DeferredWorkPending() == 0; }, 5000);
+  PumpUntil([&] { return DeferredWorkPending() == pending; }, 5000);
   Pump();
   EXPECT_EQ(RefreshAlls(), 1);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].text, "The web snipes could not be read");
   EXPECT_FALSE(g_boxes[0].insideWait);
   EXPECT_EQ(ModalsOpenedInsideWaits(), modals) << LastModalOpenedInsideWait();
-  EXPECT_EQ(DeferredWorkPending(), 0);
+  EXPECT_EQ(DeferredWorkPending(), pending);
 }
 
 // The tray's Refresh All and Exit chosen while File > Open waits for a busy
