@@ -7,44 +7,38 @@
 #include "base/UiLockWait.h"
 #include "base/UiThread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
-// How long one sleep of a waiter lasts at most: a leave wakes one waiter,
-// the others look again after this.
+// How long one sleep of a waiter lasts at most: a waiter is woken when the
+// gate is handed to it; the slices let it look at its bound, the end of the
+// program and its windows meanwhile.
 constexpr DWORD kSliceMs = 20;
 
 std::atomic<DWORD> g_uiWaitMs{CAuctionFileGate::kUiWaitMs};
 
-// The switches of this thread that wait to close the gate. A pass of the
-// same thread (a posted message handled while the switch waits) goes ahead
-// of them: it would otherwise wait for a switch that waits for it.
-thread_local int t_switchesWaiting = 0;
+// How many waits for the gate this thread is inside (a sent message's
+// handler runs inside the wait that lets it through).
+thread_local int t_gateWaits = 0;
 
-// Sleeps up to ms on handle, handling the messages other threads send to
-// this one meanwhile.
-void WaitLettingSentThrough(HANDLE handle, DWORD ms) {
-  const DWORD count = handle != nullptr ? 1 : 0;
-  const DWORD result = ::MsgWaitForMultipleObjects(count, &handle, FALSE, ms, QS_SENDMESSAGE);
-  if (result == WAIT_OBJECT_0 + count) {
-    MSG message;
-    ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
+// Whether this thread may wait for the gate at all: not from inside a wait
+// of its own, which would then wait for itself (its own place in the queue
+// is ahead) or nest one bounded wait inside another.
+bool MayWait() {
+  return t_gateWaits == 0 && !(IsRegisteredUiThread() && IsInsideUiWait());
 }
 }  // namespace
 
-bool WaitPumping(HANDLE handle, DWORD ms) {
-  if (!IsRegisteredUiThread()) {
-    WaitLettingSentThrough(handle, ms);
-    return true;
-  }
-  if (QuitPosted()) return false;
-  const DWORD count = handle != nullptr ? 1 : 0;
-  const DWORD result = ::MsgWaitForMultipleObjects(count, &handle, FALSE, ms,
-                                                   QS_SENDMESSAGE | QS_POSTMESSAGE | QS_PAINT | QS_TIMER);
-  if (result == WAIT_OBJECT_0 + count) LetWindowsRun(UiWaitLets::kPostedMessages);
-  return !QuitPosted();
-}
+// One thread waiting its turn; lives on the waiting thread's stack.
+struct CAuctionFileGate::Waiter {
+  DWORD Thread = 0;
+  std::string Who;
+  bool IsSwitch = false;
+  bool Granted = false;  // set by the leave that handed it the gate
+  HANDLE Wake = nullptr;
+};
 
 DWORD CAuctionFileGate::UiWaitMs() {
   return g_uiWaitMs.load();
@@ -56,14 +50,33 @@ void CAuctionFileGate::SetUiWaitMs(DWORD ms) {
 
 CAuctionFileGateRole g_auctionFileGate;
 
-CAuctionFileGate::CAuctionFileGate() : m_left(::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+CAuctionFileGate::CAuctionFileGate() = default;
 
-CAuctionFileGate::~CAuctionFileGate() {
-  if (m_left != nullptr) ::CloseHandle(m_left);
+CAuctionFileGate::~CAuctionFileGate() = default;
+
+void CAuctionFileGate::Tell(Step step, const std::string& who) const {
+  if (m_order) m_order(step, who.c_str());
 }
 
-bool CAuctionFileGate::Take(const char* who, DWORD timeoutMs, bool isSwitch) {
+void CAuctionFileGate::Grant(DWORD thread, const std::string& who) {
+  m_owner = thread;
+  m_depth = 1;
+  m_holder = who;
+  Tell(Step::kEntered, who);
+}
+
+bool CAuctionFileGate::Enter(const char* who, DWORD timeoutMs) {
+  return Wait(who, false, timeoutMs, nullptr);
+}
+
+bool CAuctionFileGate::Close(const char* who, DWORD timeoutMs) {
+  return Wait(who, true, timeoutMs, nullptr);
+}
+
+bool CAuctionFileGate::Wait(const char* who, bool isSwitch, DWORD timeoutMs,
+                            const std::function<bool()>& stillWaiting) {
   const DWORD self = ::GetCurrentThreadId();
+  const std::string name = who != nullptr ? who : "";
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_owner == self) {
@@ -72,54 +85,83 @@ bool CAuctionFileGate::Take(const char* who, DWORD timeoutMs, bool isSwitch) {
     }
   }
   CheckGateWait(who);
-  const DWORD start = ::GetTickCount();
-  bool counted = false;
-  bool quit = false;
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      // A pass waits while a switch waits; a switch only for the holder.
-      if (m_owner == 0 && (isSwitch || m_switches <= t_switchesWaiting)) {
-        m_owner = self;
-        m_depth = 1;
-        m_holder = who != nullptr ? who : "";
-        if (counted) {
-          --m_switches;
-          --t_switchesWaiting;
-        }
-        break;
-      }
-      const DWORD waited = ::GetTickCount() - start;
-      if (waited >= timeoutMs || quit) {
-        if (counted) {
-          --m_switches;
-          --t_switchesWaiting;
-        }
-        // A pass held back by this switch may go now.
-        if (counted && m_switches == 0 && m_left != nullptr) ::SetEvent(m_left);
-        return false;
-      }
-      if (isSwitch && !counted) {
-        ++m_switches;
-        ++t_switchesWaiting;
-        counted = true;
-      }
+  const bool mayWait = MayWait();
+  Waiter waiter;
+  bool refused = false;
+  std::string holder;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_owner == 0 && m_queue.empty()) {
+      Tell(Step::kAsked, name);
+      Grant(self, name);
+    } else if (timeoutMs == 0 || !mayWait) {
+      refused = timeoutMs != 0;
+      holder = m_holder;
+      if (!refused) return false;
+    } else {
+      waiter.Thread = self;
+      waiter.Who = name;
+      waiter.IsSwitch = isSwitch;
+      waiter.Wake = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+      m_queue.push_back(&waiter);
+      if (isSwitch) ++m_switches;
+      Tell(Step::kAsked, name);
     }
-    const DWORD waited = ::GetTickCount() - start;
-    const DWORD left = waited < timeoutMs ? timeoutMs - waited : 0;
-    // The UI thread keeps its windows alive; a posted quit ends the wait.
-    quit = !WaitPumping(m_left, left < kSliceMs ? left : kSliceMs);
   }
-  if (m_entered) m_entered(who != nullptr ? who : "");
+  if (refused) {
+    LogEvent(
+        kLogErrors, 0, nullptr, -1, 0, 0,
+        "%s asked for the auction file inside a wait of its thread (%s): not done, as it would wait inside "
+        "that wait",
+        name.c_str(), holder.empty() ? "others wait for it" : ("held by " + holder).c_str());
+    return false;
+  }
+  if (waiter.Thread != 0) {
+    ++t_gateWaits;
+    const bool had = WaitInTurn(waiter, timeoutMs, stillWaiting);
+    --t_gateWaits;
+    if (waiter.Wake != nullptr) ::CloseHandle(waiter.Wake);
+    if (!had) return false;
+  }
+  if (m_entered) m_entered(name.c_str());
   return true;
 }
 
-bool CAuctionFileGate::Enter(const char* who, DWORD timeoutMs) {
-  return Take(who, timeoutMs, false);
-}
-
-bool CAuctionFileGate::Close(const char* who, DWORD timeoutMs) {
-  return Take(who, timeoutMs, true);
+bool CAuctionFileGate::WaitInTurn(Waiter& waiter, DWORD timeoutMs,
+                                  const std::function<bool()>& stillWaiting) {
+  // The windows' thread paints meanwhile and answers what is sent to it,
+  // nothing else.
+  std::optional<CUiThreadWait> windows;
+  if (IsRegisteredUiThread()) windows.emplace("the auction file");
+  const DWORD start = ::GetTickCount();
+  DWORD nextLook = kWaitMs;
+  bool giveUp = false;
+  for (;;) {
+    DWORD waited = 0;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      // Handed over while it was giving up: it holds the gate now.
+      if (waiter.Granted) return true;
+      waited = ::GetTickCount() - start;
+      if (giveUp || (timeoutMs != INFINITE && waited >= timeoutMs)) {
+        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &waiter));
+        if (waiter.IsSwitch) --m_switches;
+        Tell(Step::kGaveUp, waiter.Who);
+        return false;
+      }
+    }
+    if (stillWaiting && waited >= nextLook) {
+      nextLook += kWaitMs;
+      if (!stillWaiting()) {
+        giveUp = true;
+        continue;
+      }
+    }
+    DWORD slice = kSliceMs;
+    if (timeoutMs != INFINITE && timeoutMs - waited < slice) slice = timeoutMs - waited;
+    // A quit posted to the windows' thread ends its wait.
+    if (!WaitPumping(waiter.Wake, slice)) giveUp = true;
+  }
 }
 
 void CAuctionFileGate::Leave() {
@@ -128,7 +170,14 @@ void CAuctionFileGate::Leave() {
   if (--m_depth > 0) return;
   m_owner = 0;
   m_holder.clear();
-  if (m_left != nullptr) ::SetEvent(m_left);
+  if (m_queue.empty()) return;
+  // Handed on here, so that the one leaving cannot take it back first.
+  Waiter* next = m_queue.front();
+  m_queue.pop_front();
+  if (next->IsSwitch) --m_switches;
+  next->Granted = true;
+  Grant(next->Thread, next->Who);
+  ::SetEvent(next->Wake);
 }
 
 bool CAuctionFileGate::IsHeldByThisThread() const {
@@ -163,32 +212,44 @@ void LogStillWaiting(const char* who, const char* what) {
 namespace {
 // Waits for the gate as a pass (isSwitch false) or a switch: on the UI
 // thread up to UiWaitMs, or with kUntilFree until it is had, the program
-// ends or its loop is told to quit; elsewhere in steps of kWaitMs, a pass
-// until the program ends, a switch for attempts steps. Each step is logged.
-// busyWith gets who held the gate when it was not had.
+// ends or its loop is told to quit; elsewhere a pass until the program
+// ends, a switch for attempts x kWaitMs, each kWaitMs logged. busyWith gets
+// who held the gate when it was not had.
 bool WaitForGate(const char* who, bool isSwitch, int attempts, GateWait wait, std::string& busyWith) {
   CAuctionFileGate& gate = GetAuctionFileGate();
-  const auto take = [&](DWORD ms) { return isSwitch ? gate.Close(who, ms) : gate.Enter(who, ms); };
   const bool ui = IsRegisteredUiThread();
   if (ui && wait == GateWait::kBounded) {
-    if (take(CAuctionFileGate::UiWaitMs())) return true;
+    const bool mayWait = MayWait();
+    if (gate.Wait(who, isSwitch, CAuctionFileGate::UiWaitMs(), nullptr)) return true;
     busyWith = gate.Holder();
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s waited %lu ms for the auction file (%s); it was not done",
-             who, static_cast<unsigned long>(CAuctionFileGate::UiWaitMs()),
-             busyWith.empty() ? "it was busy" : ("held by " + busyWith).c_str());
+    // One inside a wait already said why it did not wait.
+    if (mayWait)
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+               "%s waited %lu ms for the auction file (%s); it was not done", who,
+               static_cast<unsigned long>(CAuctionFileGate::UiWaitMs()),
+               busyWith.empty() ? "it was busy" : ("held by " + busyWith).c_str());
     return false;
   }
   const bool untilFree = ui || !isSwitch;
-  for (int i = 0; untilFree || i < attempts; ++i) {
-    if (take(CAuctionFileGate::kWaitMs)) return true;
-    busyWith = gate.Holder();
+  const DWORD bound = untilFree ? INFINITE : static_cast<DWORD>(attempts) * CAuctionFileGate::kWaitMs;
+  int steps = 0;
+  bool ended = false;
+  const bool had = gate.Wait(who, isSwitch, bound, [&] {
     if (WaitForProgramExit(0) || (ui && QuitPosted())) {
-      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
-               "%s did not get the auction file before the program ended: its change was not made", who);
+      ended = true;
       return false;
     }
-    LogStillWaiting(who, untilFree || i + 1 < attempts ? "waiting again" : "giving up");
-  }
+    // The last step is told below, as it gives up.
+    if (untilFree || ++steps < attempts) LogStillWaiting(who, "waiting again");
+    return true;
+  });
+  if (had) return true;
+  busyWith = gate.Holder();
+  if (ended)
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "%s did not get the auction file before the program ended: its change was not made", who);
+  else if (MayWait())
+    LogStillWaiting(who, "giving up");
   return false;
 }
 }  // namespace
@@ -224,5 +285,7 @@ namespace {
 const HookRecordRegistration kHookCensus("CAuctionFileGate", [](CHookCensus& census) {
   TW_HOOK_NAMED(census, "CAuctionFileGate", "m_entered", GetAuctionFileGate().EnteredSeam(),
                 LinkSource::kDefault, "a test seam that sees each pass enter; empty in the program");
+  TW_HOOK_NAMED(census, "CAuctionFileGate", "m_order", GetAuctionFileGate().OrderSeam(), LinkSource::kDefault,
+                "a test seam that sees the order of the asks and entries; empty in the program");
 });
 }  // namespace

@@ -10,17 +10,24 @@
 // to its end: the one open when it came in.
 //
 // Rules: the gate comes before every numbered lock (never wait for it while
-// holding one; base/SyncObjects.h). It is recursive for its holder. A wait
-// lets sent messages through, so a holder that tells a window of its adds
-// is never stuck behind a waiting user-interface thread. A gate that is not
-// had in time is logged and waited for again (CAuctionFilePass on a worker),
-// never passed by silently. The user-interface thread never waits without a
-// bound and keeps its windows alive meanwhile: its waits handle the posted
-// messages and the painting of its windows (WaitPumping), and its passes and
+// holding one; base/SyncObjects.h). It is recursive for its holder. It
+// serves in turn: passes and switches are let in in the order they asked,
+// so a waiting switch holds back every pass that asks after it (its own
+// thread's too), and a holder that leaves hands the gate to the first
+// waiter, never taking it back ahead of one. A waiter that gives up leaves
+// the queue. A wait lets sent messages through, so a holder that tells a
+// window of its adds is never stuck behind a waiting user-interface thread.
+// A gate that is not had in time is logged and waited for again
+// (CAuctionFilePass on a worker), never passed by silently. The
+// user-interface thread never waits without a bound and keeps its windows
+// painted meanwhile, doing nothing else (base/UiLockWait.h): its passes and
 // switches give up after UiWaitMs, answering not had (the command then says
 // so), unless the caller cannot fail and waits until the gate is free
-// (GateWait::kUntilFree), still pumping. One program-wide instance; any
-// thread.
+// (GateWait::kUntilFree). A thread that is inside a wait already (a sent
+// message's handler inside the gate's own wait, or inside another wait of
+// the UI thread) never waits for the gate again: it is let in only when the
+// gate is free and no one waits, else answered not had at once (logged).
+// One program-wide instance; any thread.
 //
 // Clang's thread-safety analysis checks the rules: the gate is the capability
 // g_auctionFileGate, which the pass, the switch and the try hold for their
@@ -28,6 +35,7 @@
 // function that touches it without a holder of its own says REQUIRES it. The
 // order before lock #5 and lock #1 is checked where one function takes both.
 #pragma once
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -46,15 +54,6 @@ extern CAuctionFileGateRole g_auctionFileGate ACQUIRED_BEFORE(g_settingsLock, g_
 // have: a pass until the program ends, a switch its attempts.
 enum class GateWait { kBounded, kUntilFree };
 
-// Sleeps up to ms on handle (nullptr: only for messages). On the UI thread
-// it handles meanwhile the messages sent and posted to it and paints its
-// windows; the user's input, WM_COMMAND, WM_SYSCOMMAND, WM_CLOSE and
-// WM_QUIT stay queued for its own loop, so that no second command and no
-// close starts inside the one that waits. Other threads let only sent
-// messages through. False once WM_QUIT was posted to this thread (it stays
-// queued): the wait should end.
-bool WaitPumping(HANDLE handle, DWORD ms);
-
 class CAuctionFileGate {
 public:
   // One wait before the pass says in the log that it is still waiting.
@@ -72,12 +71,20 @@ public:
   CAuctionFileGate& operator=(const CAuctionFileGate&) = delete;
 
   // A pass: true once this thread holds the gate (at once when it holds it
-  // already); false after timeoutMs. Waits while the gate is closed.
+  // already); false after timeoutMs. Waits its turn behind every pass and
+  // switch that asked before it; with 0 it comes in only when the gate is
+  // free and no one waits.
   bool Enter(const char* who, DWORD timeoutMs);
-  // A switch: closes the gate (later passes wait), waits for the holder to
-  // leave and holds it; false after timeoutMs (the gate opens again).
+  // A switch: waits its turn as a pass does (the passes that ask after it
+  // wait for it) and holds the gate; false after timeoutMs (it leaves the
+  // queue).
   bool Close(const char* who, DWORD timeoutMs);
-  // Ends one Enter or Close of this thread.
+  // Enter (isSwitch false) or Close, calling stillWaiting on the waiting
+  // thread every kWaitMs while it waits: false there gives up. The place in
+  // the queue is kept all the while (INFINITE waits until had or given up).
+  bool Wait(const char* who, bool isSwitch, DWORD timeoutMs, const std::function<bool()>& stillWaiting);
+  // Ends one Enter or Close of this thread; the last hands the gate to the
+  // first waiter.
   void Leave();
 
   bool IsHeldByThisThread() const;
@@ -90,17 +97,32 @@ public:
   // with the name it gave. A test seam; set while no one uses the gate.
   void SetEnteredSeam(std::function<void(const char* who)> seam) { m_entered = std::move(seam); }
   const std::function<void(const char*)>& EnteredSeam() const { return m_entered; }
+  // What the order seam is told: a taker asked (it comes in at once or
+  // waits its turn), came in, or gave up waiting.
+  enum class Step { kAsked, kEntered, kGaveUp };
+  // Called with each step, in the gate's own order (under its lock: the
+  // seam must not use the gate). A test seam; set while no one uses it.
+  void SetOrderSeam(std::function<void(Step step, const char* who)> seam) { m_order = std::move(seam); }
+  const std::function<void(Step, const char*)>& OrderSeam() const { return m_order; }
 
 private:
-  bool Take(const char* who, DWORD timeoutMs, bool isSwitch);
+  struct Waiter;
+  // Waits until waiter was handed the gate (true) or gives up (false, out
+  // of the queue) after timeoutMs or when stillWaiting says so.
+  bool WaitInTurn(Waiter& waiter, DWORD timeoutMs, const std::function<bool()>& stillWaiting);
+  void Grant(DWORD thread, const std::string& who);
+  void Tell(Step step, const std::string& who) const;
 
   mutable std::mutex m_mutex;
   DWORD m_owner = 0;  // thread id, 0 when free
   int m_depth = 0;
   int m_switches = 0;  // switches waiting
   std::string m_holder;
-  HANDLE m_left = nullptr;  // set when the holder leaves
+  // The waiters in the order they asked; the gate is free only while this
+  // is empty (a leave hands it to the first).
+  std::deque<Waiter*> m_queue;
   std::function<void(const char*)> m_entered;
+  std::function<void(Step, const char*)> m_order;
 };
 
 CAuctionFileGate& GetAuctionFileGate();
@@ -108,8 +130,8 @@ CAuctionFileGate& GetAuctionFileGate();
 // A writer's pass through the program's gate for the life of the object.
 // On a worker it waits, logging each kWaitMs that it still waits and for
 // whom, until it is had or the program ends; on the user-interface thread
-// as wait says (see GateWait and WaitPumping). Held() is false when it was
-// not had (logged; BusyWith() says who held it). The analysis, which cannot
+// as wait says (see GateWait). Held() is false when it was not had
+// (logged; BusyWith() says who held it). The analysis, which cannot
 // see that end, takes the scope as holding the gate; the code leaves every
 // guarded member alone when Held() is false (as for the holders of the
 // numbered locks).
@@ -152,8 +174,9 @@ private:
 std::string DescribeGateBusy(const std::string& holder);
 
 // A pass that does not wait: the housekeeping thread's steps that are done
-// on a later pass when the gate is busy now. Held() is false then, and the
-// analysis takes the scope as holding the gate as for the others.
+// on a later pass when the gate is busy now (held, or waited for: a waiter
+// is never overtaken). Held() is false then, and the analysis takes the
+// scope as holding the gate as for the others.
 class SCOPED_CAPABILITY CAuctionFileTry {
 public:
   CAuctionFileTry() ACQUIRE(g_auctionFileGate);

@@ -49,7 +49,7 @@ AuctionFileStore GetCollectionStore() NO_THREAD_SAFETY_ANALYSIS {
     // on the UI thread a bounded wait that lets the windows paint, and past
     // it a timer that renumbers once the lock is free.
     if (IsRegisteredUiThread()) {
-      if (!AcquireLockLettingWindowsRun(kLockData, kUiLockBoundMs, UiWaitLets::kPaintAndSent)) {
+      if (!AcquireLockLettingWindowsRun(kLockData, kUiLockBoundMs)) {
         RenumberGroupsLater();
         return;
       }

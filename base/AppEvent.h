@@ -1,9 +1,13 @@
 // NotifyMainWindow: how code on any thread tells the main window something
 // (WM_APP_EVENT with a code and an AppEventText). The call waits until the
-// main window has handled it, so never call it while holding what the main
+// main window has taken it, so never call it while holding what the main
 // window's handler needs, or from a thread the UI thread may be waiting for.
-// The main window registers its handle at creation and clears it when it
-// goes; until then the notices go nowhere and answer 0.
+// A question (whether the window is shown) is answered at once; a notice
+// that would open a box or start work while the window's thread waits for
+// something, or a box for a sender on another thread, is kept (its text
+// copied) for the window's own loop and answered 0 at once. The main window
+// registers its handle at creation and clears it when it goes; until then
+// the notices go nowhere and answer 0.
 #pragma once
 #include "framework/Win.h"
 #include "base/UiMessageCodes.h"

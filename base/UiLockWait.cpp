@@ -2,58 +2,73 @@
 
 #include "base/EventLog.h"
 #include "base/SyncObjects.h"
+#include "base/UiThread.h"
 
 namespace {
 // One slice of the wait: short enough that a window repaints at once.
 constexpr DWORD kSliceMs = 30;
-// At most this many messages of each range a round, so that a window that
-// keeps posting to itself cannot hold the wait.
+// At most this many paint messages a round, so that a window that does not
+// take its update region cannot hold the wait.
 constexpr int kMessagesPerRound = 64;
+
+// Sleeps up to ms on handle, handling the messages other threads send to
+// this one meanwhile.
+void WaitLettingSentThrough(HANDLE handle, DWORD ms) {
+  const DWORD count = handle != nullptr ? 1 : 0;
+  const DWORD result = ::MsgWaitForMultipleObjects(count, &handle, FALSE, ms, QS_SENDMESSAGE);
+  if (result == WAIT_OBJECT_0 + count) {
+    MSG message;
+    ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
 }  // namespace
 
-namespace {
-// What a wait lets through: everything but the user's input, commands, a
-// close and the end of the thread's loop, which stay queued until the
-// command that waits is done.
-struct MessageRange {
-  UINT First;
-  UINT Last;
-};
-constexpr MessageRange kLetThrough[] = {
-    {0, WM_CLOSE - 1},
-    {WM_CLOSE + 1, WM_QUIT - 1},
-    {WM_QUIT + 1, WM_NCMOUSEMOVE - 1},
-    {WM_NCXBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
-    {WM_KEYLAST + 1, WM_COMMAND - 1},
-    {WM_SYSCOMMAND + 1, WM_MOUSEFIRST - 1},
-    {WM_MOUSELAST + 1, ~0u},
-};
-}  // namespace
+CUiThreadWait::CUiThreadWait(const char* what) : m_what(what), m_opened(ModalsOpenedInsideWaits()) {}
+
+CUiThreadWait::~CUiThreadWait() {
+  const int opened = ModalsOpenedInsideWaits() - m_opened;
+  if (opened > 0)
+    LogEvent(kLogErrors, 0, nullptr, -1, 0, 0,
+             "%d window(s) opened inside the wait for %s, the last %s: nothing may open there", opened,
+             m_what != nullptr ? m_what : "a lock", LastModalOpenedInsideWait().c_str());
+}
 
 bool QuitPosted() {
   MSG message;
   return ::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
 }
 
-void LetWindowsRun(UiWaitLets lets) {
-  UINT kinds = PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
-  if (lets == UiWaitLets::kPostedMessages) kinds |= PM_QS_POSTMESSAGE;
+void LetWindowsRun() {
+  // The peek handles the sent messages itself; only paint messages come out
+  // of it: what is posted (commands, timers, input, notices) stays queued.
   MSG message;
-  for (const MessageRange& range : kLetThrough) {
-    for (int i = 0;
-         i < kMessagesPerRound && ::PeekMessageA(&message, nullptr, range.First, range.Last, kinds); ++i)
-      ::DispatchMessageA(&message);
-  }
+  for (int i = 0; i < kMessagesPerRound && ::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT,
+                                                          PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE);
+       ++i)
+    ::DispatchMessageA(&message);
 }
 
-int AcquireLockLettingWindowsRun(int n, DWORD boundMs, UiWaitLets lets) {
+bool WaitPumping(HANDLE handle, DWORD ms) {
+  if (!IsRegisteredUiThread()) {
+    WaitLettingSentThrough(handle, ms);
+    return true;
+  }
+  if (QuitPosted()) return false;
+  const DWORD count = handle != nullptr ? 1 : 0;
+  const DWORD result = ::MsgWaitForMultipleObjects(count, &handle, FALSE, ms, QS_SENDMESSAGE | QS_PAINT);
+  if (result == WAIT_OBJECT_0 + count) LetWindowsRun();
+  return !QuitPosted();
+}
+
+int AcquireLockLettingWindowsRun(int n, DWORD boundMs) {
+  if (AcquireLockWithin(n, 0)) return 1;
+  const CUiThreadWait wait("a numbered lock");
   const DWORD start = ::GetTickCount();
   for (;;) {
-    if (AcquireLockWithin(n, 0)) return 1;
     if (WaitForProgramExit(0) || QuitPosted()) return 0;
     const DWORD spent = ::GetTickCount() - start;
     if (spent >= boundMs) break;
-    LetWindowsRun(lets);
+    LetWindowsRun();
     const DWORD left = boundMs - spent;
     if (AcquireLockWithin(n, left < kSliceMs ? left : kSliceMs)) return 1;
   }

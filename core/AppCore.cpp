@@ -27,6 +27,7 @@
 #include "base/RequestCodes.h"
 #include "base/StartupTrace.h"
 #include "base/SyncObjects.h"
+#include "base/UiLockWait.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "core/ChangedFlags.h"
@@ -259,9 +260,10 @@ bool CAppCore::StopBackgroundWork() {
 int CAppCore::PauseCycle(int steps) {
   RunCycle.store(0);
   if (CycleBusy.load() == 0) return 1;
-  // The window's posted messages and painting go on meanwhile (the wait is
-  // the UI thread's); a message that comes ends a slice early, so the bound
-  // is kept on the clock.
+  // The windows paint and answer what other threads send meanwhile, and
+  // nothing else starts (the wait is the UI thread's); a message that comes
+  // ends a slice early, so the bound is kept on the clock.
+  const CUiThreadWait windows("the housekeeping thread's pass");
   const DWORD limit = static_cast<DWORD>(steps + 1) * kPauseStepMs;
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < limit) {

@@ -116,14 +116,19 @@ AuctionFileResult CAppCore::SwitchFileSilently(const char* path, int newFile, in
         (newFile ? "\n\nNo new file was started." : "\n\nThe other file was not opened.");
     return AuctionFileResult(saved, text);
   }
-  CancelQueuedRequests(nullptr, 1);
+  // The queued work of the auctions that leave is taken back only once the
+  // lists were emptied: a switch that is not made keeps every request.
+  CObjectList leaving(false);
+  GetAuctionList().VisitAuctions([&leaving](CAuctionItem* auction) { leaving.Add(auction); });
   const AuctionFileResult result = newFile ? file.NewFile(path) : file.OpenFile(path);
   if (result == kAuctionFileNotCleared) {
-    // Nothing was read: the lists, the name and the file are the old ones.
+    // Nothing was read: the lists, the name, the file and the queue are the
+    // old ones.
     gate.reset();
     ResumeCycle();
     return NotDone(result, notDone, path, kListsBusy);
   }
+  CancelQueuedRequests(&leaving, 1);
   SendToWindow(ListWindow, kUiFileOpened, g_fileOpenedRecord);
   gate.reset();
   ResumeCycle();

@@ -1,8 +1,12 @@
 #include "framework/Dialog.h"
 
+#include <string>
+
 #include "framework/GreyedCaption.h"
+#include "framework/UiWaitGuard.h"
 
 INT_PTR CDialog::DoModal() {
+  const CModalOpening opening(("the dialog " + std::to_string(m_templateId)).c_str());
   m_modal = true;
   INT_PTR r = m_templatePtr != nullptr
                   ? ::DialogBoxIndirectParamA(GetResourceInstance(), m_templatePtr, m_parent,

@@ -1,5 +1,7 @@
 #include "framework/PropertySheet.h"
 
+#include "framework/UiWaitGuard.h"
+
 namespace {
 // The sheet being made on this thread: the sheet callback has no argument of
 // its own to find it by.
@@ -119,6 +121,7 @@ PROPSHEETHEADERA CPropertySheet::MakeHeader(std::vector<PROPSHEETPAGEA>& records
 }
 
 INT_PTR CPropertySheet::DoModal() {
+  const CModalOpening opening("a property sheet");
   std::vector<PROPSHEETPAGEA> records;
   PROPSHEETHEADERA h = MakeHeader(records, false);
   m_style = m_exStyle = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/program/DeferredWork.h"
 #include "auctions/InstanceMessage.h"
 #include "site/EbayClock.h"
 #include "base/EventLog.h"
@@ -11,6 +12,7 @@
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
+#include "framework/UiWaitGuard.h"
 
 namespace {
 constexpr int kHandOverMessageFlags = 0x08000000;
@@ -94,6 +96,28 @@ int ApplyClockHandOver(const InstanceMessage& record) {
   return 1;
 }
 
+void TakeClockHandOver(const InstanceMessage& record, uint64_t receivedTickMs) {
+  CEbayClock& clock = GetEbayClock();
+  bool synchronised = false;
+  int64_t offset = 0;
+  {
+    CLockSwitch guard(&clock, kLockData);
+    if (guard.Held() && clock.IsSynchronised()) {
+      synchronised = true;
+      offset = (clock.SyncLocalTime - clock.SyncEbayTime).GetTotalSeconds();
+    }
+  }
+  const char* refused = RefuseClockHandOver(record, synchronised, offset, receivedTickMs);
+  if (refused != nullptr) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Clock hand-over from another start ignored: %s", refused);
+  } else if (ApplyClockHandOver(record)) {
+    g_clockSetAwaited = false;
+    LogEvent(kLogSystem, 0, nullptr, -1, 27, 0,
+             "Clock synchronisation taken from the clock-setting start: %s",
+             DescribeHandOver(record).c_str());
+  }
+}
+
 HandOverUse ReceiveHandOver(HWND window, const COPYDATASTRUCT& data) {
   const char* why = nullptr;
   auto* record = new InstanceMessage;
@@ -105,25 +129,15 @@ HandOverUse ReceiveHandOver(HWND window, const COPYDATASTRUCT& data) {
       delete record;
       break;
     case HandOverUse::SetClock: {
-      CEbayClock& clock = GetEbayClock();
-      bool synchronised = false;
-      int64_t offset = 0;
-      {
-        CLockSwitch guard(&clock, kLockData);
-        if (guard.Held() && clock.IsSynchronised()) {
-          synchronised = true;
-          offset = (clock.SyncLocalTime - clock.SyncEbayTime).GetTotalSeconds();
-        }
-      }
-      const char* refused = RefuseClockHandOver(*record, synchronised, offset, ::GetTickCount64());
-      if (refused != nullptr) {
-        LogEvent(kLogSystem, 0, nullptr, -1, 27, 0, "Clock hand-over from another start ignored: %s",
-                 refused);
-      } else if (ApplyClockHandOver(*record)) {
-        g_clockSetAwaited = false;
-        LogEvent(kLogSystem, 0, nullptr, -1, 27, 0,
-                 "Clock synchronisation taken from the clock-setting start: %s",
-                 DescribeHandOver(*record).c_str());
+      // It takes lock #1: inside a wait of the window thread it waits for
+      // the window's own loop, as the adds do.
+      const uint64_t received = ::GetTickCount64();
+      if (IsInsideUiWait()) {
+        const InstanceMessage copy = *record;
+        PostDeferredWork(window, "The clock hand-over",
+                         [copy, received] { TakeClockHandOver(copy, received); });
+      } else {
+        TakeClockHandOver(*record, received);
       }
       delete record;
       break;

@@ -52,12 +52,18 @@ const char* RefuseClockHandOver(const InstanceMessage& record, bool synchronised
 // a computer clock in step with eBay's, and is taken.
 int ApplyClockHandOver(const InstanceMessage& record);
 
+// A checked kind-3 record received at receivedTickMs (GetTickCount64's):
+// refused (logged) or applied (ApplyClockHandOver, logged) as
+// RefuseClockHandOver says.
+void TakeClockHandOver(const InstanceMessage& record, uint64_t receivedTickMs);
+
 // What a checked record hands over, in words for the event log: the auction
 // to add by its number or page address (with the most to take from a list
 // page), the clock setting with its offset, or nothing to add.
 std::string DescribeHandOver(const InstanceMessage& record);
 
-// The whole receiver: checks, applies a clock record, and posts a record to
-// add to window as WM_APP+1 code 46 (the handler frees it). Refused records
-// are logged. Returns which use the record had.
+// The whole receiver: checks, applies a clock record (inside a wait of the
+// window thread: posts it to window to be applied after the command), and
+// posts a record to add to window as WM_APP+1 code 46 (the handler frees
+// it). Refused records are logged. Returns which use the record had.
 HandOverUse ReceiveHandOver(HWND window, const COPYDATASTRUCT& data);

@@ -30,6 +30,7 @@
 #include "base/SafeText.h"
 #include "base/StartupTrace.h"
 #include "base/SyncObjects.h"
+#include "framework/UiWaitGuard.h"
 
 namespace {
 CMainDlg* g_mainDlg = nullptr;
@@ -87,6 +88,7 @@ CMainDlg::~CMainDlg() {
 }
 
 int CMainDlg::Ask(const char* text, const char* caption, UINT type) {
+  const CModalOpening opening("the main window's message box");
   if (Seams.MessageBox) return Seams.MessageBox(m_hWnd, text, caption, type);
   return ::MessageBoxA(m_hWnd, text, caption, type);
 }
@@ -586,6 +588,11 @@ bool CMainDlg::PreTranslateMessage(MSG* msg) {
 }
 
 INT_PTR CMainDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
+  // A command or close sent while the thread waits (by another program):
+  // no second command starts inside the one that waits. A control's
+  // notice (a command with its window) is no command of the user's.
+  const bool command = (msg == WM_COMMAND && lp == 0) || msg == WM_SYSCOMMAND || msg == WM_CLOSE;
+  if (command && RepostAfterWait(msg, wp, lp)) return TRUE;
   if (msg == WM_POWERBROADCAST) {
     bool denied = false;
     OnPowerBroadcast(wp, lp, &denied);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/program/AboutDlg.h"
+#include "app/program/DeferredWork.h"
 #include "app/grid/AuctionGridCtrl.h"
 #include "app/itemdialogs/AuctionPanelDlg.h"
 #include "app/groups/GroupTreeBar.h"
@@ -56,6 +57,7 @@ enum MainUiCode : int {
   kMainShowOptions = 47,
   kMainCheckWakeUp = 59,
   kMainViewsReset = 72,
+  kMainRunDeferred = kUiRunDeferred,
 };
 
 enum MainEventCode : int {
@@ -254,6 +256,19 @@ protected:
   }
   LRESULT OnAppCommand(int code, void* data, CUiMessage* message);
   INT_PTR DialogProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  // A message of the window's own commands (a command, a close, the tray's
+  // click) that was sent while the thread waits: posted again to run from
+  // the window's own loop after the command that waits; false when it may
+  // run now.
+  bool RepostAfterWait(UINT msg, WPARAM wp, LPARAM lp);
+  // A 0xA000 event or WM_APP+1 code that may not run now (inside a wait of
+  // the thread, one that opens a window for a sender on another thread, a
+  // hand-over's add while a box or dialog of a command disables the window)
+  // is posted to run from the window's own loop (DeferredWork.h): true when
+  // it was left so (the sender gets 0).
+  bool LeavesEventForOwnLoop(int code);
+  bool LeavesCommandForOwnLoop(int code, void* data);
+  LRESULT HandleAppEvent(int code, LPARAM lp);
 
 private:
   int Ask(const char* text, const char* caption, UINT type);

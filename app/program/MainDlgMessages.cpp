@@ -7,8 +7,10 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "app/program/DeferredWork.h"
 #include "app/program/HandOver.h"
 #include "app/program/MainApp.h"
 #include "app/program/MainDlg.h"
@@ -22,8 +24,10 @@
 #include "app/program/ShutdownDlg.h"
 #include "settings/AppSettings.h"
 #include "base/LockSwitch.h"
+#include "base/EventLog.h"
 #include "base/MarkupText.h"
 #include "base/SafeText.h"
+#include "framework/UiWaitGuard.h"
 
 namespace {
 constexpr int kStatusNew = 1;
@@ -31,7 +35,7 @@ constexpr int kStatusNew = 1;
 
 bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == GetExternalMessage() && msg != 0) {
-    if (wp == kExternalClose) CloseProgram();
+    if (wp == kExternalClose && !RepostAfterWait(msg, wp, lp)) CloseProgram();
     *result = 0;
     return true;
   }
@@ -87,7 +91,15 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       }
       break;
     case WM_QUERYDRAGICON: *result = reinterpret_cast<LRESULT>(m_icon); return true;
-    case WM_TRAY_NOTIFY: *result = m_trayCreated ? m_tray.OnTrayNotification(wp, lp) : 0; return true;
+    case WM_TRAY_NOTIFY:
+      // The tray's menu and the restore of the window wait for the command
+      // that waits now.
+      if (RepostAfterWait(msg, wp, lp)) {
+        *result = 0;
+        return true;
+      }
+      *result = m_trayCreated ? m_tray.OnTrayNotification(wp, lp) : 0;
+      return true;
     case kWakeUpMessage:
       OnWakeTimerEvent(static_cast<int>(wp), reinterpret_cast<const CTime*>(lp));
       *result = 0;
@@ -95,6 +107,13 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     default: break;
   }
   return CBaseDialog::OnMessage(msg, wp, lp, result);
+}
+
+bool CMainDlg::RepostAfterWait(UINT msg, WPARAM wp, LPARAM lp) {
+  if (!IsInsideUiWait()) return false;
+  // Posted messages wait for the window's own loop.
+  PostMessage(msg, wp, lp);
+  return true;
 }
 
 void CMainDlg::OnCopyData(const COPYDATASTRUCT* data) {
@@ -111,7 +130,95 @@ void CMainDlg::OnDropFiles(HANDLE handle) {
   ::DragFinish(drop);
 }
 
+namespace {
+// When the main window may act on a 0xA000 event: at once wherever it comes
+// (a question, a balloon, a button), or only from its own loop, not inside
+// a wait of its thread (the work is posted to run after the command that
+// waits); and one that opens a window not for a sender on another thread
+// either, which would stay blocked while the user reads it.
+enum class EventRun { kAtOnce, kOwnLoop, kOwnLoopNotSent };
+struct EventRunEntry {
+  int Code;
+  EventRun Run;
+};
+constexpr EventRunEntry kEventRuns[] = {
+    {kEventCollectionChanged, EventRun::kOwnLoop},  // reads the list under lock #1
+    {kEventStartup, EventRun::kOwnLoopNotSent},
+    {kEventEndProgram, EventRun::kOwnLoop},
+    {kEventMessageBox, EventRun::kOwnLoopNotSent},
+    {kEventBalloonOrBox, EventRun::kOwnLoopNotSent},  // only when it would be a box
+    {kEventNotInView, EventRun::kOwnLoopNotSent},
+    {kEventBalloonClicked, EventRun::kOwnLoopNotSent},
+    {kEventUpdateCheck, EventRun::kOwnLoopNotSent},
+    {kEventWebSyncRead, EventRun::kOwnLoopNotSent},
+};
+
+EventRun EventRunOf(int code) {
+  for (const EventRunEntry& entry : kEventRuns)
+    if (entry.Code == code) return entry.Run;
+  return EventRun::kAtOnce;
+}
+
+// The codes whose lParam is an AppEventText (the others carry a number).
+bool CarriesText(int code) {
+  return code == kEventBalloon || code == kEventMessageBox || code == kEventBalloonOrBox ||
+         code == kEventNotInView;
+}
+
+// A 0xA000 event kept for later: its text and the item number it names
+// are the sender's, so they are copied.
+struct EventCopy {
+  int Code = 0;
+  LPARAM Value = 0;
+  bool HasText = false;
+  int A = 0;
+  INT_PTR B = 0;
+  std::string Text;
+  std::string Item;
+  bool NamesItem = false;
+
+  EventCopy(int code, LPARAM lp) : Code(code), Value(lp) {
+    const auto* text = reinterpret_cast<const AppEventText*>(lp);
+    if (!CarriesText(code) || text == nullptr) return;
+    HasText = true;
+    A = text->a;
+    B = text->b;
+    if (text->text != nullptr) Text = text->text;
+    NamesItem = text->a == kEventNotInView && text->b != 0;
+    if (NamesItem) Item = reinterpret_cast<const char*>(text->b);
+  }
+  AppEventText Rebuilt() const {
+    return AppEventText{A, NamesItem ? reinterpret_cast<INT_PTR>(Item.c_str()) : B, Text.c_str()};
+  }
+};
+}  // namespace
+
+bool CMainDlg::LeavesEventForOwnLoop(int code) {
+  const EventRun run = EventRunOf(code);
+  if (run == EventRun::kAtOnce) return false;
+  // Shown as a balloon it opens no window.
+  if (code == kEventBalloonOrBox && !IsMainWindowShown()) return false;
+  if (IsInsideUiWait()) return true;
+  return run == EventRun::kOwnLoopNotSent && ::InSendMessage();
+}
+
 LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
+  if (!LeavesEventForOwnLoop(code)) return HandleAppEvent(code, lp);
+  auto copy = std::make_shared<const EventCopy>(code, lp);
+  char what[64];
+  SafeFormat(what, sizeof(what), "The main window's notice %d", code);
+  PostDeferredWork(m_hWnd, what, [this, copy] {
+    if (!copy->HasText) {
+      HandleAppEvent(copy->Code, copy->Value);
+      return;
+    }
+    const AppEventText text = copy->Rebuilt();
+    HandleAppEvent(copy->Code, reinterpret_cast<LPARAM>(&text));
+  });
+  return 0;
+}
+
+LRESULT CMainDlg::HandleAppEvent(int code, LPARAM lp) {
   const auto* text = reinterpret_cast<const AppEventText*>(lp);
   switch (code) {
     case kEventCollectionChanged: UpdateViewCounts(nullptr, 1); return 0;
@@ -183,6 +290,7 @@ constexpr MainUiCodeEntry kMainUiCodes[] = {
     {kMainShowOptions, MainUiCodeUse::kHandled, nullptr},
     {kMainCheckWakeUp, MainUiCodeUse::kHandled, nullptr},
     {kMainViewsReset, MainUiCodeUse::kHandled, nullptr},
+    {kMainRunDeferred, MainUiCodeUse::kHandled, nullptr},
 };
 }  // namespace
 
@@ -199,6 +307,7 @@ LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
   // Only the codes of the table are acted on; the message is given back by
   // the caller in every case.
   if (UiCodeUseOf(code, nullptr) != MainUiCodeUse::kHandled) return 0;
+  if (LeavesCommandForOwnLoop(code, data)) return 0;
   switch (code) {
     case kMainViewChanged:
       OnViewChanged(data);
@@ -236,6 +345,7 @@ LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
     case kMainAddFromInstance: AddFromInstanceMessage(static_cast<InstanceMessage*>(data)); break;
     case kMainShowOptions: ShowOptions(static_cast<int>(reinterpret_cast<INT_PTR>(data))); break;
     case kMainCheckWakeUp: CheckWakeUp(0); break;
+    case kMainRunDeferred: RunDeferredWork(m_hWnd, data); break;
     case kUiAuctionsAdded:
       // The core addresses the auctions it added to this window; the grid
       // shows them.
@@ -247,6 +357,46 @@ LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
     default: break;
   }
   return 0;
+}
+
+bool CMainDlg::LeavesCommandForOwnLoop(int code, void* data) {
+  const bool opensWindow =
+      code == kMainNoSnipeLeft || code == kMainShowOptions || code == kMainGroupTreeRefresh;
+  if (code == kMainAddFromInstance) {
+    // A hand-over is added from the window's own loop only: not inside a
+    // wait, nor in the loop of a box or dialog that a command has open
+    // (its add could wait for the auction file there, and its own box
+    // open a loop inside that loop).
+    if (IsWindowLoopFree(m_hWnd)) return false;
+  } else if (!opensWindow || (!IsInsideUiWait() && !::InSendMessage())) {
+    return false;
+  }
+  switch (code) {
+    case kMainNoSnipeLeft:
+      PostDeferredWork(m_hWnd, "The shut-down countdown",
+                       [this] { OnAppCommand(kMainNoSnipeLeft, nullptr, nullptr); });
+      break;
+    case kMainShowOptions: {
+      const int page = static_cast<int>(reinterpret_cast<INT_PTR>(data));
+      PostDeferredWork(m_hWnd, "The options", [this, page] { ShowOptions(page); });
+      break;
+    }
+    case kMainAddFromInstance: {
+      // The record is the handler's own (the hand-over posts a copy).
+      auto* record = static_cast<InstanceMessage*>(data);
+      if (!PostDeferredWork(m_hWnd, "A hand-over's add", [this, record] { AddFromInstanceMessage(record); }))
+        delete record;
+      break;
+    }
+    default:
+      // A question whose answer the asker needs now, so it is not left for
+      // later: no new bid group is made (the asker takes 0 as none).
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+               "A new bid group was not asked for: the main window could not open its dialog now (a command "
+               "waits, or another thread waits for the answer)");
+      break;
+  }
+  return true;
 }
 
 int CMainDlg::AddFromInstanceMessage(InstanceMessage* record) {

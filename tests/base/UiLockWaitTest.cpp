@@ -1,28 +1,46 @@
 // A numbered lock wanted by the window thread while another thread holds
 // it: the wait ends at its bound (or as soon as the lock is let go), and
-// meanwhile the thread's windows handle the messages posted to them; the
-// wait that gives up is one line of the log. The test program's main
-// thread is its registered UI thread.
+// meanwhile the thread's windows answer the messages other threads send
+// them, while what is posted to them waits until the wait is over; the wait
+// that gives up is one line of the log. The test program's main thread is
+// its registered UI thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
 #include "base/LockCapabilities.h"
 #include "base/SyncObjects.h"
 #include "base/UiLockWait.h"
+#include "framework/UiWaitGuard.h"
 #include "base/UiThread.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 constexpr UINT kPosted = WM_APP + 502;
+constexpr UINT kSent = WM_APP + 503;
 DWORD g_handledAt = 0;
 int g_handled = 0;
+int g_handledPosted = 0;
+int g_painted = 0;
 LRESULT CALLBACK CountPosted(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == kPosted) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT paint;
+    ::BeginPaint(window, &paint);
+    ::EndPaint(window, &paint);
+    ++g_painted;
+    return 0;
+  }
+  if (msg == kSent) {
     g_handledAt = ::GetTickCount();
     ++g_handled;
+    return 0;
+  }
+  if (msg == kPosted) {
+    ++g_handledPosted;
     return 0;
   }
   return ::DefWindowProcA(window, msg, wp, lp);
@@ -43,6 +61,8 @@ protected:
     ASSERT_NE(window, nullptr);
     g_handled = 0;
     g_handledAt = 0;
+    g_handledPosted = 0;
+    g_painted = 0;
   }
   void TearDown() override {
     if (window != nullptr) ::DestroyWindow(window);
@@ -52,39 +72,57 @@ protected:
 };
 }  // namespace
 
-TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndPostedMessagesAreHandled) {
+TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHandled) {
   ASSERT_TRUE(IsRegisteredUiThread());
   struct Case {
-    DWORD holdMs;   // how long the other thread keeps the lock
+    bool letGo;     // the other thread lets the lock go once it has sent
     DWORD boundMs;  // the window thread's bound
     int taken;
-  } cases[] = {{3000, 800, 0}, {700, 3000, 1}};
+  } cases[] = {{false, 800, 0}, {true, 3000, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.holdMs);
+    SCOPED_TRACE(c.boundMs);
     g_handled = 0;
+    g_handledPosted = 0;
+    ::ShowWindow(window, SW_SHOWNA);
+    PumpUntil([] { return g_painted > 0; }, 5000);
+    g_painted = 0;
     const int logged = LogLinesWith("was not had within");
-    HeldLock busy(kLockSettings, c.holdMs);
+    HeldLock busy(kLockSettings);
     ASSERT_TRUE(busy.Held());
-    DWORD postedAt = 0;
-    std::thread poster([&] {
-      ::Sleep(300);
-      postedAt = ::GetTickCount();
+    const int waits = UiWaitsBegun();
+    DWORD sentAt = 0;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+      // Once the window thread waits: its window to paint again, a message
+      // posted, one sent.
+      for (int i = 0; i < 2000 && UiWaitsBegun() == waits; ++i) ::Sleep(5);
+      ::InvalidateRect(window, nullptr, FALSE);
       ::PostMessageA(window, kPosted, 0, 0);
+      sentAt = ::GetTickCount();
+      DWORD_PTR answer = 0;
+      ::SendMessageTimeoutA(window, kSent, 0, 0, SMTO_NORMAL, 5000, &answer);
+      if (c.letGo) busy.Release();
+      done = true;
     });
     const DWORD start = ::GetTickCount();
     const int taken = AcquireLockLettingWindowsRun(kLockSettings, c.boundMs);
     const DWORD spent = ::GetTickCount() - start;
-    poster.join();
+    const int postedInWait = g_handledPosted;
+    const int sentInWait = g_handled;
+    const int paintedInWait = g_painted;
     if (taken) ReleaseLock(kLockSettings);
+    PumpUntil([&] { return done.load() && g_handledPosted > 0; }, 10000);
+    other.join();
     EXPECT_EQ(taken, c.taken);
-    EXPECT_EQ(g_handled, 1) << "the posted message was handled during the wait";
-    EXPECT_LT(g_handledAt - postedAt, 500u);
+    EXPECT_EQ(sentInWait, 1) << "the sent message was answered during the wait";
+    EXPECT_LT(g_handledAt - sentAt, 500u);
+    EXPECT_EQ(postedInWait, 0) << "a posted message was handled inside the wait";
+    EXPECT_GE(paintedInWait, 1) << "the window was not painted during the wait";
+    EXPECT_EQ(g_handledPosted, 1) << "the posted message was handled after the wait";
     if (c.taken) {
-      EXPECT_TRUE(busy.LetGo());
       EXPECT_LT(spent, c.boundMs) << "taken as soon as it was let go";
       EXPECT_EQ(LogLinesWith("was not had within"), logged);
     } else {
-      EXPECT_FALSE(busy.LetGo());
       EXPECT_GE(spent, c.boundMs - 50);
       EXPECT_EQ(LogLinesWith("was not had within"), logged + 1);
     }

@@ -1,6 +1,7 @@
 // Another thread inside the auction file's gate, as a scheduled import's
-// save inside its pass, until Stop or kHoldMs: the busy side of the commands
-// that wait for the gate.
+// save inside its pass, until Stop or kHoldMs (or the time given to Start):
+// the busy side of the commands that wait for the gate. Stop may come from
+// another thread than Start's, never from two at once.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -17,13 +18,13 @@ public:
   static constexpr char kName[] = "a scheduled import's save";
 
   ~GateHolder() { Stop(); }
-  void Start() {
+  void Start(DWORD holdMs = kHoldMs) {
     m_held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_thread = std::thread([this] {
+    m_thread = std::thread([this, holdMs] {
       if (!GetAuctionFileGate().Enter(kName, 5000)) return;
       ::SetEvent(m_held);
-      ::WaitForSingleObject(m_release, kHoldMs);
+      ::WaitForSingleObject(m_release, holdMs);
       GetAuctionFileGate().Leave();
     });
     ASSERT_EQ(::WaitForSingleObject(m_held, 5000), WAIT_OBJECT_0);

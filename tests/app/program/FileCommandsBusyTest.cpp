@@ -2,11 +2,12 @@
 // when another thread holds the auction file's gate or lock #1 past the
 // window's wait: driven through the main window's menu commands and the
 // backup dialog's OK, as the user does. A command that was not done says so
-// in one message and changes nothing; the window handles its posted
-// messages all the while.
+// in one message and changes nothing; the window answers the messages other
+// threads send it all the while.
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +18,18 @@
 #include "auctions/AuctionLine.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
+#include "base/RequestCodes.h"
 #include "base/SyncObjects.h"
 #include "core/AppCore.h"
+#include "engine/requests/RequestQueue.h"
 #include "resources/resource.h"
 #include "settings/ProfileStore.h"
+#include "tests/app/program/AuctionFileTexts.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/FolderBlockedByFile.h"
 #include "tests/support/GateHolder.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 
@@ -48,8 +53,9 @@ int RecordAsk(HWND, const char* text, const char*, UINT type) {
   return IDOK;
 }
 
-// Posts a message to the main window every 200 ms while it runs; the
-// window's handling of each is timed against its post.
+// Sends a message to the main window from another thread every 200 ms while
+// it runs (as a worker tells it of its results); the window's handling of
+// each is timed against its sending.
 UINT g_ping = 0;
 WNDPROC g_mainProc = nullptr;
 std::vector<DWORD> g_pingDelays;
@@ -68,7 +74,9 @@ public:
     g_pingDelays.clear();
     m_thread = std::thread([this] {
       while (!m_stop.load()) {
-        ::PostMessageA(m_window, g_ping, static_cast<WPARAM>(::GetTickCount()), 0);
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutA(m_window, g_ping, static_cast<WPARAM>(::GetTickCount()), 0, SMTO_NORMAL, 5000,
+                              &answer);
         ::Sleep(200);
       }
     });
@@ -103,27 +111,6 @@ void WriteFileText(const std::string& path, const std::string& text) {
   DWORD written = 0;
   ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   ::CloseHandle(file);
-}
-
-// An auction file of its own with these item numbers.
-std::string AuctionFileText(const std::vector<std::string>& numbers) {
-  std::string text = std::string(kAuctionFileHeader) + kAuctionLineEnd;
-  for (const std::string& number : numbers) {
-    CAuctionItem auction(0);
-    CopyItemText(auction.ItemNumber, number.c_str());
-    auction.State = kStateOpen;
-    auction.ListingKind = kListingAuction;
-    auction.SetTitle("Pocket watch");
-    AppendAuctionLine(text, auction, 0);
-    text += kAuctionLineEnd;
-  }
-  return text;
-}
-
-std::vector<std::string> ListedNumbers() {
-  std::vector<std::string> numbers;
-  GetAuctionList().VisitAuctions([&](CAuctionItem* auction) { numbers.push_back(auction->ItemNumber); });
-  return numbers;
 }
 
 int CountIn(const std::string& text, const std::string& what) {
@@ -191,7 +178,7 @@ protected:
     MainWindowTest::TearDown();
   }
 
-  void TimePostedMessages() {
+  void TimeSentMessages() {
     g_mainProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(dlg->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TimingProc)));
   }
@@ -224,7 +211,7 @@ class FileCommandsBusyGateTest : public FileCommandsBusyTest,
 TEST_P(FileCommandsBusyGateTest, NotDoneSaysSoOnceAndChangesNothingWhileTheWindowLives) {
   const BusyCase& c = GetParam();
   Open();
-  TimePostedMessages();
+  TimeSentMessages();
   AddAuction("310000000001", kStateOpen);
   AddAuction("310000000002", kStateOpen);
   CAuctionFile& file = GetAuctionFile();
@@ -297,7 +284,8 @@ TEST_P(FileCommandsBusyGateTest, NotDoneSaysSoOnceAndChangesNothingWhileTheWindo
   if (c.command == Command::kRestore) {
     EXPECT_TRUE(openAfterMessage.load()) << "the backup dialog closed";
   }
-  // Bounded, and the window handled its posted messages within 1 s all along.
+  // Bounded, and the window answered what was sent to it within 1 s all
+  // along.
   EXPECT_LT(took, kHoldMs - 5000);
   ASSERT_GE(delays.size(), 3u) << "took " << took << " ms";
   for (DWORD delay : delays) EXPECT_LT(delay, 1000u);
@@ -387,11 +375,11 @@ TEST_F(FileCommandsBusyTest, FileOpenWhileTheListsCannotBeEmptiedKeepsEachFileIt
 }
 
 // A typed add while the gate is held past the window's wait: the window
-// keeps handling posted messages, the user is told, the text stays in the
+// keeps answering sent messages, the user is told, the text stays in the
 // box; once the gate is free the same add is made.
 TEST_F(FileCommandsBusyTest, TypedAddWithTheGateBusySaysSoAndKeepsTheText) {
   Open();
-  TimePostedMessages();
+  TimeSentMessages();
   m_holder.Start();
   ::SetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_ITEM_BOX, "360000000001");
   {
@@ -454,4 +442,68 @@ TEST_F(FileCommandsBusyTest, SaveAsThatCannotWriteNamesTheFileAndWhy) {
   EXPECT_NE(message.find("NoSuchFolder does not exist"), std::string::npos) << message;
   EXPECT_EQ(file.GetFileName(), before);
   EXPECT_EQ(::GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+namespace {
+// The main window's title as the auction file shows its name: the test
+// acts when a name is shown.
+WNDPROC g_titleProc = nullptr;
+std::function<void(const char*)> g_onTitle;
+LRESULT CALLBACK TitleProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_SETTEXT && lp != 0 && g_onTitle) g_onTitle(reinterpret_cast<const char*>(lp));
+  return ::CallWindowProcA(g_titleProc, window, message, wp, lp);
+}
+
+// The bids of auction waiting in the request queue.
+int QueuedBidsOf(const CObject* auction) {
+  CRequestQueue& queue = GetRequestQueue();
+  if (!queue.Lock(kLockRequestQueue)) return -1;
+  int count = 0;
+  for (int i = 0; i < queue.GetPendingCount(); ++i) {
+    const auto* request = static_cast<const CRequest*>(queue.GetAt(i));
+    if (request->Type == kRequestBid && request->Item == auction) ++count;
+  }
+  queue.Unlock(kLockRequestQueue);
+  return count;
+}
+}  // namespace
+
+// File Open whose lists cannot be emptied: another thread takes lock #1
+// once the open is under way (the new name is shown, the lists are not yet
+// emptied) and holds it past the emptying's wait. The open file's queued
+// bid is still queued, and the message that its auctions are as they were
+// is true.
+TEST_F(FileCommandsBusyTest, FileOpenThatCannotEmptyTheListsKeepsTheQueuedBid) {
+  Open();
+  CAuctionFile& file = GetAuctionFile();
+  const std::string a = file.GetFileName();
+  CAuctionItem* sniped = AddAuction("390000000001", kStateOpen, 10, 3600);
+  ASSERT_EQ(file.SaveFile(1), 0);
+  const std::string b = UseTestDataRoot() + "\\QueuedBidOther.tw3";
+  WriteFileText(b, AuctionFileText({"390000000101"}));
+  ChooseFile(b, false);
+  GetRequestQueue().AddRequest(0, kRequestBid, sniped, nullptr, kPriorityUrgent, -1, nullptr, 19, 0, 0, 1);
+  ASSERT_EQ(QueuedBidsOf(sniped), 1);
+
+  std::optional<HeldLock> locker;
+  g_onTitle = [&](const char* title) {
+    if (!locker && std::strstr(title, b.c_str()) != nullptr) locker.emplace(kLockData, 17000);
+  };
+  g_titleProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(dlg->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TitleProc)));
+  ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_OPEN, 0);
+  ::SetWindowLongPtrA(dlg->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_titleProc));
+  g_onTitle = nullptr;
+  ASSERT_TRUE(locker.has_value()) << "the new name was never shown";
+  EXPECT_TRUE(locker->Held());
+  locker.reset();
+
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_NE(g_told[0].find(b), std::string::npos) << g_told[0];
+  EXPECT_NE(g_told[0].find("its auctions are as they were"), std::string::npos) << g_told[0];
+  EXPECT_EQ(file.GetFileName(), a);
+  EXPECT_EQ(ListedNumbers(), (std::vector<std::string>{"390000000001"}));
+  EXPECT_EQ(QueuedBidsOf(sniped), 1) << "the open file's bid was taken back for a switch that was not made";
+  EXPECT_EQ(GetRequestQueue().IsBidAlreadyQueued(sniped, kRequestBid), 1);
+  GetRequestQueue().ClearRequestQueue(1);
 }
