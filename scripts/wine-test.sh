@@ -141,6 +141,31 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
 $(tail -n 20 "$tw_session/wine-start.log")"
     exit 1
   fi
+  # The start above only sets the desktop process going. A process whose
+  # first window comes before that desktop is up gets no window driver for
+  # the rest of its life ("The explorer process failed to start"), and on a
+  # loaded machine the desktop can take longer than a test program takes to
+  # its first window: every window test of the entry would then fail. So the
+  # probe TW_DESKTOP_PROBE (a program that makes one window) runs first, a
+  # new process each time, until one of its windows is made.
+  if [ -n "${TW_DESKTOP_PROBE:-}" ]; then
+    deadline=$((SECONDS + 120))
+    tries=0
+    while :; do
+      tries=$((tries + 1))
+      tw_wait_beside_server env WINEDEBUG=err+all,fixme-all timeout 60 wine "$TW_DESKTOP_PROBE" \
+        >"$tw_session/desktop.log" 2>&1 </dev/null
+      rc=$?
+      [ -n "${tw_server_status:-}" ] && tw_server_failed "the desktop was made" "$@"
+      [ $rc -eq 0 ] && break
+      if [ $SECONDS -ge $deadline ]; then
+        tw_session_fail "the session's desktop was not made within 120 s ($tries tries, the last with status $rc):
+$(tail -n 20 "$tw_session/desktop.log")"
+        exit 1
+      fi
+      sleep 1
+    done
+  fi
 fi
 
 if [ -n "${tw_session:-}" ]; then
