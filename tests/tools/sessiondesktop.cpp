@@ -17,7 +17,8 @@ int main() {
                                   ::GetModuleHandleA(nullptr), nullptr);
   if (window == nullptr) return 1;
   DWORD written = 0;
-  if (!::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "ready\n", 6, &written, nullptr) || written != 6) return 1;
+  if (!::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "ready\n", 6, &written, nullptr) || written != 6)
+    return 1;
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);

@@ -88,8 +88,11 @@ void PrintThreads() {
     }
     ::CloseHandle(thread);
     std::fprintf(stderr, "  thread %lu", static_cast<unsigned long>(entry.th32ThreadID));
-    if (read) std::fprintf(stderr, " at %p; the program's addresses on its stack:", reinterpret_cast<void*>(context.Rip));
-    for (int i = 0; i < count; ++i) std::fprintf(stderr, " 0x%llx", static_cast<unsigned long long>(found[i]));
+    if (read)
+      std::fprintf(stderr,
+                   " at %p; the program's addresses on its stack:", reinterpret_cast<void*>(context.Rip));
+    for (int i = 0; i < count; ++i)
+      std::fprintf(stderr, " 0x%llx", static_cast<unsigned long long>(found[i]));
     std::fprintf(stderr, "\n");
   }
   ::CloseHandle(snapshot);
@@ -106,8 +109,9 @@ DWORD WINAPI Watch(void* parameter) {
         // The tests' result stands: what is stuck is the program's end,
         // which no test checks, and the entry would otherwise wait for
         // ctest's time-out and fail naming nothing.
-        std::fprintf(stderr, "\nWATCHDOG: the program has not ended %lu s after its tests; its threads and windows:\n",
-                     static_cast<unsigned long>(kEndLimitMs / 1000));
+        std::fprintf(
+            stderr, "\nWATCHDOG: the program has not ended %lu s after its tests; its threads and windows:\n",
+            static_cast<unsigned long>(kEndLimitMs / 1000));
         PrintThreads();
         ::EnumWindows(&PrintWindow, 0);
         std::fflush(nullptr);
