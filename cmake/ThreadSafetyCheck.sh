@@ -77,7 +77,7 @@ fi
 mapfile -t system < <("$gcc" -xc++ -E -v /dev/null 2>&1 |
                       sed -n '/#include <...> search starts here/,/End of search list/p' | grep '^ ' |
                       grep -v '/[0-9]*-posix/include$' | sed 's/^ *//')
-args=(--target=x86_64-w64-mingw32 -std=c++20 -fsyntax-only -nostdinc++ -Wno-ignored-attributes
+args=(--target=x86_64-w64-mingw32 -std=c++20 -nostdinc++ -Wno-ignored-attributes
       -Wthread-safety -Wthread-safety-beta -Werror=thread-safety -Werror=thread-safety-beta -I"$root")
 for dir in "${system[@]}"; do args+=(-isystem "$dir"); done
 args+=("${flags[@]}")
@@ -85,10 +85,39 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 printf '%s\n' "${args[@]}" >"$out/args"
 export clang out
+# The Windows and standard headers, parsed once into a precompiled header
+# that every file's parse starts from: they are most of each file's parse
+# and hold no lock annotation. Files include them again at no cost (their
+# guards), and the Windows headers come in the order framework/Win.h keeps.
+cat >"$out/common.h" <<'HEADERS'
+#include "framework/Win.h"
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+HEADERS
+if ! setsid -w "$clang" @"$out/args" -x c++-header "$out/common.h" -o "$out/common.pch" >"$out/common.log" 2>&1; then
+  grep -E 'error:' "$out/common.log" | head -50
+  echo "Thread safety: the common Windows and standard headers do not parse"
+  exit 1
+fi
+# Each clang runs as a process session of its own. The kernel shares the
+# cores between sessions as between peers (as it does between the test
+# entries' Wine sessions, scripts/wine-test.sh): in ctest's session, all the
+# check's runs together would get one session's share, on a loaded machine a
+# small part of the cores the slices are counted for, and the slices would
+# run out their time.
 check_one() {
   local log
   log="$out/$(printf '%s' "$1" | tr '/' '_').log"
-  "$clang" @"$out/args" "$1" >"$log" 2>&1 || echo "$1" >>"$out/failed"
+  setsid -w "$clang" @"$out/args" -fsyntax-only -include-pch "$out/common.pch" "$1" >"$log" 2>&1 ||
+    echo "$1" >>"$out/failed"
 }
 export -f check_one
 printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" bash -c 'check_one "$1"' _

@@ -141,6 +141,43 @@ if [ -n "${TW_WINE_TEMPLATE:-}" ]; then
 $(tail -n 20 "$tw_session/wine-start.log")"
     exit 1
   fi
+  # The start above only sets the desktop process going, and Wine ends it
+  # again soon after the last process with a window has ended. A process
+  # whose first window comes while that desktop is starting or ending gets
+  # no window driver for the rest of its life ("The explorer process failed
+  # to start"), and on a loaded machine that window is wide: every window
+  # test of the entry would fail. So the program TW_SESSION_DESKTOP makes a
+  # window first, a new process each time until one is made, and keeps it
+  # (and with it the desktop) until the session ends.
+  if [ -n "${TW_SESSION_DESKTOP:-}" ]; then
+    deadline=$((SECONDS + 120))
+    tries=0
+    while :; do
+      tries=$((tries + 1))
+      rm -f "$tw_session/desktop.out"
+      env WINEDEBUG=err+all,fixme-all wine "$TW_SESSION_DESKTOP" \
+        >"$tw_session/desktop.out" 2>"$tw_session/desktop.log" </dev/null &
+      keeper=$!
+      while ! grep -qx ready "$tw_session/desktop.out" 2>/dev/null && kill -0 "$keeper" 2>/dev/null &&
+            kill -0 "$tw_server_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+        sleep 0.1
+      done
+      grep -qx ready "$tw_session/desktop.out" 2>/dev/null && break
+      if ! kill -0 "$tw_server_pid" 2>/dev/null; then
+        wait "$tw_server_pid"
+        tw_server_status=$?
+        tw_server_failed "the desktop was made" "$@"
+      fi
+      if [ $SECONDS -ge $deadline ]; then
+        kill -9 "$keeper" 2>/dev/null
+        tw_session_fail "the session's desktop was not made within 120 s ($tries tries):
+$(tail -n 20 "$tw_session/desktop.log")"
+        exit 1
+      fi
+      wait "$keeper" 2>/dev/null
+      sleep 1
+    done
+  fi
 fi
 
 if [ -n "${tw_session:-}" ]; then

@@ -56,5 +56,6 @@ int main(int argc, char** argv) {
   SetLockOrderHandler(&FailTestOnLockOrderBreach, true);
   testing::UnitTest::GetInstance()->listeners().Append(StartTestWatchdog());
   g_result = RUN_ALL_TESTS();
+  WatchProgramEnd(g_result);
   return g_result;
 }

@@ -8,11 +8,19 @@
 
 #include "framework/Win.h"
 
+#include <tlhelp32.h>
+
 namespace {
+// The time a program has to end after its tests: destroying its static
+// objects takes well under a second.
+constexpr DWORD kEndLimitMs = 60000;
+
 std::mutex g_mutex;
 std::string g_test;   // the running test, empty between tests
-DWORD g_started = 0;  // tick count at its start
+DWORD g_started = 0;  // tick count at its start (or at the tests' end)
 std::atomic<bool> g_running{false};
+bool g_ending = false;  // the tests have ended and the program is ending
+int g_result = 0;       // the tests' result, once they have ended
 
 BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
   DWORD process = 0;
@@ -39,6 +47,57 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
   return TRUE;
 }
 
+// Where each other thread of the process stands: its instruction address
+// and the addresses on its stack that lie in the program's own code, as
+// addresses of the program's file (addr2line -f -C -e <program> resolves
+// them). Only raw memory is read while a thread is suspended: it may hold
+// the heap's or the loader's lock.
+void PrintThreads() {
+  const auto* image = reinterpret_cast<const BYTE*>(::GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  const ULONG_PTR first = reinterpret_cast<ULONG_PTR>(image);
+  const ULONG_PTR last = first + nt->OptionalHeader.SizeOfImage;
+  const ULONG_PTR fileBase = nt->OptionalHeader.ImageBase;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != ::GetCurrentProcessId() || entry.th32ThreadID == ::GetCurrentThreadId())
+      continue;
+    HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE,
+                                 entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    ULONG_PTR found[24] = {};
+    int count = 0;
+    bool read = false;
+    if (::SuspendThread(thread) != static_cast<DWORD>(-1)) {
+      read = ::GetThreadContext(thread, &context) != FALSE;
+      MEMORY_BASIC_INFORMATION stack = {};
+      if (read && ::VirtualQuery(reinterpret_cast<void*>(context.Rsp), &stack, sizeof(stack)) != 0) {
+        const auto* word = reinterpret_cast<const ULONG_PTR*>(context.Rsp);
+        const auto* end = reinterpret_cast<const ULONG_PTR*>(static_cast<const BYTE*>(stack.BaseAddress) +
+                                                             stack.RegionSize);
+        for (; word < end && count < 24; ++word)
+          if (*word > first && *word < last) found[count++] = *word - first + fileBase;
+      }
+      ::ResumeThread(thread);
+    }
+    ::CloseHandle(thread);
+    std::fprintf(stderr, "  thread %lu", static_cast<unsigned long>(entry.th32ThreadID));
+    if (read)
+      std::fprintf(stderr,
+                   " at %p; the program's addresses on its stack:", reinterpret_cast<void*>(context.Rip));
+    for (int i = 0; i < count; ++i)
+      std::fprintf(stderr, " 0x%llx", static_cast<unsigned long long>(found[i]));
+    std::fprintf(stderr, "\n");
+  }
+  ::CloseHandle(snapshot);
+}
+
 DWORD WINAPI Watch(void* parameter) {
   const DWORD limit = static_cast<DWORD>(reinterpret_cast<uintptr_t>(parameter)) * 1000;
   for (;;) {
@@ -46,11 +105,24 @@ DWORD WINAPI Watch(void* parameter) {
     std::string test;
     {
       std::lock_guard<std::mutex> guard(g_mutex);
+      if (g_ending && ::GetTickCount() - g_started >= kEndLimitMs) {
+        // The tests' result stands: what is stuck is the program's end,
+        // which no test checks, and the entry would otherwise wait for
+        // ctest's time-out and fail naming nothing.
+        std::fprintf(
+            stderr, "\nWATCHDOG: the program has not ended %lu s after its tests; its threads and windows:\n",
+            static_cast<unsigned long>(kEndLimitMs / 1000));
+        PrintThreads();
+        ::EnumWindows(&PrintWindow, 0);
+        std::fflush(nullptr);
+        ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(g_result));
+      }
       if (!g_running || ::GetTickCount() - g_started < limit) continue;
       test = g_test;
     }
     std::fprintf(stderr, "\nWATCHDOG: %s has run for more than %lu s; the windows of this process:\n",
                  test.c_str(), static_cast<unsigned long>(limit / 1000));
+    PrintThreads();
     ::EnumWindows(&PrintWindow, 0);
     std::fflush(nullptr);
     ::TerminateProcess(::GetCurrentProcess(), 3);
@@ -80,4 +152,11 @@ testing::TestEventListener* StartTestWatchdog() {
                                      reinterpret_cast<void*>(static_cast<uintptr_t>(seconds)), 0, nullptr))
     ::CloseHandle(thread);
   return new WatchdogListener;
+}
+
+void WatchProgramEnd(int result) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  g_ending = true;
+  g_result = result;
+  g_started = ::GetTickCount();
 }
