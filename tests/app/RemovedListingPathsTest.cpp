@@ -24,6 +24,7 @@
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/RequestQueue.h"
 #include "engine/workers/RequestThreadPool.h"
+#include "features/alerts/AlertMessagesDlg.h"
 #include "tests/app/RecordLifetimeFixture.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
@@ -389,4 +390,48 @@ TEST_F(RemovedListingTogetherTest, TwoRefreshesAnsweringTogetherTellOnce) {
       << told[0];
   EXPECT_TRUE(IsListed(auction));
   EXPECT_TRUE(HoldsRemovedMark(auction));
+}
+
+namespace {
+class BidOfALeftAuctionTest : public RecordLifetimeFixture {
+public:
+  // The alert window's lines, one per line.
+  std::string AlertLines() {
+    std::string lines;
+    const CAlertListCtrl& list = grid.AlertMessages()->List();
+    for (int i = 0; i < list.GetItemCount(); ++i) lines += list.GetItemText(list.GetItemIdAt(i)) + "\n";
+    return lines;
+  }
+};
+}  // namespace
+
+// A bid still running when its auction leaves the list (deleted, or taken
+// out for good) tells what it came to all the same: the notice the worker
+// posts carries the result's message.
+TEST_F(BidOfALeftAuctionTest, ItsResultStillReachesTheAlertWindow) {
+  ASSERT_NE(grid.AlertMessages(), nullptr);
+  const int savedShow = GetAppSettings().ShowAlertWindow;
+  GetAppSettings().ShowAlertWindow = 0;
+  const struct {
+    const char* number;
+    bool forGood;
+  } cases[] = {{"880000201", false}, {"880000202", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forGood ? "taken out for good" : "deleted");
+    CAuctionItem* auction = Listed(c.number, kStatePending);
+    auction->SnipeKind = kSnipeAtBidTime;
+    auction->MaxBid = 1600;
+    auction->LastResult = kResultBidLostOutbid;
+    const std::string text = std::string("Bid on ") + c.number + " LOST: you've been outbid";
+    GetAuctionList().DeleteAuctions(0, nullptr, CObjectList(auction, false), 0, 0, c.forGood ? 1 : 0, 0);
+    auto* notice = new RequestNotice;
+    notice->Result = kResultBidLostOutbid;
+    notice->Type = kRequestBid;
+    notice->ItemNumber = c.number;
+    notice->ResultText = text;
+    ASSERT_TRUE(PostUiMessageTo(grid.m_hWnd, kUiBidFinished, notice, 0));
+    EXPECT_TRUE(PumpUntil([&] { return AlertLines().find(text) != std::string::npos; }, 5000))
+        << AlertLines();
+  }
+  GetAppSettings().ShowAlertWindow = savedShow;
 }
