@@ -115,20 +115,6 @@ bool HoldsRemovedMark(CAuctionItem* auction) {
   return std::string(status).find(", Removed") != std::string::npos;
 }
 
-std::vector<std::string> GoneLinesOf(const std::string& number) {
-  std::vector<std::string> lines;
-  std::string texts = LogTextsWith(kGoneText);
-  size_t at = 0;
-  while (at < texts.size()) {
-    size_t end = texts.find('\n', at);
-    if (end == std::string::npos) end = texts.size();
-    const std::string line = texts.substr(at, end - at);
-    if (line.find(number) != std::string::npos) lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
 // The grid over the program's collection with the real request queue; the
 // requests are run one by one on this thread by a real worker against the
 // fake site, as a worker thread runs them, so that every notice reaches the
@@ -284,14 +270,13 @@ TEST_P(RemovedListingPathsTest, NothingTheUserOwnsLeavesAndAGoneSnipeIsToldOnce)
       }
 
       // Told once, truly, however many answers came.
-      const std::vector<std::string> told = GoneLinesOf(number);
       if (kind.told == nullptr) {
-        EXPECT_TRUE(told.empty()) << told[0];
+        EXPECT_EQ(LogLinesWith(kGoneText, number), 0) << LogTextsWith(number);
       } else {
         char text[128];
         std::snprintf(text, sizeof text, kind.told, number);
-        ASSERT_EQ(told.size(), 1u) << LogTextsWith(number);
-        EXPECT_NE(told[0].find(text), std::string::npos) << told[0];
+        EXPECT_EQ(LogLinesWith(kGoneText, number), 1) << LogTextsWith(number);
+        EXPECT_EQ(LogLinesWith(text), 1) << LogTextsWith(number);
       }
       EXPECT_TRUE(IsListed(companion));
       if (leaves) {
@@ -378,16 +363,17 @@ TEST_F(RemovedListingTogetherTest, TwoRefreshesAnsweringTogetherTellOnce) {
       ++done;
     });
   const bool finished = PumpUntil([&] { return done.load() == 2; }, 60000);
+  // A worker still waiting for the grid is let through before it is joined.
+  if (!finished) PumpUntil([&] { return done.load() == 2; }, 240000);
   for (std::thread& worker : workers) worker.join();
   GetAuctionGridHooks() = savedHooks;
   ASSERT_TRUE(finished);
   ASSERT_EQ(g_noticesHeld.load(), 2) << "both refreshes told the grid";
 
-  const std::vector<std::string> told = GoneLinesOf(number);
-  ASSERT_EQ(told.size(), 1u) << LogTextsWith(number.c_str());
-  EXPECT_NE(told[0].find("Snipe of $16.00 on " + number + " not placed: eBay no longer has this listing."),
-            std::string::npos)
-      << told[0];
+  EXPECT_EQ(LogLinesWith(kGoneText, number.c_str()), 1) << LogTextsWith(number.c_str());
+  EXPECT_EQ(LogLinesWith(
+                ("Snipe of $16.00 on " + number + " not placed: eBay no longer has this listing.").c_str()),
+            1);
   EXPECT_TRUE(IsListed(auction));
   EXPECT_TRUE(HoldsRemovedMark(auction));
 }
