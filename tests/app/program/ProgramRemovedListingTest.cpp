@@ -58,6 +58,8 @@ const PathCase kPaths[] = {
 };
 
 constexpr int kLeadSeconds = 30;
+// How far behind the site's clock the program's may run.
+constexpr int kClockMargin = 20;
 
 // Won a day ago; the site no longer has its listing.
 constexpr char kWonNumber[] = "220000000618";
@@ -248,10 +250,13 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndSta
       EXPECT_TRUE(PumpUntil([&] { return SavedMarked(program, c.Number); }, wait))
           << c.Name << ": the auction is not kept marked as removed";
     }
-    // The wake-up is armed for the nearest bid still ahead: the bid's
-    // auction, which stays, lets its bid time pass first.
+    // The wake-up is armed for the nearest bid still ahead, and its refresh
+    // comes back as an add's: the bid's auction, which stays, lets its end
+    // pass first, with a margin for the program's clock, which is set from
+    // the site's over a loaded machine and may run some seconds behind.
     if (c.Path == RefreshPath::kOwnBid) {
-      EXPECT_TRUE(PumpUntil([&] { return std::time(nullptr) > bidTimes[i] + 5; }, 150000));
+      EXPECT_TRUE(PumpUntil([&] { return std::time(nullptr) > bidTimes[i] + kLeadSeconds + kClockMargin; },
+                            180000));
     }
   }
 
@@ -273,13 +278,16 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndSta
   CAuctionItem won;
   EXPECT_TRUE(Saved(program, kWonNumber, &won)) << "the won auction left";
   EXPECT_EQ(won.State, kStateWon);
-  for (const PathCase& c : kPaths) {
-    CAuctionItem kept;
-    EXPECT_EQ(Saved(program, c.Number, &kept), !Leaves(c)) << c.Name;
-  }
+  const std::string lastSaved = SavedFile(program);
   EXPECT_EQ(program.Close(), 0);
 
   const std::string log = ReadWholeFile(LogPath());
+  for (const PathCase& c : kPaths) {
+    CAuctionItem kept;
+    std::string about;
+    for (const std::string& line : LinesHolding(log, c.Number)) about += line + "\n";
+    EXPECT_EQ(SavedAuction(lastSaved, c.Number, &kept), !Leaves(c)) << c.Name << "\n" << about;
+  }
   const std::vector<FakeRequest> record = site.Requests();
   for (size_t i = 0; i < std::size(kPaths); ++i) {
     const PathCase& c = kPaths[i];
