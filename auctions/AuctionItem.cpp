@@ -93,7 +93,7 @@ void CAuctionItem::Reset() {
   NextRefreshTime = TimeNotSet;
   PreviousQuantity = PreviousPrice = 0;
   BidSubmitted = NotFoundCount = ParseResult = ManualRefresh = RefreshCount = 0;
-  EndOutcomeUnread = EndReasks = 0;
+  EndOutcomeUnread = EndReasks = GoneTold = 0;
   EndReaskFrom = TimeNotSet;
   CheckBlocked = 1;
   PreparedResult = PreparedSignIn = PreparedAmount = 0;

@@ -229,6 +229,12 @@ public:
   int EndOutcomeUnread;
   int EndReasks;
   CTime EndReaskFrom;
+  // Run-time only: the user was told that the site no longer has this
+  // listing (it held a snipe or Buy It Now then), so that no other answer
+  // of "not found" tells it again. Cleared by a refresh that reads the
+  // page; a record read from the file that is marked not found counts as
+  // told.
+  int GoneTold;
   int ManualRefresh;
   int RefreshCount;
   int CheckBlocked;

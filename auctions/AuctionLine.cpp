@@ -33,6 +33,13 @@ void NoteStoredBid(CAuctionItem& a) {
     a.BidSubmitted = 1;
 }
 
+// A listing the file keeps as not found was not found in an earlier run,
+// which told the user then of a snipe or Buy It Now it held: the answers of
+// this run do not tell it again, unless a page read since finds it back.
+void NoteStoredNotFound(CAuctionItem& a) {
+  a.GoneTold = a.NotFoundCount != 0 ? 1 : 0;
+}
+
 void AppendNumber(std::string& out, long long value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof(digits), value);
@@ -241,6 +248,7 @@ int ParseAuctionLine(std::string_view line, CAuctionItem& a) {
   a.StartPrice = num(48);
   a.StartBuyItNowPrice = num(49);
   NoteStoredBid(a);
+  NoteStoredNotFound(a);
   a.PendingAlert = 0;
   return kLineRead;
 }
@@ -305,6 +313,7 @@ int ParseAuctionLineV1(std::string_view line, CAuctionItem& a) {
   a.TopRatedSeller = num(55);
   a.AddedTime = CTime(LenientInteger(f[56]));
   NoteStoredBid(a);
+  NoteStoredNotFound(a);
   a.PendingAlert = 0;
   return kLineRead;
 }

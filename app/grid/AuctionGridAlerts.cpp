@@ -3,9 +3,6 @@
 // and the window that alert lines go to.
 #include "app/grid/AuctionGridCtrl.h"
 
-#include "auctions/AuctionFlags.h"
-#include "auctions/AuctionItem.h"
-#include "base/LockSwitch.h"
 #include "features/alerts/AlertManager.h"
 #include "features/alerts/AlertMessagesDlg.h"
 
@@ -57,15 +54,5 @@ void CAuctionGridCtrl::ShowAlertMessages() {
 }
 
 void CAuctionGridCtrl::TellRemovedSnipe(CAuctionItem* auction) {
-  if (auction == nullptr) return;
-  bool holdsSnipe = false;
-  {
-    CLockSwitch guard(auction, 1);
-    if (!guard.Held()) return;
-    const int state = PlainState(auction->State);
-    const bool userBid = (auction->SnipeKind == kSnipeAtBidTime && auction->MaxBid > 0) ||
-                         auction->SnipeKind == kSnipeBuyItNow;
-    holdsSnipe = userBid && state != kStateWon && state != kStateSellingOpen && state != kStateSellingClosed;
-  }
-  if (holdsSnipe) GetAlertManager().RaiseListingRemovedAlert(auction);
+  if (auction != nullptr) GetAlertManager().RaiseListingRemovedAlert(auction);
 }

@@ -200,10 +200,10 @@ public:
   CAlertMessagesDlg* AlertMessages() const { return m_alertMessages; }
   HWND GetAlertWindow() const;
   void RaiseAlert(CAuctionItem* auction);
-  // A refresh found the auction's listing gone from the site and the
-  // auction leaves for good: when it holds the user's snipe or Buy It Now,
-  // the user is told (a lost alert, or a log line when lost alerts are off)
-  // before it goes. The UI thread, lock #1 not held.
+  // A refresh found the listing of the user's snipe or Buy It Now gone from
+  // the site: the user is told (a lost alert, or a log line when lost
+  // alerts are off) that it was not placed, or that it was sent and the
+  // listing is now gone. The UI thread, lock #1 not held.
   void TellRemovedSnipe(CAuctionItem* auction);
   // The main window's "View Messages": the alert window, topmost.
   void ShowAlertMessages();
@@ -243,13 +243,21 @@ private:
   void TellDetailWindows(const CObjectList& auctions);
   void ShowResultNotice(CAuctionItem* auction);
   void SendAlertText(CAuctionItem* auction, const char* text);
+  // The same for an auction that has left: the line names it by number.
+  void SendAlertText(const std::string& itemNumber, const char* text);
+  void SendAlertEntry(CLogEntry& entry);
   void HandleRefreshed(int code, CAuctionItem* auction, int result);
-  // The one way out for an auction a refresh found gone from the site (its
-  // result or its last is "not found") or whose seller is blocked, whatever
-  // refresh it was: the user is told of a snipe or Buy It Now it held, and
-  // the auction leaves the list for good with its requests. True when it
-  // left. The UI thread, lock #1 not held.
+  // The add's and the wake-up's refreshes (codes 21 and 77): an auction
+  // whose seller is blocked leaves the list for good with its requests, as
+  // does one the site no longer has that holds nothing of the user's (no
+  // outcome, no place in the Deleted view, no bid sent or on its way); the
+  // user is told once of a snipe or Buy It Now on a gone listing, whether
+  // it leaves or stays. True when it left. The UI thread, lock #1 not held.
   bool LeaveWhenGone(CAuctionItem* auction, int result);
+  // Every other refresh (code 5) takes nothing away: an auction the site no
+  // longer has stays, marked, and the user is told once of a snipe or Buy
+  // It Now on it. The UI thread, lock #1 not held.
+  void TellWhenGone(CAuctionItem* auction, int result);
   // UI codes 27, 29 and grid command 58 (an AuctionNotice, taken and freed
   // here): redraws the named auction's row; answers kAuctionFound, or
   // kAuctionGone when the number names no record.

@@ -12,23 +12,21 @@
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionNotice.h"
 #include "auctions/AuctionNotifyCodes.h"
+#include "auctions/GoneListing.h"
 #include "auctions/RequestQueuePort.h"
 #include "auctions/ResultCodes.h"
 #include "base/EventLog.h"
-#include "base/LockSwitch.h"
 #include "base/LogEntry.h"
-#include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
+#include "base/SafeText.h"
 #include "base/UiMessage.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "settings/AppSettings.h"
-#include "site/EbayClock.h"
 
 namespace {
 
 constexpr int kLogCategoryResults = 2;
 constexpr int kNoticeIcon = 27;
-constexpr int kResultRemovedItem = 220;
 constexpr int kResultPreparedOnly = 400;
 constexpr uint32_t kGridSource = 0x80;
 
@@ -51,9 +49,11 @@ bool IsRefreshOutcome(void* data) {
 
 // A posted notice names its auction by number; by the time the grid reads
 // it the auction may have been deleted. The find takes lock #1.
-CAuctionItem* NoticeAuction(const RequestNotice* notice) {
+CAuctionItem* NoticeAuction(const RequestNotice* notice, int scope = kLookupCollection) {
   if (notice == nullptr || notice->ItemNumber.empty()) return nullptr;
-  return GetAuctionList().FindAuction(notice->ItemNumber.c_str());
+  CAuctionItem* found = nullptr;
+  WithAuction(notice->ItemNumber.c_str(), scope, [&found](CAuctionItem& auction) { found = &auction; });
+  return found;
 }
 
 // Every WM_UI_MESSAGE code other windows and threads send the grid, and
@@ -135,10 +135,22 @@ GridCodeUse CAuctionGridCtrl::CommandCodeUseOf(int code, const char** why) {
 }
 
 void CAuctionGridCtrl::SendAlertText(CAuctionItem* auction, const char* text) {
-  HWND window = GetAlertWindow();
-  if (window == nullptr) return;
   CLogEntry entry;
   entry.Fill(kLogCategoryResults, 0, auction, -1, kNoticeIcon, 0, text);
+  SendAlertEntry(entry);
+}
+
+void CAuctionGridCtrl::SendAlertText(const std::string& itemNumber, const char* text) {
+  CLogEntry entry;
+  entry.Fill(kLogCategoryResults, 0, nullptr, -1, kNoticeIcon, 0, text);
+  entry.ItemNumber[0] = '\0';
+  SafeConcat(entry.ItemNumber, itemNumber.c_str(), sizeof(entry.ItemNumber));
+  SendAlertEntry(entry);
+}
+
+void CAuctionGridCtrl::SendAlertEntry(CLogEntry& entry) {
+  HWND window = GetAlertWindow();
+  if (window == nullptr) return;
   CUiMessage message;
   SendUiMessage(&message, window, 3, &entry, 0);
 }
@@ -155,38 +167,29 @@ void CAuctionGridCtrl::ShowResultNotice(CAuctionItem* auction) {
 
 bool CAuctionGridCtrl::LeaveWhenGone(CAuctionItem* auction, int result) {
   if (auction == nullptr) return false;
-  bool blocked = false;
-  bool gone = false;
-  {
-    CLockSwitch guard(auction, 1);
-    if (!guard.Held()) return false;
-    blocked = (auction->StatusFlags & kStatusSellerBlocked) != 0;
-    // The refresh's own result counts as well as the auction's last:
-    // another worker's refresh of the same auction may have stored its
-    // result while this notice waited for the window.
-    gone = result == kResultRemovedItem || auction->LastResult == kResultRemovedItem;
-    // An open auction whose end has passed stays: the bid pass reads how
-    // it went (asking again while its page cannot be read) and settles it
-    // with what is known, saying so; its bid may have been placed.
-    long long left = 0;
-    if (gone && (auction->EndOutcomeUnread != 0 ||
-                 (IsOpenState(auction->State) && IsTimeSet(auction->EndTime) &&
-                  GetEbayClock().GetTimeLeftSeconds(auction->EndTime, &left) != 0 && left < 0)))
-      gone = false;
-  }
-  if (!blocked && !gone) return false;
-  // The seller's delete request names the record while it is still listed
-  // (and drops its other requests); then the record leaves for good the one
-  // way out, which tells every window before it can be freed.
-  if (blocked)
+  if ((auction->GetStatusFlags(1) & kStatusSellerBlocked) != 0) {
+    // The seller's delete request names the record while it is still
+    // listed (and drops its other requests); then the record leaves for
+    // good the one way out, which tells every window before it can be
+    // freed.
     PortAddRequest(kGridSource, kRequestDeleteBlocked, auction, m_hWnd, kPriorityNormal, -1, nullptr, 0, 0, 0,
                    1);
-  else
-    TellRemovedSnipe(auction);
+    CObjectList one(auction, false);
+    GetAuctionList().RemoveForGood(one, 0);
+    DropRows(one, true);
+    return true;
+  }
+  const GoneListingAnswer answer = TakeGoneListingAnswer(auction, result);
+  if (answer.Tell) TellRemovedSnipe(auction);
+  if (!answer.MayLeave) return false;
   CObjectList one(auction, false);
-  GetAuctionList().RemoveForGood(one, blocked ? 0 : 1);
+  GetAuctionList().RemoveForGood(one, 1);
   DropRows(one, true);
   return true;
+}
+
+void CAuctionGridCtrl::TellWhenGone(CAuctionItem* auction, int result) {
+  if (TakeGoneListingAnswer(auction, result).Tell) TellRemovedSnipe(auction);
 }
 
 void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction, int result) {
@@ -247,11 +250,8 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
         OnBugReportRefreshed(auction);
         ShowResultNotice(auction);
         // Every refresh but an add's and the wake-up's comes back here: a
-        // listing it found gone leaves as from those.
-        if (IsRefreshOutcome(data) && LeaveWhenGone(auction, OutcomeResult(data))) {
-          RecountViewsSoon();
-          return 0;
-        }
+        // listing it found gone stays, marked, and is told once.
+        if (IsRefreshOutcome(data)) TellWhenGone(auction, OutcomeResult(data));
       }
       RedrawAuctionRow(auction);
       CObjectList one(false);
@@ -285,8 +285,15 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
     case kUiBidFinished:
     case kUiPreBidFinished: {
       const std::unique_ptr<RequestNotice> notice = TakeRequestNotice(data);
-      CAuctionItem* auction = NoticeAuction(notice.get());
-      if (auction == nullptr) return 0;
+      CAuctionItem* auction = NoticeAuction(notice.get(), kLookupWithDeleted);
+      if (auction == nullptr) {
+        // The auction left while its bid ran: what the bid came to is still
+        // the user's to know.
+        if (notice != nullptr && notice->Result != 0 && notice->Result != kResultPreparedOnly &&
+            !notice->ResultText.empty())
+          SendAlertText(notice->ItemNumber, notice->ResultText.c_str());
+        return 0;
+      }
       RaiseAlert(auction);
       RedrawAuctionRow(auction);
       RecountViewsSoon();

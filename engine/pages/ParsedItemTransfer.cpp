@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "auctions/ResultCodes.h"
 #include "settings/AppSettings.h"
 #include "site/Currency.h"
 #include "base/Money.h"
@@ -112,7 +113,18 @@ void ApplyParsedToAuction(const CParsedItem& before, const CParsedItem& after, C
   if (changed(before.NotFoundCount, after.NotFoundCount)) auction.NotFoundCount = after.NotFoundCount;
   if (after.LastRequestType != 0 || changed(before.LastResult, after.LastResult))
     auction.SetLastResult(after.LastRequestType, after.LastResult, 0, 0);
-  if (changed(before.State, after.State)) auction.SetState(after.State, 0, 1);
+  // The page was read: the listing is there after all. A "not found" kept
+  // from before is over, so that no later notice acts on it, and a later
+  // "not found" is told again.
+  if (before.NotFoundCount != 0 && after.NotFoundCount == 0) {
+    if (auction.LastResult == kResultItemNotFound) auction.SetLastResult(after.LastRequestType, 0, 0, 0);
+    auction.GoneTold = 0;
+  }
+  // A page's state (closed after too many "not found" answers, high
+  // bidder after a bid) keeps the deleted bits: the record stays in the
+  // Deleted view the user put it in.
+  if (changed(before.State, after.State))
+    auction.SetState(after.State | (auction.State & kStateDeletedBits), 0, 1);
   if (changed(before.BidResultBits, after.BidResultBits)) auction.BidResultBits = after.BidResultBits;
   if (changed(before.PageVariant, after.PageVariant)) auction.SetPageVariant(after.PageVariant, 0);
   if (changed(before.LastRefreshTime, after.LastRefreshTime))

@@ -186,23 +186,28 @@ void NoteUnreadEnd(CAuctionItem* auction, int source) {
 }
 
 // A refresh that read the auction's page: what it read is the outcome, so
-// an earlier unread end asks nothing more.
+// an earlier unread end asks nothing more; and a "not found" that another
+// refresh stored after this one's page was read is over too, unless an
+// answer since counted the listing gone again.
 void ForgetUnreadEnd(CAuctionItem* auction) {
   CLockSwitch guard(auction, 1);
   if (!guard.Held()) return;
   auction->EndOutcomeUnread = 0;
   auction->EndReasks = 0;
   auction->EndReaskFrom = TimeNotSet;
+  if (auction->LastResult == kResultItemNotFound && auction->NotFoundCount == 0) auction->LastResult = 0;
 }
 
 // A notice the window owns once posted; dropped when the window is gone.
-void PostRequestNotice(HWND window, int code, const RequestOutcome& outcome, const std::string& itemNumber) {
+void PostRequestNotice(HWND window, int code, const RequestOutcome& outcome,
+                       const WorkerLineSubject& subject) {
   if (!WindowExists(window)) return;
   auto* notice = new RequestNotice;
   notice->Result = outcome.Result;
   notice->Type = outcome.Type;
   notice->Worker = outcome.Worker;
-  notice->ItemNumber = itemNumber;
+  notice->ItemNumber = subject.itemNumber;
+  notice->ResultText = subject.resultMessage;
   if (!PostUiMessageTo(window, code, notice, 0)) delete notice;
 }
 
@@ -257,7 +262,7 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
   // Posted: the request, a bid above all, goes on whether or not the
   // window is free to look.
   if (auction != nullptr && (IsRefreshType(type) || type == kRequestPause || IsBidType(type)))
-    PostRequestNotice(window, kUiRequestStarted, outcome, subject.itemNumber);
+    PostRequestNotice(window, kUiRequestStarted, outcome, subject);
   std::string line;
   int category = 0;
   CLogEntry* startEntry = nullptr;
@@ -386,7 +391,7 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
 
   outcome.Result = result;
   if (IsPostedRequestNotice(request->Message))
-    PostRequestNotice(window, request->Message, outcome, subject.itemNumber);
+    PostRequestNotice(window, request->Message, outcome, subject);
   else if (WindowExists(window))
     SendUiMessage(&message, window, request->Message, &outcome, 0);
   if (startEntry != nullptr)

@@ -49,6 +49,9 @@ struct RequestNotice {
   int Type = 0;
   int Worker = -1;
   std::string ItemNumber;  // empty when the request has no auction
+  // The result's message as the worker made it from the auction: the window
+  // still tells it when the auction has left meanwhile. Empty for result 0.
+  std::string ResultText;
 };
 
 // Whether a worker posts this notice code with a RequestNotice.

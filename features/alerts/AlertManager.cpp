@@ -14,6 +14,7 @@
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroup.h"
 #include "auctions/BidGroupList.h"
+#include "auctions/GoneListing.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
 #include "base/LockSwitch.h"
@@ -126,6 +127,7 @@ bool ReadSnapshot(CAuctionItem* auction, Snapshot& s) {
   f.SnipeAmount =
       auction->SnipeKind == kSnipeBuyItNow && auction->MaxBid <= 0 ? auction->BuyItNowPrice : auction->MaxBid;
   f.OutcomeNotRead = auction->EndOutcomeUnread != 0;
+  f.BidSent = HasBidGoneOut(*auction);
   s.flagId = auction->FlagId;
   return true;
 }

@@ -132,9 +132,10 @@ LRESULT CAlertMessagesDlg::OnUiMessage(int code, void* data, CUiMessage* message
     AddLine(text, StateImage(auction), number, 0);
   } else if (code == kUiAlertLine) {
     auto* entry = static_cast<CLogEntry*>(data);
-    if (entry == nullptr || entry->Auction == nullptr) return 0;
+    if (entry == nullptr || (entry->Auction == nullptr && entry->ItemNumber[0] == '\0')) return 0;
     // The entry may have been posted (an alert from the alert thread, a
-    // cancel from the model) and its auction freed since: the auction is
+    // cancel from the model) and its auction freed since, or name by its
+    // number alone an auction that left (a bid's result): the auction is
     // found again by the entry's item number under lock #1. A line about
     // one that is gone keeps the number and reads nothing of the record.
     std::string number = entry->ItemNumber, item = EscapeMarkup(entry->ItemNumber), title;

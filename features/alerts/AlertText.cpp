@@ -76,9 +76,14 @@ std::string AlertItemLink(const std::string& itemNumber) {
 std::string LostAlertReason(const AlertFacts& facts) {
   if (facts.ListingRemoved) {
     const bool purchase = facts.SnipeKind == 8;
-    return Cut(Format("%s of %s%.2f on %s not %s: eBay no longer has this listing.",
-                      purchase ? "Buy It Now" : "Snipe", facts.Symbol.c_str(), facts.SnipeAmount / 100.0,
-                      facts.ItemNumber.c_str(), purchase ? "made" : "placed"),
+    const char* what = purchase ? "Buy It Now" : "Snipe";
+    const double amount = facts.SnipeAmount / 100.0;
+    if (facts.BidSent)
+      return Cut(Format("%s of %s%.2f on %s was sent; eBay no longer has this listing.", what,
+                        facts.Symbol.c_str(), amount, facts.ItemNumber.c_str()),
+                 89);
+    return Cut(Format("%s of %s%.2f on %s not %s: eBay no longer has this listing.", what,
+                      facts.Symbol.c_str(), amount, facts.ItemNumber.c_str(), purchase ? "made" : "placed"),
                89);
   }
   if (facts.HasPreparedBid || facts.OwnHighBidder || facts.WebSnipePending) return "";

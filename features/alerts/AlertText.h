@@ -20,6 +20,9 @@ struct AlertFacts {
   bool ListingRemoved = false;
   int SnipeKind = 0;
   int SnipeAmount = 0;
+  // The bid or purchase went out before the listing was found gone: it was
+  // not "not placed".
+  bool BidSent = false;
   // The end page could not be read: a won or lost verdict was taken from
   // the last page read before the end, and its texts say so.
   bool OutcomeNotRead = false;

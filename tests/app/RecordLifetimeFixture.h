@@ -136,6 +136,7 @@ inline bool RowsAreListed(CAuctionGridCtrl& grid) {
 inline void RefreshFindsGone(HWND grid, CAuctionItem* auction, int laterResult = 0) {
   constexpr int kResultItemGone = 220;
   auction->LastResult = laterResult != 0 ? laterResult : kResultItemGone;
+  ++auction->NotFoundCount;
   RequestOutcome outcome;
   outcome.Auction = auction;
   outcome.Item = auction;

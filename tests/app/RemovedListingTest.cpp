@@ -1,7 +1,8 @@
-// A refresh that finds an auction's listing gone takes the auction out for
-// good: one that still held the user's snipe or Buy It Now is told in one
-// line naming it, the amount and the removal, before it leaves; any other
-// leaves as quietly as before.
+// The add's refresh that finds an auction's listing gone takes the auction
+// out for good when it holds nothing of the user's: one that still held the
+// user's snipe or Buy It Now is told in one line naming it, the amount and
+// the removal, before it leaves; any other leaves as quietly as before. A
+// won auction stays.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,20 +17,21 @@ namespace {
 class RemovedListingTest : public RecordLifetimeFixture {};
 }  // namespace
 
-TEST_F(RemovedListingTest, AGoneListingsSnipeIsToldOnceAndTheAuctionLeaves) {
+TEST_F(RemovedListingTest, AGoneListingsSnipeIsToldOnceAndTheAuctionLeavesUnlessWon) {
   struct Case {
     const char* number;
     int state;
     int snipeKind;
     int maxBid;
     const char* told;  // null: nothing is said
+    bool leaves;
   } cases[] = {
       {"880000101", kStatePending, kSnipeAtBidTime, 1600,
-       "Snipe of $16.00 on 880000101 not placed: eBay no longer has this listing."},
+       "Snipe of $16.00 on 880000101 not placed: eBay no longer has this listing.", true},
       {"880000102", kStateOpen, kSnipeBuyItNow, 0,
-       "Buy It Now of $25.00 on 880000102 not made: eBay no longer has this listing."},
-      {"880000103", kStateOpen, kSnipeNone, 0, nullptr},
-      {"880000104", kStateWon, kSnipeAtBidTime, 1600, nullptr},
+       "Buy It Now of $25.00 on 880000102 not made: eBay no longer has this listing.", true},
+      {"880000103", kStateOpen, kSnipeNone, 0, nullptr, true},
+      {"880000104", kStateWon, kSnipeAtBidTime, 1600, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -40,7 +42,7 @@ TEST_F(RemovedListingTest, AGoneListingsSnipeIsToldOnceAndTheAuctionLeaves) {
     ShowView(kViewAll);
     const int before = LogLinesWith(c.number);
     lifetime_test::RefreshFindsGone(grid.m_hWnd, auction);
-    EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(auction), 0) << "the auction leaves as before";
+    EXPECT_EQ(ListedOf(GetAuctionList()).IndexOf(auction) < 0, c.leaves);
     EXPECT_TRUE(RowsAreLive());
     if (c.told == nullptr) {
       EXPECT_EQ(LogLinesWith(c.number), before) << LogTextsWith(c.number);

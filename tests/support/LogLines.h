@@ -7,13 +7,17 @@
 #include "base/LogEntry.h"
 #include "base/SyncObjects.h"
 
-// The entries whose text holds text; -1 when the log's lock is not had.
-inline int LogLinesWith(const char* text) {
+// The entries whose text holds text (and also, when given, that too); -1
+// when the log's lock is not had.
+inline int LogLinesWith(const char* text, const char* also = nullptr) {
   CEventLog& log = GetEventLog();
   if (!log.Lock(kLockEventLog)) return -1;
   int found = 0;
-  for (int i = 0; i < log.GetSize(); ++i)
-    if (std::strstr(static_cast<const CLogEntry*>(log.GetAt(i))->Text, text) != nullptr) ++found;
+  for (int i = 0; i < log.GetSize(); ++i) {
+    const char* entry = static_cast<const CLogEntry*>(log.GetAt(i))->Text;
+    if (std::strstr(entry, text) != nullptr && (also == nullptr || std::strstr(entry, also) != nullptr))
+      ++found;
+  }
   log.Unlock(kLockEventLog);
   return found;
 }

@@ -1,11 +1,16 @@
 // The real program against the fake site: a listing the site removes while
-// the user's snipe waits for it is told once and leaves the list, whichever
-// refresh finds it gone: the refresh at start, Refresh All, F5 on its row,
-// the requests of its own bid, the wake-up refresh, the automatic round and
-// the reload of File > Open. One start runs the paths in turn, each on an
-// auction of its own that is removed on the site just before its path runs.
+// the user's snipe waits for it is told once, whichever refresh finds it
+// gone: the refresh at start, Refresh All, F5 on its row, the requests of
+// its own bid, the wake-up refresh, the automatic round and the reload of
+// File > Open. The auction stays, marked as removed, on every path but the
+// wake-up's, which takes out an auction that holds nothing of the user's.
+// One start runs the paths in turn, each on an auction of its own that is
+// removed on the site just before its path runs. A won auction refreshed by
+// F5 while the site answers "not found" stays with its result, also after a
+// restart.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -51,6 +56,19 @@ const PathCase kPaths[] = {
     {RefreshPath::kAutomatic, "the automatic round", "220000000616", 3600},
     {RefreshPath::kFileOpen, "the reload of File > Open", "220000000617", 3600},
 };
+
+constexpr int kLeadSeconds = 30;
+// How far behind the site's clock the program's may run.
+constexpr int kClockMargin = 20;
+
+// Won a day ago; the site no longer has its listing.
+constexpr char kWonNumber[] = "220000000618";
+
+// Only the wake-up's refresh, which comes back as an add's does, may take
+// out an auction whose snipe nothing was sent for.
+bool Leaves(const PathCase& c) {
+  return c.Path == RefreshPath::kWakeUp;
+}
 
 std::string TitleOf(const PathCase& c) {
   return std::string("Removed clock ") + (c.Number + 9);
@@ -98,12 +116,17 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(site.Start());
     RegisterAllFlowsWithBids(site);
-    site.WithState([](FakeSiteState& s) {
+    site.WithState([this](FakeSiteState& s) {
       s.AddAccount("sniper", "hunter2");
       for (const PathCase& c : kPaths) {
         FakeItem& item = s.AddItem(c.Number, TitleOf(c), 1200, s.Now() + c.EndSeconds);
+        bidTimes.push_back(item.endTime - kLeadSeconds);
         item.fields["bidlink"] = "1";
       }
+      FakeItem& won = s.AddItem(kWonNumber, "Won clock", 1800, s.Now() - 86400);
+      won.highBidder = "sniper";
+      won.fields["ended"] = "1";
+      won.fields["gone"] = "1";
       return 0;
     });
     GetBidGroupList().RemoveAll();
@@ -112,10 +135,15 @@ protected:
       group->Name = "Every minute";
       group->RefreshSeconds = 60;
       for (const PathCase& c : kPaths) {
-        CAuctionItem* snipe = AddSnipe(c.Number, 1600, 30, "sniper");
+        CAuctionItem* snipe = AddSnipe(c.Number, 1600, kLeadSeconds, "sniper");
         snipe->EndTime = CTime::GetCurrentTime() + CTimeSpan(c.EndSeconds);
         if (c.Path == RefreshPath::kAutomatic) snipe->GroupId = group->GroupId;
       }
+      CAuctionItem* won = AddSnipe(kWonNumber, 2000, 30, "sniper");
+      won->State = kStateWon;
+      won->CurrentPrice = 1800;
+      won->EndTime = CTime::GetCurrentTime() - CTimeSpan(86400);
+      won->SetHighBidder("sniper");
     });
     GetBidGroupList().RemoveAll();
     WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
@@ -130,6 +158,15 @@ protected:
   std::string SavedFile(RunningProgram& program) {
     ::SendMessageA(program.Window(), WM_COMMAND, ID_CMD_SAVE, 0);
     return ReadWholeFile(file);
+  }
+  // The auction as the program saves it now; false when it is not saved.
+  bool Saved(RunningProgram& program, const char* number, CAuctionItem* auction) {
+    return SavedAuction(SavedFile(program), number, auction);
+  }
+  // Saved with its listing counted as not found.
+  bool SavedMarked(RunningProgram& program, const char* number) {
+    CAuctionItem auction;
+    return Saved(program, number, &auction) && auction.NotFoundCount != 0;
   }
   void Remove(const PathCase& c) {
     site.WithState([&](FakeSiteState& s) { return s.items[c.Number].fields["gone"] = "1"; });
@@ -178,11 +215,13 @@ protected:
   ProgramDataScope keepSettings;
   FakeAuctionSite site;
   std::string file;
+  // Each path's bid time on the site's clock, in path order.
+  std::vector<std::time_t> bidTimes;
 };
 
 }  // namespace
 
-TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndLeavesOnEveryRefreshPath) {
+TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndStaysMarkedOnEveryRefreshPath) {
   Remove(kPaths[0]);
   RunningProgram program;
   ASSERT_TRUE(program.Start(""));
@@ -196,21 +235,59 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndLea
       },
       90000));
 
-  // Per auction: how many requests the site had seen when it had left.
+  // Per auction that leaves: how many requests the site had seen when it
+  // had left.
   std::vector<size_t> seenAtLeave(std::size(kPaths), 0);
   for (size_t i = 0; i < std::size(kPaths); ++i) {
     const PathCase& c = kPaths[i];
     RunPath(program, c);
     const DWORD wait = c.Path == RefreshPath::kOwnBid || c.Path == RefreshPath::kAutomatic ? 100000 : 30000;
-    EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find(c.Number) == std::string::npos; }, wait))
-        << c.Name << ": the auction is still listed";
-    seenAtLeave[i] = site.Requests().size();
+    if (Leaves(c)) {
+      EXPECT_TRUE(PumpUntil([&] { return SavedFile(program).find(c.Number) == std::string::npos; }, wait))
+          << c.Name << ": the auction is still listed";
+      seenAtLeave[i] = site.Requests().size();
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return SavedMarked(program, c.Number); }, wait))
+          << c.Name << ": the auction is not kept marked as removed";
+    }
+    // The wake-up is armed for the nearest bid still ahead, and its refresh
+    // comes back as an add's: the bid's auction, which stays, lets its end
+    // pass first, with a margin for the program's clock, which is set from
+    // the site's over a loaded machine and may run some seconds behind.
+    if (c.Path == RefreshPath::kOwnBid) {
+      EXPECT_TRUE(PumpUntil([&] { return std::time(nullptr) > bidTimes[i] + kLeadSeconds + kClockMargin; },
+                            180000));
+    }
   }
-  // Time for a refresh that should not come.
+
+  // The won auction's page is asked for with F5, and the site has it no more.
+  const size_t before = site.Requests().size();
+  SelectRow(program, kWonNumber);
+  ::PostMessageA(FindChild(program.Window(), IDC_MAIN_GRID), WM_KEYDOWN, VK_F5, 0);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        const std::vector<FakeRequest> record = site.Requests();
+        for (size_t r = before; r < record.size(); ++r)
+          if (IsAbout(record[r], kWonNumber)) return SavedMarked(program, kWonNumber);
+        return false;
+      },
+      30000))
+      << "the won auction was not refreshed";
+  // Time for a second answer and a save.
   PumpUntil([] { return false; }, 5000);
+  CAuctionItem won;
+  EXPECT_TRUE(Saved(program, kWonNumber, &won)) << "the won auction left";
+  EXPECT_EQ(won.State, kStateWon);
+  const std::string lastSaved = SavedFile(program);
   EXPECT_EQ(program.Close(), 0);
 
   const std::string log = ReadWholeFile(LogPath());
+  for (const PathCase& c : kPaths) {
+    CAuctionItem kept;
+    std::string about;
+    for (const std::string& line : LinesHolding(log, c.Number)) about += line + "\n";
+    EXPECT_EQ(SavedAuction(lastSaved, c.Number, &kept), !Leaves(c)) << c.Name << "\n" << about;
+  }
   const std::vector<FakeRequest> record = site.Requests();
   for (size_t i = 0; i < std::size(kPaths); ++i) {
     const PathCase& c = kPaths[i];
@@ -220,9 +297,18 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndLea
         log, std::string("16.00 on ") + c.Number + " not placed: eBay no longer has this listing.");
     ASSERT_EQ(told.size(), 1u) << c.Name << "\n" << log;
     EXPECT_NE(told[0].find("Alert - auction lost"), std::string::npos) << c.Name << ": " << told[0];
+    if (!Leaves(c)) continue;
     for (size_t r = seenAtLeave[i]; r < record.size(); ++r)
       EXPECT_FALSE(IsAbout(record[r], c.Number))
           << c.Name << ": asked for after it left: " << record[r].target;
   }
   EXPECT_EQ(LinesHolding(log, "Alert - auction lost").size(), std::size(kPaths)) << log;
+  EXPECT_TRUE(LinesHolding(log, std::string(kWonNumber) + " not placed").empty()) << log;
+
+  // After a restart the won auction is there with its result.
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(""));
+  EXPECT_TRUE(Saved(again, kWonNumber, &won)) << "the won auction is gone after a restart";
+  EXPECT_EQ(won.State, kStateWon);
+  EXPECT_EQ(again.Close(), 0);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -762,6 +763,45 @@ TEST_F(AlertEngineTest, ARemovedListingsSnipeIsToldAsLostOrInTheLogAlone) {
       EXPECT_EQ(a.AlertValue, kAlertLost);
       EXPECT_EQ(logged.back().find("Alert - auction lost ( $12.00 ) "), 0u) << logged.back();
     }
+  }
+}
+
+// A bid or purchase that went out before the listing was found gone is not
+// told as "not placed": the line says it was sent, whichever mark of the
+// record shows it went out.
+TEST_F(AlertEngineTest, ARemovedListingsSentBidIsToldAsSent) {
+  GetGlobalAlertSettings().Masks[2] = 0x13;
+  const struct {
+    const char* name;
+    int snipeKind;
+    int maxBid;
+    std::function<void(CAuctionItem&)> mark;
+    const char* reason;
+  } rows[] = {
+      {"its form was submitted", kSnipeAtBidTime, 1600, [](CAuctionItem& a) { a.BidSubmitted = 1; },
+       "Snipe of $16.00 on 110022003300 was sent; eBay no longer has this listing."},
+      {"the file keeps it as the high bidder", kSnipeAtBidTime, 1600,
+       [](CAuctionItem& a) { a.State = kStateHighBidder; },
+       "Snipe of $16.00 on 110022003300 was sent; eBay no longer has this listing."},
+      {"the purchase was committed", kSnipeBuyItNow, 0,
+       [](CAuctionItem& a) { a.StatusFlags |= kStatusBinCommitted; },
+       "Buy It Now of $25.00 on 110022003300 was sent; eBay no longer has this listing."},
+      {"nothing went out", kSnipeAtBidTime, 1600, [](CAuctionItem&) {},
+       "Snipe of $16.00 on 110022003300 not placed: eBay no longer has this listing."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CAuctionItem a;
+    FillAuction(a);
+    a.State = kStatePending;
+    a.SnipeKind = row.snipeKind;
+    a.MaxBid = row.maxBid;
+    a.BuyItNowPrice = 2500;
+    row.mark(a);
+    EXPECT_EQ(GetAlertManager().RaiseListingRemovedAlert(&a), 1);
+    const std::vector<std::string> logged = LogTexts(1);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find(row.reason), std::string::npos) << logged.back();
   }
 }
 
