@@ -21,6 +21,7 @@
 #include "core/AppCore.h"
 #include "app/program/ShutdownDlg.h"
 #include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
 #include "base/LockSwitch.h"
 #include "base/MarkupText.h"
 #include "base/SafeText.h"
@@ -133,6 +134,7 @@ LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
     case kEventBalloonClicked: OnBalloonClicked(static_cast<DWORD>(lp)); return 0;
     case kEventUpdateCheck: return OnUpdateEvent(lp);
     case kEventWebSyncRead: ShowWebSyncDialog(); return 0;
+    case kEventSettingsFileRefused: TellRefusedSettingsFiles(); return 0;
     case kEventWebSnipeButton:
       m_bars.ShowButton(kBarMain, 2519, lp != 0);
       m_bars.Enable(kBarMain, 2519, lp != 0);
@@ -160,6 +162,14 @@ void CMainDlg::ShowEventText(int code, const AppEventText* text) {
   if (previous != m_hWnd) ::SetForegroundWindow(m_hWnd);
   Ask(message, "Tarnwick", MB_OK);
   if (previous != nullptr && previous != m_hWnd) ::SetForegroundWindow(previous);
+}
+
+void CMainDlg::TellRefusedSettingsFiles() {
+  // The store names each file once, however many writes it refused.
+  const std::string notice = TakeRefusedProfileFilesNotice();
+  if (notice.empty()) return;
+  const AppEventText text{0, 0, notice.c_str()};
+  ShowEventText(kEventBalloonOrBox, &text);
 }
 
 namespace {
