@@ -40,6 +40,7 @@ struct UnsafeCase {
 
 const UnsafeCase kUnsafeCases[] = {
     {"NUL and a 40,000-character name", "Options", 40000, true, true},
+    {"NUL and a 40,000-character name in the scheduled list", "Scheduled", 40000, true, true},
     {"NUL and a 32,767-character name", "Scheduled", 32767, true, true},
     {"NUL and a name just past the guard", "BlockedSellers", 16385, true, true},
     {"NUL and a name at the guard", "Views", 16384, true, false},
@@ -120,7 +121,7 @@ TEST_F(ProfileUnsafeFileTest, AFileTheReaderCannotReadSafelyIsNeverChangedAndThe
   }
   // One notice per refused file, however often it was refused, naming each
   // of them and no other.
-  EXPECT_EQ(PostedNotices(), 3);
+  EXPECT_EQ(PostedNotices(), 4);
   const std::string notice = TakeRefusedProfileFilesNotice();
   for (size_t i = 0; i < std::size(kUnsafeCases); ++i) {
     const std::string file =
