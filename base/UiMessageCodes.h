@@ -41,6 +41,7 @@ enum AppEventCode : int {
   kAppAuctionAlreadyLoaded = 713,
   kAppUpdateCheckDue = 714,
   kAppWebSnipeActionWaiting = 715,
+  kAppSettingsFileRefused = 717,  // posted, lParam 0: TakeRefusedProfileFilesNotice has news
 };
 
 enum LogEntryNotice : int {

@@ -305,6 +305,7 @@ public:
   int ShutdownWhenDone = 0;  // shut the computer down when all bids have ended; not stored
 
   // The blocked auctions file, "<Settings>\BlockedAuctions.txt".
+  static constexpr char kBlockedAuctionsFile[] = "BlockedAuctions.txt";
   std::string GetBlockedAuctionsPath() const;
   int LoadBlockedAuctions();
   int SaveBlockedAuctions() const;

@@ -25,7 +25,6 @@ constexpr const char* kUsersSection = "Options\\Users";
 constexpr const char* kFavoritesSection = "Favorites";
 constexpr const char* kScheduledSection = "Scheduled";
 constexpr const char* kBlockedSellersSection = "BlockedSellers";
-constexpr const char* kBlockedAuctionsFile = "BlockedAuctions.txt";
 // Every value stored per account, with the account's index appended.
 constexpr const char* kAccountStems[] = {"UserName",     "UserPass",      "UsersShipping",
                                          "UsersCountry", "PreferredSite", "UsersZip"};

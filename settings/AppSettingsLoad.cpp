@@ -240,9 +240,9 @@ int CAppSettings::LoadSettings(CWinApp* app, HWND owner) {
   // The INI store and the stored-text cipher come first: everything below
   // reads through them.
   SetProfileFolder(m_settingsFolder.c_str());
-  // What a write cut short left beside a whole file goes before anything
-  // is read or written.
-  DeleteLeftNewFiles(m_settingsFolder.c_str());
+  // What a write cut short left goes, or takes its file's place, before
+  // anything is read or written.
+  SettleLeftNewFiles(m_settingsFolder.c_str());
   LoadStoredTextKey();
 
   LoadTimeFormats();

@@ -1,10 +1,14 @@
 #include "settings/FileCleanup.h"
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/Win.h"
 #include "settings/AppSettings.h"
 #include "system/AtomicFileWriter.h"
+#include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
 #include "base/SafeText.h"
 
@@ -21,26 +25,34 @@ CTime FileTimeToTime(const FILETIME& time) {
   return CTime(static_cast<int64_t>(value.QuadPart / 10000000ULL) - 11644473600LL);
 }
 
+// The plain files of folder\pattern, as the search finds them.
+std::vector<WIN32_FIND_DATAA> PlainFiles(const char* folder, const char* pattern) {
+  std::vector<WIN32_FIND_DATAA> files;
+  if (folder == nullptr || folder[0] == '\0') return files;
+  char search[MAX_PATH];
+  if (SafeFormat(search, sizeof(search), "%s\\%s", folder, pattern) >= static_cast<int>(sizeof(search)))
+    return files;
+  WIN32_FIND_DATAA found;
+  HANDLE find = ::FindFirstFileA(search, &found);
+  if (find == INVALID_HANDLE_VALUE) return files;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) files.push_back(found);
+  } while (::FindNextFileA(find, &found));
+  ::FindClose(find);
+  return files;
+}
+
 // Deletes each plain file of folder\pattern that remove() accepts.
 int DeleteMatching(const char* folder, const char* pattern,
                    const std::function<bool(const WIN32_FIND_DATAA&)>& remove) {
-  if (folder == nullptr || folder[0] == '\0') return 0;
-  char search[MAX_PATH];
-  if (SafeFormat(search, sizeof(search), "%s\\%s", folder, pattern) >= static_cast<int>(sizeof(search)))
-    return 0;
-  WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA(search, &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
   int deleted = 0;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+  for (const WIN32_FIND_DATAA& found : PlainFiles(folder, pattern)) {
     if (!remove(found)) continue;
     char path[MAX_PATH];
     if (SafeFormat(path, sizeof(path), "%s\\%s", folder, found.cFileName) >= static_cast<int>(sizeof(path)))
       continue;
     if (::DeleteFileA(path)) ++deleted;
-  } while (::FindNextFileA(find, &found));
-  ::FindClose(find);
+  }
   return deleted;
 }
 
@@ -57,18 +69,69 @@ bool IsWholeFile(const std::string& path) {
          (data[data.size() - 2] == '\n' || data[data.size() - 2] == '\r');
 }
 
+// Whether the settings store writes the file of that name in the Settings
+// folder: an INI file of a section, or the blocked-auctions list. Other
+// files there (the alert sounds, whatever the user keeps there) are not the
+// store's, nor are their leftovers.
+bool IsStoreFile(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0 && _stricmp(name.c_str() + dot, ".ini") == 0) return true;
+  return _stricmp(name.c_str(), CAppSettings::kBlockedAuctionsFile) == 0;
+}
+
+// A free name beside the file for a copy kept aside: "<file>.kept", else
+// "<file>.kept2" and on; empty when none is free.
+std::string KeptAsidePath(const std::string& file) {
+  for (int n = 1; n <= 99; ++n) {
+    const std::string path = file + ".kept" + (n == 1 ? std::string() : std::to_string(n));
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return path;
+  }
+  return std::string();
+}
+
 }  // namespace
 
-int DeleteLeftNewFiles(const char* settingsFolder) {
+int SettleLeftNewFiles(const char* settingsFolder) {
   const std::string folder = settingsFolder ? settingsFolder : "";
-  return DeleteMatching(settingsFolder, "*.new", [&folder](const WIN32_FIND_DATAA& found) {
-    std::string name = found.cFileName;
+  const size_t suffix = std::strlen(kReplacingSuffix);
+  int settled = 0;
+  for (const WIN32_FIND_DATAA& entry : PlainFiles(settingsFolder, "*.new")) {
+    const std::string found = entry.cFileName;
     // FindFirstFile also matches a longer extension beginning ".new".
-    if (name.size() <= 4 || _stricmp(name.c_str() + name.size() - 4, ".new") != 0) return false;
-    name.resize(name.size() - 4);
-    // Beside a torn or missing file, the new one may be the only whole copy.
-    return IsWholeFile(folder + "\\" + name);
-  });
+    if (found.size() <= suffix || _stricmp(found.c_str() + found.size() - suffix, kReplacingSuffix) != 0)
+      continue;
+    const std::string name = found.substr(0, found.size() - suffix);
+    if (!IsStoreFile(name)) continue;
+    const std::string left = folder + "\\" + found;
+    const std::string file = folder + "\\" + name;
+    if (IsWholeFile(file)) {
+      if (::DeleteFileA(left.c_str())) ++settled;
+      continue;
+    }
+    // Beside a missing file the new one is the only copy, beside a torn one
+    // a whole new one the only whole copy: the load reads it, and the
+    // store's first write of the file changes it instead of overwriting it.
+    const bool missing = ::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (missing || IsWholeFile(left)) {
+      if (::MoveFileExA(left.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ++settled;
+        LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+                 "Settings: %s was %s; %s, left by a write cut short, was put in its place", name.c_str(),
+                 missing ? "missing" : "torn", found.c_str());
+      }
+      continue;
+    }
+    // Both torn: neither is known to be the better copy. The file stays for
+    // the load; the new one is kept aside where no write goes.
+    const std::string aside = KeptAsidePath(file);
+    if (!aside.empty() && ::MoveFileExA(left.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      ++settled;
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+               "Settings: %s is torn; %s, left by a write cut short and torn too, was kept as %s",
+               name.c_str(), found.c_str(), aside.c_str());
+    }
+  }
+  return settled;
 }
 
 int DeleteCookieJars(const char* commFolder) {

@@ -1,15 +1,21 @@
 // The start-up clean-ups of the data folders: the cookie jars of the last
-// run and page dumps 18 days old or older. Called once by the core start-up
+// run, page dumps 18 days old or older and what cut-short settings writes
+// left. Called once by the core start-up
 // on the UI thread before any worker runs. Only plain files directly in the
 // given folder are touched; patterns are the program's own constants.
 #pragma once
 #include "framework/Time.h"
 
-// Deletes each "<name>.new" file that a write cut short left in the Settings
-// folder beside a whole "<name>" (WriteFileReplacing writes the new content
-// there first); one beside a torn or missing file is kept, since it may be
-// the only whole copy. Returns the number deleted.
-int DeleteLeftNewFiles(const char* settingsFolder);
+// Settles each "<name>.new" that a write of the settings store cut short
+// left in the Settings folder (WriteFileReplacing writes the new content
+// there first), before anything reads or writes the files. Only the store's
+// own files are looked at: the INI files and the blocked-auctions list.
+// Beside a whole "<name>" the ".new" is deleted. Beside a missing one it is
+// the only copy, and beside a torn one a whole ".new" is the only whole
+// copy: it is put in the file's place, so that the first write of the file
+// cannot overwrite it. A torn ".new" beside a torn file is kept aside as
+// "<name>.kept" (or "<name>.kept2" and on). Returns the number settled.
+int SettleLeftNewFiles(const char* settingsFolder);
 
 // Deletes every "*.AN2user" cookie jar in the folder. Returns the number
 // deleted.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/Win.h"
+#include "base/AppEvent.h"
 #include "base/EventLog.h"
 #include "system/AtomicFileWriter.h"
 #include "settings/ProfileIniText.h"
@@ -260,6 +261,48 @@ std::string ViewName(const std::string& section, const std::string& key) {
 // writer: checking it would cost the square of its size.
 const size_t kMaxCheckedSections = 2000;
 
+// The system's reader takes the section name it is asked for in its wide
+// form, which holds at most 32,766 characters. Given a longer name (tried
+// under Wine: 32,767 characters and more, whatever else the file holds) it
+// reads through a pointer it never set and the program ends with a page
+// fault, or, as luck has it, answers for another section. Only the check of
+// a file changed by the system's writer hands it names taken from the file;
+// a file with a longer name than this, far below that bound and far above
+// the 127 characters a name the program writes can have, is not changed
+// that way.
+const size_t kMaxReaderNameChars = 16384;
+
+// The files the store refused to change because the system's reader cannot
+// read them safely, in the order refused, and whether the user was told.
+struct RefusedFile {
+  std::string Path;
+  bool Told = false;
+};
+std::mutex& RefusedFilesMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<RefusedFile>& RefusedFiles() {
+  static std::vector<RefusedFile> files;
+  return files;
+}
+
+// Notes a file refused; at its first refusal the main window is asked (by a
+// posted message, so that no writer ever waits for the window) to tell the
+// user.
+void NoteRefusedFile(const std::string& file) {
+  {
+    std::lock_guard<std::mutex> hold(RefusedFilesMutex());
+    std::vector<RefusedFile>& files = RefusedFiles();
+    if (std::any_of(files.begin(), files.end(),
+                    [&file](const RefusedFile& f) { return SamePath(f.Path, file); }))
+      return;
+    files.push_back({file, false});
+  }
+  if (HWND window = GetMainWindowHandle(); window != nullptr)
+    ::PostMessageA(window, WM_APP_EVENT, kAppSettingsFileRefused, 0);
+}
+
 // Every value of the file as the profile reader gives it, by section and
 // key (the first of a section or key named twice, as the reader takes it):
 // one read of the section names and one of each section, so that the cost
@@ -274,6 +317,19 @@ bool ReadWholeView(const std::string& file, ReaderView& view) {
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "Settings: %s holds %u sections, too many to change safely; the file is left as it was",
              file.c_str(), static_cast<unsigned>(sections.size()));
+    NoteRefusedFile(file);
+    return false;
+  }
+  const auto longest =
+      std::max_element(sections.begin(), sections.end(),
+                       [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  if (longest != sections.end() && longest->size() > kMaxReaderNameChars) {
+    LogEvent(
+        kLogSystem, 0, nullptr, -1, 0, 0,
+        "Settings: %s holds a section name of %u characters, too long to read safely; the file is left as it "
+        "was",
+        file.c_str(), static_cast<unsigned>(longest->size()));
+    NoteRefusedFile(file);
     return false;
   }
   std::unordered_map<std::string, bool> seen;
@@ -728,6 +784,31 @@ int ReplaceProfileFile(const std::string& path, const std::string& data) {
   // The system's profile cache must not go on serving the old content.
   ForgetCachedFile(path);
   return 1;
+}
+
+std::string TakeRefusedProfileFilesNotice() {
+  std::vector<std::string> untold;
+  {
+    std::lock_guard<std::mutex> hold(RefusedFilesMutex());
+    for (RefusedFile& file : RefusedFiles())
+      if (!file.Told) {
+        file.Told = true;
+        untold.push_back(file.Path);
+      }
+  }
+  if (untold.empty()) return std::string();
+  std::string text = untold.size() == 1
+                         ? "Tarnwick cannot change this settings file safely (it is damaged, or too "
+                           "large to check), so it was left as it was:"
+                         : "Tarnwick cannot change these settings files safely (they are damaged, or "
+                           "too large to check), so they were left as they were:";
+  for (const std::string& file : untold) text += "\n" + file;
+  text += untold.size() == 1
+              ? "\nIts settings were read where they could be; changes to them are not saved "
+                "until the file is repaired or removed."
+              : "\nTheir settings were read where they could be; changes to them are not saved "
+                "until the files are repaired or removed.";
+  return text;
 }
 
 CProfileWriteBatch::CProfileWriteBatch() : m_outer(ThisThreadsBatch().Depth == 0) {

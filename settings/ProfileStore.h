@@ -115,6 +115,15 @@ int DeleteProfileValueIdx(const char* section, const char* stem, int index);
 // file unchanged) on failure.
 int ReplaceProfileFile(const std::string& path, const std::string& data);
 
+// A file the system's reader cannot read safely (a section name too long
+// for it, too many sections to check) is never changed through it: the
+// write is refused (it answers 0, a batch's commit counts the file as not
+// written) and logged. The user is told once per file and run: at a file's
+// first refusal the main window is posted WM_APP_EVENT with
+// kAppSettingsFileRefused and takes this notice, which names the files
+// refused since the last call that were not named before; "" when none.
+std::string TakeRefusedProfileFilesNotice();
+
 // CProfileWriteBatch: while one is open on a thread, that thread's writes to
 // the store are noted instead of written (each call answers 1 unless its
 // arguments are bad), its reads see them, and Commit writes each changed

@@ -38,7 +38,7 @@ void SetProcessChunkWriter(const FileChunkWriter& writer) {
 int WriteFileReplacing(const std::string& path, std::string_view data, const FileChunkWriter* writer) {
   // No numbered lock may be held across a write (base/SyncObjects.h).
   CheckFileWrite(path.c_str());
-  const std::string temporary = path + ".new";
+  const std::string temporary = path + kReplacingSuffix;
   HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kCannotCreate;

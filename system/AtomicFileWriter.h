@@ -16,6 +16,10 @@
 // a writer that fails part way.
 using FileChunkWriter = std::function<bool(HANDLE file, const char* data, DWORD size)>;
 
+// The name the new content takes beside the file while it is written:
+// path followed by this.
+constexpr char kReplacingSuffix[] = ".new";
+
 // 0 when path holds data; 209 when the new file could not be created,
 // written or put in place (then path is untouched and the ".new" file is
 // removed). A null or empty writer writes with the process's writer (see

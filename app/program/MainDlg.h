@@ -74,7 +74,8 @@ enum MainEventCode : int {
   kEventBalloonAnchor = 713,
   kEventUpdateCheck = 714,
   kEventWebSnipeButton = 715,
-  kEventWebSyncRead = 716,  // the web snipes are read (MainDlgWebSync.cpp)
+  kEventWebSyncRead = 716,          // the web snipes are read (MainDlgWebSync.cpp)
+  kEventSettingsFileRefused = 717,  // the INI store refused a damaged file
   // A click on an auction's tray balloon (the main window's own code; the
   // data is the balloon's serial number).
   kEventBalloonClicked = 0x7A10,
@@ -281,6 +282,9 @@ private:
   void LayoutSplitArea();
   RECT GetSplitRect() const;
   void ShowEventText(int code, const AppEventText* text);
+  // What the INI store refused to change and has not yet said (a balloon,
+  // or a message while the window is shown).
+  void TellRefusedSettingsFiles();
   void RememberBalloonAnchor();
   void AddTypedAuction();
   void AddFromAddDialog();

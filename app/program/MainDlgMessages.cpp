@@ -23,6 +23,7 @@
 #include "core/AppCore.h"
 #include "app/program/ShutdownDlg.h"
 #include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
 #include "base/LockSwitch.h"
 #include "base/EventLog.h"
 #include "base/MarkupText.h"
@@ -240,6 +241,7 @@ LRESULT CMainDlg::HandleAppEvent(int code, LPARAM lp) {
     case kEventBalloonClicked: OnBalloonClicked(static_cast<DWORD>(lp)); return 0;
     case kEventUpdateCheck: return OnUpdateEvent(lp);
     case kEventWebSyncRead: ShowWebSyncDialog(); return 0;
+    case kEventSettingsFileRefused: TellRefusedSettingsFiles(); return 0;
     case kEventWebSnipeButton:
       m_bars.ShowButton(kBarMain, 2519, lp != 0);
       m_bars.Enable(kBarMain, 2519, lp != 0);
@@ -267,6 +269,14 @@ void CMainDlg::ShowEventText(int code, const AppEventText* text) {
   if (previous != m_hWnd) ::SetForegroundWindow(m_hWnd);
   Ask(message, "Tarnwick", MB_OK);
   if (previous != nullptr && previous != m_hWnd) ::SetForegroundWindow(previous);
+}
+
+void CMainDlg::TellRefusedSettingsFiles() {
+  // The store names each file once, however many writes it refused.
+  const std::string notice = TakeRefusedProfileFilesNotice();
+  if (notice.empty()) return;
+  const AppEventText text{0, 0, notice.c_str()};
+  ShowEventText(kEventBalloonOrBox, &text);
 }
 
 namespace {

@@ -31,23 +31,27 @@ private:
 
 std::atomic<unsigned long> g_saveCounter{0};
 
-// The removals of each jar in this process, by lower-case path. Held (after
-// the cookie mutex) across a removal and across a save's check and write, so
-// that no save slips between a removal and its count.
-std::mutex g_removalMutex;
-std::map<std::string, unsigned> g_removals;
+// The owner of each jar in this process, by lower-case path: 0, the first,
+// is the account that has the name when the program starts; the removal of
+// an account gives its name's jar a new owner, the account that takes the
+// name next. Held (after the cookie mutex) across a removal and across a
+// save's check and write, so that no save slips between a removal and its
+// new owner.
+std::mutex g_ownerMutex;
+std::map<std::string, unsigned> g_owners;
+unsigned g_lastOwner = 0;
 
-std::string RemovalKey(const std::string& path) {
+std::string OwnerKey(const std::string& path) {
   std::string key = path;
   for (char& c : key)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return key;
 }
 
-// Under g_removalMutex.
-unsigned RemovalsOf(const std::string& path) {
-  auto it = g_removals.find(RemovalKey(path));
-  return it == g_removals.end() ? 0 : it->second;
+// Under g_ownerMutex.
+unsigned OwnerOf(const std::string& path) {
+  auto it = g_owners.find(OwnerKey(path));
+  return it == g_owners.end() ? 0 : it->second;
 }
 
 // The cookie a Netscape line is for: its domain (without the "#HttpOnly_"
@@ -133,31 +137,30 @@ std::string CCookieJar::PathFor(const std::string& folder, const std::string& us
   return folder + "\\" + name + ".AN2user";
 }
 
-std::vector<std::string> CCookieJar::Load(const std::string& path, HANDLE* mutex, unsigned* removals) {
+std::vector<std::string> CCookieJar::Load(const std::string& path, HANDLE* mutex, unsigned* owner) {
   CookieMutexHold hold(mutex);
-  if (removals) {
-    std::lock_guard<std::mutex> lock(g_removalMutex);
-    *removals = RemovalsOf(path);
+  if (owner) {
+    std::lock_guard<std::mutex> lock(g_ownerMutex);
+    *owner = OwnerOf(path);
   }
   return SiteCookieScope::WithoutPlanted(ReadLines(path));
 }
 
 bool CCookieJar::SaveChanges(const std::string& path, const std::vector<std::string>& before,
-                             const std::vector<std::string>& after, HANDLE* mutex, unsigned removalsAtLoad) {
+                             const std::vector<std::string>& after, HANDLE* mutex, unsigned ownerAtLoad) {
   CookieMutexHold hold(mutex);
-  std::lock_guard<std::mutex> lock(g_removalMutex);
-  if (RemovalsOf(path) != removalsAtLoad) {
-    // The account went while the transfer ran: its session is not kept.
-    ::DeleteFileA(path.c_str());
-    return true;
-  }
+  std::lock_guard<std::mutex> lock(g_ownerMutex);
+  // The account went while the transfer ran: its session is not kept. Its
+  // jar went with it, so a jar found there now is a later account's of the
+  // same name, and stays as it is.
+  if (OwnerOf(path) != ownerAtLoad) return true;
   return WriteLines(path, SiteCookieScope::WithoutPlanted(Merge(ReadLines(path), before, after)));
 }
 
 bool CCookieJar::Remove(const std::string& path, HANDLE* mutex) {
   CookieMutexHold hold(mutex);
-  std::lock_guard<std::mutex> lock(g_removalMutex);
-  ++g_removals[RemovalKey(path)];
+  std::lock_guard<std::mutex> lock(g_ownerMutex);
+  g_owners[OwnerKey(path)] = ++g_lastOwner;
   return ::DeleteFileA(path.c_str()) != 0 || ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 

@@ -25,23 +25,25 @@ public:
   static std::string PathFor(const std::string& folder, const std::string& user);
 
   // The cookie lines of the file (comment and empty lines left out, the
-  // "#HttpOnly_" lines kept); empty when there is no file. *removals gets
-  // how many times this process has removed the jar so far (Remove), for
-  // the save after the transfer.
-  static std::vector<std::string> Load(const std::string& path, HANDLE* mutex, unsigned* removals);
+  // "#HttpOnly_" lines kept); empty when there is no file. *owner gets who
+  // the jar belongs to now (see Remove), for the save after the transfer.
+  static std::vector<std::string> Load(const std::string& path, HANDLE* mutex, unsigned* owner);
   // Under one hold of the mutex: reads the file as it is now, applies the
   // changes from before to after (the cookies a transfer set, changed or
   // dropped), and writes libcurl's header lines and one line per cookie. A
   // cookie the transfer left as it found it keeps whatever the file holds
-  // now. When the jar was removed after the transfer loaded it
-  // (removalsAtLoad is behind: its account was deleted meanwhile) nothing
-  // is written, and a jar found there is removed again; true. False when
-  // the file cannot be written (the old file is then left as it was).
+  // now. When the jar has another owner than it had when the transfer
+  // loaded it (ownerAtLoad: that account was deleted meanwhile) nothing is
+  // written and nothing removed, since a jar there now is the new owner's;
+  // true. False when the file cannot be written (the old file is then left
+  // as it was).
   static bool SaveChanges(const std::string& path, const std::vector<std::string>& before,
-                          const std::vector<std::string>& after, HANDLE* mutex, unsigned removalsAtLoad);
-  // Deletes the jar file (an account that was removed) under the mutex, and
-  // counts the removal so that a transfer of that account still running
-  // does not write it again; true when it is gone (or was never there).
+                          const std::vector<std::string>& after, HANDLE* mutex, unsigned ownerAtLoad);
+  // Deletes the jar file of an account that was removed, under the mutex,
+  // and gives the jar a new owner: the account that takes the name next. A
+  // transfer of the removed account still running then writes nothing,
+  // and one of the new account keeps its jar. True when the file is gone
+  // (or was never there).
   static bool Remove(const std::string& path, HANDLE* mutex);
   // The merge itself: current with every line of after that is not in
   // before set (replacing the line of the same cookie), and every cookie of

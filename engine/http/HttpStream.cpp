@@ -450,16 +450,16 @@ void CHttpStream::LoadCookies(bool transferStart) {
   // of its last transfer, which may have been another account's.
   curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, "ALL");
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
-  // The jar's removals are noted at the transfer's start only: an account
+  // The jar's owner is noted at the transfer's start only: an account
   // deleted before a retry is still one deleted while the transfer ran.
-  unsigned removals = 0;
-  for (const std::string& line : CCookieJar::Load(CookieJarPath(), mutex, &removals))
+  unsigned owner = 0;
+  for (const std::string& line : CCookieJar::Load(CookieJarPath(), mutex, &owner))
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
   // What the jar held, in libcurl's own lines: the save writes back only
   // what this transfer changed.
   m_cookiesAtStart.clear();
   ReadCookieLines(m_cookiesAtStart);
-  if (transferStart) m_jarRemovals = removals;
+  if (transferStart) m_jarOwner = owner;
 }
 
 bool CHttpStream::ReadCookieLines(std::vector<std::string>& lines) const {
@@ -477,7 +477,7 @@ void CHttpStream::SaveCookies() {
   std::vector<std::string> lines;
   if (!ReadCookieLines(lines)) return;
   HANDLE* mutex = m_options.cookieMutex ? m_options.cookieMutex : GetCookieMutex();
-  CCookieJar::SaveChanges(CookieJarPath(), m_cookiesAtStart, lines, mutex, m_jarRemovals);
+  CCookieJar::SaveChanges(CookieJarPath(), m_cookiesAtStart, lines, mutex, m_jarOwner);
 }
 
 bool CHttpStream::OpenTempFile(CStreamRequest& request, std::string* path) {

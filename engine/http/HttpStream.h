@@ -201,7 +201,7 @@ private:
   std::string m_cookieFolder;  // empty: the system temp folder
   std::string m_cookieUser;
   std::vector<std::string> m_cookiesAtStart;  // the jar as this transfer loaded it
-  unsigned m_jarRemovals = 0;                 // the jar's removals when it was loaded
+  unsigned m_jarOwner = 0;                    // the jar's owner when it was loaded
   int m_useProxy = 0;
   std::string m_proxyHost;
   int m_proxyPort = 0;

@@ -1,0 +1,159 @@
+// A settings file the system's reader cannot read safely: a section name of
+// 32,767 characters or more makes the reader follow a pointer it never set
+// when it is asked for that section, which the check of a file changed by
+// the system's writer (a file holding a NUL byte) would do. Such a file is
+// never changed: the write is refused and logged, the file keeps its bytes,
+// its values still load, and the user is told once per file. A file whose
+// long name stays below the guard, or one the line editor changes (no NUL),
+// is written as any other.
+#include <string>
+
+#include "base/AppEvent.h"
+#include "base/UiMessageCodes.h"
+#include "settings/ProfileStore.h"
+#include "tests/settings/AppSettingsFixture.h"
+#include "tests/support/LogLines.h"
+
+namespace {
+
+constexpr char kRefusalLog[] = "too long to read safely";
+
+// A settings file with a value to keep, a NUL byte in a line of its own
+// when asked for, a section with a name of nameLength characters (the
+// file's component, a backslash and as many 'S's as it takes) and a
+// section after it.
+std::string DamagedFile(const std::string& component, size_t nameLength, bool nul) {
+  std::string text = "[" + component + "]\r\nKeep=kept\r\n";
+  if (nul) text += std::string("Bin=a") + '\0' + "b\r\n";
+  text += "[" + component + "\\" + std::string(nameLength - component.size() - 1, 'S') + "]\r\nK=1\r\n";
+  text += "[" + component + "\\Tail]\r\nZ=2\r\n";
+  return text;
+}
+
+struct UnsafeCase {
+  const char* name;
+  const char* component;  // the file is "<component>.ini"
+  size_t nameLength;
+  bool nul;
+  bool refused;
+};
+
+const UnsafeCase kUnsafeCases[] = {
+    {"NUL and a 40,000-character name", "Options", 40000, true, true},
+    {"NUL and a 40,000-character name in the scheduled list", "Scheduled", 40000, true, true},
+    {"NUL and a 32,767-character name", "Scheduled", 32767, true, true},
+    {"NUL and a name just past the guard", "BlockedSellers", 16385, true, true},
+    {"NUL and a name at the guard", "Views", 16384, true, false},
+    {"NUL and a 1,000-character name", "Options", 1000, true, false},
+    {"no NUL and a 40,000-character name", "Scheduled", 40000, false, false},
+};
+
+class ProfileUnsafeFileTest : public AppSettingsFixture {
+protected:
+  void SetUp() override {
+    AppSettingsFixture::SetUp();
+    // The main window's stand-in: it collects what the store posts.
+    window = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               ::GetModuleHandleA(nullptr), nullptr);
+    SetMainWindowHandle(window);
+    (void)TakeRefusedProfileFilesNotice();
+  }
+  void TearDown() override {
+    SetMainWindowHandle(nullptr);
+    ::DestroyWindow(window);
+    AppSettingsFixture::TearDown();
+  }
+
+  // The refusal notices posted to the main window since the last call.
+  int PostedNotices() {
+    int posted = 0;
+    MSG msg;
+    while (::PeekMessageA(&msg, window, WM_APP_EVENT, WM_APP_EVENT, PM_REMOVE))
+      if (msg.wParam == kAppSettingsFileRefused) ++posted;
+    return posted;
+  }
+
+  HWND window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProfileUnsafeFileTest, AFileTheReaderCannotReadSafelyIsNeverChangedAndTheUserIsToldOnce) {
+  std::string refusedFiles;
+  for (size_t i = 0; i < std::size(kUnsafeCases); ++i) {
+    const UnsafeCase& c = kUnsafeCases[i];
+    SCOPED_TRACE(c.name);
+    const std::string folder = m_temp.File("case" + std::to_string(i));
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    SetProfileFolder(folder.c_str());
+    const std::string file = folder + "\\" + c.component + ".ini";
+    const std::string text = DamagedFile(c.component, c.nameLength, c.nul);
+    ASSERT_TRUE(WriteWholeFile(file, text));
+    const std::string section = c.component;
+    const int logged = LogLinesWith(kRefusalLog);
+
+    // One write alone, then one in a batch.
+    EXPECT_EQ(WriteProfileIntEx(section.c_str(), "Written", 5), c.refused ? 0 : 1);
+    int committed = -1;
+    bool filesFailed = false;
+    {
+      CProfileWriteBatch batch;
+      EXPECT_EQ(WriteProfileIntEx(section.c_str(), "Batched", 6), 1);
+      committed = batch.Commit();
+      filesFailed = batch.FilesFailed();
+    }
+    EXPECT_EQ(committed, c.refused ? 0 : 1);
+    EXPECT_EQ(filesFailed, c.refused);
+
+    // What the file holds still loads, however it was refused.
+    EXPECT_EQ(GetProfileStringEx(section.c_str(), "Keep", ""), "kept");
+    EXPECT_EQ(GetProfileIntEx((section + "\\Tail").c_str(), "Z", 0), 2);
+    if (c.refused) {
+      EXPECT_TRUE(ReadWholeFile(file) == text) << "a refused file was changed";
+      EXPECT_EQ(LogLinesWith(kRefusalLog), logged + 2) << LogTextsWith(kRefusalLog);
+      EXPECT_EQ(GetProfileIntEx(section.c_str(), "Written", 0), 0);
+      refusedFiles += "\n" + file;
+    } else {
+      EXPECT_EQ(LogLinesWith(kRefusalLog), logged) << LogTextsWith(kRefusalLog);
+      EXPECT_EQ(GetProfileIntEx(section.c_str(), "Written", 0), 5);
+      EXPECT_EQ(GetProfileIntEx(section.c_str(), "Batched", 0), 6);
+    }
+  }
+  // One notice per refused file, however often it was refused, naming each
+  // of them and no other.
+  EXPECT_EQ(PostedNotices(), 4);
+  const std::string notice = TakeRefusedProfileFilesNotice();
+  for (size_t i = 0; i < std::size(kUnsafeCases); ++i) {
+    const std::string file =
+        m_temp.File("case" + std::to_string(i)) + "\\" + kUnsafeCases[i].component + ".ini";
+    EXPECT_EQ(notice.find(file + "\n") != std::string::npos, kUnsafeCases[i].refused) << file << "\n"
+                                                                                      << notice;
+  }
+  EXPECT_EQ(TakeRefusedProfileFilesNotice(), "");
+  SetProfileFolder(m_temp.File("case0").c_str());
+  EXPECT_EQ(WriteProfileIntEx("Options", "Again", 1), 0);
+  EXPECT_EQ(PostedNotices(), 0);
+  EXPECT_EQ(TakeRefusedProfileFilesNotice(), "");
+}
+
+// The settings' start over an Options.ini with a NUL byte and a section
+// name of 40,000 characters, which crashed it: the options in the file
+// load, the start's own write to the file is refused and logged, and the
+// file keeps its bytes.
+TEST_F(ProfileUnsafeFileTest, AStartOverSuchAnOptionsFileLoadsItsOptionsAndLeavesItAsItWas) {
+  auto settings = Make();
+  const std::string file = SettingsFile("Options.ini");
+  const std::string text =
+      "[Options\\General]\r\nSpineTime=9\r\nAutoRefresh=600\r\n" + DamagedFile("Options", 40000, true);
+  ASSERT_TRUE(WriteWholeFile(file, text));
+  ASSERT_TRUE(WriteWholeFile(SettingsFile("Views.ini"), "[Views\\MainViewFree]\r\nSecondSel=1352\r\n"));
+  const int logged = LogLinesWith(kRefusalLog);
+  settings->LoadSettings(nullptr, nullptr);
+  EXPECT_EQ(settings->SpineTime, 9);
+  EXPECT_EQ(settings->AutoRefresh, 600);
+  EXPECT_EQ(GetProfileIntEx("Views\\MainViewFree", "SecondSel", 0), 1352);
+  EXPECT_TRUE(ReadWholeFile(file) == text) << "the file was changed";
+  EXPECT_GE(LogLinesWith(kRefusalLog), logged + 1) << LogTextsWith(kRefusalLog);
+  EXPECT_EQ(PostedNotices(), 1);
+  EXPECT_NE(TakeRefusedProfileFilesNotice().find(file), std::string::npos);
+}
