@@ -119,7 +119,7 @@ int MergeImportedAuctions(CImportTask& job) {
   // into the file open when the merge came in, and no switch comes between.
   CAuctionFilePass pass(job.Sheduled ? "a scheduled import" : "an import");
   if (!pass.Held()) {
-    ShowAndLogImportText(job, "The auction file was busy until the end: no auction was added");
+    ShowAndLogImportText(job, ("No auction was added: " + DescribeGateBusy(pass.BusyWith())).c_str());
     return 1;
   }
   // The choice took its time: the file may have been switched meanwhile.
@@ -140,13 +140,13 @@ int MergeImportedAuctions(CImportTask& job) {
   }
   if (!toAdd.IsEmpty()) {
     unsigned source = job.Sheduled ? kImportSourceScheduled : kImportSourceInteractive;
-    const int added = AddImportedAuctions(source, job.TargetWindow, toAdd, job.User);
-    if (added == kImportAddBusy) {
+    const AuctionAddResult added = AddImportedAuctions(source, job.TargetWindow, toAdd, job.User);
+    if (!added.Done()) {
       job.AddedAuctions = 0;
-      ShowAndLogImportText(job, "The auction list was busy: no auction was added");
+      ShowAndLogImportText(job, ("No auction was added: " + added.Reason()).c_str());
       return 1;
     }
-    job.AddedAuctions = added;
+    job.AddedAuctions = added.Added();
   }
   std::string result;
   if (!savedSearches.IsEmpty()) {
