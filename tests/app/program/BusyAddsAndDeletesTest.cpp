@@ -41,7 +41,6 @@
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/GateHolder.h"
 #include "tests/support/HeldLock.h"
-#include "tests/support/MessagePump.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -88,6 +87,26 @@ int RefreshThenMakeBusy(HWND, CAuctionItem* auction) {
 }
 void MakeBusyBeforeDelete() {
   MakeBusyNow();
+}
+
+// Pumps only window's messages until done() holds: the main window's
+// status timer reads the eBay clock under lock #1, and while a case holds
+// that lock each of its ticks waits out the lock's bound, so a pump of every
+// window would never come back to the question.
+template <class Done>
+bool PumpWindowUntil(HWND window, Done done, DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > timeoutMs) return false;
+    MSG msg;
+    if (::PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+  return true;
 }
 
 std::string Text(HWND window) {
@@ -200,7 +219,8 @@ std::string BusyAddsAndDeletesTest::RunCase(const NotDoneCase& c) {
       ::SetDlgItemTextA(dialog.m_hWnd, IDC_PENDING_SECONDS, "8");
       MakeBusy(c.busy, true);
       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      EXPECT_TRUE(PumpUntil([&] { return !dialog.IsRefreshing(); }, 60000));
+      EXPECT_TRUE(PumpWindowUntil(
+          dialog.m_hWnd, [&] { return !dialog.IsRefreshing(); }, 60000));
       Release();
       // No bid stored, and the user's entry kept for another OK.
       EXPECT_TRUE(dialog.IsWindow());
