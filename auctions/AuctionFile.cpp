@@ -17,7 +17,7 @@
 namespace {
 constexpr char kSection[] = "Options\\General";
 constexpr char kAppTitle[] = "Tarnwick";
-constexpr int kCannotOpen = 209;
+constexpr int kCannotOpen = kAuctionFileError;
 // Records whose lines a save copies under one hold of lock #1: a few
 // milliseconds of formatting, however long the list.
 constexpr size_t kSaveChunk = 250;
@@ -194,7 +194,7 @@ AuctionFileResult CAuctionFile::NewFile(const char* path) {
   if (!pass.Held()) return kAuctionFileBusy;
   // Emptied first: when that is refused, the name stays with its auctions.
   const AuctionFileResult cleared = ClearAuctions();
-  if (cleared != 0) return cleared;
+  if (!cleared.Done()) return cleared;
   SetFileName(path);
   SetUnloaded(std::string());
   LoadMessage.clear();
@@ -210,14 +210,17 @@ AuctionFileResult CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
   // A load that cannot empty the lists does nothing at all, no backup
   // either.
   const AuctionFileResult cleared = ClearAuctions();
-  if (cleared != 0) return cleared;
+  if (!cleared.Done()) return cleared;
+  // The copy is best effort: a backup that was not made costs no load. It
+  // was logged, and the user is told with whatever the load has to say.
+  std::string backupProblem;
   if (backupFirst) {
-    // The copy is best effort: a backup that was not made costs no load
-    // (the backup has logged why).
     const AuctionFileResult backup = BackupAuctionFile();
-    (void)backup;
+    if (!backup.Done()) backupProblem = backup.Message();
   }
   AuctionFileResult result = Load();
+  if (!backupProblem.empty())
+    LoadMessage = LoadMessage.empty() ? backupProblem : LoadMessage + "\n\n" + backupProblem;
   if (Store.AfterLoad) Store.AfterLoad();
   if (tellWindow && Store.TellWindow) Store.TellWindow();
   return result;
@@ -227,7 +230,7 @@ AuctionFileResult CAuctionFile::LoadAtStart() {
   CAuctionFilePass pass("the start's load of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
   const AuctionFileResult result = LoadFile(1, 1);
-  if (result == kAuctionFileNotCleared) SetUnloaded(FileName);
+  if (result.NotCleared()) SetUnloaded(FileName);
   return result;
 }
 
@@ -238,7 +241,7 @@ AuctionFileResult CAuctionFile::OpenFile(const char* path) {
   SetFileName(path);
   AuctionFileResult result = LoadFile(1, 1);
   // Nothing was read and the lists still hold the previous file.
-  if (result == kAuctionFileNotCleared) SetFileName(previous.c_str());
+  if (result.NotCleared()) SetFileName(previous.c_str());
   return result;
 }
 
@@ -283,8 +286,8 @@ AuctionFileResult CAuctionFile::LoadFrom(const std::string& path) {
         path);
     return kAuctionFileNotText;
   }
-  const int result = ReadContent(content);
-  if (result == kAuctionFileBusy) {
+  const AuctionFileResult result = ReadContent(content);
+  if (result.Busy()) {
     SetUnloaded(FileName);
     TellLoad("The auction data was busy: the file %s was not loaded and will not be saved over.", path);
     return result;
@@ -303,7 +306,7 @@ AuctionFileResult CAuctionFile::LoadFrom(const std::string& path) {
     return kAuctionFileNotRecognised;
   }
   SetUnloaded(std::string());
-  if (result == kAuctionFileLinesKept)
+  if (result.Is(kAuctionFileLinesKept))
     TellLoad(
         "%d line(s) of the file %s could not be read. They are kept as they stand and written back when the "
         "file is saved.",
@@ -379,7 +382,10 @@ AuctionFileResult CAuctionFile::SaveFile(int force) {
   // The name, the rename of a first-generation file and the write are one
   // step: no switch comes between them.
   CAuctionFilePass pass("a save of the auction file");
-  if (!pass.Held()) return kAuctionFileBusy;
+  if (!pass.Held())
+    return AuctionFileResult(kAuctionFileBusy, "The auctions were not saved to " + GetFileName() + ": " +
+                                                   DescribeGateBusy(pass.BusyWith()) +
+                                                   ". Try again once it is done.");
   if (force) {
     Modified = 1;
   } else if (Modified == 0) {
@@ -392,13 +398,35 @@ AuctionFileResult CAuctionFile::SaveFile(int force) {
     renamed.back() = '3';
     SetFileName(renamed.c_str());
   }
-  // Options.ini is written only when a value it keeps for the file changed.
-  if (GetProfileStringEx(kSection, "LastFileCount", "") != std::to_string(LastFileCount))
-    WriteProfileIntEx(kSection, "LastFileCount", LastFileCount);
-  if (GetProfileStringEx(kSection, "LastFileName", "") != FileName)
-    WriteProfileStringEx(kSection, "LastFileName", FileName.c_str());
+  const std::string unrecorded = RecordLastFile();
   Version = kCurrentVersion;
-  return Save();
+  const AuctionFileResult saved = Save();
+  // A save that did not write says so itself; the name matters only once
+  // the file holds the auctions.
+  if (!saved.Saved() || unrecorded.empty()) return saved;
+  return AuctionFileResult(saved.Code(), "The auctions were saved to " + FileName + ", but " + unrecorded);
+}
+
+std::string CAuctionFile::RecordLastFile() {
+  // Options.ini is written only when a value it keeps for the file changed.
+  bool recorded = true;
+  if (GetProfileStringEx(kSection, "LastFileCount", "") != std::to_string(LastFileCount))
+    recorded = WriteProfileIntEx(kSection, "LastFileCount", LastFileCount) != 0;
+  if (GetProfileStringEx(kSection, "LastFileName", "") != FileName)
+    recorded = WriteProfileStringEx(kSection, "LastFileName", FileName.c_str()) != 0 && recorded;
+  if (recorded) {
+    UnrecordedName.clear();
+    return std::string();
+  }
+  const std::string text =
+      "the settings could not record it as the file to open at the next start (the "
+      "settings file could not be written): the next start may open another file.";
+  // Once per name: every save tries again, the log says it once.
+  if (UnrecordedName != FileName) {
+    UnrecordedName = FileName;
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auction file %s: %s", FileName.c_str(), text.c_str());
+  }
+  return text;
 }
 
 void CAuctionFile::AppendHeader(std::string& out) {
@@ -558,14 +586,14 @@ AuctionFileResult CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
   if (!pass.Held()) return kAuctionFileBusy;
   const std::string current = FileName;
   const AuctionFileResult cleared = ClearAuctions();
-  if (cleared != 0) return cleared;
+  if (!cleared.Done()) return cleared;
   const AuctionFileResult result = LoadFrom(entry.GetPath(BackupFolder));
   if (Store.AfterLoad) Store.AfterLoad();
   if (Store.TellWindow) Store.TellWindow();
   // A backup that could not be read leaves the lists empty: they no longer
   // hold the current file's content, which must not be replaced by them.
-  if (result == kCannotOpen || result == kAuctionFileBusy || result == kAuctionFileNotText ||
-      result == kAuctionFileNotRecognised)
+  if (result.FileError() || result.Busy() || result.Is(kAuctionFileNotText) ||
+      result.Is(kAuctionFileNotRecognised))
     SetUnloaded(current);
   return result;
 }

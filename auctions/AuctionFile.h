@@ -39,6 +39,7 @@
 #include "auctions/AuctionBackups.h"
 #include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionFileResult.h"
+#include "auctions/AuctionMoveResult.h"
 #include "auctions/AuctionFileStore.h"
 #include "base/LockableList.h"
 
@@ -57,21 +58,11 @@ constexpr int kAuctionFileNotRecognised = 4;
 // Save's result when the file is the one a load could not take: the lists do
 // not hold its content, so it is left alone (209, as a file that cannot be
 // written).
-constexpr int kAuctionFileProtected = 209;
+constexpr int kAuctionFileProtected = kAuctionFileError;
 
 // BackupAuctionFile's result when the copy could not be written (the
 // backup folder missing or read-only, the disk full).
 constexpr int kAuctionFileBackupFailed = 6;
-
-// Results of MoveAuctionsToPath.
-enum MoveAuctionsResult : int {
-  kMoveDone = 0,         // moved, or nothing to move (all already there)
-  kMoveSameFile = 1,     // the target is the current file
-  kMoveFileError = 2,    // the target could not be read or replaced
-  kMoveTargetOlder = 3,  // the target has the older layout: open and save it first
-  kMoveCancelled = 4,    // the user chose no target
-  kMoveBusy = 5,         // the auction file's gate was not had: nothing was moved
-};
 
 class CAuctionFile : public CLockableList {
 public:
@@ -114,7 +105,8 @@ public:
   AuctionFileResult NewFile(const char* path);
   // Optionally backs the current file up, then replaces the lists with the
   // file's content. Returns Load's result, or kAuctionFileNotCleared when
-  // the lists could not be emptied: then nothing was read.
+  // the lists could not be emptied: then nothing was read. A backup that
+  // was not made is told in GetLoadMessage.
   AuctionFileResult LoadFile(int backupFirst, int tellWindow);
   // LoadFile of the file the program was using, at its start. When the
   // lists could not be emptied nothing was read and the lists hold nothing
@@ -136,6 +128,9 @@ public:
   // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
   // SavedTime moves only when the file was written (or there was nothing
   // to write): a save that did not write is tried again by the autosave.
+  // A save that wrote the file but could not record its name as the last
+  // file (Options.ini not written) is Saved() with a Message() that says so
+  // (logged once per name).
   AuctionFileResult SaveFile(int force);
   // Writes the file under lock #1: 0; 209 when it cannot be written (the old
   // file stays whole); kAuctionFileBusy, writing nothing, when the lock is
@@ -188,8 +183,8 @@ public:
   // out and logged. MoveAuctionsToPath is the same without the dialogs.
   // Only kMoveDone means the auctions found are in the target: callers
   // delete them from this file on that answer alone.
-  AuctionFileResult MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner);
-  AuctionFileResult MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers);
+  AuctionMoveResult MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner);
+  AuctionMoveResult MoveAuctionsToPath(const char* target, const std::vector<std::string>& numbers);
 
   // The lines Load could not read (auction section, then group section).
   int GetUnreadLineCount() const {
@@ -246,6 +241,9 @@ private:
   // GetFileName and IsSaveRefused read in step.
   void SetUnloaded(const std::string& path) REQUIRES(g_auctionFileGate);
   void PublishName() REQUIRES(g_auctionFileGate);
+  // Writes "LastFileCount" and "LastFileName" when they changed: empty when
+  // they are on disk, else the end of the user's message that they are not.
+  std::string RecordLastFile() REQUIRES(g_auctionFileGate);
   // Sets and logs the load message: format with the path (and with count
   // before it when count is not negative).
   void TellLoad(const char* format, const std::string& path, int count = -1);
@@ -274,6 +272,8 @@ private:
   // groups).
   int RecognisedLines = 0;
   std::string LoadMessage;
+  // The name whose recording as the last file failed and was logged.
+  std::string UnrecordedName GUARDED_BY(g_auctionFileGate);
 };
 
 CAuctionFile& GetAuctionFile();

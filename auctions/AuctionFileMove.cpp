@@ -10,6 +10,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
 #include "auctions/AuctionListServices.h"
+#include "auctions/BusyReasons.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
 
@@ -51,26 +52,30 @@ int CAuctionFile::AskFileName(std::string& result, int open, HWND owner) {
   return 1;
 }
 
-AuctionFileResult CAuctionFile::MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner) {
+AuctionMoveResult CAuctionFile::MoveAuctionsToFile(const std::vector<std::string>& numbers, HWND owner) {
   std::string target;
   if (!AskFileName(target, 1, owner)) return kMoveCancelled;
-  AuctionFileResult result = MoveAuctionsToPath(target.c_str(), numbers);
-  if (result == kMoveSameFile)
+  AuctionMoveResult result = MoveAuctionsToPath(target.c_str(), numbers);
+  if (result.Is(kMoveSameFile))
     AskAuctionListUser(owner, "Cannot move auctions in the same file", "Tarnwick", MB_OK | MB_ICONWARNING);
-  else if (result == kMoveFileError || result == kMoveTargetOlder)
+  else if (result.Is(kMoveFileError) || result.Is(kMoveTargetOlder))
     AskAuctionListUser(owner, "Error open file", "Tarnwick", MB_OK | MB_ICONWARNING);
-  else if (result == kMoveBusy)
+  else if (result.Busy())
     AskAuctionListUser(owner, result.Message().c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
   return result;
 }
 
-AuctionFileResult CAuctionFile::MoveAuctionsToPath(const char* target,
+namespace {
+AuctionMoveResult MoveBusy(const char* target, const std::string& why) {
+  return AuctionMoveResult(kMoveBusy, "The auctions were not moved to " + std::string(target) + ": " + why +
+                                          ". Try again once it is done.");
+}
+}  // namespace
+
+AuctionMoveResult CAuctionFile::MoveAuctionsToPath(const char* target,
                                                    const std::vector<std::string>& numbers) {
   CAuctionFileSwitch gate("Move to another file", kGateAttempts);
-  if (!gate.Held())
-    return AuctionFileResult(kMoveBusy, "The auctions were not moved to " + std::string(target) + ": " +
-                                            DescribeGateBusy(gate.BusyWith()) +
-                                            ". Try again once it is done.");
+  if (!gate.Held()) return MoveBusy(target, DescribeGateBusy(gate.BusyWith()));
   if (lstrcmpiA(target, FileName.c_str()) == 0) return kMoveSameFile;
   std::string existing;
   if (!ReadFileWhole(target, existing)) return kMoveFileError;
@@ -94,7 +99,7 @@ AuctionFileResult CAuctionFile::MoveAuctionsToPath(const char* target,
   content.append(kAuctionLineEnd);
   int moving = 0;
   std::vector<std::string> gone;
-  if (!AcquireLock(kLockData)) return kMoveFileError;
+  if (!AcquireLock(kLockData)) return MoveBusy(target, kDataBusyReason);
   // The file's auctions by number, as they are now.
   std::map<std::string, const CAuctionItem*> listed;
   for (const CObjectList* list : {Store.Auctions, Store.DeletedAuctions})

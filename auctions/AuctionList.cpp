@@ -221,25 +221,32 @@ CAuctionItem* CAuctionList::AddRecordLocked(CItemEntry* entry, const CEbayAccoun
   return auction;
 }
 
-AuctionFileResult CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
-                                                  CObjectList& out, const char* userName, int checkBlocked) {
+AuctionAddResult CAuctionList::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
+                                                 CObjectList& out, const char* userName, int checkBlocked) {
   // Adds go into the file open when they came through the gate, and only it.
   CAuctionFilePass pass("an add of auctions");
   out.RemoveAll();
-  if (!pass.Held()) return kAuctionFileBusy;
-  // A copy, taken under the account list's lock before the data lock.
+  if (!pass.Held()) return AuctionAddResult(AuctionAddBusy::kFile, pass.BusyWith());
+  // A copy, taken under the account list's lock before the data lock. An
+  // account that could not be read is no reason to add the auctions
+  // without it: they would bid with no account.
   CEbayAccount copy;
-  const CEbayAccount* account =
-      userName != nullptr && userName[0] != '\0' &&
-              GetAppSettings().CopyAccount(userName, &copy) == CAppSettings::kAccountFound
-          ? &copy
-          : nullptr;
-  if (!LockList()) return kAuctionFileBusy;
+  const CEbayAccount* account = nullptr;
+  if (userName != nullptr && userName[0] != '\0') {
+    const CAppSettings::AccountLookup lookup = GetAppSettings().CopyAccount(userName, &copy);
+    if (lookup == CAppSettings::kAccountLockFailed) return AuctionAddResult(AuctionAddBusy::kAccounts, {});
+    if (lookup == CAppSettings::kAccountFound) account = &copy;
+  }
+  if (!LockList()) return AuctionAddResult(AuctionAddBusy::kData, {});
   std::unordered_set<std::string_view> known;
   KnownNumbersLocked(known);
+  int alreadyLoaded = 0;
   for (CObject* object : entries) {
     CAuctionItem* auction = AddRecordLocked(static_cast<CItemEntry*>(object), account, &known);
-    if (auction == nullptr) continue;
+    if (auction == nullptr) {
+      ++alreadyLoaded;
+      continue;
+    }
     auction->CheckBlocked = checkBlocked;
     out.Add(auction);
   }
@@ -248,31 +255,32 @@ AuctionFileResult CAuctionList::AddAuctionEntries(uint32_t source, HWND window, 
     QueueItemRequests(source, window, out, 0, 1, 1, 0, 60);
     NotifyCollectionChanged();
   }
-  return 0;
+  return AuctionAddResult(out.GetSize(), alreadyLoaded);
 }
 
-int CAuctionList::AddAuctionByText(const char* text) {
-  if (text == nullptr || !IsItemNumber(text)) return 0;
+AuctionAddResult CAuctionList::AddAuctionByText(const char* text) {
+  if (text == nullptr || !IsItemNumber(text)) return AuctionAddResult::NoItemNumber();
   CObjectList entries(true), added(false);
   auto* entry = new CItemEntry();
   CopyItemText(entry->ItemNumber, text);
   entry->Text = text;
   entries.Add(0, entry);
   CEbayAccount account;
-  const bool found = GetAppSettings().CopyDefaultAccount(1, &account) == CAppSettings::kAccountFound;
-  // Busy: nothing was added, and the caller finds the auction still missing.
-  if (AddAuctionEntries(128, nullptr, entries, added, found ? account.UserName : nullptr, 0) != 0) return 0;
-  return added.GetSize();
+  const CAppSettings::AccountLookup lookup = GetAppSettings().CopyDefaultAccount(1, &account);
+  if (lookup == CAppSettings::kAccountLockFailed) return AuctionAddResult(AuctionAddBusy::kAccounts, {});
+  const bool found = lookup == CAppSettings::kAccountFound;
+  return AddAuctionEntries(128, nullptr, entries, added, found ? account.UserName : nullptr, 0);
 }
 
-int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out,
-                              int flags) {
+AuctionAddResult CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& items,
+                                           CObjectList* out, int flags) {
   CObjectList added(false);
   CObjectList& result = out != nullptr ? *out : added;
   CObjectList collected(false);
   int count = 0;
   CAuctionFilePass pass("an add of auctions");
-  if (!pass.Held() || !LockList()) return 0;
+  if (!pass.Held()) return AuctionAddResult(AuctionAddBusy::kFile, pass.BusyWith());
+  if (!LockList()) return AuctionAddResult(AuctionAddBusy::kData, {});
   std::unordered_set<std::string_view> known;
   KnownNumbersLocked(known);
   for (CObject* object : items) {
@@ -291,7 +299,7 @@ int CAuctionList::AddAuctions(uint32_t source, HWND window, const CObjectList& i
     QueueItemRequests(source, window, collected, 0, 1, 1, 0, 60);
     if ((flags & 4096) == 0) NotifyCollectionChanged();
   }
-  return 0;
+  return AuctionAddResult(count, items.GetSize() - count);
 }
 
 void CAuctionList::SendToGrid(int code, const CObjectList& items) const {

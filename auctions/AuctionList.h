@@ -56,6 +56,8 @@
 #include "framework/Win.h"
 #include "base/LockCapabilities.h"
 #include "base/LockableList.h"
+#include "auctions/AuctionAddResult.h"
+#include "auctions/AuctionDeleteResult.h"
 #include "auctions/AuctionFileResult.h"
 
 class CAuctionItem;
@@ -185,18 +187,23 @@ public:
   // loaded). Takes lock #1.
   CAuctionItem* AddAuctionRecord(CItemEntry* entry, const CEbayAccount* account);
   // Adds every new entry of entries (CItemEntry) and queues their first
-  // refresh; out gets the new records. Returns 0, or kAuctionFileBusy,
-  // adding nothing, when the gate (on the UI thread: within its bound) or
-  // lock #1 was not had.
-  AuctionFileResult AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
-                                      CObjectList& out, const char* userName, int checkBlocked);
+  // refresh; out gets the new records. userName names the account the
+  // auctions are added for (none when null or empty; a name that no account
+  // has adds them without one). Busy, adding nothing, when the gate (on the
+  // UI thread: within its bound), lock #1 or, for a named account, lock #5
+  // was not had: no auction is ever added without the account it was meant
+  // for.
+  AuctionAddResult AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
+                                     CObjectList& out, const char* userName, int checkBlocked);
   // Takes ready-made records of items whose numbers are new (the collection
-  // owns them from then on; the caller deletes the others). flags: 64 queue
-  // only open ones, 2048 queue nothing, 4096 no collection-changed notice.
-  int AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out, int flags);
-  // Adds the auction whose item number is text, for the default account;
-  // returns the number added (0 for a text that is no item number).
-  int AddAuctionByText(const char* text);
+  // owns them from then on; the caller keeps the others, and all of them
+  // when the answer is busy). flags: 64 queue only open ones, 2048 queue
+  // nothing, 4096 no collection-changed notice.
+  AuctionAddResult AddAuctions(uint32_t source, HWND window, const CObjectList& items, CObjectList* out,
+                               int flags);
+  // Adds the auction whose item number is text, for the default account
+  // (busy when lock #5 was not had to copy it).
+  AuctionAddResult AddAuctionByText(const char* text);
 
   // ---- Bids ----
   // PlacePendingBid's answer when lock says to take the auction's lock and
@@ -285,10 +292,10 @@ public:
   // Deletes items (into DeletedItems, or forGood into RemovedItems), each
   // with a delete request queued. Auctions that are no longer in the list or
   // in DeletedItems are left alone. notifyGrid: the grid drops the rows at
-  // once (sent; the caller is the UI thread). Returns the number of delete
-  // requests queued.
-  int DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param, uint32_t tag,
-                     int forGood, int notifyGrid);
+  // once (sent; the caller is the UI thread). Busy, deleting nothing, when
+  // lock #1 was not had.
+  AuctionDeleteResult DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
+                                     uint32_t tag, int forGood, int notifyGrid);
   void DeleteAllDeletedItems();
   // Takes items out for good without a delete request (a refresh that found
   // the auction gone from eBay, or its seller blocked); dropRequests drops
@@ -299,6 +306,9 @@ public:
   // deleted bits cleared (others are left alone); the number restored, 0
   // without lock #1.
   int RestoreDeleted(uint32_t mode, const CObjectList& items);
+  // The daily delete of closed auctions (checkInterval: only once a day);
+  // the number of delete requests queued. When lock #1 was busy it is tried
+  // again at the next call.
   int AutoDeleteClosed(int checkInterval);
   // Deleted auctions whose end is "DeletedItemsDays" days ago leave for good.
   int PurgeDeletedItems();

@@ -174,13 +174,14 @@ int CAuctionList::RemoveForGood(const CObjectList& items, int dropRequests) {
   return gone.GetSize();
 }
 
-int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
-                                 uint32_t tag, int forGood, int notifyGrid) {
-  if (items.IsEmpty()) return 0;
+AuctionDeleteResult CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList& items,
+                                                 uint32_t param, uint32_t tag, int forGood, int notifyGrid) {
+  if (items.IsEmpty()) return AuctionDeleteResult(0, 0);
+  if (const auto before = GetAuctionListServices().BeforeDelete) before();
   CleanupAllowed = 0;
   if (!LockList()) {
     CleanupAllowed = 1;
-    return 0;
+    return AuctionDeleteResult::DataBusy();
   }
   const uint64_t serial = NextLeaveSerial();
   const CTime now = Now();
@@ -206,7 +207,7 @@ int CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList
     AnnounceLeave(serial);
   }
   CleanupAllowed = 1;
-  return queued;
+  return AuctionDeleteResult(gone.GetSize(), queued);
 }
 
 void CAuctionList::DeleteAllDeletedItems() {
@@ -249,6 +250,9 @@ int CAuctionList::PurgeDeletedItems() {
 int CAuctionList::AutoDeleteClosed(int checkInterval) {
   const CTime now = Now();
   if (checkInterval && IsTimeSet(LastAutoDelete) && TotalMinutes(now - LastAutoDelete) < 1440) return 0;
+  // A clean-up that found the list busy is tried again at the next pass,
+  // not a day later.
+  const CTime before = LastAutoDelete;
   LastAutoDelete = now;
   const CAppSettings& settings = GetAppSettings();
   LogEvent(kLogSystem, 0, nullptr, -1, kCleanupIcon, kCleanupSource,
@@ -257,7 +261,10 @@ int CAuctionList::AutoDeleteClosed(int checkInterval) {
   // that leaves meanwhile is freed while the hold lives.
   CAuctionHold hold(*this);
   CObjectList collected(false);
-  if (!LockList()) return 0;
+  if (!LockList()) {
+    LastAutoDelete = before;
+    return 0;
+  }
   for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     const int state = PlainState(auction->State);
@@ -269,7 +276,9 @@ int CAuctionList::AutoDeleteClosed(int checkInterval) {
     collected.Add(auction);
   }
   UnlockList();
-  return DeleteAuctions(kCleanupSource, nullptr, collected, 0, 0, 0, 0);
+  const AuctionDeleteResult deleted = DeleteAuctions(kCleanupSource, nullptr, collected, 0, 0, 0, 0);
+  if (deleted.Busy()) LastAutoDelete = before;
+  return deleted.Queued();
 }
 
 int CAuctionList::ValidateGroupIds(const CObjectList* array) {

@@ -27,5 +27,7 @@ const HookRecordRegistration kHookCensus("AuctionListServices", [](CHookCensus& 
               "a test seam; empty means PostMessageA");
   TW_HOOK_ROW(census, "AuctionListServices", model, BetweenQueueHolds, LinkSource::kDefault,
               "a test seam; empty means nothing runs between two holds of a queueing");
+  TW_HOOK_ROW(census, "AuctionListServices", model, BeforeDelete, LinkSource::kDefault,
+              "a test seam; empty means nothing runs before a delete takes lock #1");
 });
 }  // namespace

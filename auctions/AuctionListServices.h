@@ -34,6 +34,10 @@ struct AuctionListServices {
   // #2 nor lock #1 held), with the number of the list's auctions dealt with
   // so far; tests meet the gap with it. Nothing when null.
   void (*BetweenQueueHolds)(int done) = nullptr;
+  // Called by DeleteAuctions (on its caller's thread, no lock held by it)
+  // before it takes lock #1; tests make the lock busy at that moment with
+  // it. Nothing when null.
+  void (*BeforeDelete)() = nullptr;
 };
 
 AuctionListServices& GetAuctionListServices();

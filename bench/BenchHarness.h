@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "auctions/AuctionAddResult.h"
 #include "auctions/AuctionFileResult.h"
 #include "auctions/AuctionFileStore.h"
 #include "auctions/BidGroupListMembers.h"
@@ -32,8 +33,14 @@ inline double NowMs() {
 // A step a benchmark stands on (a save, a load, the emptying of the lists)
 // that was not done would make its timings meaningless: it ends the program.
 inline void RequireDone(const AuctionFileResult& result, const char* what) {
-  if (result == 0 || result == 1) return;
+  // 1: a save with nothing to save, or a load that kept unreadable lines.
+  if (result.Done() || result.Is(1)) return;
   std::fprintf(stderr, "%s was not done (%d): no timing is meaningful\n", what, result.Code());
+  std::exit(1);
+}
+inline void RequireDone(const AuctionAddResult& result, const char* what) {
+  if (result.Done()) return;
+  std::fprintf(stderr, "%s was not done (%s): no timing is meaningful\n", what, result.Reason().c_str());
   std::exit(1);
 }
 

@@ -126,8 +126,8 @@ int main() {
                         const std::string path = folder.File("Fuzz.tw3");
                         WriteWholeFile(path, input);
                         file.SetFileName(path.c_str());
-                        const int loaded = file.LoadFile(0, 0);
-                        if (loaded == 0 || loaded == kAuctionFileLinesKept) {
+                        const AuctionFileResult loaded = file.LoadFile(0, 0);
+                        if (loaded.Done() || loaded.Is(kAuctionFileLinesKept)) {
                           file.SetFileName(folder.File("Saved.tw3").c_str());
                           RequireDone(file.SaveFile(1), "the save");
                         }

@@ -123,7 +123,7 @@ int main() {
   {
     CObjectList records(false);
     for (int k = 0; k < kAuctions; ++k) records.Add(MakeAuction(k, start));
-    list.AddAuctions(0, nullptr, records, nullptr, 2048 | 4096);
+    RequireDone(list.AddAuctions(0, nullptr, records, nullptr, 2048 | 4096), "the add");
   }
   if (LockData()) {
     for (int g = 0; g < 20; ++g) GetBidGroupList().AddGroup()->Name = "Group " + std::to_string(g);
@@ -243,7 +243,7 @@ int main() {
   {
     CObjectList records(false);
     for (int k = 0; k < kImported; ++k) records.Add(MakeAuction(kAuctions + k, start));
-    list.AddAuctions(0, nullptr, records, nullptr, 4096);
+    RequireDone(list.AddAuctions(0, nullptr, records, nullptr, 4096), "the add");
   }
   DrainQueue();
   prober.Stop("import of 1000 auctions", NowMs() - begin);

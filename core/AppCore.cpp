@@ -123,7 +123,7 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   // Nothing else runs yet, so lock #1 is had at once; a load that still
   // found the lists busy read nothing, says so and keeps the file as it is.
   const AuctionFileResult loaded = file.LoadAtStart();
-  if (loaded == kAuctionFileNotCleared)
+  if (loaded.NotCleared())
     NotifyMainWindow(kAppShowBalloon, 0, 0,
                      "The auction file %s was not loaded: the auction data were busy. It will not be saved "
                      "over; open it again with File Open.",
@@ -185,7 +185,7 @@ void CAppCore::StopCycleThread() {
 int CAppCore::Shutdown() {
   // Saved first while the threads still run, so that a thread that never
   // stops costs nothing already saved.
-  int fileResult = SaveAuctionsAtExit();
+  int fileResult = SaveAuctionsAtExit().Code();
   int settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
@@ -197,7 +197,7 @@ int CAppCore::Shutdown() {
   if (!forced) {
     // Saved again once the threads stopped: what they changed in their last
     // seconds (a refresh's result, an account's cookie state) is kept.
-    fileResult = SaveAuctionsAtExit();
+    fileResult = SaveAuctionsAtExit().Code();
     settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
     // Never while a background work may still be inside the library.
     if (backgroundEnded) CleanupCurlGlobal();
@@ -216,7 +216,7 @@ AuctionFileResult CAppCore::SaveAuctionsAtExit() {
 }
 
 int CAppCore::SaveAtSessionEnd() {
-  const int fileResult = SaveAuctionsAtExit();
+  const int fileResult = SaveAuctionsAtExit().Code();
   return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0);
 }
 
@@ -471,7 +471,7 @@ int CAppCore::RunPass(CycleState& state) {
       // no stamp: the next pass tries again (the save logged why).
       const AuctionFileResult saved = file.SaveFile(1);
       ++AutosaveCount;
-      if (saved == 0) {
+      if (saved.Done()) {
         state.FileSavedTimeSeen = file.SavedTime;
         state.LastSave = now;
       } else {

@@ -26,6 +26,7 @@
 
 #include "framework/Time.h"
 #include "framework/Win.h"
+#include "auctions/AuctionAddResult.h"
 #include "auctions/AuctionFileResult.h"
 #include "auctions/CyclePass.h"
 #include "core/ScheduledImports.h"
@@ -159,23 +160,23 @@ public:
   // After a file was loaded by a command: tells the user, with a message box,
   // what the load could not take (the file, or lines of it), when anything.
   void TellFileLoadProblem();
-  // Ready-made records (imports): the number added.
-  int AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags);
-  // CItemEntry records: the number added.
-  int AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out, int showExisting,
-                        int notify);
+  // The adds' answers: how many were added, or busy (nothing added: the
+  // caller keeps what the user chose and says why). Only a done add that
+  // found its one auction listed already tells the user so.
+  // Ready-made records (imports).
+  AuctionAddResult AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags);
+  // CItemEntry records.
+  AuctionAddResult AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out,
+                                     int showExisting, int notify);
   // The same with the window that receives the new auctions' first refresh
   // (the list window when null) and the account they are added for (the
   // import runs: the user of a My eBay list; null or empty for none).
-  // busy (when given) is set when nothing could be added because the
-  // auction file's gate or lock #1 was not had in its wait.
-  int AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, const char* user,
-                        CObjectList* out, int showExisting, int notify, bool* busy = nullptr);
+  AuctionAddResult AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
+                                     const char* user, CObjectList* out, int showExisting, int notify);
   // One auction from what the user typed (an item number or an eBay
-  // address); 1 when the text named an item number, kAddNotDone when it
-  // could not be added now (the user was told why).
-  static constexpr int kAddNotDone = -1;
-  int AddAuctionByNumber(const char* text, int groupId, int notify);
+  // address): NotItemNumber for any other text; busy when it could not be
+  // added now (the user was told why).
+  AuctionAddResult AddAuctionByNumber(const char* text, int groupId, int notify);
 
   // ---- The housekeeping thread ----
   static DWORD WINAPI CycleThreadProc(void* core);

@@ -108,25 +108,25 @@ AuctionFileResult CAppCore::SwitchFileSilently(const char* path, int newFile, in
   // The current file is saved before anything is taken back: when it cannot
   // be written, its auctions and their requests stay as they are.
   const AuctionFileResult saved = file.SaveFile(0);
-  if (saved != 0 && saved != 1) {
+  if (!saved.Saved()) {
     gate.reset();
     ResumeCycle();
     const std::string text =
         DescribeAuctionSaveFailure(saved, file.GetFileName().c_str()) +
         (newFile ? "\n\nNo new file was started." : "\n\nThe other file was not opened.");
-    return AuctionFileResult(saved, text);
+    return AuctionFileResult(saved.Code(), text);
   }
   // The queued work of the auctions that leave is taken back only once the
   // lists were emptied: a switch that is not made keeps every request.
   CObjectList leaving(false);
   GetAuctionList().VisitAuctions([&leaving](CAuctionItem* auction) { leaving.Add(auction); });
   const AuctionFileResult result = newFile ? file.NewFile(path) : file.OpenFile(path);
-  if (result == kAuctionFileNotCleared) {
+  if (result.NotCleared()) {
     // Nothing was read: the lists, the name, the file and the queue are the
     // old ones.
     gate.reset();
     ResumeCycle();
-    return NotDone(result, notDone, path, kListsBusy);
+    return NotDone(result.Code(), notDone, path, kListsBusy);
   }
   CancelQueuedRequests(&leaving, 1);
   SendToWindow(ListWindow, kUiFileOpened, g_fileOpenedRecord);
@@ -169,12 +169,12 @@ AuctionFileResult CAppCore::SaveAuctionFileUnder(const char* path, int pauseStep
   const AuctionFileResult result = file.SaveFile(1);
   // A name that could not take the file is not kept: the auctions still
   // belong to the file they came from.
-  if (result != 0 && result != 1) file.SetFileName(previous.c_str());
+  if (!result.Saved()) file.SetFileName(previous.c_str());
   gate.reset();
   ResumeCycle();
-  if (result != 0 && result != 1)
-    return AuctionFileResult(
-        result, DescribeAuctionSaveFailure(result, path) + "\n\nThe open file is still " + previous + ".");
+  if (!result.Saved())
+    return AuctionFileResult(result.Code(), DescribeAuctionSaveFailure(result, path) +
+                                                "\n\nThe open file is still " + previous + ".");
   return result;
 }
 
@@ -199,18 +199,19 @@ AuctionFileResult CAppCore::RestoreSilently(const CBackupEntry& entry, int pause
   }
   ResumeCycle();
   if (!held) return NotDone(kAuctionFileBusy, kNotRestored, name, GateFailure(holder));
-  if (result == kAuctionFileNotCleared) return NotDone(result, kNotRestored, name, kListsBusy);
+  if (result.NotCleared()) return NotDone(result.Code(), kNotRestored, name, kListsBusy);
   TellFileLoadProblem();
   return result;
 }
 
-int CAppCore::AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out, int flags) {
+AuctionAddResult CAppCore::AddAuctions(uint32_t source, const CObjectList& items, CObjectList* out,
+                                       int flags) {
   CObjectList local(false);
   CObjectList& added = out != nullptr ? *out : local;
-  const int before = added.GetSize();
-  GetAuctionList().AddAuctions(source, ListWindow, items, &added, flags);
-  const int count = added.GetSize() - before;
-  if (count == 0 && items.GetSize() == 1) {
+  const AuctionAddResult result = GetAuctionList().AddAuctions(source, ListWindow, items, &added, flags);
+  // A busy add is no auction already loaded: the caller says why.
+  if (!result.Done()) return result;
+  if (result.AlreadyLoaded() && items.GetSize() == 1) {
     auto* auction = static_cast<CAuctionItem*>(items.GetAt(0));
     SendToWindow(ListWindow, kUiSelectAuction, auction->ItemNumber);
     const LRESULT shown =
@@ -218,29 +219,28 @@ int CAppCore::AddAuctions(uint32_t source, const CObjectList& items, CObjectList
     if (shown == 0)
       NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(auction->ItemNumber),
                        "Auction %s is already loaded", auction->ItemNumber);
-  } else if (count > 0) {
+  } else if (result.Added() > 0) {
     SendToWindow(ListWindow, kUiAuctionsAdded, &added);
   }
-  return count;
+  return result;
 }
 
-int CAppCore::AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out,
-                                int showExisting, int notify) {
+AuctionAddResult CAppCore::AddAuctionEntries(uint32_t source, const CObjectList& entries, CObjectList* out,
+                                             int showExisting, int notify) {
   return AddAuctionEntries(source, nullptr, entries, nullptr, out, showExisting, notify);
 }
 
-int CAppCore::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries, const char* user,
-                                CObjectList* out, int showExisting, int notify, bool* busy) {
+AuctionAddResult CAppCore::AddAuctionEntries(uint32_t source, HWND window, const CObjectList& entries,
+                                             const char* user, CObjectList* out, int showExisting,
+                                             int notify) {
   CObjectList local(false);
   CObjectList& added = out != nullptr ? *out : local;
-  const int before = added.GetSize();
   CAuctionList& list = GetAuctionList();
-  const int answer =
+  const AuctionAddResult result =
       list.AddAuctionEntries(source, window != nullptr ? window : ListWindow, entries, added, user, 0);
-  if (busy != nullptr) *busy = answer == kAuctionFileBusy;
-  if (answer == kAuctionFileBusy) return 0;
-  const int count = added.GetSize() - before;
-  if (count == 0 && entries.GetSize() == 1) {
+  // A busy add is no auction already loaded: the caller says why.
+  if (!result.Done()) return result;
+  if (result.AlreadyLoaded() && entries.GetSize() == 1) {
     const auto* entry = static_cast<const CItemEntry*>(entries.GetAt(0));
     // Looked up under lock #1 (the housekeeping thread's daily auto-delete
     // may be taking auctions out of the list), and its texts copied: the
@@ -262,13 +262,13 @@ int CAppCore::AddAuctionEntries(uint32_t source, HWND window, const CObjectList&
     if (auction != nullptr && notify)
       NotifyMainWindow(kAppShowBalloon, 18, reinterpret_cast<INT_PTR>(number.c_str()),
                        "Auction %s is already loaded\n%s", number.c_str(), title.c_str());
-  } else if (count > 0) {
+  } else if (result.Added() > 0) {
     SendToWindow(ListWindow, kUiAuctionsAdded, &added);
   }
-  return count;
+  return result;
 }
 
-int CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify) {
+AuctionAddResult CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify) {
   std::string typed = text != nullptr ? text : "";
   const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!typed.empty() && blank(static_cast<unsigned char>(typed.back()))) typed.pop_back();
@@ -279,7 +279,8 @@ int CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify) {
 
   char number[32] = {};
   if (NormalizeEbayUrl(typed.c_str(), number, sizeof(number)) != 0) {
-    if (typed.size() >= sizeof(number) || !IsItemNumber(typed.c_str())) return 0;
+    if (typed.size() >= sizeof(number) || !IsItemNumber(typed.c_str()))
+      return AuctionAddResult::NoItemNumber();
     std::strcpy(number, typed.c_str());
   }
   CObjectList entries(true);
@@ -287,14 +288,10 @@ int CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify) {
   std::strcpy(entry->ItemNumber, number);
   entry->GroupId = groupId == -1 ? 0 : groupId;
   entries.Add(entry);
-  bool busy = false;
-  AddAuctionEntries(0, nullptr, entries, nullptr, nullptr, 1, notify, &busy);
-  if (busy) {
-    const std::string text = std::string("Auction ") + number +
-                             " was not added: " + DescribeGateBusy(GetAuctionFileGate().Holder()) +
-                             ". Try again once it is done.";
-    AskAuctionListUser(MainWindow, text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
-    return kAddNotDone;
+  const AuctionAddResult result = AddAuctionEntries(0, nullptr, entries, nullptr, nullptr, 1, notify);
+  if (result.Busy()) {
+    const std::string told = result.NotAddedText(std::string("Auction ") + number);
+    AskAuctionListUser(MainWindow, told.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
   }
-  return 1;
+  return result;
 }

@@ -10,19 +10,18 @@
 namespace {
 std::atomic<CAppCore*> g_importCore{nullptr};
 
-int AddThroughCore(uint32_t source, HWND window, const CObjectList& entries, const char* user) {
+AuctionAddResult AddThroughCore(uint32_t source, HWND window, const CObjectList& entries, const char* user) {
   CAppCore* core = g_importCore.load();
-  if (core == nullptr) return 0;
-  bool busy = false;
-  const int added = core->AddAuctionEntries(source, window, entries, user, nullptr, 0, 0, &busy);
-  return busy ? kImportAddBusy : added;
+  // The core is gone: the program ends, and nothing is added to it.
+  if (core == nullptr) return AuctionAddResult(AuctionAddBusy::kFile, "the program's end");
+  return core->AddAuctionEntries(source, window, entries, user, nullptr, 0, 0);
 }
 
 void SaveThroughCore() {
   // The import's adds stay in the lists and the file stays modified, so
   // the autosave writes them at its next pass.
   const AuctionFileResult saved = SaveSettingsAndAuctions(nullptr);
-  if (saved != 0 && saved != 1)
+  if (!saved.Saved())
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "The import's save of the auction file did not write it (%d); the autosave tries again",
              saved.Code());

@@ -23,12 +23,12 @@ AuctionFileResult SaveSettingsAndAuctions(HWND window) {
   return result;
 }
 
-std::string DescribeAuctionSaveFailure(int result, const char* path) {
+std::string DescribeAuctionSaveFailure(const AuctionFileResult& result, const char* path) {
   const std::string target = path != nullptr ? path : "";
   const size_t slash = target.rfind('\\');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
   std::string reason;
-  if (result == kAuctionFileBusy) {
+  if (result.Busy()) {
     reason = "The auction data was busy, so nothing was written.";
   } else if (GetAuctionFile().IsSaveRefused() &&
              lstrcmpiA(GetAuctionFile().GetFileName().c_str(), path) == 0) {

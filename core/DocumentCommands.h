@@ -13,7 +13,7 @@
 AuctionFileResult SaveSettingsAndAuctions(HWND window);
 // What the user is told when the auction file was not saved (a SaveFile
 // result other than 0 and 1): the file and why. Any thread.
-std::string DescribeAuctionSaveFailure(int result, const char* path);
+std::string DescribeAuctionSaveFailure(const AuctionFileResult& result, const char* path);
 // When the import lists were changed (read under lock #5; 0 without it),
 // saves the favourites and scheduled imports, clears the flag and returns 1;
 // else 0. The files are written after lock #5 is let go; a list that did

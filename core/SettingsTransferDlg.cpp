@@ -102,7 +102,7 @@ int AddCustomImportEntries(CObjectList& entries) {
   // Without the copy the snipes below would be stored with no account.
   if (settings.GetItemCredentials(nullptr, user, password, 1) == CAppSettings::kAccountLockFailed)
     return kCustomImportBusy;
-  if (list.AddAuctionEntries(0, nullptr, entries, added, user.empty() ? nullptr : user.c_str(), 0) != 0)
+  if (!list.AddAuctionEntries(0, nullptr, entries, added, user.empty() ? nullptr : user.c_str(), 0).Done())
     return kCustomImportBusy;
   // A line with a price sets a snipe at that price for the default account
   // with the default snipe time, as the item dialog sets one; the auctions

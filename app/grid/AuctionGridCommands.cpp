@@ -364,7 +364,13 @@ int CAuctionGridCtrl::DeleteAuctionItems(CObjectList& items) {
     const int at = m_shown.IndexOf(object);
     if (at >= 0) firstRow = std::min(firstRow, at);
   }
-  list.DeleteAuctions(kGridDeleteMode, m_hWnd, items, 0, 0, permanent, 0);
+  const AuctionDeleteResult deleted = list.DeleteAuctions(kGridDeleteMode, m_hWnd, items, 0, 0, permanent, 0);
+  if (!deleted.Done()) {
+    const std::string told =
+        "The auctions were not deleted: " + deleted.Reason() + ". Try again once it is done.";
+    AskAuctionListUser(m_hWnd, told.c_str(), "Warning", MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   RemoveFromRows(items);
   SetRowCount(false);
   const int rows = m_shown.GetSize();

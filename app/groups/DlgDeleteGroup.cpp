@@ -120,13 +120,27 @@ void CDlgDeleteGroup::OnOK() {
   }
   m_deleteGroup = groupDeleted;
   if (auctionsToDelete) {
-    if (!list.CancelPendingBids(0, auctions, 1, 0, 1, 0, nullptr)) {
+    // The auctions are deleted first and their bids cancelled only once
+    // they are: a delete that was not done leaves every bid as it stands.
+    const AuctionDeleteResult deleted = list.DeleteAuctions(0, m_hWnd, auctions, 0, 0, 0, 1);
+    if (!deleted.Done()) {
       ::SetCursor(before);
-      TellNotDone(groupDeleted ? "the group was deleted, but its auctions were not" : "nothing was changed");
+      TellNotDone(groupDeleted ? "the group was deleted, but its auctions and their bids were not"
+                               : "nothing was changed");
       if (groupDeleted) EndDialog(IDOK);
       return;
     }
-    list.DeleteAuctions(0, m_hWnd, auctions, 0, 0, 0, 1);
+    if (!list.CancelPendingBids(0, auctions, 1, 0, 1, 0, nullptr)) {
+      // Deleted auctions bid no more; the snipes they keep come back only
+      // with an auction the user brings back from the deleted list.
+      ::SetCursor(before);
+      TellNotDone(
+          "the auctions were deleted, but the snipes they keep were not cancelled (they bid no "
+          "more unless an auction is brought back from the deleted list)");
+      m_deleteAuctions = true;
+      EndDialog(IDOK);
+      return;
+    }
     if (asked) list.EvaluateConditionalBids(0);
   }
   m_deleteAuctions = auctionsToDelete;

@@ -117,20 +117,30 @@ void CSetPendingBidDlg::FinishRefresh() {
     Refuse(IDC_PENDING_ITEM, text.c_str());
     return;
   }
-  AddRefreshed(record);
+  if (!AddRefreshed(record, refresh->entry.itemNumber)) return;
   StoreBid(refresh->entry);
 }
 
-void CSetPendingBidDlg::AddRefreshed(CAuctionItem* record) {
+bool CSetPendingBidDlg::AddRefreshed(CAuctionItem* record, const std::string& number) {
   CObjectList items(false);
   items.Add(record);
   CObjectList added(false);
-  GetAuctionList().AddAuctions(kPendingBidSource, m_hWnd, items, &added, kAddFlags);
+  const AuctionAddResult result =
+      GetAuctionList().AddAuctions(kPendingBidSource, m_hWnd, items, &added, kAddFlags);
+  if (!result.Done()) {
+    // Not in the list, so no bid is stored: the dialog keeps what the user
+    // typed for another OK, which refreshes the item again.
+    delete record;
+    AskAuctionListUser(m_hWnd, result.NotAddedText("Auction " + number).c_str(), "Set Pending Bid",
+                       MB_OK | MB_ICONWARNING);
+    return false;
+  }
   if (added.IndexOf(record) < 0) {
     delete record;  // the list took another record of that number meanwhile
-    return;
+    return true;
   }
   ::SendMessageA(GridWindow(), WM_GRID_COMMAND, kGridAdded, 0);
+  return true;
 }
 
 bool CSetPendingBidDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {

@@ -53,8 +53,10 @@ private:
   void StartRefresh(const Entry& entry);
   void FinishRefresh();
   // Hands the refreshed record to the collection (or frees it when the
-  // list has that number already).
-  void AddRefreshed(CAuctionItem* record);
+  // list has that number already). False, the record freed and the user
+  // told why, when the add was not done (the auction file or its data
+  // busy): no bid is stored then.
+  [[nodiscard]] bool AddRefreshed(CAuctionItem* record, const std::string& number);
   // Stores the bid into the auction the entry's number names.
   void StoreBid(const Entry& entry);
   void EnableEntry(BOOL on);

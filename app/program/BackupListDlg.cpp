@@ -87,6 +87,6 @@ void CBackupListDlg::OnOK() {
   // A restore that was not done (the restore told the user why: the file
   // busy, or a backup that could not be read) keeps the dialog open: the
   // user may try again or cancel.
-  if (restored != 0 && restored != kAuctionFileLinesKept) return;
+  if (!restored.Done() && !restored.Is(kAuctionFileLinesKept)) return;
   EndDialog(IDOK);
 }

@@ -59,8 +59,10 @@ DWORD DropText(HWND, IDataObject* data, DWORD, int, int) {
   }
   ::ReleaseStgMedium(&medium);
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  GetAppCore().AddAuctionByNumber(text.c_str(), g_mainDlg->GetCurrentGroup(), 1);
-  return DROPEFFECT_COPY;
+  // A busy add has told the user why; the drop then took nothing.
+  const AuctionAddResult added =
+      GetAppCore().AddAuctionByNumber(text.c_str(), g_mainDlg->GetCurrentGroup(), 1);
+  return added.Done() ? DROPEFFECT_COPY : DROPEFFECT_NONE;
 }
 }  // namespace
 
@@ -292,7 +294,7 @@ void CMainDlg::RunStartupSequence() {
       // that no save comes between the two changes of the name. Not
       // skipped when another thread holds the file: it waits until it is
       // free, the window alive meanwhile.
-      int loaded = 0;
+      AuctionFileResult loaded = 0;
       {
         CAuctionFileSwitch gate("the first run's load", 1, GateWait::kUntilFree);
         if (gate.Held() && !last.empty() && last.size() < MAX_PATH) {
@@ -305,7 +307,7 @@ void CMainDlg::RunStartupSequence() {
       }
       // Told once the gate is open again: the other threads do not wait
       // for the user's OK.
-      if (loaded == kAuctionFileNotCleared)
+      if (loaded.NotCleared())
         Ask(("The auctions of " + last +
              " were not loaded: the auction data were busy. Open it with File Open.")
                 .c_str(),

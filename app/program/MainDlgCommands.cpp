@@ -292,7 +292,7 @@ void CMainDlg::AddTypedAuction() {
   SetDlgItemText(IDC_MAIN_ITEM_BOX, "");
   RememberBalloonAnchor();
   // Not added now (the user was told why): the text is kept for another try.
-  if (GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1) == CAppCore::kAddNotDone)
+  if (GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1).Busy())
     SetDlgItemText(IDC_MAIN_ITEM_BOX, text);
 }
 

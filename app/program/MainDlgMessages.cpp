@@ -416,7 +416,9 @@ int CMainDlg::AddFromInstanceMessage(InstanceMessage* record) {
   std::memcpy(text, record->Address, sizeof(text) - 1);
   for (char* p = text; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   int result = 0;
-  if (text[0] != '\0' && GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1) != 0)
+  // A text that names no item may be a list page's address; a busy add of
+  // an item has told the user why.
+  if (text[0] != '\0' && !GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1).NotItemNumber())
     result = 1;
   else if (text[0] != '\0')
     result = ImportListAddress(record);

@@ -9,7 +9,7 @@
 
 bool CMainDlg::SaveAuctionsOrAsk(int exiting) {
   AuctionFileResult result = SaveSettingsAndAuctions(m_hWnd);
-  while (result != 0 && result != 1) {
+  while (!result.Saved()) {
     // A save under another name says itself which file and why; the save
     // of the open file is described here.
     std::string text = !result.Message().empty()
@@ -26,5 +26,8 @@ bool CMainDlg::SaveAuctionsOrAsk(int exiting) {
     if (GetAuctionFile().AskFileName(path, 0, m_hWnd))
       result = GetAppCore().SaveAuctionFileUnder(path.c_str());
   }
+  // Written, with something to tell (its name was not recorded for the
+  // next start).
+  if (!result.Message().empty()) Ask(result.Message().c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
   return true;
 }

@@ -46,7 +46,15 @@ void CMainDlg::MoveSelectionToFile() {
   std::vector<std::string> gone;
   if (FindListedAuctions(numbers, kLookupWithDeleted, moved, &gone) != kAuctionFound) return;
   for (const std::string& number : gone) LogAuctionGone(number.c_str());
-  GetAuctionList().DeleteAuctions(kMoveDeleteMode, m_hWnd, moved, 0, 0, 1, 1);
+  const AuctionDeleteResult deleted =
+      GetAuctionList().DeleteAuctions(kMoveDeleteMode, m_hWnd, moved, 0, 0, 1, 1);
+  if (!deleted.Done()) {
+    const std::string told =
+        "The auctions were moved to the other file, but they were not taken out of this "
+        "one: " +
+        deleted.Reason() + ". Delete them here once it is done, or they stay in both files.";
+    Ask(told.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+  }
   SendGrid(kGridReload, 0);
 }
 

@@ -100,8 +100,8 @@ int CMainDlg::DownloadUpdate(const UpdateManifest& manifest, int flag) {
   // The backup keeps the auctions safe from the new version: without it the
   // user chooses whether to go on.
   const AuctionFileResult backup = GetAuctionFile().BackupAuctionFile();
-  if (backup != 0 && Ask((backup.Message() + "\n\nDownload the update all the same?").c_str(), "Tarnwick",
-                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+  if (!backup.Done() && Ask((backup.Message() + "\n\nDownload the update all the same?").c_str(), "Tarnwick",
+                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return 0;
   const std::string target = GetUpdateTargetPath();
   // The download runs on a thread of its own, its progress window on this

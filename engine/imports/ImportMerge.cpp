@@ -10,6 +10,8 @@
 #include "engine/pages/PageTextTools.h"
 #include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionList.h"
+#include "auctions/BusyReasons.h"
+#include "base/LockCapabilities.h"
 #include "base/SyncObjects.h"
 #include "settings/AppSettings.h"
 #include "settings/ImportSource.h"
@@ -119,7 +121,7 @@ int MergeImportedAuctions(CImportTask& job) {
   // into the file open when the merge came in, and no switch comes between.
   CAuctionFilePass pass(job.Sheduled ? "a scheduled import" : "an import");
   if (!pass.Held()) {
-    ShowAndLogImportText(job, "The auction file was busy until the end: no auction was added");
+    ShowAndLogImportText(job, ("No auction was added: " + DescribeGateBusy(pass.BusyWith())).c_str());
     return 1;
   }
   // The choice took its time: the file may have been switched meanwhile.
@@ -127,26 +129,36 @@ int MergeImportedAuctions(CImportTask& job) {
   SaveImportSettingsAndAuctions();
 
   CObjectList toAdd(false), savedSearches(false);
-  for (CObject* object : job.Items) {
-    auto* row = static_cast<CImportItem*>(object);
-    if (!row->Selected) continue;
-    if (IsSavedSearchRow(*row)) {
-      savedSearches.Add(row);
-    } else if (IsNewImportItem(row->ItemNumber, nullptr)) {
-      // The job's "no group" (-1) is the auction's "no group" (0).
-      row->GroupId = job.GroupID > 0 ? job.GroupID : 0;
-      toAdd.Add(row);
+  {
+    // A look-up that finds lock #1 busy answers "not new": had here first,
+    // so that a busy list is told as such, not as nothing left to add.
+    const CDataLockHold hold;
+    if (!hold.Held()) {
+      job.AddedAuctions = 0;
+      ShowAndLogImportText(job, (std::string("No auction was added: ") + kDataBusyReason).c_str());
+      return 1;
+    }
+    for (CObject* object : job.Items) {
+      auto* row = static_cast<CImportItem*>(object);
+      if (!row->Selected) continue;
+      if (IsSavedSearchRow(*row)) {
+        savedSearches.Add(row);
+      } else if (IsNewImportItem(row->ItemNumber, nullptr)) {
+        // The job's "no group" (-1) is the auction's "no group" (0).
+        row->GroupId = job.GroupID > 0 ? job.GroupID : 0;
+        toAdd.Add(row);
+      }
     }
   }
   if (!toAdd.IsEmpty()) {
     unsigned source = job.Sheduled ? kImportSourceScheduled : kImportSourceInteractive;
-    const int added = AddImportedAuctions(source, job.TargetWindow, toAdd, job.User);
-    if (added == kImportAddBusy) {
+    const AuctionAddResult added = AddImportedAuctions(source, job.TargetWindow, toAdd, job.User);
+    if (!added.Done()) {
       job.AddedAuctions = 0;
-      ShowAndLogImportText(job, "The auction list was busy: no auction was added");
+      ShowAndLogImportText(job, ("No auction was added: " + added.Reason()).c_str());
       return 1;
     }
-    job.AddedAuctions = added;
+    job.AddedAuctions = added.Added();
   }
   std::string result;
   if (!savedSearches.IsEmpty()) {

@@ -54,12 +54,12 @@ int RunImportSelectDialog(CImportTask& job) {
   return 1;
 }
 
-int AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries, const char* user) {
+AuctionAddResult AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries,
+                                     const char* user) {
   if (GetImportServices().AddAuctionEntries)
     return GetImportServices().AddAuctionEntries(source, window, entries, user);
   CObjectList added;
-  if (GetAuctionList().AddAuctionEntries(source, window, entries, added, user, 0) != 0) return kImportAddBusy;
-  return added.GetSize();
+  return GetAuctionList().AddAuctionEntries(source, window, entries, added, user, 0);
 }
 
 void SaveImportSettingsAndAuctions() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "framework/Win.h"
+#include "auctions/AuctionAddResult.h"
 
 class CImportTask;
 class CObjectList;
@@ -27,10 +28,9 @@ struct ImportServices {
   void (*ShowMessage)(CImportTask& job, const char* text) = nullptr;
   // CImportSelectDlg over the job's rows: 1 (OK) to import the ticked rows.
   int (*RunSelectDialog)(CImportTask& job) = nullptr;
-  // CAppCore::AddAuctionEntries: the number of auctions added, or
-  // kImportAddBusy.
-  int (*AddAuctionEntries)(uint32_t source, HWND window, const CObjectList& entries,
-                           const char* user) = nullptr;
+  // CAppCore::AddAuctionEntries.
+  AuctionAddResult (*AddAuctionEntries)(uint32_t source, HWND window, const CObjectList& entries,
+                                        const char* user) = nullptr;
   // CAppCore::SaveSettingsAndAuctions.
   void (*SaveSettingsAndAuctions)() = nullptr;
 };
@@ -47,9 +47,9 @@ void ShowImportText(CImportTask& job, const char* text);
 void ShowAndLogImportText(CImportTask& job, const char* text);
 void ShowImportMessage(CImportTask& job, const char* text);
 int RunImportSelectDialog(CImportTask& job);
-// The number of auctions added, or kImportAddBusy when none was added
-// because the auction file's gate or lock #1 was not had.
-constexpr int kImportAddBusy = -1;
-[[nodiscard]] int AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries,
-                                      const char* user);
+// The add of the chosen auctions for the account user (busy, adding none,
+// when the auction file's gate, lock #1 or the accounts' lock #5 was not
+// had).
+AuctionAddResult AddImportedAuctions(uint32_t source, HWND window, const CObjectList& entries,
+                                     const char* user);
 void SaveImportSettingsAndAuctions();

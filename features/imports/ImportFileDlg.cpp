@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionFileGate.h"
@@ -35,6 +36,10 @@ bool IsAuctionFileKind(int kind) {
 
 void Tell(HWND owner, const char* text) {
   AskAuctionListUser(owner, text, "Tarnwick", MB_OK | MB_ICONWARNING);
+}
+
+void TellNotImported(HWND owner, const std::string& why) {
+  Tell(owner, ("No auction was imported: " + why + ". Try again once it is done.").c_str());
 }
 }  // namespace
 
@@ -155,47 +160,53 @@ void CImportFileDlg::OnOK() {
   CAuctionFilePass pass("the custom import");
   if (!pass.Held()) {
     // The dialog stays open with its choices: the user may try again.
-    Tell(m_hWnd,
-         ("No auction was imported: " + DescribeGateBusy(pass.BusyWith()) + ". Try again once it is done.")
-             .c_str());
+    TellNotImported(m_hWnd, DescribeGateBusy(pass.BusyWith()));
     return;
   }
   // The file as it was before the import; when this save cannot write, the
   // one after the adds writes both.
   const AuctionFileResult before = file.SaveFile(1);
 
-  CAuctionList& auctions = GetAuctionList();
+  // The checked candidates stay the dialog's until the list has taken them:
+  // an add that was not done keeps every record and the user's choice.
   CObjectList toAdd(false);
-  CObjectList& candidates = m_reader.Candidates;
-  for (int i = 0; i < candidates.GetSize();) {
-    auto* record = static_cast<CAuctionItem*>(candidates.GetAt(i));
-    if ((record->StatusFlags & kStatusImportChecked) &&
-        auctions.IsNewItem(record->ItemNumber, nullptr, 0, nullptr)) {
-      candidates.DetachAt(i);
-      record->GroupId = groupId;
-      toAdd.Add(record);
-    } else {
-      ++i;
-    }
+  std::vector<int> groupsBefore;
+  for (CObject* object : m_reader.Candidates) {
+    auto* record = static_cast<CAuctionItem*>(object);
+    if ((record->StatusFlags & kStatusImportChecked) == 0) continue;
+    groupsBefore.push_back(record->GroupId);
+    record->GroupId = groupId;
+    toAdd.Add(record);
   }
   CObjectList added(false);
-  if (!toAdd.IsEmpty()) {
-    m_added = GetAppCore().AddAuctions(kImportFileSource, toAdd, &added, options);
-    auctions.ValidateGroupIds(&added);
+  const AuctionAddResult result = toAdd.IsEmpty()
+                                      ? AuctionAddResult(0, 0)
+                                      : GetAppCore().AddAuctions(kImportFileSource, toAdd, &added, options);
+  if (!result.Done()) {
+    for (int i = 0; i < toAdd.GetSize(); ++i)
+      static_cast<CAuctionItem*>(toAdd.GetAt(i))->GroupId = groupsBefore[static_cast<size_t>(i)];
+    // The dialog stays open with its records: the user may try again.
+    TellNotImported(m_hWnd, result.Reason());
+    return;
   }
-  // The records the list did not take (a number added meanwhile) are still ours.
-  for (CObject* object : toAdd)
-    if (added.IndexOf(object) < 0) delete object;
+  // The list owns what it took; the rest (numbers it had already) stay
+  // candidates, freed with the dialog.
+  for (CObject* object : added) {
+    const int index = m_reader.Candidates.IndexOf(object);
+    if (index >= 0) m_reader.Candidates.DetachAt(index);
+  }
+  m_added = result.Added();
+  if (!added.IsEmpty()) GetAuctionList().ValidateGroupIds(&added);
   if (m_list.m_hWnd != nullptr) m_list.Reload();
   const AuctionFileResult after = file.SaveFile(1);
-  if (after != 0 && after != 1) {
+  if (!after.Saved()) {
     // The auctions are in the list; the autosave writes them at its next
     // pass, so this only tells the user the file on disk is behind.
     const std::string text = "The imported auctions were added, but " +
                              DescribeAuctionSaveFailure(after, file.GetFileName().c_str()) +
                              "\nThe program tries again at its next save.";
     Tell(m_hWnd, text.c_str());
-  } else if (before != 0 && before != 1) {
+  } else if (!before.Saved()) {
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "The save before the custom import did not write (%d); the save after it did", before.Code());
   }

@@ -2,6 +2,7 @@
 
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "controls/lists/ListUtils.h"
 #include "features/imports/BlockSellers.h"
 #include "features/imports/ImportPages.h"
@@ -113,9 +114,14 @@ int CDlgImportPageBlockSeller::DeleteSellerAuctions() {
   std::vector<std::string> gone;
   if (FindListedAuctions(numbers, kLookupCollection, listed, &gone) != kAuctionFound) return 0;
   for (const std::string& number : gone) LogAuctionGone(number.c_str());
-  const int count = listed.GetSize();
-  list.DeleteAuctions(kDeleteSource, m_hWnd, listed, 0, 0, 0, 1);
-  return count;
+  const AuctionDeleteResult deleted = list.DeleteAuctions(kDeleteSource, m_hWnd, listed, 0, 0, 0, 1);
+  if (!deleted.Done()) {
+    const std::string told =
+        "The seller's auctions were not deleted: " + deleted.Reason() + ". Try again once it is done.";
+    AskAuctionListUser(m_hWnd, told.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+    return 0;
+  }
+  return deleted.Deleted();
 }
 
 bool CDlgImportPageBlockSeller::OnCommand(WORD id, WORD code, HWND ctrl) {

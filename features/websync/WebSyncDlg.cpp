@@ -9,6 +9,7 @@
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
+#include "auctions/BusyReasons.h"
 #include "auctions/AuctionList.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
@@ -429,16 +430,26 @@ int CWebSyncDlg::TakeTheWebsSnipes() {
   int taken = 0;
   for (SyncRow& row : m_rows) {
     if (row.Action != kSyncFromWeb || !row.OnWeb) continue;
-    if (WithAuctionIn(*m_auctions, row.ItemNumber, kLookupCollection, nullptr) == kAuctionGone)
-      m_auctions->AddAuctionByText(row.ItemNumber);
+    if (WithAuctionIn(*m_auctions, row.ItemNumber, kLookupCollection, nullptr) == kAuctionGone) {
+      const AuctionAddResult added = m_auctions->AddAuctionByText(row.ItemNumber);
+      if (!added.Done()) {
+        // The row keeps its action, so the user sees why and can try again.
+        row.SecondText = "Not taken from the web: the auction was not added (" + added.Reason() + ")";
+        continue;
+      }
+    }
     // The snipe is stored under lock #1 into the auction the number names.
     int placed = -1;
-    WithAuctionIn(*m_auctions, row.ItemNumber, kLookupCollection, [&](CAuctionItem& auction) {
-      placed = m_auctions->PlacePendingBid(&auction, 1, 1, 0, row.WebMaxBid, row.WebQuantity, row.WebLead,
-                                           row.WebUser.c_str(), nullptr, m_hWnd, 1, 1, 1);
-      if (placed == 0) auction.ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 0);
-    });
-    if (placed != 0) continue;
+    const int found =
+        WithAuctionIn(*m_auctions, row.ItemNumber, kLookupCollection, [&](CAuctionItem& auction) {
+          placed = m_auctions->PlacePendingBid(&auction, 1, 1, 0, row.WebMaxBid, row.WebQuantity, row.WebLead,
+                                               row.WebUser.c_str(), nullptr, m_hWnd, 1, 1, 1);
+          if (placed == 0) auction.ModifyItemFlags(kItemWebSnipePending, kItemWebSyncNeeded, 0);
+        });
+    if (placed != 0) {
+      if (found != kAuctionGone) row.SecondText = std::string("Not taken from the web: ") + kDataBusyReason;
+      continue;
+    }
     ++taken;
     row.Action = kSyncNoChange;
     row.Changed1 = row.Changed2 = 0;

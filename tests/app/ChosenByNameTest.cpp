@@ -317,7 +317,9 @@ TEST_F(ChosenByNameTest, GridDeleteNeverActsOnARecordThatLeftBeforeTheCommand) {
   ShowView(kViewAll);
   PumpUntil([] { return false; }, 30);
   CObjectList one(left, false);
-  GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);  // for good; the notice is queued
+  EXPECT_TRUE(GetAuctionList()
+                  .DeleteAuctions(32, nullptr, one, 0, 0, 1, 0)
+                  .Done());  // for good; the notice is queued
   ASSERT_GE(grid.ShownRows().IndexOf(left), 0) << "the row went before the notice was handled";
   ASSERT_GE(grid.SelectAuction(left), 0);
   CAuctionItem* added = nullptr;
@@ -394,7 +396,7 @@ TEST_F(ChosenByNameTest, NotesFlagAndCostFindAnAuctionOfTheDeletedView) {
     const std::string number = "88000050" + std::to_string(n++);
     CAuctionItem* deleted = Biddable(number.c_str());
     CObjectList one(deleted, false);
-    GetAuctionList().DeleteAuctions(0, nullptr, one, 0, 0, 0, 0);
+    EXPECT_TRUE(GetAuctionList().DeleteAuctions(0, nullptr, one, 0, 0, 0, 0).Done());
     ShowView(kViewDeleted);
     PumpUntil([] { return false; }, 30);
     ASSERT_GE(DeletedOf(GetAuctionList()).IndexOf(deleted), 0);

@@ -113,7 +113,7 @@ TEST_F(CollectionWalkStressTest, ImportHousekeepingAndBidPassNeverMeetAWalk) {
     CAuctionItem* closed = Made(MakeAuction(Number(6, i).c_str(), "Brass compass", kStateWon));
     closed->EndTime = CurrentTime() - CTimeSpan(30 * 86400);
     CObjectList one(closed, false);
-    list.AddAuctions(0, nullptr, one, nullptr, 2048 | 4096);
+    EXPECT_TRUE(list.AddAuctions(0, nullptr, one, nullptr, 2048 | 4096).Done());
   }
   // The records of the import, made before the threads start.
   std::vector<CAuctionItem*> imported;
@@ -152,7 +152,7 @@ TEST_F(CollectionWalkStressTest, ImportHousekeepingAndBidPassNeverMeetAWalk) {
       CObjectList batch(false);
       for (int i = first; i < first + kBatch; ++i) batch.Add(imported[static_cast<size_t>(i)]);
       CObjectList added(false);
-      GetAppCore().AddAuctions(0, batch, &added, 2048 | 4096);
+      EXPECT_TRUE(GetAppCore().AddAuctions(0, batch, &added, 2048 | 4096).Done());
       Check(added);
       ++batchesAdded;
     }

@@ -270,8 +270,8 @@ TEST_F(RecordHoldersStressTest, HoldersOfRemovedRecordsAnswerGoneAndNothingFault
     CObjectList forGood(false), undone(false);
     forGood.Add(made[0]);
     undone.Add(made[1]);
-    list.DeleteAuctions(0, nullptr, forGood, 0, 0, 1, 0);
-    list.DeleteAuctions(0, nullptr, undone, 0, 0, 0, 0);
+    EXPECT_TRUE(list.DeleteAuctions(0, nullptr, forGood, 0, 0, 1, 0).Done());
+    EXPECT_TRUE(list.DeleteAuctions(0, nullptr, undone, 0, 0, 0, 0).Done());
     EXPECT_EQ(list.RestoreDeleted(0, undone), 1);
     // Every other round the file switches: the whole list is retired and
     // a new one made, some under the old numbers.
@@ -566,7 +566,7 @@ TEST_F(RecordHoldersStressTest, ASlowRefreshKeepsItsDeletedAuctionUntilItEnds) {
 
   // Deleted for good while the refresh runs.
   CObjectList one(auction, false);
-  list.DeleteAuctions(0, grid.m_hWnd, one, 0, 0, 1, 1);
+  EXPECT_TRUE(list.DeleteAuctions(0, grid.m_hWnd, one, 0, 0, 1, 1).Done());
   auto kept = [&] {
     if (!list.Lock(kLockData)) return false;
     const bool there = RemovedOf(list).IndexOf(auction) >= 0;
@@ -671,7 +671,7 @@ TEST_F(RecordHoldersStressTest, NoticesPostedToTheGridFindTheirAuctionByNumber) 
     ASSERT_TRUE(DeliverNotice(grid.m_hWnd, c, doomedNumber, true));
     CObjectList forGood(false);
     forGood.Add(doomed);
-    list.DeleteAuctions(0, nullptr, forGood, 0, 0, 1, 0);
+    EXPECT_TRUE(list.DeleteAuctions(0, nullptr, forGood, 0, 0, 1, 0).Done());
     FreeRemovedRecords();
     ShowAll();
     PumpUntil([] { return false; }, 50);
@@ -748,7 +748,7 @@ TEST_F(RecordHoldersMainWindowTest, BalloonAndWebSnipeRowOfARemovedAuctionSelect
   CObjectList gone(false);
   gone.Add(alerted);
   gone.Add(synced);
-  GetAuctionList().DeleteAuctions(0, nullptr, gone, 0, 0, 1, 0);
+  EXPECT_TRUE(GetAuctionList().DeleteAuctions(0, nullptr, gone, 0, 0, 1, 0).Done());
   FreeRemovedRecords();
   ::SendMessageA(dlg->GetGridWindow(), WM_GRID_COMMAND, kGridReload, 0);
   ASSERT_GE(dlg->Grid().SelectAuctionByNumber("170000000504"), 0);
@@ -806,14 +806,14 @@ TEST_F(RecordHoldersMainWindowTest, MoveToAnotherFileWithItsDialogOpen) {
       runRequests();
       FreeRemovedRecords();
       CObjectList one(chosen[1], false);
-      GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+      EXPECT_TRUE(GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0).Done());
       runRequests();
       Pump();
       EXPECT_EQ(FreeRemovedRecords(), 1);
       reused = MakeAuction(("1700000008" + std::to_string(round)).c_str(), "Sextant");
       ListedOf(GetAuctionList()).Add(reused);
       // Then the lines are written.
-      moved = GetAuctionFile().MoveAuctionsToPath(target.c_str(), numbers);
+      moved = GetAuctionFile().MoveAuctionsToPath(target.c_str(), numbers).Code();
       return moved;
     };
     ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);

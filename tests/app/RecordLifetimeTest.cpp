@@ -133,7 +133,7 @@ TEST_F(RecordLifetimeTest, EveryWayOutTellsTheGridAndTheViews) {
        [](RecordLifetimeTest&, CAuctionItem*) { EXPECT_TRUE(ClearCollection(GetAuctionList())); }},
       {"file new", kViewAll, false,
        [&](RecordLifetimeTest&, CAuctionItem*) {
-         EXPECT_EQ(GetAuctionFile().NewFile(folder.File("New.tw3").c_str()), 0);
+         EXPECT_EQ(GetAuctionFile().NewFile(folder.File("New.tw3").c_str()).Code(), 0);
        }},
       {"refresh finds it gone", kViewAll, false,
        [](RecordLifetimeTest& t, CAuctionItem* a) { t.RefreshFindsGone(a); }},
@@ -157,7 +157,7 @@ TEST_F(RecordLifetimeTest, EveryWayOutTellsTheGridAndTheViews) {
     if (c.startDeleted) {
       CObjectList all(false);
       for (CAuctionItem* a : made) all.Add(a);
-      list.DeleteAuctions(0, nullptr, all, 0, 0, 0, 0);
+      EXPECT_TRUE(list.DeleteAuctions(0, nullptr, all, 0, 0, 0, 0).Done());
     }
     ShowView(c.view);
     PumpUntil([] { return false; }, 30);
@@ -186,7 +186,7 @@ TEST_F(RecordLifetimeTest, NoRecordIsFreedBeforeTheGridHandledItsNotice) {
   const size_t blocks = AuctionItemPool::BlocksInUse();
   std::thread housekeeping([auction] {
     CObjectList one(auction, false);
-    GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+    EXPECT_TRUE(GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0).Done());
   });
   housekeeping.join();
   CAuctionList& list = GetAuctionList();
@@ -214,7 +214,7 @@ TEST_F(RecordLifetimeTest, ARunningRequestKeepsItsRecordPastTheSweep) {
   ASSERT_NE(running, nullptr);
   ASSERT_EQ(running->Item, auction);
   CObjectList one(auction, false);
-  GetAuctionList().DeleteAuctions(0, grid.m_hWnd, one, 0, 0, 1, 1);
+  EXPECT_TRUE(GetAuctionList().DeleteAuctions(0, grid.m_hWnd, one, 0, 0, 1, 1).Done());
   // The delete request itself runs at once (it does nothing on eBay).
   while (CRequest* other = queue.GetNextRequest(1, 0, 0)) queue.RequestDone(1, other, 0, 1);
   EXPECT_EQ(Sweep(), 0) << "freed under a running request";
@@ -446,7 +446,7 @@ TEST_F(RecordLifetimeTest, WebSnipeListLooksUpUnderTheDataLock) {
     ::SetEvent(locked);
     ::Sleep(300);  // the window's look-up comes meanwhile
     CObjectList one(listed, false);
-    list.DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+    EXPECT_TRUE(list.DeleteAuctions(32, nullptr, one, 0, 0, 1, 0).Done());
     for (CObject* object : RemovedOf(list))
       static_cast<CAuctionItem*>(object)->DeletedTime = CurrentTime() - CTimeSpan(3600);
     list.SweepRemovedItems();
@@ -528,7 +528,7 @@ TEST_F(RecordLifetimeMainWindowTest, MoveToAnotherFileDeletesOnlyWhatIsStillList
     runRequests();
     Sweep();
     CObjectList one(gone, false);
-    GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+    EXPECT_TRUE(GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0).Done());
     runRequests();
     Pump();
     EXPECT_EQ(Sweep(), 1);

@@ -76,7 +76,7 @@ protected:
     doc->deleted.Add(gone);
     doc->groups.AddGroup()->Name = "Cameras";
     doc->groups.AddGroup()->RefreshSeconds = 90;
-    EXPECT_EQ(doc->file->SaveFile(1), 0);
+    EXPECT_EQ(doc->file->SaveFile(1).Code(), 0);
     return ReadWholeFile(doc->file->GetFileName());
   }
 
@@ -85,19 +85,19 @@ protected:
     const std::string path = folder.File("Fuzz.tw3");
     ASSERT_TRUE(WriteWholeFile(path, content));
     auto first = MakeDoc("Fuzz.tw3");
-    const int loaded = first->file->LoadFile(0, 0);
+    const int loaded = first->file->LoadFile(0, 0).Code();
     if (loaded != 0 && loaded != kAuctionFileLinesKept) {
       // Refused: the next save leaves the file as it was.
-      EXPECT_NE(first->file->SaveFile(1), 0);
+      EXPECT_NE(first->file->SaveFile(1).Code(), 0);
       EXPECT_EQ(ReadWholeFile(path), content) << "a refused file was saved over";
       ++refused;
       return;
     }
     first->file->SetFileName(folder.File("Saved1.tw3").c_str());
-    ASSERT_EQ(first->file->SaveFile(1), 0);
+    ASSERT_EQ(first->file->SaveFile(1).Code(), 0);
     const std::string saved = ReadWholeFile(folder.File("Saved1.tw3"));
     auto second = MakeDoc("Saved1.tw3");
-    const int again = second->file->LoadFile(0, 0);
+    const int again = second->file->LoadFile(0, 0).Code();
     ASSERT_TRUE(again == 0 || again == kAuctionFileLinesKept) << again;
     // Lines the first load kept unread (a file without its header line is
     // read in the older layout) went back into the file as they were, under

@@ -77,21 +77,21 @@ TEST_F(AuctionFileOptionsTest, ASaveThatChangesNoneOfItsValuesLeavesOptionsIniAl
     SCOPED_TRACE(content.size());
     file->SetFileName(folder.File("Tarnwick.tw3").c_str());
     ASSERT_TRUE(WriteWholeFile(options, content));
-    ASSERT_EQ(file->SaveFile(1), 0);
+    ASSERT_EQ(file->SaveFile(1).Code(), 0);
     EXPECT_EQ(GetProfileStringEx("Options\\General", "LastFileName", ""), folder.File("Tarnwick.tw3"));
     const std::string bytes = ReadWholeFile(options);
     const FILETIME written = LastWrite(options);
 
     for (int round = 0; round < 3; ++round) {
       ::Sleep(30);
-      ASSERT_EQ(file->SaveFile(1), 0);
+      ASSERT_EQ(file->SaveFile(1).Code(), 0);
       EXPECT_EQ(ReadWholeFile(options), bytes);
       EXPECT_TRUE(SameTime(LastWrite(options), written)) << "Options.ini was written again";
     }
 
     // Under another name the value changed: it is written.
     file->SetFileName(folder.File("Other.tw3").c_str());
-    ASSERT_EQ(file->SaveFile(1), 0);
+    ASSERT_EQ(file->SaveFile(1).Code(), 0);
     EXPECT_EQ(GetProfileStringEx("Options\\General", "LastFileName", ""), folder.File("Other.tw3"));
     EXPECT_EQ(GetProfileIntEx("Options\\General", "SpineTime", 0), 15);
   }

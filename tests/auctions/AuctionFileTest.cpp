@@ -102,7 +102,7 @@ protected:
 TEST_F(AuctionFileTest, RoundTripIsByteExact) {
   auto first = MakeDoc();
   Populate(*first);
-  ASSERT_EQ(first->file->SaveFile(1), 0);
+  ASSERT_EQ(first->file->SaveFile(1).Code(), 0);
   std::string bytes = ReadWholeFile(first->file->GetFileName());
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.rfind("<!TarnwickHeader!>\r\r\n1001\t", 0), 0u);
@@ -117,7 +117,7 @@ TEST_F(AuctionFileTest, RoundTripIsByteExact) {
   EXPECT_EQ(lines, 7u);
 
   auto second = MakeDoc();
-  ASSERT_EQ(second->file->OpenFile(first->file->GetFileName().c_str()), 0);
+  ASSERT_EQ(second->file->OpenFile(first->file->GetFileName().c_str()).Code(), 0);
   ASSERT_EQ(second->main.GetSize(), 2);
   ASSERT_EQ(second->deleted.GetSize(), 1);
   ASSERT_EQ(second->groups.GetSize(), 2);
@@ -132,23 +132,23 @@ TEST_F(AuctionFileTest, RoundTripIsByteExact) {
   EXPECT_EQ(second->told, 1);
 
   second->file->SetFileName(folder.File("Copy.tw3").c_str());
-  ASSERT_EQ(second->file->SaveFile(0), 0);
+  ASSERT_EQ(second->file->SaveFile(0).Code(), 0);
   EXPECT_EQ(ReadWholeFile(folder.File("Copy.tw3")), bytes);
 }
 
 TEST_F(AuctionFileTest, EmptyListSavesHeaderMarkerAndGroups) {
   auto doc = MakeDoc();
   doc->groups.AddGroup()->Name = "Solo";
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   std::string bytes = ReadWholeFile(doc->file->GetFileName());
   EXPECT_EQ(
       bytes.rfind("<!TarnwickHeader!>\r\r\n<!BeginTarnwickGroup!>0000000001\r\r\n1\t0\tSolo\t-1\t-1\t", 0),
       0u);
-  ASSERT_EQ(doc->file->LoadFile(0, 0), 0);
+  ASSERT_EQ(doc->file->LoadFile(0, 0).Code(), 0);
   EXPECT_EQ(doc->main.GetSize(), 0);
   EXPECT_EQ(doc->groups.GetSize(), 1);
   EXPECT_EQ(doc->file->Modified, 0);
-  EXPECT_EQ(doc->file->SaveFile(0), 1);  // nothing to save
+  EXPECT_EQ(doc->file->SaveFile(0).Code(), 1);  // nothing to save
 }
 
 TEST_F(AuctionFileTest, ReaderTakesEveryLineEnd) {
@@ -165,7 +165,7 @@ TEST_F(AuctionFileTest, ReaderTakesEveryLineEnd) {
     }
     ASSERT_TRUE(WriteWholeFile(folder.File("ends.tw3"), text));
     auto doc = MakeDoc("ends.tw3");
-    EXPECT_EQ(doc->file->LoadFile(0, 0), 0);
+    EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), 0);
     EXPECT_EQ(doc->main.GetSize(), 2);
     EXPECT_EQ(doc->deleted.GetSize(), 1);
     EXPECT_EQ(doc->groups.GetSize(), 2);
@@ -186,7 +186,7 @@ TEST_F(AuctionFileTest, OlderFileIsReadAndSavedUnderTheNewExtension) {
   ASSERT_TRUE(WriteWholeFile(folder.File("Old.twf"),
                              line + "\r\n" + header + "<!BeginTarnwickGroup!>0000000005\r\n"));
   auto doc = MakeDoc("Old.twf");
-  EXPECT_EQ(doc->file->LoadFile(0, 0), kAuctionFileLinesKept);
+  EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), kAuctionFileLinesKept);
   EXPECT_EQ(doc->file->Version, 0);
   EXPECT_EQ(doc->file->FileCounter, 5);
   ASSERT_EQ(doc->main.GetSize(), 1);
@@ -195,7 +195,7 @@ TEST_F(AuctionFileTest, OlderFileIsReadAndSavedUnderTheNewExtension) {
   EXPECT_EQ(a->CurrentPrice, 350);
   EXPECT_EQ(doc->file->GetUnreadLineCount(), 1);
 
-  ASSERT_EQ(doc->file->SaveFile(0), 0);
+  ASSERT_EQ(doc->file->SaveFile(0).Code(), 0);
   EXPECT_EQ(doc->file->GetFileName(), folder.File("Old.tw3"));
   EXPECT_EQ(doc->file->Version, 2000);
   std::string bytes = ReadWholeFile(folder.File("Old.tw3"));
@@ -217,19 +217,19 @@ TEST_F(AuctionFileTest, UnreadableLinesAreKeptAndWrittenBack) {
   ASSERT_TRUE(WriteWholeFile(folder.File("Tarnwick.tw3"), body));
 
   auto doc = MakeDoc();
-  EXPECT_EQ(doc->file->LoadFile(0, 0), kAuctionFileLinesKept);
+  EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), kAuctionFileLinesKept);
   EXPECT_EQ(doc->main.GetSize(), 2);
   EXPECT_EQ(doc->deleted.GetSize(), 1);
   EXPECT_EQ(doc->groups.GetSize(), 2);
   EXPECT_EQ(doc->file->GetUnreadLineCount(), 2);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   EXPECT_EQ(ReadWholeFile(folder.File("Tarnwick.tw3")), body);
 }
 
 TEST_F(AuctionFileTest, InterruptedSaveLeavesThePreviousFile) {
   auto doc = MakeDoc();
   Populate(*doc);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   const std::string before = ReadWholeFile(doc->file->GetFileName());
 
   for (int k = 0; k < 300; ++k) {
@@ -247,13 +247,13 @@ TEST_F(AuctionFileTest, InterruptedSaveLeavesThePreviousFile) {
     written += done;
     return take == size;
   });
-  EXPECT_EQ(doc->file->SaveFile(1), 209);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), 209);
   EXPECT_EQ(written, half);
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), before);
   EXPECT_EQ(GetFileAttributesA((doc->file->GetFileName() + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
 
   doc->file->SetChunkWriter(nullptr);
-  EXPECT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), 0);
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), content);
 }
 
@@ -281,13 +281,13 @@ TEST_F(AuctionFileTest, NewFileEmptiesTheLists) {
   auto doc = MakeDoc();
   Populate(*doc);
   doc->file->FileCounter = 9;
-  EXPECT_EQ(doc->file->NewFile(folder.File("Fresh.tw3").c_str()), 0);
+  EXPECT_EQ(doc->file->NewFile(folder.File("Fresh.tw3").c_str()).Code(), 0);
   EXPECT_EQ(doc->main.GetSize() + doc->deleted.GetSize() + doc->groups.GetSize(), 0);
   EXPECT_EQ(doc->file->FileCounter, 1);
   EXPECT_EQ(doc->file->Modified, 0);
   EXPECT_EQ(doc->told, 1);
   EXPECT_EQ(doc->file->GetFileName(), folder.File("Fresh.tw3"));
-  EXPECT_EQ(doc->file->Load(), 209);  // never saved
+  EXPECT_EQ(doc->file->Load().Code(), 209);  // never saved
 }
 
 // Lists that could not be emptied (lock #1 not had) are never read into:
@@ -296,16 +296,16 @@ TEST_F(AuctionFileTest, NewFileEmptiesTheLists) {
 TEST_F(AuctionFileTest, NothingIsReadIntoListsThatWereNotEmptied) {
   auto other = MakeDoc("Other.tw3");
   other->main.Add(Auction("7001", "Other's own"));
-  ASSERT_EQ(other->file->SaveFile(1), 0);
+  ASSERT_EQ(other->file->SaveFile(1).Code(), 0);
   const std::string otherPath = other->file->GetFileName();
   const std::string otherText = ReadWholeFile(otherPath);
   auto doc = MakeDoc();
   Populate(*doc);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   const std::string name = doc->file->GetFileName();
   const std::string text = ReadWholeFile(name);
   std::vector<CBackupEntry> backups;
-  EXPECT_EQ(doc->file->BackupAuctionFile(), 0);
+  EXPECT_EQ(doc->file->BackupAuctionFile().Code(), 0);
   ASSERT_EQ(doc->file->ListBackups(backups, 0), 1);
   const struct {
     const char* name;
@@ -320,7 +320,7 @@ TEST_F(AuctionFileTest, NothingIsReadIntoListsThatWereNotEmptied) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int told = doc->told;
-    EXPECT_EQ(c.run(*doc->file), kAuctionFileNotCleared);
+    EXPECT_EQ(c.run(*doc->file).Code(), kAuctionFileNotCleared);
     EXPECT_EQ(doc->main.GetSize(), 2);
     EXPECT_EQ(doc->deleted.GetSize(), 1);
     EXPECT_EQ(doc->groups.GetSize(), 2);
@@ -330,7 +330,7 @@ TEST_F(AuctionFileTest, NothingIsReadIntoListsThatWereNotEmptied) {
   }
   doc->clearAnswer = 0;
   // The lists still belong to their file: a save writes exactly them.
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   EXPECT_EQ(ReadWholeFile(name), text);
   EXPECT_EQ(ReadWholeFile(otherPath), otherText);
   EXPECT_EQ(::GetFileAttributesA(folder.File("Fresh.tw3").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -342,25 +342,25 @@ TEST_F(AuctionFileTest, NothingIsReadIntoListsThatWereNotEmptied) {
 TEST_F(AuctionFileTest, AStartsLoadThatFoundTheListsBusyKeepsTheFileFromBeingSavedOver) {
   auto earlier = MakeDoc();
   Populate(*earlier);
-  ASSERT_EQ(earlier->file->SaveFile(1), 0);
+  ASSERT_EQ(earlier->file->SaveFile(1).Code(), 0);
   const std::string name = earlier->file->GetFileName();
   const std::string text = ReadWholeFile(name);
 
   auto doc = MakeDoc();
   doc->clearAnswer = kAuctionFileNotCleared;
-  EXPECT_EQ(doc->file->LoadAtStart(), kAuctionFileNotCleared);
+  EXPECT_EQ(doc->file->LoadAtStart().Code(), kAuctionFileNotCleared);
   EXPECT_EQ(doc->main.GetSize(), 0);
   EXPECT_TRUE(doc->file->IsSaveRefused());
-  EXPECT_EQ(doc->file->SaveFile(1), kAuctionFileProtected);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), kAuctionFileProtected);
   EXPECT_EQ(ReadWholeFile(name), text);
 
   // Once the lists can be emptied, File Open of it loads it and saves go
   // to it again.
   doc->clearAnswer = 0;
-  ASSERT_EQ(doc->file->OpenFile(name.c_str()), 0);
+  ASSERT_EQ(doc->file->OpenFile(name.c_str()).Code(), 0);
   EXPECT_EQ(doc->main.GetSize(), 2);
   EXPECT_FALSE(doc->file->IsSaveRefused());
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   EXPECT_EQ(ReadWholeFile(name), text);
 }
 
@@ -369,9 +369,9 @@ TEST_F(AuctionFileTest, AStartsLoadThatFoundTheListsBusyKeepsTheFileFromBeingSav
 // should be) answers why, in the log too. The load it comes before goes on.
 TEST_F(AuctionFileTest, ABackupThatCannotBeMadeSaysWhyAndCostsNoLoad) {
   auto doc = MakeDoc();
-  EXPECT_EQ(doc->file->BackupAuctionFile(), 0);  // never saved: nothing to copy
+  EXPECT_EQ(doc->file->BackupAuctionFile().Code(), 0);  // never saved: nothing to copy
   Populate(*doc);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   const std::string backupFolder = folder.File("BackUp");
   ASSERT_TRUE(::RemoveDirectoryA(backupFolder.c_str()));
   ASSERT_TRUE(WriteWholeFile(backupFolder, "not a folder"));
@@ -380,11 +380,11 @@ TEST_F(AuctionFileTest, ABackupThatCannotBeMadeSaysWhyAndCostsNoLoad) {
                            " was made: it could not be copied into " + backupFolder + " (Windows error";
   const int logged = LogLinesWith(told.c_str());
   const AuctionFileResult backup = doc->file->BackupAuctionFile();
-  EXPECT_EQ(backup, kAuctionFileBackupFailed);
+  EXPECT_EQ(backup.Code(), kAuctionFileBackupFailed);
   EXPECT_EQ(backup.Message().rfind(told, 0), 0u) << backup.Message();
   EXPECT_EQ(LogLinesWith(told.c_str()), logged + 1);
 
-  ASSERT_EQ(doc->file->LoadFile(1, 1), 0);
+  ASSERT_EQ(doc->file->LoadFile(1, 1).Code(), 0);
   EXPECT_EQ(doc->main.GetSize(), 2);
   EXPECT_EQ(LogLinesWith(told.c_str()), logged + 2);
 }
@@ -392,9 +392,9 @@ TEST_F(AuctionFileTest, ABackupThatCannotBeMadeSaysWhyAndCostsNoLoad) {
 TEST_F(AuctionFileTest, BackupAndRestore) {
   auto doc = MakeDoc();
   Populate(*doc);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   const std::string saved = ReadWholeFile(doc->file->GetFileName());
-  EXPECT_EQ(doc->file->BackupAuctionFile(), 0);  // fewer than 7
+  EXPECT_EQ(doc->file->BackupAuctionFile().Code(), 0);  // fewer than 7
   std::vector<CBackupEntry> list;
   ASSERT_EQ(doc->file->ListBackups(list, 0), 1);
   EXPECT_TRUE(IsBackupOf(list[0].FileName, "Tarnwick"));
@@ -402,13 +402,13 @@ TEST_F(AuctionFileTest, BackupAndRestore) {
 
   doc->main.RemoveAll();
   doc->main.Add(Auction("9999", "Changed"));
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
 
-  EXPECT_EQ(doc->file->RestoreBackup(list[0]), 0);
+  EXPECT_EQ(doc->file->RestoreBackup(list[0]).Code(), 0);
   EXPECT_EQ(doc->file->GetFileName(), folder.File("Tarnwick.tw3"));
   ASSERT_EQ(doc->main.GetSize(), 2);
   EXPECT_STREQ(static_cast<CAuctionItem*>(doc->main.GetAt(1))->ItemNumber, "1002");
-  ASSERT_EQ(doc->file->SaveFile(0), 0);
+  ASSERT_EQ(doc->file->SaveFile(0).Code(), 0);
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
 }
 
@@ -418,22 +418,22 @@ TEST_F(AuctionFileTest, BackupAndRestore) {
 TEST_F(AuctionFileTest, FileThatCouldNotBeReadIsNotOverwrittenByTheEmptyLists) {
   auto doc = MakeDoc();
   Populate(*doc);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   const std::string saved = ReadWholeFile(doc->file->GetFileName());
 
   HANDLE held = CreateFileA(doc->file->GetFileName().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(doc->file->LoadFile(0, 0), 209);
+  EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), 209);
   CloseHandle(held);
   EXPECT_EQ(doc->main.GetSize(), 0);
-  EXPECT_EQ(doc->file->SaveFile(1), 209);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), 209);
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
 
   // Once it is read, it is saved as usual again.
-  EXPECT_EQ(doc->file->LoadFile(0, 0), 0);
+  EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), 0);
   EXPECT_EQ(doc->main.GetSize(), 2);
-  EXPECT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), 0);
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
 }
 
@@ -478,23 +478,23 @@ TEST_F(AuctionFileTest, FileThatIsNotTextIsRefusedAndLeftAlone) {
     const std::string path = folder.File("Wide.tw3");
     ASSERT_TRUE(WriteWholeFile(path, c.bytes));
     auto doc = MakeDoc("Wide.tw3");
-    EXPECT_EQ(doc->file->LoadFile(0, 0), kAuctionFileNotText);
+    EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), kAuctionFileNotText);
     EXPECT_EQ(doc->main.GetSize(), 0);
     EXPECT_EQ(doc->file->GetUnreadLineCount(), 0);
     EXPECT_NE(doc->file->GetLoadMessage().find(path), std::string::npos) << doc->file->GetLoadMessage();
-    EXPECT_EQ(doc->file->SaveFile(1), 209);
+    EXPECT_EQ(doc->file->SaveFile(1).Code(), 209);
     EXPECT_EQ(ReadWholeFile(path), c.bytes);
 
     // A restored backup of that kind protects the current file the same way.
     auto current = MakeDoc();
     Populate(*current);
-    ASSERT_EQ(current->file->SaveFile(1), 0);
+    ASSERT_EQ(current->file->SaveFile(1).Code(), 0);
     const std::string saved = ReadWholeFile(current->file->GetFileName());
     ASSERT_TRUE(WriteWholeFile(folder.File("BackUp\\Tarnwick_202001010000.tw3"), c.bytes));
     CBackupEntry backup;
     backup.FileName = "Tarnwick_202001010000.tw3";
-    EXPECT_EQ(current->file->RestoreBackup(backup), kAuctionFileNotText);
-    EXPECT_EQ(current->file->SaveFile(1), 209);
+    EXPECT_EQ(current->file->RestoreBackup(backup).Code(), kAuctionFileNotText);
+    EXPECT_EQ(current->file->SaveFile(1).Code(), 209);
     EXPECT_EQ(ReadWholeFile(current->file->GetFileName()), saved);
   }
 }
@@ -504,13 +504,13 @@ TEST_F(AuctionFileTest, FileThatIsNotTextIsRefusedAndLeftAlone) {
 TEST_F(AuctionFileTest, FailedRestoreLeavesTheCurrentFileAlone) {
   auto doc = MakeDoc();
   Populate(*doc);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   const std::string saved = ReadWholeFile(doc->file->GetFileName());
   CBackupEntry gone;
   gone.FileName = "Tarnwick_202001010000.tw3";
-  EXPECT_EQ(doc->file->RestoreBackup(gone), 209);
+  EXPECT_EQ(doc->file->RestoreBackup(gone).Code(), 209);
   EXPECT_EQ(doc->file->GetFileName(), folder.File("Tarnwick.tw3"));
-  EXPECT_EQ(doc->file->SaveFile(1), 209);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), 209);
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
 }
 
@@ -518,7 +518,7 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
   auto target = MakeDoc("Target.tw3");
   target->main.Add(Auction("1002", "Already there"));
   target->groups.AddGroup()->Name = "Theirs";
-  ASSERT_EQ(target->file->SaveFile(1), 0);
+  ASSERT_EQ(target->file->SaveFile(1).Code(), 0);
   const std::string before = ReadWholeFile(folder.File("Target.tw3"));
 
   auto doc = MakeDoc();
@@ -526,17 +526,18 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
   auto* first = static_cast<CAuctionItem*>(doc->main.GetAt(0));
   auto* second = static_cast<CAuctionItem*>(doc->main.GetAt(1));
   const std::vector<std::string> chosen = {first->ItemNumber, second->ItemNumber};
-  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("TARNWICK.TW3").c_str(), chosen), kMoveSameFile);
-  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Missing.tw3").c_str(), chosen), kMoveFileError);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("TARNWICK.TW3").c_str(), chosen).Code(), kMoveSameFile);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Missing.tw3").c_str(), chosen).Code(), kMoveFileError);
 
   const std::vector<std::string> present = {second->ItemNumber};
-  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), present), kMoveDone);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), present).Code(), kMoveDone);
   EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
   // A number that names no auction of this file any more moves nothing.
-  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), {"9999999999"}), kMoveDone);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), {"9999999999"}).Code(),
+            kMoveDone);
   EXPECT_EQ(ReadWholeFile(folder.File("Target.tw3")), before);
 
-  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), chosen), kMoveDone);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Target.tw3").c_str(), chosen).Code(), kMoveDone);
   std::string line;
   WriteAuctionLine(line, *first, 1);
   std::string header = "<!TarnwickHeader!>\r\r\n";
@@ -544,14 +545,14 @@ TEST_F(AuctionFileTest, MovingAuctionsIntoAnotherFile) {
             header + line + "\r\r\n" + before.substr(header.size()));
 
   auto check = MakeDoc("Target.tw3");
-  EXPECT_EQ(check->file->LoadFile(0, 0), 0);
+  EXPECT_EQ(check->file->LoadFile(0, 0).Code(), 0);
   EXPECT_EQ(check->main.GetSize(), 2);
   EXPECT_EQ(check->groups.GetSize(), 1);
 
   // An older-layout target would end up with lines of both layouts.
   std::string older = "7007\tOld\t\r\n";
   ASSERT_TRUE(WriteWholeFile(folder.File("Older.twf"), older));
-  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Older.twf").c_str(), chosen), kMoveTargetOlder);
+  EXPECT_EQ(doc->file->MoveAuctionsToPath(folder.File("Older.twf").c_str(), chosen).Code(), kMoveTargetOlder);
   EXPECT_EQ(ReadWholeFile(folder.File("Older.twf")), older);
 }
 
@@ -565,7 +566,7 @@ TEST_F(AuctionFileTest, InitTakesTheLastFileAndSaveRemembersIt) {
     EXPECT_EQ(doc->file->SavedTime, CTime(TimeNotSet));
     doc->file->SetFileName(folder.File("Mine.tw3").c_str());
     doc->file->LastFileCount = 4;
-    ASSERT_EQ(doc->file->SaveFile(1), 0);
+    ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   }
   auto doc = MakeDoc();
   doc->file->Init(nullptr, nullptr);
@@ -588,10 +589,10 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
 
   CAuctionFile file(folder.Path(), folder.File("BackUp"), GetCollectionStore());
   file.SetFileName(folder.File("Program.tw3").c_str());
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string saved = ReadWholeFile(file.GetFileName());
 
-  ASSERT_EQ(file.LoadFile(0, 1), 0);
+  ASSERT_EQ(file.LoadFile(0, 1).Code(), 0);
   ASSERT_EQ(ListedOf(list).GetSize(), 2);
   ASSERT_EQ(DeletedOf(list).GetSize(), 1);
   EXPECT_EQ(GetBidGroupList().GetSize(), 1);
@@ -599,7 +600,7 @@ TEST_F(AuctionFileTest, ProgramFileFillsTheAuctionCollection) {
   EXPECT_EQ(static_cast<CAuctionItem*>(ListedOf(list).GetAt(1))->GroupId, 0);
   EXPECT_STREQ(static_cast<CAuctionItem*>(DeletedOf(list).GetAt(0))->ItemNumber, "4003");
 
-  EXPECT_EQ(file.NewFile(folder.File("Empty.tw3").c_str()), 0);
+  EXPECT_EQ(file.NewFile(folder.File("Empty.tw3").c_str()).Code(), 0);
   EXPECT_EQ(ListedOf(list).GetSize() + DeletedOf(list).GetSize() + GetBidGroupList().GetSize(), 0);
   EXPECT_FALSE(saved.empty());
 }
@@ -669,7 +670,7 @@ TEST_F(AuctionFileTest, RenumberingAfterALoadWaitsForTheBusyDataLock) {
 TEST_F(AuctionFileTest, EveryLineEndAndAUtf8MarkLoadTheSameFile) {
   auto source = MakeDoc("Source.tw3");
   Populate(*source);
-  ASSERT_EQ(source->file->SaveFile(1), 0);
+  ASSERT_EQ(source->file->SaveFile(1).Code(), 0);
   const std::string saved = ReadWholeFile(source->file->GetFileName());
   ASSERT_NE(saved.find("\r\r\n"), std::string::npos);
   auto withEnds = [&saved](const char* end) {
@@ -696,7 +697,7 @@ TEST_F(AuctionFileTest, EveryLineEndAndAUtf8MarkLoadTheSameFile) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(WriteWholeFile(folder.File("Ends.tw3"), c.bytes));
     auto doc = MakeDoc("Ends.tw3");
-    EXPECT_EQ(doc->file->LoadFile(0, 0), 0);
+    EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), 0);
     EXPECT_EQ(doc->file->Version, CAuctionFile::kCurrentVersion);
     ASSERT_EQ(doc->main.GetSize(), 2);
     EXPECT_EQ(doc->deleted.GetSize(), 1);
@@ -704,7 +705,7 @@ TEST_F(AuctionFileTest, EveryLineEndAndAUtf8MarkLoadTheSameFile) {
     EXPECT_STREQ(static_cast<CAuctionItem*>(doc->main.GetAt(0))->ItemNumber, "1001");
     EXPECT_STREQ(static_cast<CAuctionItem*>(doc->main.GetAt(0))->Title, "Tab\there\r\nand lines");
     EXPECT_EQ(doc->file->GetUnreadLineCount(), 0);
-    ASSERT_EQ(doc->file->SaveFile(1), 0);
+    ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
     EXPECT_EQ(ReadWholeFile(folder.File("Ends.tw3")), saved);
   }
 }
@@ -727,20 +728,20 @@ TEST_F(AuctionFileTest, UnknownContentIsProtectedFromTheNextSave) {
     const std::string path = folder.File("Unknown.tw3");
     ASSERT_TRUE(WriteWholeFile(path, c.bytes));
     auto doc = MakeDoc("Unknown.tw3");
-    EXPECT_EQ(doc->file->LoadFile(0, 0), c.result);
+    EXPECT_EQ(doc->file->LoadFile(0, 0).Code(), c.result);
     EXPECT_EQ(doc->main.GetSize() + doc->deleted.GetSize() + doc->groups.GetSize(), 0);
     EXPECT_NE(doc->file->GetLoadMessage().find(path), std::string::npos) << doc->file->GetLoadMessage();
-    EXPECT_EQ(doc->file->SaveFile(1), 209);
+    EXPECT_EQ(doc->file->SaveFile(1).Code(), 209);
     EXPECT_EQ(ReadWholeFile(path), c.bytes);
     // Another file may be chosen and saved.
     doc->file->SetFileName(folder.File("Chosen.tw3").c_str());
-    EXPECT_EQ(doc->file->SaveFile(1), 0);
+    EXPECT_EQ(doc->file->SaveFile(1).Code(), 0);
   }
   // Blank lines only: nothing to lose, an empty file.
   ASSERT_TRUE(WriteWholeFile(folder.File("Blank.tw3"), "\r\n\r\n  \n"));
   auto blank = MakeDoc("Blank.tw3");
-  EXPECT_EQ(blank->file->LoadFile(0, 0), 0);
-  EXPECT_EQ(blank->file->SaveFile(1), 0);
+  EXPECT_EQ(blank->file->LoadFile(0, 0).Code(), 0);
+  EXPECT_EQ(blank->file->SaveFile(1).Code(), 0);
 }
 
 // A save that cannot have lock #1 writes nothing and says so: it is not a
@@ -748,7 +749,7 @@ TEST_F(AuctionFileTest, UnknownContentIsProtectedFromTheNextSave) {
 TEST_F(AuctionFileTest, SaveWithoutTheLockIsNoSave) {
   auto doc = MakeDoc();
   Populate(*doc);
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   const std::string saved = ReadWholeFile(doc->file->GetFileName());
   doc->main.Add(Auction("1004", "Added"));
   HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -761,13 +762,13 @@ TEST_F(AuctionFileTest, SaveWithoutTheLockIsNoSave) {
     }
   });
   ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
-  EXPECT_EQ(doc->file->SaveFile(1), kAuctionFileBusy);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), kAuctionFileBusy);
   ::SetEvent(done);
   holder.join();
   ::CloseHandle(held);
   ::CloseHandle(done);
   EXPECT_EQ(ReadWholeFile(doc->file->GetFileName()), saved);
-  EXPECT_EQ(doc->file->SaveFile(1), 0);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), 0);
   EXPECT_NE(ReadWholeFile(doc->file->GetFileName()).find("1004"), std::string::npos);
 }
 
@@ -804,7 +805,7 @@ TEST_F(AuctionFileTest, ALongSaveLetsLockOneGoBetweenItsHolds) {
     });
     other.join();
   });
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   EXPECT_GT(gaps, 0);
   EXPECT_EQ(taken, gaps);
   EXPECT_TRUE(rises);
@@ -828,14 +829,14 @@ TEST_F(AuctionFileTest, ALongSaveLetsLockOneGoBetweenItsHolds) {
     doc->deleted.Add(deleted);
     ReleaseLock(kLockData);
   });
-  ASSERT_EQ(doc->file->SaveFile(1), 0);
+  ASSERT_EQ(doc->file->SaveFile(1).Code(), 0);
   doc->file->SetBetweenSaveHolds(nullptr);
   ASSERT_NE(left, nullptr);
   const std::string saved = ReadWholeFile(doc->file->GetFileName());
   EXPECT_EQ(saved.find("\n" + leavingNumber + "\t"), std::string::npos);
   auto check = MakeDoc("Check.tw3");
   ASSERT_TRUE(WriteWholeFile(folder.File("Check.tw3"), saved));
-  ASSERT_EQ(check->file->LoadFile(0, 0), 0);
+  ASSERT_EQ(check->file->LoadFile(0, 0).Code(), 0);
   EXPECT_EQ(check->main.GetSize(), kLong);
   EXPECT_EQ(check->deleted.GetSize(), 2);
   // In the file's order: the one deleted meanwhile where it was listed.
@@ -851,10 +852,11 @@ TEST_F(AuctionFileTest, CallThatMissesTheGateAtTheEndChangesNothing) {
     std::function<int(CAuctionFile&, const std::string& other)> call;
   };
   const Case cases[] = {
-      {"a forced save", [](CAuctionFile& file, const std::string&) { return file.SaveFile(1); }},
+      {"a forced save", [](CAuctionFile& file, const std::string&) { return file.SaveFile(1).Code(); }},
       {"Save As",
-       [](CAuctionFile& file, const std::string& other) { return file.SaveFileAs(other.c_str()); }},
-      {"File New", [](CAuctionFile& file, const std::string& other) { return file.NewFile(other.c_str()); }},
+       [](CAuctionFile& file, const std::string& other) { return file.SaveFileAs(other.c_str()).Code(); }},
+      {"File New",
+       [](CAuctionFile& file, const std::string& other) { return file.NewFile(other.c_str()).Code(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -900,7 +902,7 @@ int RecordMoveMessage(HWND, const char* text, const char*, UINT) {
 TEST_F(AuctionFileTest, MoveWithTheFileBusyHasItsOwnMessage) {
   auto target = MakeDoc("Target.tw3");
   target->main.Add(Auction("1009", "Theirs"));
-  ASSERT_EQ(target->file->SaveFile(1), 0);
+  ASSERT_EQ(target->file->SaveFile(1).Code(), 0);
   const std::string before = ReadWholeFile(folder.File("Target.tw3"));
   auto doc = MakeDoc();
   Populate(*doc);
@@ -923,11 +925,11 @@ TEST_F(AuctionFileTest, MoveWithTheFileBusyHasItsOwnMessage) {
     GetAuctionFileGate().Leave();
   });
   ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
-  const AuctionFileResult busy = doc->file->MoveAuctionsToFile(chosen, nullptr);
+  const AuctionMoveResult busy = doc->file->MoveAuctionsToFile(chosen, nullptr);
   ::SetEvent(release);
   holder.join();
   CAuctionFileGate::SetUiWaitMs(CAuctionFileGate::kUiWaitMs);
-  EXPECT_EQ(busy, kMoveBusy);
+  EXPECT_EQ(busy.Code(), kMoveBusy);
   ASSERT_EQ(g_moveMessages.size(), 1u);
   EXPECT_NE(g_moveMessages[0].find("in use by a scheduled import's save"), std::string::npos)
       << g_moveMessages[0];
@@ -936,7 +938,7 @@ TEST_F(AuctionFileTest, MoveWithTheFileBusyHasItsOwnMessage) {
 
   g_moveMessages.clear();
   chosenPath = folder.File("Missing.tw3");
-  EXPECT_EQ(doc->file->MoveAuctionsToFile(chosen, nullptr), kMoveFileError);
+  EXPECT_EQ(doc->file->MoveAuctionsToFile(chosen, nullptr).Code(), kMoveFileError);
   ASSERT_EQ(g_moveMessages.size(), 1u);
   EXPECT_EQ(g_moveMessages[0], "Error open file");
   GetAuctionListServices() = saved;

@@ -20,7 +20,7 @@ class AuctionListTest : public AuctionListFixture {};
 TEST_F(AuctionListTest, NumberInDeletedItemsIsNotNewAndCountsTheHit) {
   CAuctionItem* auction = AddAuction("210000000001");
   CObjectList items(auction, false);
-  EXPECT_EQ(m_list->DeleteAuctions(0, nullptr, items, 0, 0, 0, 0), 1);
+  EXPECT_EQ(m_list->DeleteAuctions(0, nullptr, items, 0, 0, 0, 0).Queued(), 1);
   int hits = 0;
   EXPECT_EQ(m_list->IsNewItem("210000000001", nullptr, 0, &hits), 1);
   EXPECT_EQ(m_list->IsNewItem("210000000001", nullptr, 1, &hits), 0);
@@ -39,7 +39,7 @@ TEST_F(AuctionListTest, AddingEntriesSkipsKnownNumbersAndQueuesTheNewOnes) {
     entries.Add(entry);
   }
   CObjectList added;
-  EXPECT_EQ(m_list->AddAuctionEntries(128, nullptr, entries, added, nullptr, 1), 0);
+  EXPECT_TRUE(m_list->AddAuctionEntries(128, nullptr, entries, added, nullptr, 1).Done());
   ASSERT_EQ(added.GetSize(), 1);
   EXPECT_EQ(static_cast<CItemEntry*>(entries.GetAt(0))->AlreadyLoaded, 1);
   EXPECT_EQ(static_cast<CItemEntry*>(entries.GetAt(1))->Auction, added.GetAt(0));
@@ -53,11 +53,11 @@ TEST_F(AuctionListTest, AddingEntriesSkipsKnownNumbersAndQueuesTheNewOnes) {
 
 TEST_F(AuctionListTest, AddingByTextTakesOnlyItemNumbers) {
   AddAuction("220000000001");
-  EXPECT_EQ(m_list->AddAuctionByText("220000000009"), 1);
-  EXPECT_EQ(m_list->AddAuctionByText("220000000009"), 0);  // already known
-  EXPECT_EQ(m_list->AddAuctionByText("http://www.ebay.com/itm/220000000008"), 0);
-  EXPECT_EQ(m_list->AddAuctionByText("12345"), 0);
-  EXPECT_EQ(m_list->AddAuctionByText(nullptr), 0);
+  EXPECT_EQ(m_list->AddAuctionByText("220000000009").Added(), 1);
+  EXPECT_EQ(m_list->AddAuctionByText("220000000009").Added(), 0);  // already known
+  EXPECT_EQ(m_list->AddAuctionByText("http://www.ebay.com/itm/220000000008").Added(), 0);
+  EXPECT_EQ(m_list->AddAuctionByText("12345").Added(), 0);
+  EXPECT_EQ(m_list->AddAuctionByText(nullptr).Added(), 0);
   EXPECT_EQ(m_list->GetCount(), 2);
   std::vector<TakenRequest> taken = TakeQueued();
   ASSERT_EQ(taken.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(AuctionListTest, DeletingMovesToDeletedItemsOrRemovesForGood) {
   CAuctionItem* first = AddAuction("230000000001");
   CAuctionItem* second = AddAuction("230000000002");
   CObjectList one(first, false);
-  EXPECT_EQ(m_list->DeleteAuctions(0, nullptr, one, 0, 0, 0, 0), 1);
+  EXPECT_EQ(m_list->DeleteAuctions(0, nullptr, one, 0, 0, 0, 0).Queued(), 1);
   std::vector<TakenRequest> taken = TakeQueued();
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].type, 717);
@@ -116,7 +116,7 @@ TEST_F(AuctionListTest, DeletingMovesToDeletedItemsOrRemovesForGood) {
   EXPECT_EQ(ListedOf(*m_list).IndexOf(first), -1);
   EXPECT_EQ(DeletedOf(*m_list).IndexOf(first), 0);
   EXPECT_NE(first->State & kStateDeleted, 0);
-  m_list->DeleteAuctions(0, nullptr, one, 0, 0, 1, 0);
+  EXPECT_TRUE(m_list->DeleteAuctions(0, nullptr, one, 0, 0, 1, 0).Done());
   EXPECT_EQ(DeletedOf(*m_list).IndexOf(first), -1);
   EXPECT_EQ(RemovedOf(*m_list).IndexOf(first), 0);
   EXPECT_EQ(first->State & (kStateDeleted | kStateRemoved), kStateRemoved);
@@ -132,7 +132,7 @@ TEST_F(AuctionListTest, PurgeTakesWhatWasDeletedMoreThanFiveMinutesAgoOutForGood
   CObjectList items;
   items.Add(recent);
   items.Add(old);
-  m_list->DeleteAuctions(0, nullptr, items, 0, 0, 0, 0);
+  EXPECT_TRUE(m_list->DeleteAuctions(0, nullptr, items, 0, 0, 0, 0).Done());
   TakeQueued();
   const CTime now = CurrentTime();
   recent->EndTime = old->EndTime = now - CTimeSpan(40, 0, 0, 0);

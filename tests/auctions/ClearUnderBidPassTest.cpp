@@ -66,7 +66,7 @@ TEST_F(ClearUnderBidPassTest, ClearedAuctionsWaitForTheSweepAndTheirRequestsGo) 
   m_list->NoticeWindow = notices;
   CAuctionItem* watched = AddAuction("250000000001");
   CAuctionItem* deleted = AddAuction("250000000002");
-  m_list->DeleteAuctions(0, nullptr, CObjectList(deleted, false), 0, 0, 0, 0);
+  EXPECT_TRUE(m_list->DeleteAuctions(0, nullptr, CObjectList(deleted, false), 0, 0, 0, 0).Done());
   TakeQueued();
   m_list->QueueItemRequests(0, nullptr, CObjectList(watched, false), 0, 1, 0, 0, 60);
   ASSERT_EQ(PendingRequestCount(), 1);
@@ -99,7 +99,7 @@ TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {
   AddSnipes(300);
   CAuctionFile file(m_folder.Path(), m_folder.File("BackUp"), Store());
   file.SetFileName(m_folder.File("Snipes.tw3").c_str());
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   SetSecond(0);
 
   std::atomic<bool> stop{false};
@@ -119,7 +119,7 @@ TEST_F(ClearUnderBidPassTest, LoadingAndClearingWhileTheBidPassRuns) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int loads = 0;
   while (std::chrono::steady_clock::now() < end && loads < 40) {
-    ASSERT_EQ(file.LoadFile(0, 0), 0);
+    ASSERT_EQ(file.LoadFile(0, 0).Code(), 0);
     ++loads;
     if (loads % 4 == 0) {
       EXPECT_TRUE(ClearCollection(*m_list));

@@ -567,8 +567,8 @@ TEST_P(UnreadEndRestartTest, TheAsksKeepTheirSpacingAfterALoad) {
   m_now = CTime(end + r.loadAt);
   FollowClock();
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
-  ASSERT_EQ(m_core->SwitchAuctionFile(file.GetFileName().c_str(), 0), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
+  ASSERT_EQ(m_core->SwitchAuctionFile(file.GetFileName().c_str(), 0).Code(), 0);
   m_auction = GetAuctionList().FindAuction(kNumber, nullptr);
   ASSERT_NE(m_auction, nullptr);
   const std::time_t load = m_now.GetTime();

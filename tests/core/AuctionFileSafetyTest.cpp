@@ -69,8 +69,8 @@ protected:
 TEST_F(AuctionFileSafetyTest, RestoresUnderAFastAutosaveLeaveTheBackupWhole) {
   AddAuctions(500);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
-  ASSERT_EQ(file.BackupAuctionFile(), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
+  ASSERT_EQ(file.BackupAuctionFile().Code(), 0);
   std::vector<CBackupEntry> backups;
   ASSERT_GE(file.ListBackups(backups, 0), 1);
   const std::string backupPath = backups[0].GetPath(file.GetBackupFolder());
@@ -80,7 +80,7 @@ TEST_F(AuctionFileSafetyTest, RestoresUnderAFastAutosaveLeaveTheBackupWhole) {
   StartFastAutosave();
   const int savesBefore = m_core->AutosaveCount.load();
   for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(m_core->RestoreAuctionBackup(backups[0]), 0) << "restore " << i;
+    ASSERT_EQ(m_core->RestoreAuctionBackup(backups[0]).Code(), 0) << "restore " << i;
     ASSERT_EQ(GetAuctionList().GetCount(), 500);
     // The autosave runs between the restores.
     const int saves = m_core->AutosaveCount.load();
@@ -96,13 +96,13 @@ TEST_F(AuctionFileSafetyTest, RestoresUnderAFastAutosaveLeaveTheBackupWhole) {
 TEST_F(AuctionFileSafetyTest, SaveAsUnderAFastAutosaveWritesTheNewFileOnly) {
   AddAuctions(200);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string first = file.GetFileName();
   const std::string content = ReadWholeFile(first);
   StartFastAutosave();
   for (int i = 0; i < 20; ++i) {
     const std::string target = UseTestDataRoot() + "\\SavedAs" + std::to_string(i) + ".tw3";
-    ASSERT_EQ(m_core->SaveAuctionFileUnder(target.c_str()), 0);
+    ASSERT_EQ(m_core->SaveAuctionFileUnder(target.c_str()).Code(), 0);
     EXPECT_EQ(file.GetFileName(), target);
     EXPECT_EQ(ReadWholeFile(target), content);
   }
@@ -115,11 +115,11 @@ TEST_F(AuctionFileSafetyTest, SaveAsUnderAFastAutosaveWritesTheNewFileOnly) {
 TEST_F(AuctionFileSafetyTest, SaveAsThatFailsKeepsTheFileItCameFrom) {
   AddAuctions(3);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string first = file.GetFileName();
   FillTheDisk();
   const std::string target = UseTestDataRoot() + "\\Elsewhere.tw3";
-  EXPECT_EQ(m_core->SaveAuctionFileUnder(target.c_str()), 209);
+  EXPECT_EQ(m_core->SaveAuctionFileUnder(target.c_str()).Code(), 209);
   EXPECT_EQ(file.GetFileName(), first);
   EXPECT_EQ(::GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -129,7 +129,7 @@ TEST_F(AuctionFileSafetyTest, SaveAsThatFailsKeepsTheFileItCameFrom) {
 TEST_F(AuctionFileSafetyTest, SaveThatCouldNotRunSwitchesNothing) {
   AddAuctions(2);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string before = file.GetFileName();
   const std::string saved = ReadWholeFile(before);
   AuctionAt(GetAuctionList(), 0)->SetTitle("Changed since the save");
@@ -149,7 +149,7 @@ TEST_F(AuctionFileSafetyTest, SaveThatCouldNotRunSwitchesNothing) {
     SCOPED_TRACE(newFile ? "File New" : "File Open");
     g_told.clear();
     const std::string other = UseTestDataRoot() + "\\Other.tw3";
-    EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), newFile), kAuctionFileBusy);
+    EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), newFile).Code(), kAuctionFileBusy);
     EXPECT_EQ(file.GetFileName(), before);
     // Lock #1 is held by the thread above: the list is read through the
     // tests' access, as a count that waits for the lock would give up.
@@ -170,7 +170,7 @@ TEST_F(AuctionFileSafetyTest, SaveThatCouldNotRunSwitchesNothing) {
 TEST_F(AuctionFileSafetyTest, EveryFailedSaveIsLoggedAndTheFileStaysWhole) {
   AddAuctions(2);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string saved = ReadWholeFile(file.GetFileName());
   Synchronise();
   FillTheDisk();
@@ -185,9 +185,9 @@ TEST_F(AuctionFileSafetyTest, EveryFailedSaveIsLoggedAndTheFileStaysWhole) {
   const int afterAutosave = LogLinesWith("were not saved");
   EXPECT_GE(afterAutosave, before + 1);
   // File > Save's save, and a switch that must stop.
-  EXPECT_EQ(SaveSettingsAndAuctions(nullptr), 209);
+  EXPECT_EQ(SaveSettingsAndAuctions(nullptr).Code(), 209);
   EXPECT_EQ(LogLinesWith("were not saved"), afterAutosave + 1);
-  EXPECT_EQ(m_core->SwitchAuctionFile((UseTestDataRoot() + "\\Other.tw3").c_str(), 1), 209);
+  EXPECT_EQ(m_core->SwitchAuctionFile((UseTestDataRoot() + "\\Other.tw3").c_str(), 1).Code(), 209);
   EXPECT_EQ(LogLinesWith("were not saved"), afterAutosave + 2);
   ASSERT_EQ(g_told.size(), 1u);
   EXPECT_NE(g_told[0].find("disk may be full"), std::string::npos) << g_told[0];

@@ -91,7 +91,7 @@ protected:
     EXPECT_TRUE(ClearCollection(GetAuctionList()));
     for (const std::string& number : numbers) AddAuction(number.c_str());
     GetAuctionFile().SetFileName(path.c_str());
-    ASSERT_EQ(GetAuctionFile().SaveFile(1), 0);
+    ASSERT_EQ(GetAuctionFile().SaveFile(1).Code(), 0);
     TakeQueued();
   }
 
@@ -128,7 +128,7 @@ void SaveHoldingTheMergeForASwitch() {
   g_mergeInside = true;
   for (int i = 0; i < 2000 && GetAuctionFileGate().WaitingSwitches() == 0; ++i) ::Sleep(5);
   g_switchWaited = GetAuctionFileGate().WaitingSwitches() > 0;
-  EXPECT_EQ(SaveSettingsAndAuctions(nullptr), 0);
+  EXPECT_EQ(SaveSettingsAndAuctions(nullptr).Code(), 0);
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ TEST_F(AuctionFileSwitchMergeTest, FileOpenInTheMiddleOfAScheduledMergeWaitsForI
   });
   PumpUntil(g_mergeInside);
   // File Open of B while the merge is inside the gate.
-  EXPECT_EQ(m_core->SwitchAuctionFile(b.c_str(), 0), 0);
+  EXPECT_EQ(m_core->SwitchAuctionFile(b.c_str(), 0).Code(), 0);
   PumpUntil(merged);
   merge.join();
 
@@ -190,15 +190,16 @@ void SaveNotingTheMerge() {
     model.disk[model.name] = model.current;
     model.modified = true;
   });
-  EXPECT_EQ(SaveSettingsAndAuctions(nullptr), 0);
+  EXPECT_EQ(SaveSettingsAndAuctions(nullptr).Code(), 0);
 }
 
 // The merge's adds through the core, noted in the gate as they are made.
-int (*g_coreAdd)(uint32_t, HWND, const CObjectList&, const char*) = nullptr;
+AuctionAddResult (*g_coreAdd)(uint32_t, HWND, const CObjectList&, const char*) = nullptr;
 std::atomic<int> g_merged{0};
 
-int AddNotingTheMerge(uint32_t source, HWND window, const CObjectList& entries, const char* user) {
-  const int added = g_coreAdd(source, window, entries, user);
+AuctionAddResult AddNotingTheMerge(uint32_t source, HWND window, const CObjectList& entries,
+                                   const char* user) {
+  const AuctionAddResult added = g_coreAdd(source, window, entries, user);
   Numbers numbers;
   for (CObject* object : entries) numbers.insert(static_cast<CItemEntry*>(object)->ItemNumber);
   Note([numbers](FileModel& model) { model.current.insert(numbers.begin(), numbers.end()); });
@@ -250,7 +251,7 @@ TEST_F(AuctionFileSwitchMergeTest, ImportSavesAgainstFiftySwitchesKeepEveryFileI
       case 0:
       case 3: {
         const std::string other = i % 5 == 3 ? a : (current == b ? a : b);
-        ASSERT_EQ(m_core->SwitchAuctionFile(other.c_str(), 0), 0) << i;
+        ASSERT_EQ(m_core->SwitchAuctionFile(other.c_str(), 0).Code(), 0) << i;
         Note([other](FileModel& model) {
           model.SaveIfModified();
           model.current = model.disk.count(other) ? model.disk[other] : Numbers();
@@ -261,7 +262,7 @@ TEST_F(AuctionFileSwitchMergeTest, ImportSavesAgainstFiftySwitchesKeepEveryFileI
       }
       case 1: {
         const std::string fresh = PathOf("New" + std::to_string(i));
-        ASSERT_EQ(m_core->SwitchAuctionFile(fresh.c_str(), 1), 0) << i;
+        ASSERT_EQ(m_core->SwitchAuctionFile(fresh.c_str(), 1).Code(), 0) << i;
         Note([fresh](FileModel& model) {
           model.SaveIfModified();
           model.current.clear();
@@ -272,7 +273,7 @@ TEST_F(AuctionFileSwitchMergeTest, ImportSavesAgainstFiftySwitchesKeepEveryFileI
       }
       case 2: {
         const std::string copy = PathOf("Copy" + std::to_string(i));
-        ASSERT_EQ(m_core->SaveAuctionFileUnder(copy.c_str(), 0), 0) << i;
+        ASSERT_EQ(m_core->SaveAuctionFileUnder(copy.c_str(), 0).Code(), 0) << i;
         Note([copy](FileModel& model) {
           model.name = copy;
           model.disk[copy] = model.current;
@@ -284,7 +285,7 @@ TEST_F(AuctionFileSwitchMergeTest, ImportSavesAgainstFiftySwitchesKeepEveryFileI
         std::vector<CBackupEntry> backups;
         if (GetAuctionFile().ListBackups(backups, 0) <= 0) break;
         const Numbers restored = NumbersInFile(backups.front().GetPath(GetAuctionFile().GetBackupFolder()));
-        EXPECT_EQ(m_core->RestoreAuctionBackup(backups.front(), 0), 0);
+        EXPECT_EQ(m_core->RestoreAuctionBackup(backups.front(), 0).Code(), 0);
         ++restores;
         Note([restored](FileModel& model) {
           model.current = restored;
@@ -299,7 +300,7 @@ TEST_F(AuctionFileSwitchMergeTest, ImportSavesAgainstFiftySwitchesKeepEveryFileI
   merger.join();
   {
     CAuctionFilePass hold("the test's last save");
-    ASSERT_EQ(GetAuctionFile().SaveFile(1), 0);
+    ASSERT_EQ(GetAuctionFile().SaveFile(1).Code(), 0);
     Note([](FileModel& model) { model.disk[model.name] = model.current; });
   }
   EXPECT_GT(restores, 0);

@@ -40,7 +40,7 @@ class AddAuctionByNumberTest : public CoreFixture, public ::testing::WithParamIn
 
 TEST_P(AddAuctionByNumberTest, AddsWhatTheTextNames) {
   const TypedNumberCase& c = GetParam();
-  EXPECT_EQ(m_core->AddAuctionByNumber(c.typed, -1, 0), c.result);
+  EXPECT_EQ(m_core->AddAuctionByNumber(c.typed, -1, 0).Done() ? 1 : 0, c.result);
   Pump();
   if (c.added == nullptr) {
     EXPECT_EQ(GetAuctionList().GetCount(), 0);
@@ -70,7 +70,7 @@ TEST_F(DocumentCommandsTest, ExistingAuctionIsShownAndNoticed) {
   CAuctionItem* existing = AddAuction("123456789012");
   ASSERT_NE(existing, nullptr);
 
-  EXPECT_EQ(m_core->AddAuctionByNumber("123456789012", 0, 1), 1);
+  EXPECT_TRUE(m_core->AddAuctionByNumber("123456789012", 0, 1).Done());
   Pump();
   EXPECT_EQ(GetAuctionList().GetCount(), 1);
   EXPECT_EQ(CountNotices(WM_APP_EVENT, kAppAuctionAlreadyLoaded), 1);
@@ -88,7 +88,7 @@ TEST_F(DocumentCommandsTest, ExistingAuctionWithoutNotifyShowsNoBalloon) {
   g_popups.clear();
   g_popupAnswer = 0;
   AddAuction("123456789012");
-  EXPECT_EQ(m_core->AddAuctionByNumber("123456789012", 0, 0), 1);
+  EXPECT_TRUE(m_core->AddAuctionByNumber("123456789012", 0, 0).Done());
   Pump();
   EXPECT_EQ(g_popups.size(), 1u);
   EXPECT_EQ(CountNotices(WM_APP_EVENT, kAppShowBalloon), 0);
@@ -101,7 +101,7 @@ TEST_F(DocumentCommandsTest, ReadyMadeRecordAlreadyLoadedIsSelectedAndNoticed) {
   CopyItemText(record->ItemNumber, "123456789012");
   items.Add(record);
   s_showAnswer = 0;
-  EXPECT_EQ(m_core->AddAuctions(0, items, nullptr, 2048), 0);
+  EXPECT_EQ(m_core->AddAuctions(0, items, nullptr, 2048).Added(), 0);
   Pump();
   ASSERT_EQ(CountNotices(WM_UI_MESSAGE, kUiSelectAuction), 1);
   EXPECT_EQ(CountNotices(WM_APP_EVENT, kAppAskShowAuction), 1);
@@ -132,9 +132,9 @@ TEST_F(DocumentCommandsTest, AlreadyLoadedBalloonCarriesTheItemNumber) {
       auto* record = new CAuctionItem(1);
       CopyItemText(record->ItemNumber, "123456789014");
       items.Add(record);
-      EXPECT_EQ(m_core->AddAuctions(0, items, nullptr, 2048), 0);
+      EXPECT_EQ(m_core->AddAuctions(0, items, nullptr, 2048).Added(), 0);
     } else {
-      EXPECT_EQ(m_core->AddAuctionByNumber("123456789014", 0, 1), 1);
+      EXPECT_TRUE(m_core->AddAuctionByNumber("123456789014", 0, 1).Done());
     }
     Pump();
     ASSERT_EQ(CountNotices(WM_APP_EVENT, kAppShowBalloon), 1);
@@ -151,7 +151,7 @@ TEST_F(DocumentCommandsTest, ShownAuctionNeedsNoBalloon) {
   CopyItemText(record->ItemNumber, "123456789012");
   items.Add(record);
   s_showAnswer = 1;
-  EXPECT_EQ(m_core->AddAuctions(0, items, nullptr, 2048), 0);
+  EXPECT_EQ(m_core->AddAuctions(0, items, nullptr, 2048).Added(), 0);
   s_showAnswer = 0;
   Pump();
   EXPECT_EQ(CountNotices(WM_APP_EVENT, kAppShowBalloon), 0);
@@ -169,7 +169,7 @@ TEST_F(DocumentCommandsTest, FailedSaveSwitchesNothing) {
   told = 0;
   GetAuctionListServices().AskUser = [](HWND, const char*, const char*, UINT) { return ++told, IDOK; };
   const std::string other = UseTestDataRoot() + "\\Other.tw3";
-  EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1), 209);
+  EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1).Code(), 209);
   GetAuctionListServices().AskUser = nullptr;
   EXPECT_EQ(told, 1);
   file.SetChunkWriter(FileChunkWriter());
@@ -185,7 +185,7 @@ TEST_F(DocumentCommandsTest, NewFileTakesTheRequestsBackAndTellsTheList) {
   GetRequestQueue().AddRequest(0, kRequestRefresh, AuctionAt(GetAuctionList(), 0), nullptr, kPriorityRefresh,
                                -1, nullptr, 5, 0, 0, 1);
   const std::string other = UseTestDataRoot() + "\\New.tw3";
-  EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1), 0);
+  EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1).Code(), 0);
   EXPECT_EQ(GetAuctionFile().GetFileName(), other);
   EXPECT_EQ(m_core->HeldAuctions.GetSize(), 1);
   EXPECT_EQ(Count(TakeQueued(), kRequestRefresh), 0);
@@ -235,7 +235,7 @@ TEST_F(FileSwitchDuringPassTest, FileOpenWaitsForThePassToEnd) {
     ::SetEvent(m_gate);
   });
   const std::string other = UseTestDataRoot() + "\\Switched.tw3";
-  EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1), 0);
+  EXPECT_EQ(m_core->SwitchAuctionFile(other.c_str(), 1).Code(), 0);
   EXPECT_TRUE(released.load());
   EXPECT_EQ(GetAuctionFile().GetFileName(), other);
   opener.join();
@@ -256,7 +256,7 @@ TEST_F(FileSwitchDuringPassTest, PauseThatFailsSwitchesNothing) {
   // Not done, and said so: which file, and that the pass did not end.
   const AuctionFileResult result = m_core->SwitchAuctionFile(other.c_str(), 1, 2);
   GetAuctionListServices().AskUser = nullptr;
-  EXPECT_EQ(result, kAuctionFileBusy);
+  EXPECT_EQ(result.Code(), kAuctionFileBusy);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], result.Message());
   EXPECT_NE(told[0].find(other), std::string::npos) << told[0];

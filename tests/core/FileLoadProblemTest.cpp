@@ -55,7 +55,7 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
   AddAuction("110000000001");
   CAuctionFile& file = GetAuctionFile();
   const std::string current = file.GetFileName();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string good = ReadWholeFile(current);
   const std::string goodPart = good.substr(0, good.find("<!BeginTarnwickGroup!>"));
 
@@ -80,7 +80,7 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
     const std::string path = temp.File(std::string(c.name) + ".tw3");
     const std::string bytes = (c.withAuctionLine ? goodPart : std::string()) + c.rest;
     ASSERT_TRUE(WriteWholeFile(path, bytes));
-    EXPECT_EQ(m_core->SwitchAuctionFile(path.c_str(), 0), c.result);
+    EXPECT_EQ(m_core->SwitchAuctionFile(path.c_str(), 0).Code(), c.result);
 
     ASSERT_EQ(g_told.size(), 1u);
     EXPECT_NE(g_told[0].find(c.says), std::string::npos) << g_told[0];
@@ -91,7 +91,7 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
     // A save now (the autosave forces one) loses nothing of the file opened.
     // (A file whose content was not taken refuses the save, unwritten.)
     const AuctionFileResult saved = file.SaveFile(1);
-    EXPECT_TRUE(saved == 0 || saved == kAuctionFileProtected) << saved.Code();
+    EXPECT_TRUE(saved.Done() || saved.Is(kAuctionFileProtected)) << saved.Code();
     const std::string after = ReadWholeFile(path);
     if (c.withAuctionLine) {
       EXPECT_NE(after.find("110000000001"), std::string::npos);
@@ -103,11 +103,11 @@ TEST_F(FileLoadProblemTest, OpeningAFileThatCannotBeReadTellsTheUserAndLosesNoth
   }
   // A new file says nothing, whatever the file before it said.
   g_told.clear();
-  EXPECT_EQ(m_core->SwitchAuctionFile(temp.File("new.tw3").c_str(), 1), 0);
+  EXPECT_EQ(m_core->SwitchAuctionFile(temp.File("new.tw3").c_str(), 1).Code(), 0);
   EXPECT_TRUE(g_told.empty());
   // A file read whole says nothing.
   g_told.clear();
-  EXPECT_EQ(m_core->SwitchAuctionFile(current.c_str(), 0), 0);
+  EXPECT_EQ(m_core->SwitchAuctionFile(current.c_str(), 0).Code(), 0);
   EXPECT_TRUE(g_told.empty());
 }
 

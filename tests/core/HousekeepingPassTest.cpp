@@ -261,7 +261,7 @@ TEST_F(HousekeepingPassTest, AProtectedFileIsNotTriedByEveryPass) {
   CAuctionFile& file = GetAuctionFile();
   const std::string text("\xFF\xFEn\0o\0t\0", 8);
   ASSERT_TRUE(WriteWholeFile(file.GetFileName(), text));
-  ASSERT_EQ(file.LoadFile(0, 0), kAuctionFileNotText);
+  ASSERT_EQ(file.LoadFile(0, 0).Code(), kAuctionFileNotText);
   ASSERT_TRUE(file.IsSaveRefused());
   AddAuction("110000000002");
   ASSERT_EQ(Pass(), CAppCore::kPassDone);
@@ -274,7 +274,7 @@ TEST_F(HousekeepingPassTest, AProtectedFileIsNotTriedByEveryPass) {
   // for the tests after this one.
   const std::string name = file.GetFileName();
   ::DeleteFileA(name.c_str());
-  EXPECT_EQ(file.NewFile(name.c_str()), 0);
+  EXPECT_EQ(file.NewFile(name.c_str()).Code(), 0);
   EXPECT_FALSE(file.IsSaveRefused());
 }
 

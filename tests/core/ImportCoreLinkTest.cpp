@@ -88,7 +88,7 @@ TEST_F(ImportCoreLinkTest, NoWindowFallsBackToTheListWindowAndNoUserToNone) {
   auto* entry = new CItemEntry;
   CopyItemText(entry->ItemNumber, "220000000003");
   entries.Add(entry);
-  EXPECT_EQ(m_core->AddAuctionEntries(0x8000000, nullptr, entries, nullptr, nullptr, 0, 0), 1);
+  EXPECT_EQ(m_core->AddAuctionEntries(0x8000000, nullptr, entries, nullptr, nullptr, 0, 0).Added(), 1);
   CAuctionItem* auction = GetAuctionList().LookupAuction("220000000003");
   ASSERT_NE(auction, nullptr);
   EXPECT_STREQ(auction->BidUserId, "");

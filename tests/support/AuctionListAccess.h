@@ -32,6 +32,6 @@ inline CAuctionItem* AuctionAt(const CAuctionList& list, int index) {
 // not made the program's locks yet cannot take lock #1: nothing was added
 // then either, so the collection must be empty already.
 inline bool ClearCollection(CAuctionList& list, int deleteObjects = 1) {
-  if (list.ClearAll(deleteObjects) == 0) return true;
+  if (list.ClearAll(deleteObjects).Done()) return true;
   return ListedOf(list).IsEmpty() && DeletedOf(list).IsEmpty();
 }

@@ -102,7 +102,7 @@ void HeadlessCore::Prepare(const HeadlessOptions& options, const std::function<v
   m_filePath = root + "\\" + options.fileName;
   CAuctionFile& file = GetAuctionFile();
   file.SetFileName(m_filePath.c_str());
-  EXPECT_EQ(file.SaveFile(1), 0) << "the test's auction file was not written";
+  EXPECT_EQ(file.SaveFile(1).Code(), 0) << "the test's auction file was not written";
   EXPECT_TRUE(ClearCollection(list));
   GetRequestQueue().ClearRequestQueue(1);
 }
@@ -246,6 +246,6 @@ CAuctionItem* HeadlessCore::ReloadAndFind(const char* itemNumber) {
   EXPECT_TRUE(ClearCollection(GetAuctionList()));
   CAuctionFile& file = GetAuctionFile();
   file.SetFileName(m_filePath.c_str());
-  EXPECT_EQ(file.Load(), 0) << "the test's auction file was not loaded";
+  EXPECT_EQ(file.Load().Code(), 0) << "the test's auction file was not loaded";
   return GetAuctionList().FindAuction(itemNumber);
 }

@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, DetailsPaneKeepsItsAuctionWhenAnotherLeaves) {
       lifetime_test::RefreshFindsGone(dlg->GetGridWindow(), gone);
     } else {
       CObjectList one(deleted, false);
-      GetAuctionList().DeleteAuctions(0, nullptr, one, 0, 0, 0, 1);
+      EXPECT_TRUE(GetAuctionList().DeleteAuctions(0, nullptr, one, 0, 0, 0, 1).Done());
     }
     Pump();
     EXPECT_LT(ListedOf(GetAuctionList()).IndexOf(other.auction), 0);

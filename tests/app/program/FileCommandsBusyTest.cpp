@@ -215,7 +215,7 @@ TEST_P(FileCommandsBusyGateTest, NotDoneSaysSoOnceAndChangesNothingWhileTheWindo
   AddAuction("310000000001", kStateOpen);
   AddAuction("310000000002", kStateOpen);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string before = file.GetFileName();
   const std::string title = WindowTitle(dlg->m_hWnd);
   const std::string onDisk = ReadFileText(before);
@@ -333,7 +333,7 @@ TEST_F(FileCommandsBusyTest, FileOpenWhileTheListsCannotBeEmptiedKeepsEachFileIt
   CAuctionFile& file = GetAuctionFile();
   const std::string a = file.GetFileName();
   for (const char* number : {"340000000001", "340000000002", "340000000003"}) AddAuction(number, kStateOpen);
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   file.Modified = 0;
   const std::string b = UseTestDataRoot() + "\\OtherFile.tw3";
   WriteFileText(b, AuctionFileText({"350000000001", "350000000002"}));
@@ -366,7 +366,7 @@ TEST_F(FileCommandsBusyTest, FileOpenWhileTheListsCannotBeEmptiedKeepsEachFileIt
   EXPECT_TRUE(g_told.empty());
   EXPECT_EQ(file.GetFileName(), b);
   EXPECT_EQ(ListedNumbers(), (std::vector<std::string>{"350000000001", "350000000002"}));
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string bText = ReadFileText(b), aText = ReadFileText(a);
   EXPECT_EQ(CountIn(bText, "35000000000"), 2);
   EXPECT_EQ(CountIn(bText, "34000000000"), 0);

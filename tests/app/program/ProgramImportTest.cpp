@@ -135,7 +135,7 @@ TEST_F(ProgramImportTest, HandedOverListAddressAsksAndImportsIntoTheChosenGroup)
   // Read back here: every imported auction is in the group.
   CAuctionFile& auctionFile = GetAuctionFile();
   auctionFile.SetFileName(file.c_str());
-  ASSERT_EQ(auctionFile.LoadFile(0, 0), 0);
+  ASSERT_EQ(auctionFile.LoadFile(0, 0).Code(), 0);
   int groupId = -1;
   for (int g = 0; g < GetBidGroupList().GetSize(); ++g)
     if (GetBidGroupList().GetGroup(g)->Name == "Lamps") groupId = GetBidGroupList().GetGroup(g)->GroupId;

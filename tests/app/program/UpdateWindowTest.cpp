@@ -180,7 +180,7 @@ TEST_F(UpdateWindowTest, FailedOrTamperedDownloadIsReportedAndTheProgramRunsOn) 
 TEST_F(UpdateWindowTest, ABackupThatCannotBeMadeIsToldAndTheUserChoosesWhetherToDownload) {
   OpenWithQuestion();
   whatsNewAnswer = IDOK;
-  ASSERT_EQ(GetAuctionFile().SaveFile(1), 0);
+  ASSERT_EQ(GetAuctionFile().SaveFile(1).Code(), 0);
   const std::string folder = GetAppSettings().GetBackupFolder();
   const FolderBlockedByFile blocked(folder);
   ASSERT_TRUE(blocked.Blocked());

@@ -295,7 +295,7 @@ TEST_F(ImportRunTest, UnsoldRowsAreNotCheckedAgainstTheList) {
     SCOPED_TRACE(c.type);
     ResetScenario();
     EXPECT_TRUE(ClearCollection(GetAuctionList()));
-    ASSERT_EQ(GetAuctionList().AddAuctionByText(n[0].c_str()), 1);
+    ASSERT_EQ(GetAuctionList().AddAuctionByText(n[0].c_str()).Added(), 1);
     AddAccount("anna", "pw");
     SetValues({{"myebay.unsold", Join(n)}, {"myebay.sold", Join(n)}});
     CImportTask job;

@@ -234,7 +234,7 @@ TEST_F(GridExportTest, Tw3ExportReadsBackFieldByFieldWithoutThePassword) {
     return 0;
   };
   CAuctionFile file(temp.Path(), temp.File("backup"), store);
-  ASSERT_EQ(file.ReadContent(content), 0);
+  ASSERT_EQ(file.ReadContent(content).Code(), 0);
   ASSERT_EQ(read.GetSize(), 3);
   for (int i = 0; i < 3; ++i) {
     const auto& original = *static_cast<CAuctionItem*>(auctions.GetAt(i));

@@ -328,7 +328,7 @@ TEST_F(ImportSheetTest, BlockedSellersDeleteOnlyWhatIsStillListedAfterTheQuestio
   sweep();
   g_whileAsked = [&] {
     CObjectList one(gone, false);
-    GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0);
+    EXPECT_TRUE(GetAuctionList().DeleteAuctions(32, nullptr, one, 0, 0, 1, 0).Done());
     EXPECT_EQ(sweep(), 1);
     reused = ListedBy("120000000903", "collector");
   };

@@ -1,0 +1,7 @@
+#include "auctions/AuctionDeleteResult.h"
+
+#include "auctions/BusyReasons.h"
+
+std::string AuctionDeleteResult::Reason() const {
+  return m_busy ? kDataBusyReason : std::string();
+}
