@@ -409,7 +409,10 @@ TEST_F(BidOfALeftAuctionTest, ItsResultStillReachesTheAlertWindow) {
     auction->MaxBid = 1600;
     auction->LastResult = kResultBidLostOutbid;
     const std::string text = std::string("Bid on ") + c.number + " LOST: you've been outbid";
-    GetAuctionList().DeleteAuctions(0, nullptr, CObjectList(auction, false), 0, 0, c.forGood ? 1 : 0, 0);
+    ASSERT_EQ(GetAuctionList()
+                  .DeleteAuctions(0, nullptr, CObjectList(auction, false), 0, 0, c.forGood ? 1 : 0, 0)
+                  .Deleted(),
+              1);
     auto* notice = new RequestNotice;
     notice->Result = kResultBidLostOutbid;
     notice->Type = kRequestBid;

@@ -478,7 +478,7 @@ TEST_F(FileCommandsBusyTest, FileOpenThatCannotEmptyTheListsKeepsTheQueuedBid) {
   CAuctionFile& file = GetAuctionFile();
   const std::string a = file.GetFileName();
   CAuctionItem* sniped = AddAuction("390000000001", kStateOpen, 10, 3600);
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string b = UseTestDataRoot() + "\\QueuedBidOther.tw3";
   WriteFileText(b, AuctionFileText({"390000000101"}));
   ChooseFile(b, false);

@@ -199,7 +199,7 @@ TEST_P(HandOversDuringFileOpenTest, AreAddedAfterTheCommandToTheFileOpenThen) {
   AddAuction("410000000001", kStateOpen);
   AddAuction(shared.c_str(), kStateOpen);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string a = file.GetFileName();
   const std::string b =
       WriteAuctionFile((std::string("HandOver") + c.name + ".tw3").c_str(), {"420000000001", shared});
@@ -253,7 +253,7 @@ TEST_P(HandOversDuringFileOpenTest, AreAddedAfterTheCommandToTheFileOpenThen) {
   }
   EXPECT_EQ(alreadyLoaded, 1);
   // And the open file keeps them.
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string onDisk = ReadWholeFile(file.GetFileName());
   for (int i = 0; i < 9; ++i) EXPECT_NE(onDisk.find(handed[i]), std::string::npos) << handed[i];
 }
@@ -318,7 +318,7 @@ TEST_F(WaitsRunNothingTest, TrayRefreshAllAndExitRunAfterFileOpenOnce) {
   OpenWindow();
   AddAuction("440000000001", kStateOpen);
   CAuctionFile& file = GetAuctionFile();
-  ASSERT_EQ(file.SaveFile(1), 0);
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
   const std::string b = WriteAuctionFile("TrayDuringOpen.tw3", {"450000000001"});
   ChooseFile(b);
   m_gate.Start(30000);
