@@ -375,7 +375,7 @@ AuctionFileResult CAuctionFile::ReadContent(const std::string& content) {
   return GetUnreadLineCount() != 0 ? kAuctionFileLinesKept : 0;
 }
 
-AuctionFileResult CAuctionFile::SaveFile(int force) {
+AuctionFileResult CAuctionFile::SaveFile(int force, FailureLog log) {
   // The name, the rename of a first-generation file and the write are one
   // step: no switch comes between them.
   CAuctionFilePass pass("a save of the auction file");
@@ -398,7 +398,7 @@ AuctionFileResult CAuctionFile::SaveFile(int force) {
   if (GetProfileStringEx(kSection, "LastFileName", "") != FileName)
     WriteProfileStringEx(kSection, "LastFileName", FileName.c_str());
   Version = kCurrentVersion;
-  return Save();
+  return Save(log);
 }
 
 void CAuctionFile::AppendHeader(std::string& out) {
@@ -479,7 +479,7 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
   return true;
 }
 
-AuctionFileResult CAuctionFile::Save() {
+AuctionFileResult CAuctionFile::Save(FailureLog log) {
   CAuctionFilePass pass("a save of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
   int result = kAuctionFileProtected;
@@ -495,7 +495,7 @@ AuctionFileResult CAuctionFile::Save() {
   }
   // Stamped only once written: the autosave's interval runs from here.
   if (result == 0) SavedTime = CurrentTime();
-  if (result != 0)
+  if (result != 0 && log == FailureLog::kSaveLogs)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),
              SaveFailureReason(result));
   return result;
