@@ -22,6 +22,7 @@
 #include "settings/SettingsSaveRetry.h"
 #include "system/AtomicFileWriter.h"
 #include "tests/app/program/MainWindowFixture.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
@@ -91,14 +92,6 @@ bool ChooseImportFile(HWND, bool, std::string& path) {
   return true;
 }
 
-void FillTheDisk() {
-  SetProcessChunkWriter([](HANDLE file, const char* data, DWORD size) {
-    DWORD written = 0;
-    ::WriteFile(file, data, size / 2, &written, nullptr);
-    return false;
-  });
-}
-
 class SettingsNotSavedTest : public MainWindowTest, public ::testing::WithParamInterface<NotSavedCase> {
 protected:
   void SetUp() override {
@@ -111,7 +104,7 @@ protected:
     GetSettingsTransferDialogHooks().ChooseFile = &ChooseImportFile;
   }
   void TearDown() override {
-    SetProcessChunkWriter(FileChunkWriter());
+    FreeTheDisk();
     SetValueRefusalSeam(nullptr);
     // No retry may outlive the test.
     EXPECT_TRUE(WaitForSettingsRetry(30000));
@@ -240,7 +233,7 @@ TEST_P(SettingsNotSavedTest, OneMessageSaysWhatWasNotSavedAndWhy) {
   }
   // Time for a second message, which must not come.
   Pump(500);
-  SetProcessChunkWriter(FileChunkWriter());
+  FreeTheDisk();
   SetValueRefusalSeam(nullptr);
 
   const std::vector<std::string> told = AllTold();

@@ -12,6 +12,7 @@
 #include "settings/SettingsSaveNotice.h"
 #include "settings/SettingsSaveRetry.h"
 #include "tests/features/options/OptionsFixture.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/HeldLock.h"
 
 using namespace options_test;
@@ -22,15 +23,6 @@ bool AnyMessageWith(const char* part) {
   for (const auto& message : Messages())
     if (message.text.find(part) != std::string::npos) return true;
   return false;
-}
-
-// Every file write stops part way, as on a full disk.
-void FillTheDisk() {
-  SetProcessChunkWriter([](HANDLE file, const char* data, DWORD size) {
-    DWORD written = 0;
-    ::WriteFile(file, data, size / 2, &written, nullptr);
-    return false;
-  });
 }
 
 }  // namespace
@@ -45,7 +37,7 @@ protected:
     ASSERT_NE(m_owner, nullptr);
   }
   void TearDown() override {
-    SetProcessChunkWriter(FileChunkWriter());
+    FreeTheDisk();
     // No retry may outlive the test's settings object.
     EXPECT_TRUE(WaitForSettingsRetry(30000));
     RestartSettingsNotices();
@@ -150,7 +142,7 @@ TEST_F(OptionsOkBusyTest, ASecondOkDoesNotClearAFailureNotYetTold) {
   // The first retry fails once the lock is let go; nothing has pumped the
   // window thread since, so it is not told yet.
   ASSERT_TRUE(WaitForSettingsRetry(20000));
-  SetProcessChunkWriter(FileChunkWriter());
+  FreeTheDisk();
   OkWhileBusy("29");
   ASSERT_TRUE(WaitForSettingsRetry(20000));
   PumpAWhile();
