@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "base/SyncObjects.h"
@@ -135,15 +136,27 @@ TEST_F(OptionsOkBusyTest, ARetriedSaveThatCannotBeWrittenIsToldWithItsTrueReason
 }
 
 // A retried save that failed and is not yet told stays to be told when a
-// second OK leaves another save to the retry (which then saves).
+// second OK leaves another save to the retry (which then saves). The first
+// retry fails while the second dialog is open, and its OK comes before the
+// window thread has run anything since (a click goes before a timer).
 TEST_F(OptionsOkBusyTest, ASecondOkDoesNotClearAFailureNotYetTold) {
   ASSERT_TRUE(settings->SaveSettings(1, 0).Saved());
-  OkWhileBusy("28", &FillTheDisk);
-  // The first retry fails once the lock is let go; nothing has pumped the
-  // window thread since, so it is not told yet.
+  auto first = Open(kOptionsAutoDelete, nullptr, m_owner);
+  SetText(ShowPage(*first, kOptionsAutoDelete), IDC_OPT_HISTORY_DAYS, "28");
+  auto holder = std::make_unique<HeldLock>(kLockSettings);
+  ASSERT_TRUE(holder->Held());
+  PressOk(*first);
+  auto second = Open(kOptionsAutoDelete, nullptr, m_owner);
+  SetText(ShowPage(*second, kOptionsAutoDelete), IDC_OPT_HISTORY_DAYS, "29");
+  FillTheDisk();
+  holder.reset();
   ASSERT_TRUE(WaitForSettingsRetry(20000));
   FreeTheDisk();
-  OkWhileBusy("29");
+  holder = std::make_unique<HeldLock>(kLockSettings);
+  ASSERT_TRUE(holder->Held());
+  PressOk(*second);
+  EXPECT_TRUE(SettingsRetryPending());
+  holder.reset();
   ASSERT_TRUE(WaitForSettingsRetry(20000));
   PumpAWhile();
   ASSERT_EQ(Messages().size(), 1u) << "the first retry's failure is told once";
