@@ -124,6 +124,14 @@ public:
     return static_cast<int>(m_notices.size());
   }
 
+  // Whether each notice waiting has its tell (every one is given one).
+  bool EveryTellSet() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return std::all_of(m_notices.begin(), m_notices.end(), [](const std::shared_ptr<RetryNotice>& notice) {
+      return static_cast<bool>(notice->Tell);
+    });
+  }
+
 private:
   std::mutex m_mutex;
   std::vector<std::shared_ptr<RetryNotice>> m_notices;
@@ -193,7 +201,9 @@ int PendingSettingsNotices() {
 namespace {
 // The census reads this record where it is defined.
 const HookRecordRegistration kHookCensus("RetryNotice", [](CHookCensus& census) {
-  TW_HOOK_NAMED(census, "RetryNotice", "Tell", PendingSettingsNotices() > 0, LinkSource::kOwner,
-                "the caller of SaveSettingsTellingUser, for a save left to the retry until it is told");
+  TW_HOOK_NAMED(
+      census, "RetryNotice", "Tell", Notices().EveryTellSet(), LinkSource::kOwner,
+      "the caller of SaveSettingsTellingUser (else the main window's balloon), for each save left to "
+      "the retry until its answer is told");
 });
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,10 @@ struct CopyOrderCase {
   // The version the files on disk hold (0: neither).
   std::function<int(const std::string& settingsFolder)> stored;
 };
+
+void PrintTo(const CopyOrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string IniText(const std::string& file, const char* section, const char* key) {
   char text[256] = "";

@@ -7,6 +7,7 @@
 // and nothing is reported saved that was not: the value on disk is still the
 // old one. The windows are the program's own, over its main window.
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct NotSavedCase {
   const char* what;
   const char* why;
 };
+
+void PrintTo(const NotSavedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const NotSavedCase kCases[] = {
     {"OptionsOkBusy", Path::kOptionsOk, Outcome::kBusy, "settings were not saved", "could not be written"},

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "base/SyncObjects.h"
@@ -32,6 +33,9 @@ class OptionsOkBusyTest : public OptionsFixture {
 protected:
   void SetUp() override {
     OptionsFixture::SetUp();
+    // As in a run that has not begun to end (an earlier test may have ended
+    // one).
+    RestartSettingsNotices();
     // The window the dialog belongs to, as the main window in the program.
     m_owner = ::CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                 ::GetModuleHandleA(nullptr), nullptr);
@@ -170,6 +174,10 @@ struct RetryAfterEndCase {
   const char* name;
   bool exitBegun;  // else the window is gone
 };
+
+void PrintTo(const RetryAfterEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OptionsRetryAfterEndTest : public OptionsOkBusyTest,
                                  public ::testing::WithParamInterface<RetryAfterEndCase> {};
