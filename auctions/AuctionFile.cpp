@@ -378,7 +378,7 @@ AuctionFileResult CAuctionFile::ReadContent(const std::string& content) {
   return GetUnreadLineCount() != 0 ? kAuctionFileLinesKept : 0;
 }
 
-AuctionFileResult CAuctionFile::SaveFile(int force) {
+AuctionFileResult CAuctionFile::SaveFile(int force, FailureLog log) {
   // The name, the rename of a first-generation file and the write are one
   // step: no switch comes between them.
   CAuctionFilePass pass("a save of the auction file");
@@ -400,7 +400,7 @@ AuctionFileResult CAuctionFile::SaveFile(int force) {
   }
   const std::string unrecorded = RecordLastFile();
   Version = kCurrentVersion;
-  const AuctionFileResult saved = Save();
+  const AuctionFileResult saved = Save(log);
   // A save that did not write says so itself; the name matters only once
   // the file holds the auctions.
   if (!saved.Saved() || unrecorded.empty()) return saved;
@@ -507,7 +507,7 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
   return true;
 }
 
-AuctionFileResult CAuctionFile::Save() {
+AuctionFileResult CAuctionFile::Save(FailureLog log) {
   CAuctionFilePass pass("a save of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
   int result = kAuctionFileProtected;
@@ -523,7 +523,7 @@ AuctionFileResult CAuctionFile::Save() {
   }
   // Stamped only once written: the autosave's interval runs from here.
   if (result == 0) SavedTime = CurrentTime();
-  if (result != 0)
+  if (result != 0 && log == FailureLog::kSaveLogs)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),
              SaveFailureReason(result));
   return result;

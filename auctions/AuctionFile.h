@@ -124,6 +124,9 @@ public:
   // read the whole file or found no file.
   const std::string& GetLoadMessage() const { return LoadMessage; }
 
+  // Who logs a save that did not write: the save, or its caller (the
+  // autosave, which logs a spell of failed tries once).
+  enum class FailureLog { kSaveLogs, kCallerLogs };
   // Saves when modified (or always with force); 1 when there was nothing to
   // save, else Save's result. A first-generation ".twf" name becomes ".tw3".
   // SavedTime moves only when the file was written (or there was nothing
@@ -131,7 +134,7 @@ public:
   // A save that wrote the file but could not record its name as the last
   // file (Options.ini not written) is Saved() with a Message() that says so
   // (logged once per name).
-  AuctionFileResult SaveFile(int force);
+  AuctionFileResult SaveFile(int force, FailureLog log = FailureLog::kSaveLogs);
   // Writes the file under lock #1: 0; 209 when it cannot be written (the old
   // file stays whole); kAuctionFileBusy, writing nothing, when the lock is
   // not had (a save that did not run is no save). After a load that found
@@ -140,8 +143,8 @@ public:
   // lists are empty: Save then answers 209 and leaves that file alone until
   // a load succeeds or another file is chosen, so that no save (the
   // autosave is forced) wipes the user's file. Every save that did not
-  // write is logged.
-  AuctionFileResult Save();
+  // write is logged, by the save unless log says its caller does.
+  AuctionFileResult Save(FailureLog log = FailureLog::kSaveLogs);
   AuctionFileResult SaveFileAs(const char* path);
   // Whether Save leaves the current file alone because its content was not
   // loaded (see Save). Read from the holder's copy, without waiting.

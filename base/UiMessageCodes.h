@@ -37,6 +37,7 @@ enum AppEventCode : int {
   kAppEngineStarted = 701,
   kAppEngineStopped = 702,
   kAppAskShowAuction = 709,  // a non-zero answer: the main window showed it
+  kAppTrayBalloon = 710,     // AppEventText (0, 0, the text): a balloon, never a message box
   kAppShowBalloon = 712,     // AppEventText (a = 18, b = the item number text, or 0, 0)
   kAppAuctionAlreadyLoaded = 713,
   kAppUpdateCheckDue = 714,

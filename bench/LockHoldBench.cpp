@@ -7,6 +7,9 @@
 // bid queued meanwhile: during a forced refresh of the whole collection its
 // longest wait should stay within 2 ms of what it sees while nothing else
 // runs (the idle phase), and the refresh should be queued in under 100 ms.
+// The bid passes are timed one by one, also while every autosave write is
+// refused: a pass in which the autosave's back-off tries nothing should
+// take within 2 ms of a pass on a sound disk.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "auctions/CyclePass.h"
 #include "base/SyncObjects.h"
 #include "bench/BenchHarness.h"
+#include "core/AutosaveBackoff.h"
 #include "engine/requests/AuctionQueueLink.h"
 #include "engine/requests/Request.h"
 #include "engine/requests/RequestQueue.h"
@@ -91,6 +95,23 @@ private:
   std::atomic<bool> m_stop{false};
   double m_longest = 0;
   int m_takes = 0;
+};
+
+// The times of a phase's passes, in ms.
+struct PassTimes {
+  int Count = 0;
+  double Total = 0;
+  double Longest = 0;
+  void Add(double ms) {
+    ++Count;
+    Total += ms;
+    Longest = std::max(Longest, ms);
+  }
+  double Mean() const { return Count > 0 ? Total / Count : 0; }
+  void Print(const char* what) const {
+    std::printf("%s: %d passes, mean %.3f ms, longest %.3f ms\n", what, Count, Mean(), Longest);
+    std::fflush(stdout);
+  }
 };
 
 // The processor time this thread has used in user mode, in ms: the queue's
@@ -187,12 +208,41 @@ int main() {
   prober.Start();
   begin = NowMs();
   CCyclePass pass;
+  PassTimes sound;
   for (int second = 0; second < 60; ++second) {
     now = start + CTimeSpan(second);
+    const double passBegin = NowMs();
     list.CheckAuctionsTick(pass);
     DrainQueue();
+    sound.Add(NowMs() - passBegin);
   }
   prober.Stop("bid pass (60 passes)", NowMs() - begin);
+  sound.Print("bid pass, each pass");
+
+  // The same passes with the autosave due at every one and every write of
+  // it refused: the back-off decides which pass tries (the next one, then
+  // at doubling waits), as the housekeeping thread's pass does.
+  file.SetChunkWriter([](HANDLE, const char*, DWORD) { return false; });
+  CAutosaveBackoff backoff(180);
+  PassTimes quiet, tries;
+  prober.Start();
+  begin = NowMs();
+  for (int second = 60; second < 120; ++second) {
+    now = start + CTimeSpan(second);
+    const double passBegin = NowMs();
+    list.CheckAuctionsTick(pass);
+    DrainQueue();
+    const bool tried = backoff.TryDue(now);
+    if (tried && file.SaveFile(1, CAuctionFile::FailureLog::kCallerLogs).Code() != 0) backoff.Missed(now);
+    (tried ? tries : quiet).Add(NowMs() - passBegin);
+  }
+  prober.Stop("bid pass, every autosave write refused (60 passes)", NowMs() - begin);
+  file.SetChunkWriter(FileChunkWriter());
+  quiet.Print("bid pass, every autosave write refused: the passes that did not try");
+  tries.Print("bid pass, every autosave write refused: the passes that tried");
+  std::printf("a pass that did not try: %.3f ms over a pass on a sound disk%s\n", quiet.Mean() - sound.Mean(),
+              quiet.Mean() - sound.Mean() <= 2.0 ? "" : "  OVER 2 ms");
+  std::fflush(stdout);
 
   // Forced refresh rounds of the whole collection, each queued at once. The
   // queueing alone is timed too: the refresh call, not the draining after.

@@ -2,6 +2,7 @@
 
 #include "base/HookCensus.h"
 #include <algorithm>
+#include <string>
 
 #include "framework/App.h"
 #include "engine/http/HttpStream.h"
@@ -15,6 +16,7 @@
 #include "settings/EbayAccount.h"
 #include "settings/TestRouting.h"
 #include "settings/FileCleanup.h"
+#include "settings/SettingsSaveNotice.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionFileGate.h"
@@ -92,6 +94,9 @@ int CAppCore::Start(HWND mainWindow, HWND secondWindow, HWND listWindow) {
   CAppSettings& settings = GetAppSettings();
   InitCurlGlobal();
   CBackgroundTask::AllowNewWork();
+  RestartSettingsNotices();
+  // The housekeeping thread's balloons come through this thread's window.
+  m_balloon.Open();
   DeleteCookieJars();
   DeleteOldDumps();
   StartupMark("core: libcurl, cookies and dumps");
@@ -183,12 +188,15 @@ void CAppCore::StopCycleThread() {
 }
 
 int CAppCore::Shutdown() {
+  // The exit has begun: a settings save left for later opens nothing now.
+  EndSettingsNotices();
   // Saved first while the threads still run, so that a thread that never
   // stops costs nothing already saved.
   int fileResult = SaveAuctionsAtExit().Code();
   int settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
+  m_balloon.Close();
   const bool backgroundEnded = StopBackgroundWork();
   // After a terminated thread a lock may be held for ever and libcurl may be
   // in the middle of a transfer: the second save and the clean-up are left.
@@ -216,6 +224,7 @@ AuctionFileResult CAppCore::SaveAuctionsAtExit() {
 }
 
 int CAppCore::SaveAtSessionEnd() {
+  EndSettingsNotices();
   const int fileResult = SaveAuctionsAtExit().Code();
   return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0);
 }
@@ -453,35 +462,7 @@ int CAppCore::RunPass(CycleState& state) {
 
   ReleaseHeldAuctions(now);
 
-  // The interval runs on the pass's clock from the last save of any kind
-  // (every SaveFile call stamps the file's save time).
-  CAuctionFile& file = GetAuctionFile();
-  if (file.SavedTime != state.FileSavedTimeSeen || !IsTimeSet(state.LastSave)) {
-    state.FileSavedTimeSeen = file.SavedTime;
-    state.LastSave = now;
-  }
-  // A file whose content could not be loaded is not saved over (the save
-  // refuses, and says so): no pass tries until a load takes a file.
-  if (SecondsBetween(now, state.LastSave) > kAutosaveSeconds && !file.IsSaveRefused()) {
-    // A switch of the file or an import's merge holds the gate: the save is
-    // made by a later pass (the bid pass never waits for the gate).
-    CAuctionFileTry gate;
-    if (gate.Held()) {
-      // A save that wrote nothing (lock #1 busy, a write that failed) moves
-      // no stamp: the next pass tries again (the save logged why).
-      const AuctionFileResult saved = file.SaveFile(1);
-      ++AutosaveCount;
-      if (saved.Done()) {
-        state.FileSavedTimeSeen = file.SavedTime;
-        state.LastSave = now;
-      } else {
-        ++AutosaveMisses;
-      }
-      state.GateBusyPasses = 0;
-    } else {
-      NoteGateBusy(state, "the autosave");
-    }
-  }
+  RunAutosave(state, now);
 
   if (!state.ShutdownNoticeSent && pass.SnipeCount == 0 && settings.ShutdownWhenDone) {
     PostUiMessageTo(MainWindow, kUiNoSnipeLeft, nullptr, 0);
@@ -562,6 +543,62 @@ void CAppCore::NoteGateBusy(CycleState& state, const char* what) {
   const std::string holder = GetAuctionFileGate().Holder();
   LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auction file is busy (%s): %s waits for a later pass",
            holder.empty() ? "a switch" : holder.c_str(), what);
+}
+
+void CAppCore::RunAutosave(CycleState& state, CTime now) {
+  // The interval runs on the pass's clock from the last save of any kind
+  // (every SaveFile call stamps the file's save time).
+  CAuctionFile& file = GetAuctionFile();
+  if (file.SavedTime != state.FileSavedTimeSeen || !IsTimeSet(state.LastSave)) {
+    state.FileSavedTimeSeen = file.SavedTime;
+    state.LastSave = now;
+    // Saved by another (File > Save): that ends a spell of failed tries too.
+    EndAutosaveSpell(state);
+  }
+  // A file whose content could not be loaded is not saved over (the save
+  // refuses, and says so): no pass tries until a load takes a file.
+  if (SecondsBetween(now, state.LastSave) <= kAutosaveSeconds || file.IsSaveRefused()) return;
+  // After a save that did not write, the next pass tries again, and then
+  // passes wait longer and longer (up to the interval) for a disk that keeps
+  // failing: a full save at every pass would cost the bid pass's thread
+  // tens of milliseconds a second.
+  if (!state.Autosave.TryDue(now)) return;
+  // A switch of the file or an import's merge holds the gate: the save is
+  // made by a later pass (the bid pass never waits for the gate).
+  CAuctionFileTry gate;
+  if (!gate.Held()) {
+    NoteGateBusy(state, "the autosave");
+    return;
+  }
+  state.GateBusyPasses = 0;
+  // A save that wrote nothing (lock #1 busy, a write that failed) moves no
+  // stamp; the spell's lines say why.
+  const AuctionFileResult saved = file.SaveFile(1, CAuctionFile::FailureLog::kCallerLogs);
+  ++AutosaveCount;
+  if (saved.Code() == 0) {
+    state.FileSavedTimeSeen = file.SavedTime;
+    state.LastSave = now;
+    EndAutosaveSpell(state);
+    return;
+  }
+  ++AutosaveMisses;
+  if (!state.Autosave.Missed(now)) return;
+  // Told once a spell, by a balloon that is posted: this thread never
+  // waits for the window thread.
+  std::string text = DescribeAuctionSaveFailure(saved.Code(), file.GetFileName().c_str());
+  text += "\nThe autosave tries again, at least every 3 minutes, until a save is made.";
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "%s", line.c_str());
+  m_balloon.Post(text);
+}
+
+void CAppCore::EndAutosaveSpell(CycleState& state) {
+  const int misses = state.Autosave.Saved();
+  if (misses == 0) return;
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+           "The auctions were saved to %s again, after %d autosave tries that did not write them.",
+           GetAuctionFile().GetFileName().c_str(), misses);
 }
 
 void CAppCore::CheckForUpdate(CycleState& state, CTime now) {

@@ -33,7 +33,9 @@
 #include "base/ObjectList.h"
 #include "base/ThreadControl.h"
 #include "base/TimeRange.h"
+#include "core/AutosaveBackoff.h"
 #include "core/LastRunMark.h"
+#include "core/PostedBalloon.h"
 
 class CBackupEntry;
 class CRequestThreadPool;
@@ -85,6 +87,8 @@ public:
     CTime LastSave;           // on the pass's clock
     CTime FileSavedTimeSeen;  // the file's own save stamp when LastSave was taken
     int GateBusyPasses = 0;   // passes in a row that found the auction file's gate busy
+    // When the autosave tries again after tries that did not write.
+    CAutosaveBackoff Autosave{kAutosaveSeconds};
   };
 
   CAppCore();
@@ -216,9 +220,12 @@ public:
   // and tests).
   std::atomic<int> PassesRun{0};
   // Autosaves tried, and those of them that did not write (tried again at
-  // the next pass).
+  // the next pass, then at growing intervals: CAutosaveBackoff).
   std::atomic<int> AutosaveCount{0};
   std::atomic<int> AutosaveMisses{0};
+  // The balloons the housekeeping thread asks for (opened by Start on the
+  // window thread; tests open it themselves).
+  CPostedBalloon& PostedBalloons() { return m_balloon; }
   // The scheduled imports' runner: started with the housekeeping thread,
   // stopped with it.
   CScheduledImports ScheduledImports;
@@ -235,6 +242,11 @@ private:
   // The auction file's save at exit, with the gate closed.
   AuctionFileResult SaveAuctionsAtExit();
   void NoteGateBusy(CycleState& state, const char* what);
+  // The pass's autosave, every kAutosaveSeconds, and its back-off after
+  // tries that did not write: one log line and one balloon when a spell of
+  // them begins, one line with their count when it ends.
+  void RunAutosave(CycleState& state, CTime now);
+  void EndAutosaveSpell(CycleState& state);
   // The end of the run's saves: the mark goes once both reached the disk.
   int FinishRun(int fileResult, int settingsSaved);
   // Stops the windows' background work before the transfer library is
@@ -255,6 +267,7 @@ private:
   int m_threadsForcedDown = 0;
   CLastRunMark m_runMark;
   std::string m_lastRunReport;
+  CPostedBalloon m_balloon;
 };
 
 CAppCore& GetAppCore();

@@ -1,5 +1,7 @@
 #include "core/DocumentCommands.h"
 
+#include <utility>
+
 #include "core/ChangedFlags.h"
 
 #include "engine/requests/RequestQueue.h"
@@ -12,12 +14,11 @@
 #include "base/RequestCodes.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
-#include "settings/SettingsSaveRetry.h"
+#include "settings/SettingsSaveNotice.h"
 
-AuctionFileResult SaveSettingsAndAuctions(HWND window) {
+AuctionFileResult SaveSettingsAndAuctions(HWND window, SettingsNoticeTell tell) {
   HCURSOR previous = window != nullptr ? ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)) : nullptr;
-  // Settings busy: saved once they are free; any other answer is logged.
-  if (GetAppSettings().SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(GetAppSettings(), 1, 1);
+  SaveSettingsTellingUser(GetAppSettings(), 1, 1, window, std::move(tell));
   AuctionFileResult result = GetAuctionFile().SaveFile(1);
   if (window != nullptr) ::SetCursor(previous);
   return result;

@@ -7,10 +7,13 @@
 
 #include "framework/Win.h"
 #include "auctions/AuctionFileResult.h"
+#include "settings/SettingsSaveNotice.h"
 
 // Saves the settings and the auction file (with a wait cursor on window,
-// when given); the file's result.
-AuctionFileResult SaveSettingsAndAuctions(HWND window);
+// when given); the file's result. What of the settings was not saved, now
+// or once they are free, is told through tell over window
+// (SaveSettingsTellingUser; null: a balloon of the main window).
+AuctionFileResult SaveSettingsAndAuctions(HWND window, SettingsNoticeTell tell = nullptr);
 // What the user is told when the auction file was not saved (a SaveFile
 // result other than 0 and 1): the file and why. Any thread.
 std::string DescribeAuctionSaveFailure(const AuctionFileResult& result, const char* path);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "auctions/ItemEntry.h"
@@ -26,7 +27,7 @@
 #include "settings/ProfileStore.h"
 #include "settings/StoredField.h"
 #include "system/AtomicFileWriter.h"
-#include "settings/SettingsSaveRetry.h"
+#include "settings/SettingsSaveNotice.h"
 
 namespace {
 
@@ -484,7 +485,8 @@ bool IsFavoriteKnown(const CAppSettings& settings, const CImportSource& favorite
   return false;
 }
 
-int ImportSettings(CAppSettings& settings, unsigned groups) {
+int ImportSettings(CAppSettings& settings, unsigned groups, HWND owner, SettingsNoticeTell tell) {
+  if (!tell) tell = &TellSettingsByBalloon;
   int taken = 0;
   bool listsChanged = false;
   if (Checked(groups, kGroupFavoritesSearch) || Checked(groups, kGroupFavoritesSeller)) {
@@ -588,11 +590,11 @@ int ImportSettings(CAppSettings& settings, unsigned groups) {
     if (GetSettingsTransferServices().LoadAlertSettings)
       GetSettingsTransferServices().LoadAlertSettings(section.c_str());
     ImportMailValues(settings, section.c_str());
-    settings.SaveMailSettings();
+    const SettingsSaveResult mailSaved = settings.SaveMailSettings();
+    if (!mailSaved.Saved()) tell(owner, mailSaved.UserMessage(settings.GetSettingsFolder(), "mail settings"));
     ++taken;
   }
-  // Settings busy: saved once they are free; any other answer is logged.
-  if (settings.SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(settings, 1, 1);
+  SaveSettingsTellingUser(settings, 1, 1, owner, tell);
   DiscardSettingsFile(settings);
   return taken;
 }
@@ -625,7 +627,8 @@ int ReadCustomImportFile(const char* file, int groupId, CObjectList& entries) {
   return kTransferOk;
 }
 
-int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profileKey) {
+int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profileKey, HWND owner,
+                      SettingsNoticeTell tell) {
   OldProfile old(profileKey);
   int taken = 0;
   std::vector<CImportSource*> fresh;
@@ -745,7 +748,7 @@ int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profi
     ReadAutoDelete(settings, &ReadOldInt, "Options\\AutoDelete", &old);
     ++taken;
   }
-  if (settings.SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(settings, 1, 1);
+  SaveSettingsTellingUser(settings, 1, 1, owner, std::move(tell));
   return taken;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/Win.h"
+#include "settings/SettingsSaveNotice.h"
 
 class CAppSettings;
 class CImportSource;
@@ -72,8 +73,11 @@ int ExportSettings(CAppSettings& settings, unsigned groups, const char* file);
 int OpenSettingsFile(CAppSettings& settings, const char* file, unsigned* found);
 // Imports the checked groups from the working file opened by
 // OpenSettingsFile into the live settings, saves them and deletes the
-// working file. Returns the number of records and groups taken.
-int ImportSettings(CAppSettings& settings, unsigned groups);
+// working file. Returns the number of records and groups taken. What of
+// the save was not made is told through tell over owner
+// (SaveSettingsTellingUser; null: a balloon of the main window).
+int ImportSettings(CAppSettings& settings, unsigned groups, HWND owner = nullptr,
+                   SettingsNoticeTell tell = nullptr);
 // Deletes the working file (an import that was cancelled).
 void DiscardSettingsFile(CAppSettings& settings);
 
@@ -90,5 +94,6 @@ int ReadCustomImportFile(const char* file, int groupId, CObjectList& entries);
 constexpr const char* kOldProfileKey = "Software\\Tarnwick\\Tarnwick";
 // Copies the checked groups of the first six from the previous version's
 // profile into the live settings and the INI store. Returns the number of
-// records and values taken.
-int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profileKey = kOldProfileKey);
+// records and values taken. The save is told as ImportSettings tells it.
+int ImportOldSettings(CAppSettings& settings, unsigned groups, const char* profileKey = kOldProfileKey,
+                      HWND owner = nullptr, SettingsNoticeTell tell = nullptr);

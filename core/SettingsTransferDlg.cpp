@@ -3,6 +3,7 @@
 #include "base/HookCensus.h"
 #include <commdlg.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ void ShowUserMessage(HWND owner, const char* text, UINT type) {
     hooks.ShowMessage(owner, text, type);
   else
     ::MessageBoxA(owner, text, "Tarnwick", type);
+}
+
+void TellNotSaved(HWND owner, const std::string& text) {
+  ShowUserMessage(owner, text.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -195,7 +200,7 @@ void CSettingsTransferDlg::OnOK() {
     }
     case kImport: {
       WaitCursor wait;
-      m_imported = ImportSettings(*m_settings, CheckedGroups());
+      m_imported = ImportSettings(*m_settings, CheckedGroups(), m_hWnd, &TellNotSaved);
       break;
     }
     case kCustomImport: {
@@ -250,11 +255,20 @@ void CImportOldSettingsDlg::OnOK() {
   unsigned mask = 0;
   for (int i = 0; i < m_groups.GetCount() && i < kOldSettingsGroupCount; ++i)
     if (m_groups.GetCheck(i)) mask |= GroupBit(i);
+  // The tell may come later, from the retry of a busy save: it keeps its
+  // own flag.
+  auto notSaved = std::make_shared<bool>(false);
   {
     WaitCursor wait;
-    ImportOldSettings(*m_settings, mask, m_profileKey.c_str());
+    ImportOldSettings(*m_settings, mask, m_profileKey.c_str(), m_hWnd,
+                      [notSaved](HWND owner, const std::string& text) {
+                        *notSaved = true;
+                        TellNotSaved(owner, text);
+                      });
   }
-  ShowUserMessage(m_hWnd, "Import completed.", MB_OK | MB_ICONINFORMATION);
+  // A save not made was told instead (one left for later is told when it
+  // fails).
+  if (!*notSaved) ShowUserMessage(m_hWnd, "Import completed.", MB_OK | MB_ICONINFORMATION);
   EndDialog(IDOK);
 }
 

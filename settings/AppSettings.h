@@ -61,6 +61,7 @@ class CBlockedSeller;
 class CImportSource;
 class CImportTask;
 class CItemFlag;
+class CProfileWriteBatch;
 struct CurrencyRow;
 
 // What an auction record tells the settings about its eBay account.
@@ -262,9 +263,11 @@ public:
   int SaveImportLists(int lock, int mask, int savePasswords);
   int IsBlockedAuction(const char* itemNumber) const;
 
-  // The mail options of "Options\Alerts", the password enciphered. The
-  // alert options call it after they changed them. 1 when all were written.
-  int SaveMailSettings();
+  // The mail options of "Options\Alerts", the password enciphered, copied
+  // under lock #5 and written after it. The alert options call it after
+  // they changed them. Busy (nothing written) when the lock is not had;
+  // otherwise as SaveSettings says what was not written.
+  SettingsSaveResult SaveMailSettings();
 
   // The picture file of an auction: "<Data folder>\<item number>"; empty
   // (returns 0) when the auction has no picture address or the item number
@@ -319,6 +322,10 @@ private:
   CObjectList Accounts GUARDED_BY(g_settingsLock){true};
 
   void Construct(const char* dataRoot);
+  // The answer of a save whose values went through batch (committed here):
+  // written is 0 when a part of it could not be written; what names them in
+  // the log ("settings").
+  SettingsSaveResult AnswerOfWrites(int written, CProfileWriteBatch& batch, const char* what);
   void LoadOptionTable() REQUIRES(g_settingsLock);
   void SaveOptionTable() REQUIRES(g_settingsLock);
   // The live copy of "AutoRefresh" made again from the option.

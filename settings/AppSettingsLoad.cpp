@@ -121,7 +121,16 @@ void CAppSettings::SaveOptionTable() {
   }
 }
 
-int CAppSettings::SaveMailSettings() {
+SettingsSaveResult CAppSettings::SaveMailSettings() {
+  // Copied under lock #5, which the alert thread copies them under at
+  // every send, and written after it is let go.
+  CProfileWriteBatch batch;
+  if (!LockSettings()) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The mail settings were not saved: they were in use by another task of the program.");
+    return SettingsSaveResult(SettingsSaveOutcome::kBusy);
+  }
+  batch.StampCopy();
   int ok = 1;
   int count = 0;
   const OptionRow* rows = GetOptionTable(&count);
@@ -135,7 +144,20 @@ int CAppSettings::SaveMailSettings() {
     else
       ok &= WriteProfileStringEx(row.Section, row.Key, OptionText(*this, row));
   }
-  return ok;
+  UnlockSettings();
+  return AnswerOfWrites(ok, batch, "mail settings");
+}
+
+SettingsSaveResult CAppSettings::AnswerOfWrites(int written, CProfileWriteBatch& batch, const char* what) {
+  if (!batch.Commit() && batch.FilesFailed()) written = 0;
+  const SettingsSaveResult result(!written                         ? SettingsSaveOutcome::kWriteFailed
+                                  : !batch.RefusedValues().empty() ? SettingsSaveOutcome::kValuesRefused
+                                                                   : SettingsSaveOutcome::kSaved,
+                                  batch.RefusedValues());
+  if (!result.Saved())
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The %s were not all saved: %s", what,
+             result.Reason(m_settingsFolder).c_str());
+  return result;
 }
 
 void CAppSettings::LoadGridLook() {
@@ -323,6 +345,9 @@ SettingsSaveResult CAppSettings::SaveSettings(int savePasswords, int saveLists) 
     return SettingsSaveResult(SettingsSaveOutcome::kBusy);
   }
   SetProfileFolder(m_settingsFolder.c_str());
+  // Made under lock #5 and written after it: a save that copied later may
+  // reach the disk first, and its values then stay.
+  batch.StampCopy();
   int saved = 1;
   if (Collaborators.ClearColumnsChanged) Collaborators.ClearColumnsChanged();
   if (Collaborators.SaveAlertOptions) saved &= Collaborators.SaveAlertOptions(kAlertsSection) ? 1 : 0;
@@ -350,13 +375,5 @@ SettingsSaveResult CAppSettings::SaveSettings(int savePasswords, int saveLists) 
   if (importListsMade && !listsWritten && Collaborators.MarkImportsChanged)
     Collaborators.MarkImportsChanged();
   saved &= listsWritten;
-  if (!batch.Commit() && batch.FilesFailed()) saved = 0;
-  const SettingsSaveResult result(!saved                           ? SettingsSaveOutcome::kWriteFailed
-                                  : !batch.RefusedValues().empty() ? SettingsSaveOutcome::kValuesRefused
-                                                                   : SettingsSaveOutcome::kSaved,
-                                  batch.RefusedValues());
-  if (!result.Saved())
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The settings were not all saved: %s",
-             result.Reason(m_settingsFolder).c_str());
-  return result;
+  return AnswerOfWrites(saved, batch, "settings");
 }

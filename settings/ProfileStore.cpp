@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <unordered_map>
@@ -15,7 +16,9 @@
 #include "framework/Win.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
+#include "base/HookCensus.h"
 #include "system/AtomicFileWriter.h"
+#include "settings/ProfileCopyStamps.h"
 #include "settings/ProfileIniText.h"
 
 namespace {
@@ -112,11 +115,32 @@ struct WriteBatchState {
   std::vector<NotedFile> Files;
   // Values refused before they were noted (a text too long to store).
   std::vector<std::string> Refused;
+  // The number of the copy the batch writes (StampCopy); 0 when none.
+  uint64_t Serial = 0;
+  // Whether the stamped-write seam has run for that copy.
+  bool SeamRan = false;
 };
 
 WriteBatchState& ThisThreadsBatch() {
   thread_local WriteBatchState batch;
   return batch;
+}
+
+std::function<void(uint64_t)>& StampedWriteSeam() {
+  static std::function<void(uint64_t)> stampedWriteSeam;
+  return stampedWriteSeam;
+}
+
+// The number of the copy this thread's open batch writes (0: none); the
+// seam runs once for it, before the first of its writes.
+uint64_t StampedSerialAboutToWrite() {
+  WriteBatchState& batch = ThisThreadsBatch();
+  if (batch.Depth == 0 || batch.Serial == 0) return 0;
+  if (!batch.SeamRan) {
+    batch.SeamRan = true;
+    if (StampedWriteSeam()) StampedWriteSeam()(batch.Serial);
+  }
+  return batch.Serial;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -458,9 +482,36 @@ const int kWriteTries = 3;
 // back through the system's reader; a value that does not read back is
 // written again in a form that does, or refused alone (named in the
 // outcome) while the rest is written. Called under the store's lock.
+std::function<bool(const std::string&, const std::string&)>& RefusalSeam() {
+  static std::function<bool(const std::string&, const std::string&)> refusalSeam;
+  return refusalSeam;
+}
+
+// The values the refusal seam names are refused as ones that read back in
+// no form would be.
+void RefuseBySeam(std::vector<NotedChange>& changes, std::vector<std::string>& refused) {
+  if (!RefusalSeam()) return;
+  std::vector<NotedChange> named;
+  for (const NotedChange& change : changes)
+    if (!change.Removes && RefusalSeam()(change.Section, change.Key)) named.push_back(change);
+  for (const NotedChange& failed : named) {
+    refused.push_back(ValueName(failed));
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Settings: %s cannot be stored; it keeps its stored value",
+             refused.back().c_str());
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [&](const NotedChange& change) {
+                                   return SameValue(change, failed.Section, failed.Key) ||
+                                          (!failed.SizeKey.empty() &&
+                                           SameValue(change, failed.Section, failed.SizeKey));
+                                 }),
+                  changes.end());
+  }
+}
+
 FileWriteOutcome WriteChanges(const std::string& file, const std::vector<NotedChange>& noted) {
   FileWriteOutcome outcome;
   std::vector<NotedChange> changes = noted;
+  RefuseBySeam(changes, outcome.Refused);
   std::string old;
   const bool existed = ReadFileWhole(file, old);
   // A file that is there but cannot be read is never replaced.
@@ -773,6 +824,7 @@ int DeleteProfileValueIdx(const char* section, const char* stem, int index) {
 }
 
 int ReplaceProfileFile(const std::string& path, const std::string& data) {
+  const uint64_t serial = StampedSerialAboutToWrite();
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());
   // The new file takes the place of whatever this thread's batch noted for
   // the old one.
@@ -780,9 +832,12 @@ int ReplaceProfileFile(const std::string& path, const std::string& data) {
   noted.erase(std::remove_if(noted.begin(), noted.end(),
                              [&path](const NotedFile& f) { return SamePath(f.Path, path); }),
               noted.end());
+  // A later copy of the settings is on disk already: it stays.
+  if (serial != 0 && !ProfileCopyStamps().MayReplace(path, serial)) return 1;
   if (WriteFileReplacing(path, data) != 0) return 0;
   // The system's profile cache must not go on serving the old content.
   ForgetCachedFile(path);
+  if (serial != 0) ProfileCopyStamps().Replaced(path, serial);
   return 1;
 }
 
@@ -811,6 +866,24 @@ std::string TakeRefusedProfileFilesNotice() {
   return text;
 }
 
+void SetStampedWriteSeam(std::function<void(uint64_t serial)> seam) {
+  StampedWriteSeam() = std::move(seam);
+}
+
+void SetValueRefusalSeam(std::function<bool(const std::string& section, const std::string& key)> seam) {
+  RefusalSeam() = std::move(seam);
+}
+
+namespace {
+// The census reads these where they are defined.
+const HookRecordRegistration kHookCensus("ProfileStore", [](CHookCensus& census) {
+  TW_HOOK_NAMED(census, "ProfileStore", "stampedWriteSeam", StampedWriteSeam(), LinkSource::kDefault,
+                "a test seam; empty means a numbered copy is written without a pause");
+  TW_HOOK_NAMED(census, "ProfileStore", "refusalSeam", RefusalSeam(), LinkSource::kDefault,
+                "a test seam; empty means a value is refused only when it reads back in no form");
+});
+}  // namespace
+
 CProfileWriteBatch::CProfileWriteBatch() : m_outer(ThisThreadsBatch().Depth == 0) {
   ++ThisThreadsBatch().Depth;
 }
@@ -819,21 +892,43 @@ CProfileWriteBatch::~CProfileWriteBatch() {
   Commit();
 }
 
+void CProfileWriteBatch::StampCopy() {
+  WriteBatchState& batch = ThisThreadsBatch();
+  batch.Serial = CProfileCopyStamps::NextSerial();
+  batch.SeamRan = false;
+}
+
 int CProfileWriteBatch::Commit() {
   if (!m_open) return m_result;
+  const uint64_t serial = m_outer ? StampedSerialAboutToWrite() : 0;
   m_open = false;
   WriteBatchState& batch = ThisThreadsBatch();
   --batch.Depth;
   if (!m_outer) return m_result;
+  batch.Serial = 0;
+  batch.SeamRan = false;
   std::vector<NotedFile> files = std::move(batch.Files);
   batch.Files.clear();
   m_refused = std::move(batch.Refused);
   batch.Refused.clear();
   if (!m_refused.empty()) m_result = 0;
-  for (const NotedFile& file : files) {
+  for (NotedFile& file : files) {
     // Read again under the lock: what another thread wrote meanwhile stays.
     std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+    if (serial != 0) {
+      // A value a later copy of the settings wrote already keeps that copy's.
+      CProfileCopyStamps& stamps = ProfileCopyStamps();
+      std::vector<NotedChange>& changes = file.Changes;
+      changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                   [&](const NotedChange& change) {
+                                     return !stamps.MayWrite(file.Path, change.Section, change.Key, serial);
+                                   }),
+                    changes.end());
+    }
     FileWriteOutcome outcome = WriteChanges(file.Path, file.Changes);
+    if (serial != 0 && outcome.Written)
+      for (const NotedChange& change : file.Changes)
+        ProfileCopyStamps().Wrote(file.Path, change.Section, change.Key, serial);
     if (!outcome.Written) {
       m_result = 0;
       m_filesFailed = true;

@@ -31,6 +31,8 @@
 // a drive's root.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -112,7 +114,8 @@ int DeleteProfileValueIdx(const char* section, const char* stem, int index);
 // a new file and a rename), under the store's lock, so that no other writer
 // of the file meets it half way. What this thread's open batch noted for the
 // file is dropped: the new file replaces all of it. Returns 1, or 0 (the
-// file unchanged) on failure.
+// file unchanged) on failure. Within a numbered copy (StampCopy) a file
+// that a later copy wrote already is left as it is (1).
 int ReplaceProfileFile(const std::string& path, const std::string& data);
 
 // A file the system's reader cannot read safely (a section name too long
@@ -123,6 +126,14 @@ int ReplaceProfileFile(const std::string& path, const std::string& data);
 // kAppSettingsFileRefused and takes this notice, which names the files
 // refused since the last call that were not named before; "" when none.
 std::string TakeRefusedProfileFilesNotice();
+
+// Test seam: runs on a thread whose numbered copy (StampCopy) is about to
+// be written, with its number, before anything of it reaches the disk.
+void SetStampedWriteSeam(std::function<void(uint64_t serial)> seam);
+// Test seam: each value it names (section, key) is refused as one that reads
+// back in no form is: it keeps its stored value, is logged and named in the
+// batch's refused values, and the rest of its file is written.
+void SetValueRefusalSeam(std::function<bool(const std::string& section, const std::string& key)> seam);
 
 // CProfileWriteBatch: while one is open on a thread, that thread's writes to
 // the store are noted instead of written (each call answers 1 unless its
@@ -137,6 +148,15 @@ public:
   ~CProfileWriteBatch();
   CProfileWriteBatch(const CProfileWriteBatch&) = delete;
   CProfileWriteBatch& operator=(const CProfileWriteBatch&) = delete;
+
+  // Numbers the copy of values this thread's batch writes: called where
+  // the copy is made, under the lock that orders the copies (lock #5 for
+  // the settings). At Commit (and for a whole file that
+  // ReplaceProfileFile puts in place meanwhile) a value or file that a
+  // copy numbered later has already written keeps what that copy wrote, so
+  // that a save which reached the disk last never puts older values over
+  // newer ones.
+  void StampCopy();
 
   // Ends the batch: 1 when every noted change is on disk, 0 when a file
   // could not be written (that file stays as it was) or a value was

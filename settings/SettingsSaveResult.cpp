@@ -21,3 +21,17 @@ std::string SettingsSaveResult::Reason(const std::string& folder) const {
   }
   return text;
 }
+
+std::string SettingsSaveResult::UserMessage(const std::string& folder, const char* what) const {
+  if (Saved()) return std::string();
+  const std::string subject = what != nullptr ? what : "settings";
+  if (Busy())
+    return "The " + subject + " were not saved to " + folder +
+           ": they are in use by another task of the program just now. Please try again.";
+  if (ValuesRefused())
+    return "Not all of the " + subject + " could be saved to " + folder + ".\n" + Reason(folder) +
+           "\n\nThe changed values are in use until the program ends.";
+  // The values are in use all the same; the program's end saves them again.
+  return "The " + subject + " were not saved to " + folder + ".\n" + Reason(folder) +
+         "\n\nThe changes are in use until the program ends, which tries to save them again.";
+}

@@ -4,6 +4,8 @@
 // a thread of its own (never the window thread, which must not wait for the
 // lock), one try after another, each waiting lock #5's own bound, until a
 // try is not busy or the program ends (whose own save then writes them).
+// Commands reach it through SaveSettingsTellingUser (SettingsSaveNotice.h),
+// which tells the user what such a save did not save.
 #pragma once
 #include <functional>
 

@@ -1,5 +1,6 @@
 // The main window's save of the auction file for File > Save and before the
 // program ends: a save that did not write is never passed over in silence.
+#include <memory>
 #include <string>
 
 #include "app/program/MainDlg.h"
@@ -8,13 +9,32 @@
 #include "core/DocumentCommands.h"
 
 bool CMainDlg::SaveAuctionsOrAsk(int exiting) {
-  AuctionFileResult result = SaveSettingsAndAuctions(m_hWnd);
+  // What of the settings was not saved now goes into this command's one
+  // message; what a save left for the settings to be free does not save is
+  // told over this window when it comes.
+  struct SettingsNotSaved {
+    bool Now = true;
+    std::string Text;
+  };
+  auto settings = std::make_shared<SettingsNotSaved>();
+  AuctionFileResult result = SaveSettingsAndAuctions(m_hWnd, [this, settings](HWND, const std::string& text) {
+    if (settings->Now)
+      settings->Text = text;
+    else
+      Ask(text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+  });
+  settings->Now = false;
+  if (result.Saved() && !settings->Text.empty())
+    Ask(settings->Text.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
   while (!result.Saved()) {
     // A save under another name says itself which file and why; the save
     // of the open file is described here.
     std::string text = !result.Message().empty()
                            ? result.Message()
                            : DescribeAuctionSaveFailure(result, GetAuctionFile().GetFileName().c_str());
+    if (!settings->Text.empty()) text = settings->Text + "\n\n" + text;
+    // Told once: a second try under another name is about the auctions.
+    settings->Text.clear();
     text += exiting ? "\n\nSave the auctions in another place before the program ends?\n"
                       "(No ends the program without saving them; Cancel keeps it running.)"
                     : "\n\nSave the auctions in another place?";

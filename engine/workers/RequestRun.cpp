@@ -28,7 +28,7 @@
 #include "base/SyncObjects.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
-#include "settings/SettingsSaveRetry.h"
+#include "settings/SettingsSaveNotice.h"
 
 namespace {
 
@@ -279,8 +279,9 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
   } else if (type == kRequestSaveFavorites) {
     if (SaveImportLists != nullptr) SaveImportLists();
   } else if (type == kRequestSaveSettings) {
-    // Settings busy: saved once they are free; any other answer is logged.
-    if (GetAppSettings().SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(GetAppSettings(), 1, 1);
+    // A worker has no window: what was not saved, now or once the settings
+    // are free, the main window's balloon tells.
+    SaveSettingsTellingUser(GetAppSettings(), 1, 1, nullptr);
   }
   request->SetEnd();
   const int64_t elapsed = request->GetElapsedMs();

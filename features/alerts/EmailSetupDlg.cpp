@@ -7,6 +7,7 @@
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
 #include "features/alerts/SmtpMailer.h"
+#include "features/options/OptionsServices.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 #include "settings/MailOptions.h"
@@ -90,17 +91,21 @@ bool CEmailSetupDlg::SaveControls() {
   for (const CheckField& f : kCheckFields)
     mail.*f.field = IsDlgButtonChecked(f.control) == BST_CHECKED ? 1 : 0;
   if (!SetMailOptions(GetAppSettings(), mail)) {
-    ::MessageBoxA(m_hWnd, kBusyText, "Tarnwick", MB_OK | MB_ICONWARNING);
+    OptionsMessage(m_hWnd, kBusyText, MB_OK | MB_ICONWARNING);
     return false;
   }
-  GetAppSettings().SaveMailSettings();
-  return true;
+  // In use from now on; a save that did not reach the disk keeps the dialog
+  // open, so that the user knows the next start would not have them.
+  const SettingsSaveResult saved = GetAppSettings().SaveMailSettings();
+  if (saved.Saved()) return true;
+  TellOptionsNotSaved(m_hWnd, saved.UserMessage(GetAppSettings().GetSettingsFolder(), "mail settings"));
+  return false;
 }
 
 bool CEmailSetupDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   if (!LoadControls()) {
-    ::MessageBoxA(m_hWnd, kBusyText, "Tarnwick", MB_OK | MB_ICONWARNING);
+    OptionsMessage(m_hWnd, kBusyText, MB_OK | MB_ICONWARNING);
     EndDialog(IDCANCEL);
     return true;
   }

@@ -1,7 +1,8 @@
 // CEmailSetupDlg: the "Email setup" dialog. Edits the settings with which
 // alert e-mail is sent (the settings object and "Options\Alerts"; the
 // password only through the settings' enciphered store) and sends a test
-// message off the UI thread. UI thread; modal.
+// message off the UI thread. Its messages about the settings go through the
+// options windows' message box (OptionsMessage). UI thread; modal.
 #pragma once
 #include <memory>
 
@@ -13,8 +14,9 @@ public:
   explicit CEmailSetupDlg(HWND parent = nullptr);
 
   // Stores the controls in the settings (whole, under lock #5) and their
-  // INI values, as OK does; false (nothing stored, the user told) when the
-  // settings stayed busy past their wait.
+  // INI values, as OK does; false (the user told) when the settings stayed
+  // busy past their wait (nothing stored) or the values did not all reach
+  // the disk (they are in use, and the dialog stays open).
   [[nodiscard]] bool SaveControls();
   // Starts sending the test message on a thread of its own (the dialog
   // keeps answering; the button is disabled and the wait cursor shown

@@ -3,13 +3,12 @@
 #include "base/HookCensus.h"
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "resources/resource.h"
 #include "features/options/OptionsServices.h"
 #include "settings/AppSettings.h"
-#include "settings/SettingsSaveRetry.h"
+#include "settings/SettingsSaveNotice.h"
 
 std::vector<SettingPageFactory>& RegisteredOptionsPages() {
   static std::vector<SettingPageFactory> factories;
@@ -18,40 +17,6 @@ std::vector<SettingPageFactory>& RegisteredOptionsPages() {
 
 namespace {
 constexpr int kApplyButtonId = 0x3021;
-
-// The answer of a save that OK left to the retry (the settings were busy),
-// carried from the retry's thread to the window thread, which polls for it
-// with a thread timer: only the window thread shows a message.
-struct RetriedSave {
-  std::mutex Mutex;
-  bool Answered = false;
-  SettingsSaveResult Result;
-  std::string Folder;
-  HWND Owner = nullptr;
-  UINT_PTR Timer = 0;
-};
-
-RetriedSave& LastRetriedSave() {
-  static RetriedSave save;
-  return save;
-}
-
-constexpr UINT kRetryPollMs = 200;
-
-void CALLBACK PollRetriedSave(HWND, UINT, UINT_PTR, DWORD) {
-  RetriedSave& save = LastRetriedSave();
-  SettingsSaveResult result;
-  {
-    std::lock_guard<std::mutex> hold(save.Mutex);
-    if (!save.Answered) return;
-    save.Answered = false;
-    result = save.Result;
-  }
-  ::KillTimer(nullptr, save.Timer);
-  save.Timer = 0;
-  if (result.Saved()) return;
-  COptionsDlg::TellSettingsNotSaved(::IsWindow(save.Owner) ? save.Owner : nullptr, save.Folder, result);
-}
 }  // namespace
 
 void RegisterOptionsPage(SettingPageFactory make) {
@@ -149,48 +114,20 @@ void COptionsDlg::OnPressOK() {
     }
   }
   m_settings->PublishServiceOptions();
-  const SettingsSaveResult saved = m_settings->SaveSettings(1, 0);
+  // A save the settings were too busy for is made once they are free, and
+  // the user hears of it only when it fails: over the main window then,
+  // this dialog being closed.
+  SaveSettingsTellingUser(*m_settings, 1, 0, m_hWnd, &TellOptionsNotSaved);
   m_restartNeeded = ::GetRestartNeeded();
   ::SetCursor(old);
-  if (saved.Busy())
-    SaveWhenSettingsFree();
-  else if (!saved.Saved())
-    TellSettingsNotSaved(m_hWnd, m_settings->GetSettingsFolder(), saved);
   EndDialog(IDOK);
-}
-
-void COptionsDlg::SaveWhenSettingsFree() {
-  // The values are in use already; the save follows once the settings are
-  // free, and the user hears of it only when that save fails.
-  RetriedSave& save = LastRetriedSave();
-  {
-    std::lock_guard<std::mutex> hold(save.Mutex);
-    save.Answered = false;
-    save.Folder = m_settings->GetSettingsFolder();
-    save.Owner = ::GetParent(m_hWnd);
-  }
-  if (save.Timer == 0) save.Timer = ::SetTimer(nullptr, 0, kRetryPollMs, PollRetriedSave);
-  SaveSettingsWhenFree(*m_settings, 1, 0, [](const SettingsSaveResult& result) {
-    RetriedSave& answered = LastRetriedSave();
-    std::lock_guard<std::mutex> hold(answered.Mutex);
-    answered.Result = result;
-    answered.Answered = true;
-  });
 }
 
 void COptionsDlg::TellSettingsNotSaved(HWND owner, const std::string& folder,
                                        const SettingsSaveResult& result) {
-  std::string text;
-  if (result.Outcome() == SettingsSaveOutcome::kValuesRefused) {
-    text = "Not every setting could be saved to " + folder + ".\n" + result.Reason(folder) +
-           "\n\nThe changed values are in use until the program ends.";
-  } else {
-    // The values are in use all the same; the program's end saves them again.
-    text = "The settings were not saved to " + folder + ".\n" + result.Reason(folder) +
-           "\n\nThe changes are in use until the program ends, which tries to save them again.";
-  }
-  OptionsMessage(owner, text.c_str(), MB_OK | MB_ICONWARNING);
+  if (!result.Saved()) TellOptionsNotSaved(owner, result.UserMessage(folder));
 }
+
 namespace {
 // The census reads this record where it is defined.
 const HookRecordRegistration kHookCensus("COptionsDlg", [](CHookCensus& census) {

@@ -53,7 +53,8 @@ public:
   int GetRestartNeeded() const { return m_restartNeeded; }
 
   // A save of the settings that was not made: the user is told the true
-  // reason (a file not written, values that cannot be stored, named).
+  // reason (a file not written, values that cannot be stored, named); a
+  // save made says nothing.
   static void TellSettingsNotSaved(HWND owner, const std::string& folder, const SettingsSaveResult& result);
   CBasePropertySheet& GetSheet() { return m_sheet; }
   int GetPageCount() const { return static_cast<int>(m_pages.size()); }
@@ -76,9 +77,6 @@ protected:
 
 private:
   void FitToSheet();
-  // OK found the settings busy: the save is made once they are free, and a
-  // failure of that save is told from the window thread.
-  void SaveWhenSettingsFree();
 
   CBasePropertySheet m_sheet;
   std::vector<CSettingPage*> m_pages;

@@ -14,6 +14,10 @@ int OptionsMessage(HWND owner, const char* text, UINT type) {
   return ::MessageBoxA(owner, text, "Tarnwick", type);
 }
 
+void TellOptionsNotSaved(HWND owner, const std::string& text) {
+  OptionsMessage(owner, text.c_str(), MB_OK | MB_ICONWARNING);
+}
+
 // The member is named as written in the header, before the common dialogs'
 // ChooseFont macro.
 #pragma push_macro("ChooseFont")

@@ -4,6 +4,8 @@
 // and tests replace. Null members use the defaults given with each; UI
 // thread only.
 #pragma once
+#include <string>
+
 #include "framework/Win.h"
 
 struct OptionsServices {
@@ -22,3 +24,6 @@ OptionsServices& GetOptionsServices();
 
 // The options windows' message box (through the services).
 int OptionsMessage(HWND owner, const char* text, UINT type);
+// Their warning of a save of the settings that was not made
+// (SaveSettingsTellingUser's tell).
+void TellOptionsNotSaved(HWND owner, const std::string& text);

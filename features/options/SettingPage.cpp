@@ -6,7 +6,7 @@
 #include "base/TextHelpers.h"
 #include "features/options/OptionsServices.h"
 #include "settings/AppSettings.h"
-#include "settings/SettingsSaveRetry.h"
+#include "settings/SettingsSaveNotice.h"
 
 namespace {
 int g_restartNeeded = 0;
@@ -25,8 +25,8 @@ CSettingPage::CSettingPage(UINT templateId) : CPropertyPage(templateId) {
 }
 
 BOOL CSettingPage::SaveAllSettings() {
-  // Settings busy: saved once they are free; any other answer is logged.
-  if (m_settings && m_settings->SaveSettings(1, 1).Busy()) SaveSettingsWhenFree(*m_settings, 1, 1);
+  // What is not saved, now or once the settings are free, the user is told.
+  if (m_settings) SaveSettingsTellingUser(*m_settings, 1, 1, m_hWnd, &TellOptionsNotSaved);
   return TRUE;
 }
 

@@ -29,7 +29,8 @@ public:
   // object; 0 when a value is refused (the page has told the user and put
   // the focus on the field).
   virtual BOOL SaveToSettings() { return FALSE; }
-  // The settings object written whole (lists too); 1.
+  // The settings object written whole (lists too), now or once the
+  // settings are free; what is not saved the user is told. 1.
   virtual BOOL SaveAllSettings();
 
   BOOL OnApply() override {

@@ -201,7 +201,8 @@ protected:
       notice.code = static_cast<int>(wParam);
       if (message == WM_APP_EVENT && lParam != 0) {
         const auto* text = reinterpret_cast<const AppEventText*>(lParam);
-        if (notice.code == kAppShowBalloon && text->text != nullptr) notice.text = text->text;
+        const bool balloon = notice.code == kAppShowBalloon || notice.code == kAppTrayBalloon;
+        if (balloon && text->text != nullptr) notice.text = text->text;
         if (notice.code == kAppShowBalloon) notice.value = static_cast<int>(text->a);
         if (notice.code == kAppShowBalloon && text->a == 18 && text->b != 0)
           notice.item = reinterpret_cast<const char*>(text->b);

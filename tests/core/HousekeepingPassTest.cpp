@@ -5,6 +5,7 @@
 
 #include "auctions/AuctionFileGate.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
 
 using HousekeepingPassTest = CoreFixture;
@@ -251,6 +252,58 @@ TEST_P(AutosaveMissTest, TheNextPassTriesAgain) {
   EXPECT_EQ(m_core->AutosaveCount.load(), tries + 2);
   ::CloseHandle(held);
   ::CloseHandle(release);
+}
+
+// A disk that refuses every write for a minute (the passes and their clock
+// driven here): the autosave tries at the next pass and then at growing
+// waits, not at every pass; the spell of failures is logged once and told
+// once (a balloon, posted); the save that writes again ends the spell with
+// a line that counts its tries, and the next spell is told again.
+TEST_F(HousekeepingPassTest, AFailingDiskCostsAFewTriesOneLineAndOneBalloon) {
+  Synchronise();
+  AddAuction("110000000001");
+  ASSERT_TRUE(m_core->PostedBalloons().Open());
+  CAuctionFile& file = GetAuctionFile();
+  const std::string name = file.GetFileName();
+  ::DeleteFileA(name.c_str());
+  // The first pass starts the interval.
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  file.SetChunkWriter([](HANDLE, const char*, DWORD) { return false; });
+  m_now += CTimeSpan(CAppCore::kAutosaveSeconds);
+  const int tries = m_core->AutosaveCount.load();
+  const int lines = LogLinesWith(name.c_str());
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(Pass(), CAppCore::kPassDone);
+    TakeQueued();
+  }
+  const int tried = m_core->AutosaveCount.load() - tries;
+  EXPECT_GE(tried, 2) << "the next pass tries again";
+  EXPECT_LE(tried, 8);
+  EXPECT_EQ(m_core->AutosaveMisses.load(), tried);
+  EXPECT_LE(LogLinesWith(name.c_str()) - lines, 2) << LogTextsWith(name.c_str());
+  EXPECT_GE(LogLinesWith(name.c_str()) - lines, 1);
+  ASSERT_EQ(CountNotices(WM_APP_EVENT, kAppTrayBalloon), 1);
+  const std::string told = TextOf(WM_APP_EVENT, kAppTrayBalloon);
+  EXPECT_NE(told.find("The auctions were not saved to " + name), std::string::npos) << told;
+  EXPECT_NE(told.find("could not be written"), std::string::npos) << told;
+  EXPECT_EQ(::GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The disk takes writes again: a later try (within the longest wait)
+  // saves, and says after how many tries.
+  file.SetChunkWriter(FileChunkWriter());
+  const int before = m_core->AutosaveCount.load();
+  for (int i = 0; i <= CAppCore::kAutosaveSeconds && m_core->AutosaveCount.load() == before; ++i)
+    ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  EXPECT_NE(ReadWholeFile(name).find("110000000001"), std::string::npos);
+  const std::string count = "after " + std::to_string(tried) + " autosave tries";
+  EXPECT_EQ(LogLinesWith(count.c_str()), 1) << LogTextsWith("autosave tries");
+
+  // A new spell is told anew.
+  file.SetChunkWriter([](HANDLE, const char*, DWORD) { return false; });
+  m_now += CTimeSpan(CAppCore::kAutosaveSeconds);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  file.SetChunkWriter(FileChunkWriter());
+  EXPECT_EQ(CountNotices(WM_APP_EVENT, kAppTrayBalloon), 2);
 }
 
 // A file the load could not take (here UTF-16 text) is protected from being

@@ -118,7 +118,7 @@ TEST_F(AppSettingsTest, EveryOptionRoundTrips) {
     settings->AutoRefreshMinutes = 1;
     settings->AutoRefreshSeconds = 30;
     ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
-    ASSERT_EQ(settings->SaveMailSettings(), 1);
+    ASSERT_TRUE(settings->SaveMailSettings().Saved());
   }
   auto loaded = MakeLoaded();
   for (int i = 0; i < count; ++i) {

@@ -371,7 +371,7 @@ TEST_F(AlertWindowsTest, EmailSetupAuthenticationAndTestMail) {
   CAppSettings& settings = GetAppSettings();
   CopyItemText(settings.eMailUser, "stored-user");
   CopyItemText(settings.eMailPass, "stored-pass");
-  settings.SaveMailSettings();
+  ASSERT_TRUE(settings.SaveMailSettings().Saved());
   {
     CEmailSetupDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_EMAIL_SETUP, nullptr));

@@ -120,7 +120,7 @@ protected:
     }
     SafeFormat(settings->eMailPass, sizeof(settings->eMailPass), "%s", kMailPassword);
     ASSERT_TRUE(settings->SaveSettings(1, 1).Saved());
-    ASSERT_EQ(settings->SaveMailSettings(), 1);
+    ASSERT_TRUE(settings->SaveMailSettings().Saved());
     WriteProfileStringEx("Options\\Users", "UserPass7", kStalePassword);
     savedWebSnipe = GetWebSnipeSettings();
     GetWebSnipeSettings().User = kWebSnipeUser;

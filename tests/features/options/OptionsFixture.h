@@ -26,8 +26,10 @@ protected:
     FeaturesFixture::TearDown();
   }
 
-  std::unique_ptr<COptionsDlg> Open(int startPage, CAppSettings* on = nullptr) {
-    auto dialog = std::make_unique<COptionsDlg>(nullptr, startPage, on ? on : settings.get());
+  // owner: the window the dialog belongs to (the program's main window),
+  // none when null.
+  std::unique_ptr<COptionsDlg> Open(int startPage, CAppSettings* on = nullptr, HWND owner = nullptr) {
+    auto dialog = std::make_unique<COptionsDlg>(owner, startPage, on ? on : settings.get());
     EXPECT_TRUE(dialog->Create());
     dialog->ShowWindow(SW_SHOW);
     options_test::Pump();
