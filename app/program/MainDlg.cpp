@@ -244,12 +244,6 @@ bool CMainDlg::OnInitDialog() {
   PostMessage(WM_APP_EVENT, kEventStartup, 0);
   ::SetFocus(m_grid != nullptr ? m_grid : GetDlgItem(IDC_MAIN_ITEM_BOX));
   RememberBalloonAnchor();
-  // Later starts find this copy by the property and hand their record to
-  // its window: set once the window answers messages (its modal loop runs
-  // next), so that a later start does not wait on an initialisation that a
-  // busy machine makes long, and give up on it.
-  if (GetStartupAtom() != 0)
-    ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
   StartupMark("main window: initialised");
   return false;
 }
@@ -277,6 +271,13 @@ void CMainDlg::StartStatusTimer() {
 
 void CMainDlg::RunStartupSequence() {
   StartupMark("start-up sequence");
+  // Later starts find this copy by the property and hand their record to
+  // its window: set once the window has been shown and its modal loop runs
+  // (this notice is the loop's first), so that a later start's bounded
+  // hand-over does not wait on a first showing that a busy machine makes
+  // long, and give up on it.
+  if (GetStartupAtom() != 0 && !m_closing)
+    ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
   StartStatusTimer();
   CWinApp* app = GetApp();
   if (app != nullptr && app->GetProfileInt("Options\\General", "FirstRun", 0) == 0) {

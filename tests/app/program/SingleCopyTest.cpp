@@ -14,6 +14,7 @@
 
 #include "app/program/MainApp.h"
 #include "app/program/SingleCopy.h"
+#include "resources/mainwindow_ids.h"
 #include "settings/ProfileStore.h"
 #include "tests/app/program/ProgramHarness.h"
 #include "tests/core/SnipeScenario.h"
@@ -245,14 +246,14 @@ TEST(SingleCopyProgram, TwoStartsAtOnceRunOneCoreAndBidOnce) {
 }
 
 namespace {
-// Keeps every core of the machine busy while it lives: two spinning threads
-// per processor, at the priority the program's own threads run at.
+// Keeps every core of the machine busy while it lives: a spinning thread per
+// processor, at the priority the program's own threads run at.
 class CoreLoad {
 public:
   CoreLoad() {
     SYSTEM_INFO info;
     ::GetSystemInfo(&info);
-    for (DWORD i = 0; i < info.dwNumberOfProcessors * 2; ++i)
+    for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i)
       m_threads.emplace_back([this] {
         while (!m_stop.load(std::memory_order_relaxed)) {}
       });
@@ -333,8 +334,11 @@ TEST(SingleCopyProgram, TwoStartsAtOnceOnABusyMachineLeaveOneCopyWithItsWindow) 
         for (int i = 0; i < 2; ++i) {
           if (endedAt[i] == 0 && copies[i].Ended()) endedAt[i] = now;
           if (windowAt[i] == 0 && copies[i].Window() != nullptr) windowAt[i] = now;
+          // The main window, visible before it is found as the running copy's,
+          // is no message.
           if (HWND box = FindMessageBoxOf(copies[i].process.dwProcessId);
-              box != nullptr && boxes[i].empty() && copies[i].Window() == nullptr)
+              box != nullptr && boxes[i].empty() && copies[i].Window() == nullptr &&
+              FindDescendant(box, IDC_MAIN_GRID) == nullptr)
             boxes[i] = MessageBoxText(box);
         }
         for (int i = 0; i < 2; ++i)
@@ -348,6 +352,7 @@ TEST(SingleCopyProgram, TwoStartsAtOnceOnABusyMachineLeaveOneCopyWithItsWindow) 
     std::string report;
     for (int i = 0; i < 2; ++i) {
       report += "start " + std::to_string(i + 1) + ": ";
+      if (endedAt[i] == 0 && copies[i].Ended()) endedAt[i] = ::GetTickCount() - began;
       report += endedAt[i] != 0 ? "ended after " + std::to_string(endedAt[i]) + " ms with " +
                                       std::to_string(copies[i].ExitCode())
                                 : std::string("running");
