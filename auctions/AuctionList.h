@@ -340,7 +340,9 @@ public:
   void RescheduleRefresh(const CBidGroup* group);
   int RefreshAll(uint32_t source, const CBidGroup* group, int forced);
   // Advances the automatic refresh clock one second and writes the
-  // countdown text. UI thread, once a second.
+  // countdown text. UI thread, once a second (the status timer): it never
+  // waits for another thread's hold of lock #1; a round that finds the
+  // auctions held is queued at a later tick.
   char* FormatCountdown(int groupId, char* buffer, size_t size);
 
   // ---- Web-snipe actions and notices ----
@@ -409,6 +411,9 @@ private:
   int IsNewLocked(const char* itemNumber, const CObjectList* array, int checkDeleted,
                   int* deletedCounter) const REQUIRES(g_dataLock);
   void QueueActionLocked(int kind, CAuctionItem* auction) REQUIRES(g_dataLock);
+  // The auctions a refresh round of RefreshAll takes (of group, or of no
+  // group with a period of its own when null); counts the round.
+  void CollectRoundLocked(const CBidGroup* group, int forced, CObjectList& out) REQUIRES(g_dataLock);
   void RemoveActionsLocked(const char* itemNumber) REQUIRES(g_dataLock);
 
   // A copy of the collection's pointers taken under lock #1, so that a long

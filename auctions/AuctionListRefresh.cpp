@@ -8,6 +8,7 @@
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionModelHooks.h"
 #include "auctions/BidGroupList.h"
+#include "base/LockCapabilities.h"
 #include "base/LockSwitch.h"
 #include "auctions/PendingAction.h"
 #include "base/PlaceholderTimes.h"
@@ -94,11 +95,9 @@ void CAuctionList::RescheduleRefresh(const CBidGroup* group) {
   UnlockList();
 }
 
-int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced) {
+void CAuctionList::CollectRoundLocked(const CBidGroup* group, int forced, CObjectList& out) {
   if (group == nullptr) ++RefreshRound;
   const int fixedLess = GetAppSettings().RefreshFixedLess;
-  CObjectList collected(false);
-  if (!LockList()) return 0;
   for (CObject* object : m_items) {
     auto* auction = static_cast<CAuctionItem*>(object);
     if (group != nullptr && auction->GroupId != group->GroupId) continue;
@@ -107,8 +106,14 @@ int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced
       if (group == nullptr && GroupHasOwnPeriod(auction->GroupId)) continue;
       if (fixedLess && RefreshRound % 2 == 0 && RefreshedLess(auction->ListingKind)) continue;
     }
-    collected.Add(auction);
+    out.Add(auction);
   }
+}
+
+int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced) {
+  CObjectList collected(false);
+  if (!LockList()) return 0;
+  CollectRoundLocked(group, forced, collected);
   UnlockList();
   return QueueItemRequests(source, nullptr, collected, 0, 1, 0, 0, 60);
 }
@@ -118,8 +123,24 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
   const int period = UsedRefreshPeriod(settings.LiveAutoRefresh());
   ++RefreshCounter;
   if (RefreshCounter >= period) {
-    RefreshCounter = 0;
-    if (!settings.RandomizeRefreshTime) RefreshAll(256, nullptr, 0);
+    if (settings.RandomizeRefreshTime) {
+      RefreshCounter = 0;
+    } else {
+      CObjectList round(false);
+      {
+        // The round is collected only when lock #1 is free now: while
+        // another thread holds it the counter stays at the period (the
+        // countdown shows 0:00) and the next tick tries again.
+        CDataLockTry lock;
+        if (lock.Held()) {
+          CollectRoundLocked(nullptr, 0, round);
+          RefreshCounter = 0;
+        } else {
+          RefreshCounter = period;
+        }
+      }
+      if (RefreshCounter == 0) QueueItemRequests(256, nullptr, round, 0, 1, 0, 0, 60);
+    }
   }
 
   const CUiBidGroups groups = ReadBidGroupsOnUiThread();
@@ -147,14 +168,18 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
       const CBidGroup* each = groups.GetGroup(i);
       if (each->RefreshSeconds <= 0) continue;
       if ((now - each->CreatedTime).GetTotalSeconds() <= UsedRefreshPeriod(each->RefreshSeconds)) continue;
+      CObjectList round(false);
       {
         // A change of the group: under lock #1, which the bid pass reads it
-        // under (let go before RefreshAll queues, which takes lock #2).
-        CDataLockHold lock;
-        if (CBidGroup* stamped = lock.Held() ? GetBidGroupList().FindGroup(each->GroupId) : nullptr)
-          stamped->CreatedTime = now;
+        // under (let go before the round is queued, which takes lock #2).
+        // Held by another thread, the group is left as it is: its period
+        // has passed, so the next check of the groups takes it.
+        CDataLockTry lock;
+        if (!lock.Held()) continue;
+        if (CBidGroup* stamped = GetBidGroupList().FindGroup(each->GroupId)) stamped->CreatedTime = now;
+        CollectRoundLocked(each, 0, round);
       }
-      RefreshAll(256, each, 0);
+      QueueItemRequests(256, nullptr, round, 0, 1, 0, 0, 60);
     }
   }
   return buffer;

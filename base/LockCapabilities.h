@@ -69,6 +69,24 @@ private:
   bool m_held;
 };
 
+// Lock #1 for a scope only when it is free now: for the window's own
+// drawing and timers, which never wait for another thread's hold (a busy
+// step keeps what it showed and is done again at its next tick). While it
+// is held, the locked accessors called inside take the lock again at once.
+class SCOPED_CAPABILITY CDataLockTry {
+public:
+  CDataLockTry() ACQUIRE(g_dataLock) : m_held(AcquireLockWithin(kLockData, 0) != 0) {}
+  ~CDataLockTry() RELEASE() {
+    if (m_held) ReleaseLock(kLockData);
+  }
+  CDataLockTry(const CDataLockTry&) = delete;
+  CDataLockTry& operator=(const CDataLockTry&) = delete;
+  bool Held() const { return m_held; }
+
+private:
+  bool m_held;
+};
+
 // The same for lock #5.
 class SCOPED_CAPABILITY CSettingsLockHold {
 public:

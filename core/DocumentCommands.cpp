@@ -10,6 +10,7 @@
 #include "auctions/AuctionFile.h"
 #include "site/DateText.h"
 #include "site/EbayClock.h"
+#include "base/LockCapabilities.h"
 #include "base/PlaceholderTimes.h"
 #include "base/RequestCodes.h"
 #include "base/SafeText.h"
@@ -56,17 +57,18 @@ int QueueClockSyncRequest(HWND window, int message, int* difference, int* roundT
   return synced;
 }
 
-char* FormatClockStatus(char* buffer, size_t size) {
+ClockStatusRead FormatClockStatus(char* buffer, size_t size) {
   char when[64] = "";
-  CEbayClock& clock = GetEbayClock();
   bool synced = false;
-  if (clock.Lock()) {
+  {
+    CDataLockTry clockLock;
+    if (!clockLock.Held()) return ClockStatusRead::kBusy;
+    const CEbayClock& clock = GetEbayClock();
     synced = clock.IsSynchronised();
     if (synced) FormatDateTime(clock.SyncLocalTime, 1, when, sizeof(when), "%m %d,%y");
-    clock.Unlock();
   }
   SafeFormat(buffer, size, "%s%s", "", synced ? when : "Unable to synchronize clock ");
-  return buffer;
+  return ClockStatusRead::kWritten;
 }
 
 int SaveImportsIfChanged() {

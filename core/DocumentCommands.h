@@ -27,6 +27,10 @@ int SaveImportsIfChanged();
 // clock's last difference and roundTripMs (when given) the last
 // synchronisation's round trip. Whether the clock was ever synchronised.
 int QueueClockSyncRequest(HWND window, int message, int* difference, int* roundTripMs = nullptr);
+// What the status bar's clock text came to: written, or lock #1 was busy
+// and the buffer was left as it was, so that the line keeps its last text
+// until the next tick (the window's timer never waits for another thread).
+enum class ClockStatusRead { kWritten, kBusy };
 // The status bar's clock text: the last sync time, or "Unable to
 // synchronize clock ".
-char* FormatClockStatus(char* buffer, size_t size);
+[[nodiscard]] ClockStatusRead FormatClockStatus(char* buffer, size_t size);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/HookCensus.h"
+#include "base/LockCapabilities.h"
 #include "app/itemdialogs/AuctionDetailText.h"
 #include "app/grid/AuctionGridCtrl.h"
 #include "app/itemdialogs/ItemCostDlg.h"
@@ -185,7 +186,10 @@ void CAuctionInfoDlg::UpdateTimeLeft() {
   CHtmlStatic* label = Label(IDC_INFO_TIME);
   if (m_shown == nullptr || label == nullptr || label->m_hWnd == nullptr) return;
   // The record may go while the window is open: it is found by its number,
-  // and a tick that cannot have the lock simply waits for the next one.
+  // and a tick that finds lock #1 held by another thread does not wait for
+  // it: the label keeps its text until the next tick.
+  CDataLockTry lock;
+  if (!lock.Held()) return;
   std::string text;
   if (WithAuction(m_shownNumber.c_str(), kLookupWithDeleted,
                   [&](CAuctionItem& auction) { text = MakeTimeLeftText(&auction); }) != kAuctionFound)

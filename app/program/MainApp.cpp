@@ -178,14 +178,7 @@ bool CMainApp::InitInstance() {
   // own). A later start never runs a core; it waits for the first copy's
   // window to hand its record over.
   HWND running = nullptr;
-  if (!m_singleCopy.Take(SingleCopyScope())) {
-    running = m_singleCopy.WaitForFirstWindow(g_startupAtom, kFirstWindowWaitMs);
-    if (running == nullptr && !m_singleCopy.Held()) {
-      TellStartEnds(m_singleCopy.HolderIsForeign() ? kNameHeldByAnother : kNoWindowCame);
-      SetExitCode(1);
-      return false;
-    }
-  }
+  if (!m_singleCopy.Take(SingleCopyScope()) && !WaitForRunningCopy(&running)) return false;
   ::OleInitialize(nullptr);
   ::LoadLibraryA("riched20.dll");
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES};
@@ -207,9 +200,20 @@ bool CMainApp::InitInstance() {
   m_startData.cbData = InstanceMessage::kSize;
   m_startData.lpData = &m_startRecord;
 
-  if (running != nullptr) {
-    SetExitCode(HandOverToRunningCopy(running));
-    return false;
+  // A copy that begins its end while this start hands over takes nothing:
+  // this start waits for the copy after it, or runs as that copy itself.
+  while (running != nullptr) {
+    const HandOver handOver = HandOverToRunningCopy(running);
+    if (handOver != HandOver::kCopyEnding) {
+      SetExitCode(handOver == HandOver::kDone ? 0 : 1);
+      return false;
+    }
+    // The clock was set already: there is nobody left to tell.
+    if (m_startRecord.Kind == InstanceMessage::KindSetClock) {
+      SetExitCode(0);
+      return false;
+    }
+    if (!WaitForRunningCopy(&running)) return false;
   }
 
   // Every upward link of the lower folders, in one place.
@@ -233,7 +237,15 @@ bool CMainApp::InitInstance() {
   return false;
 }
 
-int CMainApp::HandOverToRunningCopy(HWND running) {
+bool CMainApp::WaitForRunningCopy(HWND* running) {
+  *running = m_singleCopy.WaitForFirstWindow(g_startupAtom, kFirstWindowWaitMs);
+  if (*running != nullptr || m_singleCopy.Held()) return true;
+  TellStartEnds(m_singleCopy.HolderIsForeign() ? kNameHeldByAnother : kNoWindowCame);
+  SetExitCode(1);
+  return false;
+}
+
+CMainApp::HandOver CMainApp::HandOverToRunningCopy(HWND running) {
   SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
   // Nothing here may wait on the running copy's window thread without a
   // bound: a copy that hangs must not hold every later start.
@@ -242,18 +254,23 @@ int CMainApp::HandOverToRunningCopy(HWND running) {
     // The running copy takes the synchronisation as it stands after the
     // set: eBay's time at that moment and the offset left (the time zone's
     // whole hours and the rest of the correction).
-    if (RunClockSetStart(m_startRecord, &m_startRecord) != 0) return 1;
+    if (RunClockSetStart(m_startRecord, &m_startRecord) != 0) return HandOver::kNotDone;
   }
   // The record goes as WM_COPYDATA; a start without one asks the window
   // whether it answers at all.
   const bool record = m_startRecord.Kind != InstanceMessage::KindNone;
   DWORD_PTR answer = 0;
-  if (::SendMessageTimeoutA(running, record ? WM_COPYDATA : WM_NULL, 0,
-                            record ? reinterpret_cast<LPARAM>(&m_startData) : 0, SMTO_ABORTIFHUNG,
-                            kHandOverWaitMs, &answer) != 0)
-    return 0;
+  const bool sent = ::SendMessageTimeoutA(running, record ? WM_COPYDATA : WM_NULL, 0,
+                                          record ? reinterpret_cast<LPARAM>(&m_startData) : 0,
+                                          SMTO_ABORTIFHUNG, kHandOverWaitMs, &answer) != 0;
+  // An ending copy withdraws its window's property first and refuses a
+  // record; a window that is gone has ended.
+  if (!::IsWindow(running) || ::GetPropA(running, MAKEINTATOM(g_startupAtom)) == nullptr ||
+      (sent && record && answer == 0))
+    return HandOver::kCopyEnding;
+  if (sent) return HandOver::kDone;
   TellStartEnds(record ? kCopyDoesNotTakeRecord : kCopyDoesNotAnswer);
-  return 1;
+  return HandOver::kNotDone;
 }
 
 void CMainApp::TellStartEnds(StartEnd why) const {

@@ -72,10 +72,19 @@ private:
     kCopyDoesNotTakeRecord,  // the running copy did not take the record in time
     kCopyDoesNotAnswer,      // the running copy did not answer in time
   };
+  // What a later start's hand-over came to.
+  enum class HandOver {
+    kDone,        // the running copy took it (exit code 0)
+    kNotDone,     // it did not answer, or the clock could not be set (exit code 1)
+    kCopyEnding,  // the copy began its end meanwhile and took nothing
+  };
   // A later start: brings the running copy forward and hands the record
-  // over, each step bounded. The exit code: 0 when handed over, 1 when the
-  // copy did not answer (the user is told) or the clock could not be set.
-  int HandOverToRunningCopy(HWND running);
+  // over, each step bounded; the user is told when it was not done.
+  [[nodiscard]] HandOver HandOverToRunningCopy(HWND running);
+  // A later start waits for the window of the copy that holds the name;
+  // running gets it, or null when this start took the name over (the copy
+  // ended). False when neither came: the user was told, the exit code is 1.
+  [[nodiscard]] bool WaitForRunningCopy(HWND* running);
   // Tells the user why this start ends (a message box that waits for them).
   void TellStartEnds(StartEnd why) const;
   void StartRestartCommand();

@@ -12,6 +12,7 @@
 #include "app/grid/GridColumns.h"
 #include "app/groups/GroupWindowServices.h"
 #include "app/program/MainApp.h"
+#include "app/program/TestStartSeams.h"
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionList.h"
@@ -26,6 +27,7 @@
 #include "system/SystemCommands.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
+#include "base/LockCapabilities.h"
 #include "base/LogEntry.h"
 #include "base/SafeText.h"
 #include "base/StartupTrace.h"
@@ -106,8 +108,6 @@ void CMainDlg::SendGrid(int code, LPARAM value) const {
 bool CMainDlg::OnInitDialog() {
   StartupMark("main window: initialising");
   CBaseDialog::OnInitDialog();
-  if (GetStartupAtom() != 0)
-    ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
   g_mainDlg = this;
   g_gridWindow = m_grid;
   if (Seams.StartEngineThreads) {
@@ -275,6 +275,13 @@ void CMainDlg::StartStatusTimer() {
 
 void CMainDlg::RunStartupSequence() {
   StartupMark("start-up sequence");
+  // Later starts find this copy by the property and hand their record to
+  // its window: set once the window has been shown and its modal loop runs
+  // (this notice is the loop's first), so that a later start's bounded
+  // hand-over does not wait on a first showing that a busy machine makes
+  // long, and give up on it.
+  if (GetStartupAtom() != 0 && !m_closing)
+    ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
   StartStatusTimer();
   CWinApp* app = GetApp();
   if (app != nullptr && app->GetProfileInt("Options\\General", "FirstRun", 0) == 0) {
@@ -454,11 +461,24 @@ int CMainDlg::ConfirmExit() {
 }
 
 void CMainDlg::CloseProgram() {
-  m_closing = 1;
+  WithdrawFromLaterStarts();
   // Every dialog of this thread goes first, nested ones included (a dialog
   // opened from a dialog is not owned by this window), so that every modal
   // loop above the main window's can end.
   CloseOpenDialogs(m_hWnd);
+  EndModalLoop();
+}
+
+void CMainDlg::WithdrawFromLaterStarts() {
+  m_closing = 1;
+  // A later start finds the running copy by the property: from here on it
+  // waits for this copy to give its name back and runs as the next one,
+  // instead of handing its record to a copy that is ending.
+  if (GetStartupAtom() != 0 && m_hWnd != nullptr) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
+}
+
+void CMainDlg::EndModalLoop() {
+  WithdrawFromLaterStarts();
   CBaseDialog::OnCancel();
 }
 
@@ -526,14 +546,32 @@ void CMainDlg::OnStatusTimer() {
   ++m_ticks;
   if (m_ticks % 2 == 0) SendGrid(kGridRedrawTimes, 0);
   char text[256] = {};
-  char clock[256] = {};
-  FormatClockStatus(clock, sizeof(clock));
+  switch (FormatClockStatus(m_clockText, sizeof(m_clockText))) {
+    case ClockStatusRead::kWritten: break;
+    // Another thread holds the clock: the last text stays, and the next
+    // tick reads the clock again.
+    case ClockStatusRead::kBusy: break;
+  }
   char countdown[33] = {};
   GetAuctionList().FormatCountdown(m_currentGroup, countdown, sizeof(countdown));
-  SafeAppend(text, clock, sizeof(text));
+  SafeAppend(text, m_clockText, sizeof(text));
   SafeAppend(text, " | ", sizeof(text));
   SafeAppend(text, countdown, sizeof(text));
   SetDlgItemText(IDC_MAIN_CLOCK, text);
+  RunDueSteps();
+}
+
+void CMainDlg::RunDueSteps() {
+  if (m_wakeCheckDue && CheckWakeUpIfFree() == WakeCheck::kDone) m_wakeCheckDue = false;
+  // The counts take lock #5 before lock #1 (the bid groups' counts).
+  if (m_viewCountsDue && TryLockSettingsNow()) {
+    if (TryLockDataNow()) {
+      m_viewCountsDue = false;
+      UpdateViewCounts(nullptr, 1);
+      UnlockData();
+    }
+    UnlockSettings();
+  }
 }
 
 bool CMainDlg::OnTimer(UINT_PTR id) {
@@ -555,6 +593,7 @@ void CMainDlg::OnDestroy() {
   m_timerId = 0;
   m_wakeUp.Cancel(0, 1);
   SetKeepAwake(0);
+  HoldEndForTest();
   if (m_coreStarted) GetAppCore().Shutdown();
   m_coreStarted = 0;
   // Commands still running hold up the end a bounded while at most.

@@ -216,6 +216,15 @@ public:
   void OnSyncClock(int source);
   int RequestClockSet();
   long CheckWakeUp(int source);
+  // The same without waiting for lock #1: busy when another thread holds
+  // it (nothing was changed).
+  enum class WakeCheck { kDone, kBusy };
+  [[nodiscard]] WakeCheck CheckWakeUpIfFree();
+  // The wake-up check and the view counts that other threads' notices ask
+  // for read the auctions: each is done once the locks it takes are free
+  // now, by the notice itself or by a later tick of the status timer, so
+  // that the idle window never waits for another thread's hold.
+  void RunDueSteps();
   void OnWakeTimerEvent(int code, const CTime* time);
   LRESULT OnPowerBroadcast(WPARAM wp, LPARAM lp, bool* denied);
   void SuspendComputer();
@@ -273,6 +282,10 @@ protected:
 
 private:
   int Ask(const char* text, const char* caption, UINT type);
+  // The end of the modal loop, for every road out: the window first stops
+  // being the running copy that later starts hand their record to.
+  void EndModalLoop();
+  void WithdrawFromLaterStarts();
   // Keeps what a file command did not do (it told the user) in the event
   // log, which outlives the message box.
   void LogNotDone(const AuctionFileResult& result);
@@ -305,6 +318,12 @@ private:
   void ReportLastRunNotSaved();
   void OpenAddress(const std::string& address);
   void SetKeepAwake(int on);
+  // The wake-up check's reads under one hold of lock #1 (the lock's wait,
+  // or only when it is free now; false when not had) and what it does with
+  // them after letting the lock go.
+  struct BidsAhead;
+  bool ReadBidsAhead(bool onlyIfFree, const CTime& localNow, BidsAhead* out);
+  long ApplyWakeUp(int source, const BidsAhead& ahead, const CTime& now);
   void RunBackupCenter();
   void CreateBars();
   void CreatePanes();
@@ -376,6 +395,10 @@ private:
   int m_closing = 0;
   UINT_PTR m_timerId = 0;
   unsigned m_ticks = 0;
+  // The status line's clock text as last read: kept while the clock is busy.
+  char m_clockText[256] = {};
+  bool m_wakeCheckDue = false;
+  bool m_viewCountsDue = false;
   int m_currentGroup = 0;
   const COPYDATASTRUCT* m_startupRecord = nullptr;
   int m_deletedView = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/program/CommandLine.h"
 #include "app/program/HandOver.h"
@@ -20,6 +21,7 @@
 #include "base/DiagnosticFlags.h"
 #include "base/EventLog.h"
 #include "base/SafeText.h"
+#include "base/SyncObjects.h"
 
 namespace {
 constexpr int kSourceCommand = 128;
@@ -111,15 +113,71 @@ void CMainDlg::SetKeepAwake(int on) {
   m_keepAwake = on;
 }
 
-long CMainDlg::CheckWakeUp(int source) {
+// The bids ahead as one hold of lock #1 read them: the seconds to the first
+// (0: none), the clock's offset (local minus eBay time) and the first few in
+// bid time order, each with its item number.
+struct CMainDlg::BidsAhead {
+  struct Bid {
+    std::string Item;
+    CTime BidTime;  // eBay time
+  };
+  long FirstSeconds = 0;
+  CTimeSpan Offset;
+  std::vector<Bid> Bids;
+};
+
+namespace {
+// How many bids ahead that a wake-up can be armed for a check reads: the
+// first, and a few after it for when arming the first fails.
+constexpr int kArmableBidsRead = 4;
+}  // namespace
+
+bool CMainDlg::ReadBidsAhead(bool onlyIfFree, const CTime& localNow, BidsAhead* out) {
+  // One hold for every read (the auctions and the clock); the wake timer is
+  // armed after it is let go, since arming may wait for the last waiter.
+  if ((onlyIfFree ? AcquireLockWithin(kLockData, 0) : AcquireLock(kLockData)) == 0) return false;
   CAuctionList& list = GetAuctionList();
-  CEbayClock& clock = GetEbayClock();
+  const CEbayClock& clock = GetEbayClock();
+  out->Offset = clock.SyncLocalTime - clock.SyncEbayTime;
   CObjectList exclude(false);
   CTime bidTime;
   CAuctionItem* auction = nullptr;
+  out->FirstSeconds = list.FindNextBidTime(&exclude, &bidTime, &auction);
+  int armable = 0;
+  while (auction != nullptr && armable < kArmableBidsRead) {
+    out->Bids.push_back({auction->ItemNumber, bidTime});
+    if (WakeLeadSeconds((bidTime + out->Offset - localNow).GetTotalSeconds()) >= 0) ++armable;
+    exclude.Add(auction);
+    auction = nullptr;
+    list.FindNextBidTime(&exclude, &bidTime, &auction);
+  }
+  ReleaseLock(kLockData);
+  return true;
+}
+
+long CMainDlg::CheckWakeUp(int source) {
+  const CTime now = Seams.LocalNow ? Seams.LocalNow() : CTime::GetCurrentTime();
+  BidsAhead ahead;
+  if (!ReadBidsAhead(false, now, &ahead)) {
+    // Nothing read: the wake timer and keep-awake stay as they are.
+    LogTrace("(src=%d) CheckWakeUp: the auctions were busy", source);
+    return 0;
+  }
+  return ApplyWakeUp(source, ahead, now);
+}
+
+CMainDlg::WakeCheck CMainDlg::CheckWakeUpIfFree() {
+  const CTime now = Seams.LocalNow ? Seams.LocalNow() : CTime::GetCurrentTime();
+  BidsAhead ahead;
+  if (!ReadBidsAhead(true, now, &ahead)) return WakeCheck::kBusy;
+  ApplyWakeUp(0, ahead, now);
+  return WakeCheck::kDone;
+}
+
+long CMainDlg::ApplyWakeUp(int source, const BidsAhead& ahead, const CTime& now) {
   // Keep-awake follows the first bid ahead, whether or not a wake-up can be
   // armed for it: the computer must not sleep through a bid a few seconds away.
-  const long firstSeconds = list.FindNextBidTime(&exclude, &bidTime, &auction);
+  const long firstSeconds = ahead.FirstSeconds;
   const int keepAwake = firstSeconds > 0 && firstSeconds < kKeepAwakeSeconds ? 1 : 0;
   if (keepAwake != m_keepAwake) {
     SetKeepAwake(keepAwake);
@@ -128,32 +186,24 @@ long CMainDlg::CheckWakeUp(int source) {
 
   int lead = -1;
   CTime wake;
+  CTime bidTime;
   m_nextBidItem[0] = '\0';
-  while (auction != nullptr) {
-    SafeFormat(m_nextBidItem, sizeof(m_nextBidItem), "%s", auction->ItemNumber);
-    CTimeSpan offset;
-    if (clock.Lock()) {
-      offset = clock.SyncLocalTime - clock.SyncEbayTime;
-      clock.Unlock();
-    }
-    const CTime bidLocal = bidTime + offset;
-    const CTime now = Seams.LocalNow ? Seams.LocalNow() : CTime::GetCurrentTime();
+  for (const BidsAhead::Bid& bid : ahead.Bids) {
+    SafeFormat(m_nextBidItem, sizeof(m_nextBidItem), "%s", bid.Item.c_str());
+    bidTime = bid.BidTime;
+    const CTime bidLocal = bid.BidTime + ahead.Offset;
     lead = WakeLeadSeconds((bidLocal - now).GetTotalSeconds());
-    if (lead >= 0) {
-      wake = bidLocal - CTimeSpan(lead);
-      // Arming the moment the timer already holds answers 0 ("nothing
-      // set"); taken as a failure, a second check within the same second
-      // would cancel the timer of a bid still to come.
-      const bool armedAlready = !Seams.ArmWakeTimer && m_wakeUp.IsArmed() && m_wakeUp.GetArmedTime() == wake;
-      const int armed = armedAlready         ? 1
-                        : Seams.ArmWakeTimer ? Seams.ArmWakeTimer(m_hWnd, wake)
-                                             : m_wakeUp.SetTime(m_hWnd, wake);
-      if (armed) break;
-      lead = -1;
-    }
-    exclude.Add(auction);
-    auction = nullptr;
-    list.FindNextBidTime(&exclude, &bidTime, &auction);
+    if (lead < 0) continue;
+    wake = bidLocal - CTimeSpan(lead);
+    // Arming the moment the timer already holds answers 0 ("nothing
+    // set"); taken as a failure, a second check within the same second
+    // would cancel the timer of a bid still to come.
+    const bool armedAlready = !Seams.ArmWakeTimer && m_wakeUp.IsArmed() && m_wakeUp.GetArmedTime() == wake;
+    const int armed = armedAlready         ? 1
+                      : Seams.ArmWakeTimer ? Seams.ArmWakeTimer(m_hWnd, wake)
+                                           : m_wakeUp.SetTime(m_hWnd, wake);
+    if (armed) break;
+    lead = -1;
   }
   if (lead < 0) {
     m_nextBidItem[0] = '\0';

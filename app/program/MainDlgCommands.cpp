@@ -324,8 +324,7 @@ void CMainDlg::RunBackupCenter() {
   }
   ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   if (CMainApp* app = GetMainApp(); app != nullptr) app->RequestRestart(program, "");
-  m_closing = 1;
-  CBaseDialog::OnCancel();
+  EndModalLoop();
 }
 
 void CMainDlg::ApplyGridLooks() {
@@ -346,8 +345,7 @@ void CMainDlg::ShowOptions(int startPage) {
     const std::string question = LoadText(IDS_RESTART_QUESTION);
     if (Ask(question.c_str(), "Tarnwick", MB_YESNO | MB_ICONQUESTION) == IDNO) return;
     if (CMainApp* app = GetMainApp(); app != nullptr) app->RequestRestart(GetProgramPath(), "");
-    m_closing = 1;
-    CBaseDialog::OnCancel();
+    EndModalLoop();
   }
   GetAuctionList().CheckRefreshSettings();
 }

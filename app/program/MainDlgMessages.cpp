@@ -22,6 +22,7 @@
 #include "auctions/InstanceMessage.h"
 #include "core/AppCore.h"
 #include "app/program/ShutdownDlg.h"
+#include "app/program/TestStartSeams.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
 #include "base/LockSwitch.h"
@@ -40,9 +41,23 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = 0;
     return true;
   }
+  if (msg == GetHoldDataLockMessage() && msg != 0) {
+    *result = HoldDataLockForTest(wp);
+    return true;
+  }
+  if (msg == GetHoldEndMessage() && msg != 0) {
+    *result = SetEndHoldForTest(wp);
+    return true;
+  }
   switch (msg) {
     case WM_APP_EVENT: *result = OnAppEvent(static_cast<int>(wp), lp); return true;
     case WM_COPYDATA:
+      // An ending copy takes nothing more: 0 tells the later start to wait
+      // for the copy that comes after it.
+      if (m_closing) {
+        *result = 0;
+        return true;
+      }
       if (lp != 0) OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
       *result = 1;
       return true;
@@ -222,14 +237,14 @@ LRESULT CMainDlg::OnAppEvent(int code, LPARAM lp) {
 LRESULT CMainDlg::HandleAppEvent(int code, LPARAM lp) {
   const auto* text = reinterpret_cast<const AppEventText*>(lp);
   switch (code) {
-    case kEventCollectionChanged: UpdateViewCounts(nullptr, 1); return 0;
+    case kEventCollectionChanged:
+      m_viewCountsDue = true;
+      RunDueSteps();
+      return 0;
     case kEventEngineStarted:
     case kEventEngineStopped: return 0;
     case kEventStartup: RunStartupSequence(); return 0;
-    case kEventEndProgram:
-      m_closing = 1;
-      CBaseDialog::OnCancel();
-      return 0;
+    case kEventEndProgram: EndModalLoop(); return 0;
     case kEventIsShown: return IsMainWindowShown();
     case kEventBalloon:
     case kEventMessageBox:
@@ -354,7 +369,10 @@ LRESULT CMainDlg::OnAppCommand(int code, void* data, CUiMessage* message) {
     case kMainViewCounts: UpdateViewCounts(data, 0); break;
     case kMainAddFromInstance: AddFromInstanceMessage(static_cast<InstanceMessage*>(data)); break;
     case kMainShowOptions: ShowOptions(static_cast<int>(reinterpret_cast<INT_PTR>(data))); break;
-    case kMainCheckWakeUp: CheckWakeUp(0); break;
+    case kMainCheckWakeUp:
+      m_wakeCheckDue = true;
+      RunDueSteps();
+      break;
     case kMainRunDeferred: RunDeferredWork(m_hWnd, data); break;
     case kUiAuctionsAdded:
       // The core addresses the auctions it added to this window; the grid

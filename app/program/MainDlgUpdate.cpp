@@ -123,6 +123,5 @@ void CMainDlg::FinishDownload() {
   }
   // The checked file runs once the program has ended.
   if (CMainApp* app = GetMainApp(); app != nullptr) app->RequestRestart(GetUpdateTargetPath(), "");
-  m_closing = 1;
-  CBaseDialog::OnCancel();
+  EndModalLoop();
 }

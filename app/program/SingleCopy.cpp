@@ -94,12 +94,19 @@ DWORD CSingleCopy::FirstProcessId() const {
 }
 
 HWND CSingleCopy::WaitForFirstWindow(ATOM startupAtom, DWORD timeoutMs) {
-  const DWORD start = ::GetTickCount();
+  DWORD start = ::GetTickCount();
   m_foreignHolder = false;
   bool idSeen = false;
+  DWORD holder = 0;
   for (;;) {
     const DWORD id = FirstProcessId();
     if (id != 0) {
+      // Each copy that holds the name has the whole wait for its window: the
+      // next copy, after one that ended meanwhile, starts from nothing.
+      if (id != holder) {
+        holder = id;
+        start = ::GetTickCount();
+      }
       idSeen = true;
       WindowSearch search = {id, startupAtom, nullptr};
       ::EnumWindows(&FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));

@@ -26,7 +26,9 @@ public:
   bool Take(const std::string& name);
   // For a later start: waits up to timeoutMs for the first copy's main
   // window (the top-level window of its process that carries the start-up
-  // property). Null when none came; when the first copy ended meanwhile
+  // property; a copy carries it from the end of its initialisation until it
+  // begins to end). The time counts again for each copy that takes the name
+  // meanwhile. Null when none came; when the first copy ended meanwhile
   // this start takes the mutex over and Held() turns true. A holder that
   // publishes no process id within kForeignHolderMs is no copy of this
   // program (another process took the name): the wait ends then, and

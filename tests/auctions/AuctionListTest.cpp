@@ -12,6 +12,7 @@
 #include "settings/BlockedSeller.h"
 #include "tests/auctions/AuctionListFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 
@@ -295,6 +296,60 @@ TEST_F(AuctionListTest, CountdownRoundRefreshesOpenAuctionsOnly) {
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].type, 702);
   EXPECT_EQ(taken[0].item, "270000000001");
+}
+
+// The countdown runs on the window's timer, which never waits for another
+// thread's hold of lock #1: a round that finds the auctions held queues
+// nothing and is queued at a later tick once they are free (the next tick
+// for the collection's round, the next check of the groups for a group's).
+TEST_F(AuctionListTest, ACountdownRoundThatFindsTheAuctionsHeldIsQueuedAtALaterTick) {
+  struct Case {
+    const char* name;
+    int groupSeconds;   // the auction's group's own period; 0: no group
+    int counterBefore;  // RefreshCounter before the tick that is due
+    int ticksToRetry;   // after the hold, the tick that queues the round
+  };
+  const Case cases[] = {
+      {"the collection's round", 0, 899, 1},
+      {"a group's round", 600, 29, 30},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ClearCollection(*m_list));
+    const std::string number = "27000000010" + std::to_string(n++);
+    int groupId = 0;
+    if (c.groupSeconds != 0) {
+      CBidGroup* group = AddGroup(0);
+      group->RefreshSeconds = c.groupSeconds;
+      group->CreatedTime = CurrentTime() - CTimeSpan(c.groupSeconds + 100);
+      groupId = group->GroupId;
+    }
+    AddAuction(number.c_str(), kStateOpen, 0, groupId);
+    m_list->RefreshCounter = c.counterBefore;
+    TakeQueued();
+    char text[32];
+    {
+      HeldLock held(kLockData);
+      ASSERT_TRUE(held.Held());
+      m_list->FormatCountdown(0, text, sizeof(text));
+      EXPECT_TRUE(TakeQueued().empty());
+      if (c.groupSeconds == 0) {
+        EXPECT_STREQ(text, "0:00");
+      }
+    }
+    std::vector<TakenRequest> taken;
+    for (int tick = 0; tick < c.ticksToRetry; ++tick) {
+      m_list->FormatCountdown(0, text, sizeof(text));
+      const std::vector<TakenRequest> more = TakeQueued();
+      taken.insert(taken.end(), more.begin(), more.end());
+      if (tick + 1 < c.ticksToRetry) {
+        EXPECT_TRUE(more.empty()) << "tick " << tick + 1;
+      }
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].item, number);
+  }
 }
 
 TEST_F(AuctionListTest, SnipeCloseToItsBidTimeGetsItsPreBidAtOnce) {

@@ -11,6 +11,7 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ TEST_F(DocumentCommandsTest, PauseIsAHandshake) {
 
 TEST_F(DocumentCommandsTest, ClockStatusAndClockCommand) {
   char text[128];
-  EXPECT_STREQ(FormatClockStatus(text, sizeof(text)), "Unable to synchronize clock ");
+  EXPECT_EQ(FormatClockStatus(text, sizeof(text)), ClockStatusRead::kWritten);
+  EXPECT_STREQ(text, "Unable to synchronize clock ");
   int difference = -1;
   EXPECT_EQ(QueueClockSyncRequest(m_window, 77, &difference), 0);
   EXPECT_EQ(difference, 0);
@@ -299,7 +301,23 @@ TEST_F(DocumentCommandsTest, ClockStatusAndClockCommand) {
   GetEbayClock().LastDifference = 7;
   EXPECT_EQ(QueueClockSyncRequest(m_window, 77, &difference), 1);
   EXPECT_EQ(difference, 7);
-  FormatClockStatus(text, sizeof(text));
+  EXPECT_EQ(FormatClockStatus(text, sizeof(text)), ClockStatusRead::kWritten);
+  EXPECT_EQ(std::strncmp(text, "04 10,26", 8), 0) << text;
+}
+
+// The status line's timer never waits for another thread's hold of the
+// clock: the text is left as it was, for the next tick to read again.
+TEST_F(DocumentCommandsTest, ClockStatusLeavesTheLastTextWhileTheClockIsHeld) {
+  m_now = CTime(2026, 4, 10, 12, 30, 5);
+  Synchronise();
+  char text[128] = "the last text";
+  {
+    HeldLock held(kLockData);
+    ASSERT_TRUE(held.Held());
+    EXPECT_EQ(FormatClockStatus(text, sizeof(text)), ClockStatusRead::kBusy);
+    EXPECT_STREQ(text, "the last text");
+  }
+  EXPECT_EQ(FormatClockStatus(text, sizeof(text)), ClockStatusRead::kWritten);
   EXPECT_EQ(std::strncmp(text, "04 10,26", 8), 0) << text;
 }
 

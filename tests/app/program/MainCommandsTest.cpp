@@ -2,6 +2,7 @@
 // clock, wake-up and power handling with a fake clock, wake timer and
 // keep-awake.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,13 @@
 #include "site/EbayClock.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
+#include "base/UiMessage.h"
+#include "base/UiMessageCodes.h"
+#include "resources/grid_ids.h"
 #include "resources/resource.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 struct GridCase {
@@ -392,6 +397,65 @@ TEST_F(MainWindowTest, ASecondWakeCheckForTheSameMomentKeepsTheTimer) {
   EXPECT_EQ(dlg->CheckWakeUp(5), 600);
   EXPECT_TRUE(dlg->IsWakeTimerArmed());
   EXPECT_STREQ(dlg->GetNextBidItem(), "110000000500");
+}
+
+// Two notices of other threads that read the auctions: the housekeeping
+// thread's wake-up check and the grid's recount of the views. While another
+// thread holds lock #1 the window does neither (it does not wait for the
+// hold, and a check that could not read leaves the wake timer as it is);
+// the next tick of the status timer after the hold does it.
+TEST_F(MainWindowTest, NoticesThatReadTheAuctionsDuringAnotherThreadsHoldAreDoneAtTheNextTick) {
+  Open();
+  // The views pane is a pop-up of the window's thread, not a child.
+  HWND auctionsOnly = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND top, LPARAM found) -> BOOL {
+        HWND check = ::GetDlgItem(top, IDC_VIEW_AUCTIONS_ONLY);
+        if (check == nullptr) return TRUE;
+        *reinterpret_cast<HWND*>(found) = check;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&auctionsOnly));
+  ASSERT_NE(auctionsOnly, nullptr);
+  const auto auctionsOnlyText = [&] {
+    char text[64] = {};
+    ::GetWindowTextA(auctionsOnly, text, sizeof(text));
+    return std::string(text);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> notice;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {"the wake-up check", [&] { PostUiMessageTo(dlg->m_hWnd, kUiRearmWakeUp, nullptr, 0); },
+       [&] {
+         return armed.size() == 1 && (armed[0] - localNow).GetTotalSeconds() == 2000 - 540 && cancels == 0;
+       }},
+      {"the views' counts", [&] { ::PostMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventCollectionChanged, 0); },
+       [&] { return auctionsOnlyText() == "Auctions only  (1)"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
+    SyncClock(localNow, 7 * 3600);
+    dlg->UpdateViewCounts(nullptr, 1);
+    ASSERT_EQ(auctionsOnlyText(), "Auctions only");
+    AddAuction("110000000600", kStateOpen, 10, 2000 + 10);
+    armed.clear();
+    cancels = 0;
+    {
+      HeldLock held(kLockData);
+      ASSERT_TRUE(held.Held());
+      c.notice();
+      Pump(300);
+      EXPECT_FALSE(c.done());
+    }
+    // The status timer's next tick.
+    ::SendMessageA(dlg->m_hWnd, WM_TIMER, 0, 0);
+    EXPECT_TRUE(c.done());
+  }
 }
 
 TEST(WakeLead, FromTheSecondsToTheBid) {

@@ -41,11 +41,12 @@ const std::string& StartTraceFile() {
 
 bool g_testRouting = true;
 
-bool Launch(const std::string& arguments, PROCESS_INFORMATION* process) {
+bool Launch(const std::string& arguments, PROCESS_INFORMATION* process,
+            const std::string& traceFile = StartTraceFile()) {
   ::SetEnvironmentVariableA(kDataRootVariable, UseTestDataRoot().c_str());
   ::SetEnvironmentVariableA(kTestRoutingVariable, g_testRouting ? "1" : nullptr);
-  ::DeleteFileA(StartTraceFile().c_str());
-  ::SetEnvironmentVariableA(kStartupTraceVariable, StartTraceFile().c_str());
+  ::DeleteFileA(traceFile.c_str());
+  ::SetEnvironmentVariableA(kStartupTraceVariable, traceFile.c_str());
   const std::string exe = ExePath();
   std::string line = "\"" + exe + "\"";
   if (!arguments.empty()) line += " " + arguments;
@@ -87,6 +88,11 @@ ProgramDataScope::~ProgramDataScope() {
 
 bool LaunchProgram(const std::string& arguments, PROCESS_INFORMATION* process) {
   return Launch(arguments, process);
+}
+
+bool LaunchProgramTraced(const std::string& arguments, const std::string& traceFile,
+                         PROCESS_INFORMATION* process) {
+  return Launch(arguments, process, traceFile);
 }
 
 std::string PrepareProgramData(FakeAuctionSite& site, bool firstRunDone, const std::function<void()>& make) {

@@ -27,6 +27,10 @@ void SetProgramTestRouting(bool on);
 // Starts tarnwick.exe with arguments on the test's data folder and returns
 // at once (the caller closes the handles).
 bool LaunchProgram(const std::string& arguments, PROCESS_INFORMATION* process);
+// The same, with the start's start-up marks in a file of its own (replaced),
+// for starts made side by side.
+bool LaunchProgramTraced(const std::string& arguments, const std::string& traceFile,
+                         PROCESS_INFORMATION* process);
 
 // Keeps the test program's own settings as they were: the options file that
 // PrepareProgramData writes for the program under test and the options of

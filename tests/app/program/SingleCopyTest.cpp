@@ -6,12 +6,15 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/program/MainApp.h"
 #include "app/program/SingleCopy.h"
+#include "resources/mainwindow_ids.h"
 #include "settings/ProfileStore.h"
 #include "tests/app/program/ProgramHarness.h"
 #include "tests/core/SnipeScenario.h"
@@ -19,6 +22,7 @@
 #include "tests/support/FakeBidFlow.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/TestDataRoot.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -238,5 +242,138 @@ TEST(SingleCopyProgram, TwoStartsAtOnceRunOneCoreAndBidOnce) {
   EXPECT_FALSE(bothWindows);
   EXPECT_EQ(CountKind(site.Requests(), number, "confirm"), 1);
   EXPECT_EQ(site.WithState([&](FakeSiteState& s) { return s.items[number].fields["acceptedBids"]; }), "1");
+  site.Stop();
+}
+
+namespace {
+// Keeps every core of the machine busy while it lives: a spinning thread per
+// processor, at the priority the program's own threads run at.
+class CoreLoad {
+public:
+  CoreLoad() {
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i)
+      m_threads.emplace_back([this] {
+        while (!m_stop.load(std::memory_order_relaxed)) {}
+      });
+  }
+  ~CoreLoad() {
+    m_stop = true;
+    for (std::thread& t : m_threads) t.join();
+  }
+  CoreLoad(const CoreLoad&) = delete;
+  CoreLoad& operator=(const CoreLoad&) = delete;
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::vector<std::thread> m_threads;
+};
+
+std::string TraceFileOf(int round, int start) {
+  char folder[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + "tarnwick-two-starts-" + std::to_string(::GetCurrentProcessId()) + "-" +
+         std::to_string(round) + "-" + std::to_string(start) + ".txt";
+}
+}  // namespace
+
+// Two starts at the same moment on a machine whose every core is busy, with
+// nothing running before, and while the copy that ran before is ending (its
+// end held in the window's destruction by the program's test seam, as a
+// busy machine makes it long): within a minute exactly one copy runs, with
+// its window, the other has handed over and ended with 0, and the copy
+// before has ended. When a round fails it says what each start did and how
+// far its start-up got.
+TEST(SingleCopyProgram, TwoStartsAtOnceOnABusyMachineLeaveOneCopyWithItsWindow) {
+  ProgramDataScope keepSettings;
+  FakeAuctionSite site;
+  ASSERT_TRUE(site.Start());
+  RegisterAllFlows(site);
+  PrepareProgramData(site);
+  WriteProfileIntEx("Options\\Advanced", "KeepMinimizedOnImport", 0);
+  struct Round {
+    const char* name;
+    DWORD lastCopyEndMs;  // 0: no copy runs before the starts
+  };
+  const Round rounds[] = {
+      {"nothing running before", 0},
+      {"the last copy ending", 6000},
+      {"the last copy ending for longer than a hand-over waits", 12000},
+  };
+  const UINT holdEnd = ::RegisterWindowMessageA("Tarnwick.Test.HoldEnd");
+  for (int round = 0; round < static_cast<int>(std::size(rounds)); ++round) {
+    const Round& r = rounds[round];
+    SCOPED_TRACE(r.name);
+    RunningProgram last;
+    if (r.lastCopyEndMs != 0) {
+      ASSERT_TRUE(last.Start(""));
+      DWORD_PTR taken = 0;
+      ASSERT_NE(::SendMessageTimeoutA(last.Window(), holdEnd, r.lastCopyEndMs, 0, SMTO_NORMAL, 10000, &taken),
+                0);
+      ASSERT_EQ(taken, 1u);
+      // The close is taken once the window is hidden: its end has begun.
+      ::PostMessageA(last.Window(), GetExternalMessage(), kExternalClose, 0);
+      const DWORD asked = ::GetTickCount();
+      while (::IsWindowVisible(last.Window()) && ::GetTickCount() - asked < 30000) ::Sleep(20);
+      ASSERT_FALSE(::IsWindowVisible(last.Window()));
+    }
+    Started copies[2];
+    std::string traces[2] = {TraceFileOf(round, 0), TraceFileOf(round, 1)};
+    DWORD endedAt[2] = {0, 0}, windowAt[2] = {0, 0};
+    std::string boxes[2];
+    int running = -1;
+    DWORD began = 0;
+    {
+      CoreLoad load;
+      began = ::GetTickCount();
+      ASSERT_TRUE(LaunchProgramTraced("", traces[0], &copies[0].process));
+      ASSERT_TRUE(LaunchProgramTraced("", traces[1], &copies[1].process));
+      while (::GetTickCount() - began < 60000) {
+        const DWORD now = ::GetTickCount() - began;
+        for (int i = 0; i < 2; ++i) {
+          if (endedAt[i] == 0 && copies[i].Ended()) endedAt[i] = now;
+          if (windowAt[i] == 0 && copies[i].Window() != nullptr) windowAt[i] = now;
+          // The main window, visible before it is found as the running copy's,
+          // is no message.
+          if (HWND box = FindMessageBoxOf(copies[i].process.dwProcessId);
+              box != nullptr && boxes[i].empty() && copies[i].Window() == nullptr &&
+              FindDescendant(box, IDC_MAIN_GRID) == nullptr)
+            boxes[i] = MessageBoxText(box);
+        }
+        for (int i = 0; i < 2; ++i)
+          if (copies[i].Window() != nullptr && ::IsWindowVisible(copies[i].Window()) &&
+              copies[1 - i].Ended() && last.HasEnded())
+            running = i;
+        if (running >= 0) break;
+        ::Sleep(100);
+      }
+    }
+    std::string report;
+    for (int i = 0; i < 2; ++i) {
+      report += "start " + std::to_string(i + 1) + ": ";
+      if (endedAt[i] == 0 && copies[i].Ended()) endedAt[i] = ::GetTickCount() - began;
+      report += endedAt[i] != 0 ? "ended after " + std::to_string(endedAt[i]) + " ms with " +
+                                      std::to_string(copies[i].ExitCode())
+                                : std::string("running");
+      report += windowAt[i] != 0 ? ", window after " + std::to_string(windowAt[i]) + " ms" : ", no window";
+      if (!boxes[i].empty()) report += ", message: " + boxes[i];
+      report += "\nits start-up marks:\n" + ReadWholeFile(traces[i]) + "\n";
+    }
+    report += std::string("the copy before: ") + (last.HasEnded() ? "ended" : "running") + "\n";
+    std::printf("%s, after %lu ms:\n%s", r.name, static_cast<unsigned long>(::GetTickCount() - began),
+                report.c_str());
+    EXPECT_GE(running, 0) << report;
+    if (running >= 0) {
+      EXPECT_EQ(copies[1 - running].ExitCode(), 0) << report;
+    }
+    // A start that gave up is answered as the user does, so that it ends.
+    for (Started& copy : copies)
+      if (HWND box = FindMessageBoxOf(copy.process.dwProcessId); box != nullptr && copy.Window() == nullptr)
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    copies[0].End();
+    copies[1].End();
+    for (const std::string& trace : traces) ::DeleteFileA(trace.c_str());
+  }
   site.Stop();
 }

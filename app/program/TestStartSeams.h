@@ -1,0 +1,24 @@
+// Seams of a test start, so that a test of the real program can make a
+// moment certain that the program otherwise reaches only by chance: another
+// thread holding lock #1 for long, as a long job of the engine may, and an
+// end that takes long, as on a busy machine. Each is a registered message
+// sent to the main window; only a start that takes the test routing (a data
+// folder of its own and the test switch) answers them, any other start
+// ignores them. UI thread.
+#pragma once
+#include "framework/Win.h"
+
+// "Tarnwick.Test.HoldDataLock", wParam the hold's length in ms (at most a
+// minute): another thread takes lock #1 and keeps it that long. Answers 1
+// once the holder has the lock; 0 when this is no test start or the lock
+// was not had.
+UINT GetHoldDataLockMessage();
+LRESULT HoldDataLockForTest(WPARAM holdMs);
+
+// "Tarnwick.Test.HoldEnd", wParam ms (at most a minute): the program's end,
+// when it comes, stays that long in the main window's destruction, before
+// the core is shut down. Answers 1 when taken.
+UINT GetHoldEndMessage();
+LRESULT SetEndHoldForTest(WPARAM holdMs);
+// The hold asked for, if any (UI thread, in the window's destruction).
+void HoldEndForTest();
