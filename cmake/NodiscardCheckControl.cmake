@@ -27,6 +27,8 @@ set(result_types
   "auctions/AuctionFile.h @ CAuctionFile& file @ file.MoveAuctionsToPath(\"other.tw3\", {})"
   "auctions/AuctionList.h @ CAuctionList& list, const CObjectList& items @ list.AddAuctions(0, nullptr, items, nullptr, 0)"
   "auctions/AuctionList.h @ CAuctionList& list, const CObjectList& items @ list.DeleteAuctions(0, nullptr, items, 0, 0, 0, 0)"
+  "settings/AppSettings.h @ CAppSettings& settings @ settings.SaveSettings(1, 1)"
+  "settings/AppSettings.h @ CAppSettings& settings @ settings.SaveMailSettings()"
 )
 set(nodiscard_functions
   "base/LockCapabilities.h @ @ LockSettingsOrLog(\"planted\")"
@@ -58,6 +60,9 @@ set(nodiscard_functions
   "features/websync/WebSyncDlg.h @ CWebSyncDlg& dialog @ dialog.FinishExchangeWithin(0)"
   "app/groups/DlgDeleteGroup.h @ CDlgDeleteGroup& dialog, const CObjectList& items @ dialog.DeleteGroupHeld(true, items)"
   "app/itemdialogs/SetPendingBidDlg.h @ CSetPendingBidDlg& dialog @ dialog.AddRefreshed(nullptr, std::string())"
+  "auctions/GoneListing.h @ CAuctionItem* auction @ TakeGoneListingAnswer(auction, 220)"
+  "core/DocumentCommands.h @ char* buffer @ FormatClockStatus(buffer, 8)"
+  "app/program/MainApp.h @ CMainApp& app @ app.HandOverToRunningCopy(nullptr)"
 )
 
 # ---- The build's own compile command, from its compile_commands.json ----

@@ -2,7 +2,8 @@
 // user the true reason when it was not made: the settings were busy (lock #5
 // not had in its wait), some values cannot be stored (named; the rest was
 // written), or a file could not be written (the disk). The answer converts
-// to nothing: the caller asks it by name.
+// to nothing, and a stored answer never read is refused by the build too
+// (warn_unused): the caller asks it by name.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ enum class SettingsSaveOutcome {
   kWriteFailed,
 };
 
-class [[nodiscard]] SettingsSaveResult {
+class [[nodiscard]] [[gnu::warn_unused]] SettingsSaveResult {
 public:
   SettingsSaveResult() = default;
   explicit SettingsSaveResult(SettingsSaveOutcome outcome) : m_outcome(outcome) {}

@@ -255,8 +255,8 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndSta
     // pass first, with a margin for the program's clock, which is set from
     // the site's over a loaded machine and may run some seconds behind.
     if (c.Path == RefreshPath::kOwnBid) {
-      EXPECT_TRUE(PumpUntil([&] { return std::time(nullptr) > bidTimes[i] + kLeadSeconds + kClockMargin; },
-                            180000));
+      EXPECT_TRUE(
+          PumpUntil([&] { return std::time(nullptr) > bidTimes[i] + kLeadSeconds + kClockMargin; }, 180000));
     }
   }
 
