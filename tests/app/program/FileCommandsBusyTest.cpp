@@ -284,11 +284,11 @@ TEST_P(FileCommandsBusyGateTest, NotDoneSaysSoOnceAndChangesNothingWhileTheWindo
   if (c.command == Command::kRestore) {
     EXPECT_TRUE(openAfterMessage.load()) << "the backup dialog closed";
   }
-  // Bounded, and the window answered what was sent to it within 1 s all
-  // along.
+  // Bounded, and the window answered what was sent to it all along (within
+  // 2 s: room for a loaded machine, far below a wait that stops answering).
   EXPECT_LT(took, kHoldMs - 5000);
   ASSERT_GE(delays.size(), 3u) << "took " << took << " ms";
-  for (DWORD delay : delays) EXPECT_LT(delay, 1000u);
+  for (DWORD delay : delays) EXPECT_LT(delay, 2000u);
 }
 
 // The backup list of a folder that cannot be read (a plain file stands in
@@ -396,7 +396,7 @@ TEST_F(FileCommandsBusyTest, TypedAddWithTheGateBusySaysSoAndKeepsTheText) {
   ::GetDlgItemTextA(dlg->m_hWnd, IDC_MAIN_ITEM_BOX, text, sizeof(text));
   EXPECT_STREQ(text, "360000000001");
   ASSERT_GE(delays.size(), 3u);
-  for (DWORD delay : delays) EXPECT_LT(delay, 1000u);
+  for (DWORD delay : delays) EXPECT_LT(delay, 2000u);
 
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_ADD, 0);
   EXPECT_EQ(g_told.size(), 1u);

@@ -28,6 +28,7 @@
 #include "engine/requests/RequestQueue.h"
 #include "features/imports/ImportFileDlg.h"
 #include "framework/App.h"
+#include "framework/UiWaitGuard.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 #include "settings/GridColors.h"
@@ -407,11 +408,17 @@ TEST(ImportCountText, FormsOfTheCountText) {
 }  // namespace
 
 namespace {
-// A window of the test's thread that times the messages posted to it.
-std::vector<DWORD> g_postDelays;
+// A window of the test's thread that counts the messages posted (WM_APP + 7)
+// and sent (WM_APP + 8) to it.
+std::atomic<int> g_posted{0};
+std::atomic<int> g_sent{0};
 LRESULT CALLBACK TimePosted(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_APP + 7) {
-    g_postDelays.push_back(::GetTickCount() - static_cast<DWORD>(wp));
+    ++g_posted;
+    return 0;
+  }
+  if (message == WM_APP + 8) {
+    ++g_sent;
     return 0;
   }
   return ::DefWindowProcA(window, message, wp, lp);
@@ -419,7 +426,8 @@ LRESULT CALLBACK TimePosted(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 // The import while another thread holds the auction file past the window's
-// wait: the window keeps handling posted messages, the user is told that
+// wait: the window answers what other threads send it and leaves its posted
+// messages for after the wait, the user is told that
 // nothing was imported and why, and the dialog stays open with the choice;
 // once the file is free the same OK imports.
 TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
@@ -435,7 +443,8 @@ TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
   HWND timer =
       ::CreateWindowExA(0, "TwTimePosted", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(timer, nullptr);
-  CAuctionFileGate::SetUiWaitMs(1000);
+  // Long enough for the other thread's messages to come inside the wait.
+  CAuctionFileGate::SetUiWaitMs(5000);
 
   HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -446,20 +455,24 @@ TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
     GetAuctionFileGate().Leave();
   });
   ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
-  std::atomic<bool> stop{false};
-  g_postDelays.clear();
+  g_posted = 0;
+  g_sent = 0;
+  const int waitsBefore = UiWaitsBegun();
+  bool waitSeen = false;
+  LRESULT answered = 0;
   std::thread poster([&] {
-    while (!stop.load()) {
-      ::PostMessageA(timer, WM_APP + 7, static_cast<WPARAM>(::GetTickCount()), 0);
-      ::Sleep(150);
-    }
+    // Once the import waits for the gate (a generous bound as a safety net).
+    for (int i = 0; i < 2000 && UiWaitsBegun() == waitsBefore; ++i) ::Sleep(5);
+    waitSeen = UiWaitsBegun() != waitsBefore;
+    ::PostMessageA(timer, WM_APP + 7, 0, 0);
+    DWORD_PTR result = 0;
+    answered = ::SendMessageTimeoutA(timer, WM_APP + 8, 0, 0, SMTO_NORMAL, 10000, &result);
   });
   Import(dialog);
-  stop = true;
+  const int postedInWait = g_posted.load();
   poster.join();
   ::SetEvent(release);
   holder.join();
-  const std::vector<DWORD> delays = g_postDelays;
   CAuctionFileGate::SetUiWaitMs(CAuctionFileGate::kUiWaitMs);
 
   ASSERT_EQ(g_messages.size(), 1u);
@@ -468,8 +481,13 @@ TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
   EXPECT_TRUE(dialog.IsWindow());
   EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 1);
   EXPECT_TRUE(saves.empty());
-  ASSERT_GE(delays.size(), 3u);
-  for (DWORD delay : delays) EXPECT_LT(delay, 1000u);
+  ASSERT_TRUE(waitSeen);
+  EXPECT_NE(answered, 0) << "the sent message was answered during the wait";
+  EXPECT_EQ(g_sent.load(), 1);
+  EXPECT_EQ(postedInWait, 0) << "the posted message ran inside the wait";
+  MSG msg;
+  while (::PeekMessageA(&msg, timer, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  EXPECT_EQ(g_posted.load(), 1) << "the posted message ran after the wait";
 
   Import(dialog);
   EXPECT_FALSE(dialog.IsWindow());

@@ -1,6 +1,7 @@
 // The options pages while another thread holds the settings' lock (lock #5)
-// past its wait: the window thread never waits for it without a bound and
-// keeps handling posted messages meanwhile; a page that cannot have the
+// past its wait: the window thread never waits for it without a bound,
+// answers what other threads send it meanwhile and leaves its posted
+// messages for after the wait; a page that cannot have the
 // lock at OK changes nothing, says so and keeps the dialog open; the
 // Internet page opened while the lock is busy fills its connection fields
 // once it is free; the Users page's Modify puts the changed account in place
@@ -13,6 +14,7 @@
 
 #include "features/options/SettingProxyPage.h"
 #include "features/options/UserDlg.h"
+#include "framework/UiWaitGuard.h"
 #include "framework/Wnd.h"
 #include "settings/ConnectionOptions.h"
 #include "settings/EbayAccount.h"
@@ -25,11 +27,15 @@ using namespace options_test;
 
 namespace {
 constexpr UINT kPosted = WM_APP + 501;
+constexpr UINT kSent = WM_APP + 502;
 
-// A window of the test's thread that notes when it handles a posted message.
+// A window of the test's thread that notes when it handles a posted and a
+// sent message.
 struct PostedCounter : CWnd {
   std::atomic<DWORD> handledAt{0};
   std::atomic<int> handled{0};
+  std::atomic<DWORD> sentAt{0};
+  std::atomic<int> sent{0};
   bool Make() {
     CreateArgs a;
     a.style = WS_POPUP;
@@ -39,6 +45,11 @@ struct PostedCounter : CWnd {
     if (msg == kPosted) {
       handledAt = ::GetTickCount();
       ++handled;
+      return 0;
+    }
+    if (msg == kSent) {
+      sentAt = ::GetTickCount();
+      ++sent;
       return 0;
     }
     return CWnd::WindowProc(msg, wp, lp);
@@ -63,8 +74,10 @@ bool MessageShown(const char* part) {
 
 class SettingsBusyPagesTest : public OptionsFixture {};
 
-// OK on the Internet page while lock #5 is held for 12 s: a message posted
-// during the wait is handled within a second, the wait ends at its bound,
+// OK on the Internet page while lock #5 is held for 12 s: a message another
+// thread sends during the wait is answered in it, one posted is handled only
+// after it (nothing of the window's own runs inside a wait), the wait ends at
+// its bound,
 // nothing of the page is changed and the user is told; the next OK, once
 // the lock is free, stores the page.
 TEST_F(SettingsBusyPagesTest, InternetPageOkWithTheSettingsBusyKeepsTheWindowRunning) {
@@ -77,23 +90,35 @@ TEST_F(SettingsBusyPagesTest, InternetPageOkWithTheSettingsBusyKeepsTheWindowRun
   const std::string before = ProxyNameNow(*settings);
   PostedCounter counter;
   ASSERT_TRUE(counter.Make());
-  DWORD postedAt = 0, okReturned = 0;
+  DWORD okReturned = 0;
+  int handledInWait = -1;
+  bool waitSeen = false;
+  LRESULT answered = 0;
   {
     HeldLock busy(kLockSettings, 12000);
     ASSERT_TRUE(busy.Held());
+    const int waitsBefore = UiWaitsBegun();
     std::thread poster([&] {
-      ::Sleep(1000);
-      postedAt = ::GetTickCount();
+      // Once OK waits for the lock (a generous bound as a safety net).
+      for (int i = 0; i < 2000 && UiWaitsBegun() == waitsBefore; ++i) ::Sleep(5);
+      waitSeen = UiWaitsBegun() != waitsBefore;
       ::PostMessageA(counter.m_hWnd, kPosted, 0, 0);
+      DWORD_PTR result = 0;
+      answered = ::SendMessageTimeoutA(counter.m_hWnd, kSent, 0, 0, SMTO_NORMAL, 10000, &result);
     });
     PressOk(*dialog);
     okReturned = ::GetTickCount();
+    handledInWait = counter.handled.load();
     poster.join();
     EXPECT_FALSE(busy.LetGo()) << "the wait ended at its bound, before the holder let go";
   }
-  ASSERT_EQ(counter.handled.load(), 1) << "the posted message was handled during the wait";
-  EXPECT_LT(counter.handledAt.load() - postedAt, 1000u);
-  EXPECT_LT(counter.handledAt.load(), okReturned);
+  ASSERT_TRUE(waitSeen);
+  EXPECT_NE(answered, 0) << "the sent message was answered during the wait";
+  ASSERT_EQ(counter.sent.load(), 1);
+  EXPECT_LE(counter.sentAt.load(), okReturned);
+  EXPECT_EQ(handledInWait, 0) << "the posted message ran inside the wait";
+  EXPECT_TRUE(PumpUntil([&] { return counter.handled.load() == 1; }))
+      << "the posted message ran after the wait";
   EXPECT_TRUE(dialog->IsWindow()) << "the dialog stays open";
   EXPECT_EQ(ProxyNameNow(*settings), before);
   EXPECT_TRUE(MessageShown("nothing on the Internet page was changed"));
