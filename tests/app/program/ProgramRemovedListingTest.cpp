@@ -286,7 +286,17 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndSta
     CAuctionItem kept;
     std::string about;
     for (const std::string& line : LinesHolding(log, c.Number)) about += line + "\n";
-    EXPECT_EQ(SavedAuction(lastSaved, c.Number, &kept), !Leaves(c)) << c.Name << "\n" << about;
+    const bool saved = SavedAuction(lastSaved, c.Number, &kept);
+    // The own bid's auction can meet the program's own wake-up between its
+    // bid's requests and its end: that refresh comes back as an add's, whose
+    // "not found" takes out an open snipe holding no bid that went out. It
+    // must have left that way, and been told (below).
+    if (c.Path == RefreshPath::kOwnBid && !saved) {
+      EXPECT_NE(about.find("\tAdding\t"), std::string::npos) << c.Name << ": left, not by an add's refresh\n"
+                                                             << about;
+      continue;
+    }
+    EXPECT_EQ(saved, !Leaves(c)) << c.Name << "\n" << about;
   }
   const std::vector<FakeRequest> record = site.Requests();
   for (size_t i = 0; i < std::size(kPaths); ++i) {
