@@ -165,6 +165,12 @@ public:
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_steps;
   }
+  // Whether who has asked (it came in at once or waits its turn).
+  bool Asked(const std::string& who) const {
+    for (const auto& step : Steps())
+      if (step.first == Step::kAsked && step.second == who) return true;
+    return false;
+  }
   // How often other came in after who asked and before who came in; -1 when
   // who never asked or never came in.
   int EnteredBetween(const std::string& who, const std::string& other) const {
@@ -255,15 +261,15 @@ TEST_F(AuctionFileGateTest, TakersComeInInTheOrderTheyAskedAndOneThatGivesUpLeav
   std::vector<std::thread> threads;
   std::vector<int> results(std::size(takers), -1);
   for (size_t i = 0; i < std::size(takers); ++i) {
-    const size_t asked = order.Steps().size();
     threads.emplace_back([&, i] {
       const Taker& t = takers[i];
       const bool had = t.isSwitch ? gate.Close(t.who, t.timeoutMs) : gate.Enter(t.who, t.timeoutMs);
       results[i] = had ? 1 : 0;
       if (had) gate.Leave();
     });
-    // Each waits in the queue before the next asks.
-    ASSERT_TRUE(Eventually([&] { return order.Steps().size() > asked; }));
+    // Each waits in the queue before the next asks (its own ask: the step
+    // of one that gives up meanwhile says nothing of it).
+    ASSERT_TRUE(Eventually([&] { return order.Asked(takers[i].who); }));
   }
   bool tried = true;
   std::thread([&] { tried = gate.Enter("a try", 0); }).join();
