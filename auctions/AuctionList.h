@@ -341,8 +341,9 @@ public:
   int RefreshAll(uint32_t source, const CBidGroup* group, int forced);
   // Advances the automatic refresh clock one second and writes the
   // countdown text. UI thread, once a second (the status timer): it never
-  // waits for another thread's hold of lock #1; a round that finds the
-  // auctions held is queued at a later tick.
+  // waits for another thread's hold of lock #1 or #2; a round that finds
+  // the auctions held is queued at a later tick, and so are the auctions of
+  // a round whose queueing found a lock held.
   char* FormatCountdown(int groupId, char* buffer, size_t size);
 
   // ---- Web-snipe actions and notices ----
@@ -393,6 +394,9 @@ private:
 
   // Owning: the collection's auctions.
   CObjectList m_items GUARDED_BY(g_dataLock){true};
+  // Not owning, UI thread: auctions of timer rounds not queued yet, which
+  // may have left since (looked up in m_items before one is read).
+  CObjectList RoundLeft{false};
   // Not owning: auctions the user deleted (state bit 512).
   CObjectList DeletedItems GUARDED_BY(g_dataLock){false};
   // Owning: auctions taken out for good, freed by SweepRemovedItems once
@@ -411,6 +415,22 @@ private:
   int IsNewLocked(const char* itemNumber, const CObjectList* array, int checkDeleted,
                   int* deletedCounter) const REQUIRES(g_dataLock);
   void QueueActionLocked(int kind, CAuctionItem* auction) REQUIRES(g_dataLock);
+  // How a queueing of requests takes its holds of locks #2 and #1: waiting
+  // as the locks do, or only when they are free now (the window's timer).
+  enum class QueueLocks { kWait, kIfFree };
+  // QueueItemRequests, taking its holds as locks says; reached (when not
+  // null) gets how many of items were dealt with, queued or left out as
+  // gone: the rest was not, as a hold was not had.
+  int QueueItemRequestsTaking(QueueLocks locks, int* reached, uint32_t source, HWND window,
+                              const CObjectList& items, uint32_t param, uint32_t tag, int refreshKind,
+                              int type, int priority);
+  bool TakeListLock(QueueLocks locks) const TRY_ACQUIRE(true, g_dataLock);
+  // A timer round queued without a wait; what a busy lock kept out is kept
+  // in RoundLeft for the next tick.
+  void QueueTimerRound(const CObjectList& round);
+  // Queues the auctions of RoundLeft that are still listed and open, when
+  // lock #1 is free now.
+  void QueueRoundLeft();
   // The auctions a refresh round of RefreshAll takes (of group, or of no
   // group with a period of its own when null); counts the round.
   void CollectRoundLocked(const CBidGroup* group, int forced, CObjectList& out) REQUIRES(g_dataLock);

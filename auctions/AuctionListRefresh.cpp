@@ -2,6 +2,7 @@
 // the countdown) and the web-snipe actions waiting for the main window.
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "settings/AppSettings.h"
 #include "auctions/AuctionItem.h"
@@ -118,9 +119,38 @@ int CAuctionList::RefreshAll(uint32_t source, const CBidGroup* group, int forced
   return QueueItemRequests(source, nullptr, collected, 0, 1, 0, 0, 60);
 }
 
+void CAuctionList::QueueTimerRound(const CObjectList& round) {
+  int reached = 0;
+  QueueItemRequestsTaking(QueueLocks::kIfFree, &reached, 256, nullptr, round, 0, 1, 0, 0, 60);
+  if (reached >= round.GetSize()) return;
+  const std::unordered_set<const CObject*> kept(RoundLeft.begin(), RoundLeft.end());
+  for (int i = reached; i < round.GetSize(); ++i)
+    if (kept.count(round.GetAt(i)) == 0) RoundLeft.Add(round.GetAt(i));
+}
+
+void CAuctionList::QueueRoundLeft() {
+  if (RoundLeft.IsEmpty()) return;
+  // Made before the look at the lists: an auction found there stays whole
+  // until it is queued, even if it leaves meanwhile.
+  CAuctionHold hold(*this);
+  CObjectList due(false);
+  {
+    CDataLockTry lock;
+    if (!lock.Held()) return;
+    const std::unordered_set<const CObject*> left(RoundLeft.begin(), RoundLeft.end());
+    for (CObject* object : m_items)
+      if (left.count(object) != 0 && !IsClosedState(static_cast<CAuctionItem*>(object)->State))
+        due.Add(object);
+  }
+  RoundLeft.RemoveAll();
+  QueueTimerRound(due);
+}
+
 char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
   const CAppSettings& settings = GetAppSettings();
   const int period = UsedRefreshPeriod(settings.LiveAutoRefresh());
+  // What an earlier tick's round could not queue comes first.
+  QueueRoundLeft();
   ++RefreshCounter;
   if (RefreshCounter >= period) {
     if (settings.RandomizeRefreshTime) {
@@ -139,7 +169,7 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
           RefreshCounter = period;
         }
       }
-      if (RefreshCounter == 0) QueueItemRequests(256, nullptr, round, 0, 1, 0, 0, 60);
+      if (RefreshCounter == 0) QueueTimerRound(round);
     }
   }
 
@@ -179,7 +209,7 @@ char* CAuctionList::FormatCountdown(int groupId, char* buffer, size_t size) {
         if (CBidGroup* stamped = GetBidGroupList().FindGroup(each->GroupId)) stamped->CreatedTime = now;
         CollectRoundLocked(each, 0, round);
       }
-      QueueItemRequests(256, nullptr, round, 0, 1, 0, 0, 60);
+      QueueTimerRound(round);
     }
   }
   return buffer;

@@ -359,6 +359,18 @@ int CAuctionList::QueueBidRequests(uint32_t source, HWND window, const CObjectLi
 
 int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectList& items, uint32_t param,
                                     uint32_t tag, int refreshKind, int type, int priority) {
+  return QueueItemRequestsTaking(QueueLocks::kWait, nullptr, source, window, items, param, tag, refreshKind,
+                                 type, priority);
+}
+
+bool CAuctionList::TakeListLock(QueueLocks locks) const NO_THREAD_SAFETY_ANALYSIS {
+  return locks == QueueLocks::kIfFree ? TryLockDataNow() : LockList() != 0;
+}
+
+int CAuctionList::QueueItemRequestsTaking(QueueLocks locks, int* reached, uint32_t source, HWND window,
+                                          const CObjectList& items, uint32_t param, uint32_t tag,
+                                          int refreshKind, int type, int priority) {
+  if (reached != nullptr) *reached = 0;
   if (items.IsEmpty()) return 0;
   const HWND grid = GridWindow(window);
   int message = kMessageDone;
@@ -401,7 +413,7 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
   bool started = true;
   if (chunked) {
     const std::unordered_set<const CObject*> whole(items.begin(), items.end());
-    if (LockList()) {
+    if (TakeListLock(locks)) {
       for (const CObjectList* list : {&m_items, &DeletedItems})
         for (CObject* object : *list)
           if (whole.count(object) != 0) listedAtStart.insert(object);
@@ -429,11 +441,13 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
     }
     // Without the locks nothing more is queued: a wait that gave up now
     // would give up for every later chunk too.
-    if (!LockRequestQueue()) {
+    const bool queueHeld =
+        locks == QueueLocks::kIfFree ? AcquireLockWithin(kLockRequestQueue, 0) != 0 : LockRequestQueue() != 0;
+    if (!queueHeld) {
       for (CRequest* each : picture) PortDeleteFollowUp(each);
       break;
     }
-    if (!LockList()) {
+    if (!TakeListLock(locks)) {
       UnlockRequestQueue();
       for (CRequest* each : picture) PortDeleteFollowUp(each);
       break;
@@ -493,6 +507,7 @@ int CAuctionList::QueueItemRequests(uint32_t source, HWND window, const CObjectL
     }
     UnlockList();
     UnlockRequestQueue();
+    if (reached != nullptr) *reached = end;
     // Before the turn given to waiting threads, which may last a while: a
     // worker never sleeps while requests of this hold wait.
     PortWakeForQueued(&owed);

@@ -1,6 +1,7 @@
 // The auction collection: known and deleted numbers, adding, deleting and
 // the clean-ups, the view filters, refresh scheduling and the countdown,
 // setting a snipe.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -349,6 +350,73 @@ TEST_F(AuctionListTest, ACountdownRoundThatFindsTheAuctionsHeldIsQueuedAtALaterT
     }
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].item, number);
+  }
+}
+
+// Lock #1, taken by another thread in the gap after the first hold of a
+// queueing.
+std::unique_ptr<HeldLock> g_heldInGap;
+void TakeTheAuctionsInTheGap(int) {
+  if (!g_heldInGap) g_heldInGap = std::make_unique<HeldLock>(kLockData);
+}
+
+// Nor does the queueing of a round that was collected wait: a hold that
+// finds lock #2 or lock #1 busy queues nothing more and the tick goes on;
+// the auctions not queued are queued at the next tick once the locks are
+// free, each once.
+TEST_F(AuctionListTest, ACountdownRoundWhoseQueueingFindsALockBusyQueuesTheRestAtTheNextTick) {
+  struct Case {
+    const char* name;
+    int auctions;
+    int groupSeconds;  // the auctions' group's own period; 0: no group
+    int counterBefore;
+    bool queueHeld;          // lock #2 held for the tick, else lock #1 taken after the first hold
+    size_t queuedByTheTick;  // of the round, before the locks were free
+  };
+  const Case cases[] = {
+      {"the collection's round, the queue held", 3, 0, 899, true, 0},
+      {"a group's round, the queue held", 3, 600, 29, true, 0},
+      {"a long round, the auctions taken after its first hold", 120, 0, 899, false, 50},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ClearCollection(*m_list));
+    int groupId = 0;
+    if (c.groupSeconds != 0) {
+      CBidGroup* group = AddGroup(0);
+      group->RefreshSeconds = c.groupSeconds;
+      group->CreatedTime = CurrentTime() - CTimeSpan(c.groupSeconds + 100);
+      groupId = group->GroupId;
+    }
+    std::vector<std::string> numbers;
+    for (int k = 0; k < c.auctions; ++k) {
+      numbers.push_back(std::to_string(271100000000LL + 1000 * n + k));
+      AddAuction(numbers.back().c_str(), kStateOpen, 0, groupId);
+    }
+    ++n;
+    m_list->RefreshCounter = c.counterBefore;
+    TakeQueued();
+    char text[32];
+    {
+      std::unique_ptr<HeldLock> queueHeld;
+      if (c.queueHeld) queueHeld = std::make_unique<HeldLock>(kLockRequestQueue);
+      GetAuctionListServices().BetweenQueueHolds = c.queueHeld ? nullptr : TakeTheAuctionsInTheGap;
+      m_list->FormatCountdown(0, text, sizeof(text));
+      GetAuctionListServices().BetweenQueueHolds = nullptr;
+    }
+    g_heldInGap.reset();
+    std::vector<std::string> queued;
+    for (const TakenRequest& request : TakeQueued()) queued.push_back(request.item);
+    EXPECT_EQ(queued.size(), c.queuedByTheTick);
+    m_list->FormatCountdown(0, text, sizeof(text));
+    for (const TakenRequest& request : TakeQueued()) queued.push_back(request.item);
+    for (int tick = 0; tick < 3; ++tick) {
+      m_list->FormatCountdown(0, text, sizeof(text));
+      EXPECT_TRUE(TakeQueued().empty()) << "a later tick queued again";
+    }
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, numbers);
   }
 }
 
