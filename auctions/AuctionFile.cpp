@@ -522,7 +522,10 @@ AuctionFileResult CAuctionFile::Save(FailureLog log) {
         CopyForSave(content, target) ? WriteFileReplacing(target, content, &ChunkWriter) : kAuctionFileBusy;
   }
   // Stamped only once written: the autosave's interval runs from here.
-  if (result == 0) SavedTime = CurrentTime();
+  if (result == 0) {
+    SavedTime = CurrentTime();
+    ++SavesWritten;
+  }
   if (result != 0 && log == FailureLog::kSaveLogs)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),
              SaveFailureReason(result));

@@ -29,6 +29,8 @@
 // record that leaves for good between two holds is left out. The copy of a
 // backup holds lock #1; SetModified takes lock #1.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -207,6 +209,11 @@ public:
   const FileChunkWriter& GetChunkWriter() const { return ChunkWriter; }
   const AuctionFileStore& GetStore() const { return Store; }
 
+  // How many saves wrote the file. A load and File New stamp SavedTime as
+  // well, writing nothing: whoever must know that the auctions reached the
+  // disk (the autosave's spell of failed tries) looks at this. Any thread.
+  uint64_t WrittenSaves() const { return SavesWritten.load(); }
+
   CTime SavedTime;
   CTime BackupTime;
   int LastFileCount = 1;
@@ -261,6 +268,7 @@ private:
   std::function<int(std::string&, int)> FileDialog;
   // Held by Save from its copy to the end of its write.
   std::mutex SaveMutex;
+  std::atomic<uint64_t> SavesWritten{0};
   std::vector<std::string> UnreadAuctionLines;
   std::vector<std::string> UnreadGroupLines;
   // The file whose content the last load could not take; empty when none.

@@ -552,7 +552,11 @@ void CAppCore::RunAutosave(CycleState& state, CTime now) {
   if (file.SavedTime != state.FileSavedTimeSeen || !IsTimeSet(state.LastSave)) {
     state.FileSavedTimeSeen = file.SavedTime;
     state.LastSave = now;
-    // Saved by another (File > Save): that ends a spell of failed tries too.
+  }
+  // Written by another (File > Save): that ends a spell of failed tries too.
+  // A load or File New stamps the time but writes nothing: the spell goes on.
+  if (file.WrittenSaves() != state.WritesSeen) {
+    state.WritesSeen = file.WrittenSaves();
     EndAutosaveSpell(state);
   }
   // A file whose content could not be loaded is not saved over (the save
@@ -577,6 +581,7 @@ void CAppCore::RunAutosave(CycleState& state, CTime now) {
   ++AutosaveCount;
   if (saved.Code() == 0) {
     state.FileSavedTimeSeen = file.SavedTime;
+    state.WritesSeen = file.WrittenSaves();
     state.LastSave = now;
     EndAutosaveSpell(state);
     return;

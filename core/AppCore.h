@@ -86,6 +86,7 @@ public:
     int LastUpdateHour = -1;
     CTime LastSave;           // on the pass's clock
     CTime FileSavedTimeSeen;  // the file's own save stamp when LastSave was taken
+    uint64_t WritesSeen = 0;  // the file's count of saves that wrote it, as last seen
     int GateBusyPasses = 0;   // passes in a row that found the auction file's gate busy
     // When the autosave tries again after tries that did not write.
     CAutosaveBackoff Autosave{kAutosaveSeconds};

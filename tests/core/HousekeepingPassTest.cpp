@@ -306,6 +306,45 @@ TEST_F(HousekeepingPassTest, AFailingDiskCostsAFewTriesOneLineAndOneBalloon) {
   EXPECT_EQ(CountNotices(WM_APP_EVENT, kAppTrayBalloon), 2);
 }
 
+// A load during a spell of autosaves that did not write (a Restore, the
+// start's load) stamps the file's time but writes nothing: no line says the
+// auctions were saved, and the spell lasts until a save writes them, which
+// then says so once.
+TEST_F(HousekeepingPassTest, ALoadDuringAFailingSpellDoesNotSayTheAuctionsWereSaved) {
+  Synchronise();
+  AddAuction("110000000001");
+  CAuctionFile& file = GetAuctionFile();
+  const std::string name = file.GetFileName();
+  ::DeleteFileA(name.c_str());
+  // A stamp the load's own cannot equal.
+  file.SavedTime = CurrentTime() - CTimeSpan(3600);
+  // The first pass starts the interval.
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  file.SetChunkWriter([](HANDLE, const char*, DWORD) { return false; });
+  m_now += CTimeSpan(CAppCore::kAutosaveSeconds);
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  ASSERT_EQ(m_core->AutosaveMisses.load(), 1);
+  const int saidSaved = LogLinesWith("autosave tries that did not write");
+
+  // No file on disk: it loads as a new, empty one.
+  ASSERT_TRUE(file.LoadFile(0, 0).FileError());
+  ASSERT_FALSE(file.IsSaveRefused());
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  EXPECT_EQ(LogLinesWith("autosave tries that did not write"), saidSaved) << LogTextsWith("autosave tries");
+  EXPECT_EQ(::GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The disk takes writes again: the next autosave writes and ends the
+  // spell with its one line.
+  file.SetChunkWriter(FileChunkWriter());
+  AddAuction("110000000002");
+  const int before = m_core->AutosaveCount.load();
+  for (int i = 0; i <= 2 * CAppCore::kAutosaveSeconds && m_core->AutosaveCount.load() == before; ++i)
+    ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  EXPECT_NE(ReadWholeFile(name).find("110000000002"), std::string::npos);
+  EXPECT_EQ(LogLinesWith("autosave tries that did not write"), saidSaved + 1)
+      << LogTextsWith("autosave tries");
+}
+
 // A file the load could not take (here UTF-16 text) is protected from being
 // saved over: the autosave does not try it at every pass, each try only
 // refused and logged, but waits for a load that takes a file.
