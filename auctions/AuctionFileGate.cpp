@@ -75,6 +75,15 @@ bool CAuctionFileGate::Close(const char* who, DWORD timeoutMs) {
 
 bool CAuctionFileGate::Wait(const char* who, bool isSwitch, DWORD timeoutMs,
                             const std::function<bool()>& stillWaiting) {
+  return Take(who, isSwitch, false, timeoutMs, stillWaiting);
+}
+
+bool CAuctionFileGate::CloseAtSessionEnd(const char* who, DWORD timeoutMs) {
+  return Take(who, true, true, timeoutMs, nullptr);
+}
+
+bool CAuctionFileGate::Take(const char* who, bool isSwitch, bool atSessionEnd, DWORD timeoutMs,
+                            const std::function<bool()>& stillWaiting) {
   const DWORD self = ::GetCurrentThreadId();
   const std::string name = who != nullptr ? who : "";
   {
@@ -85,7 +94,9 @@ bool CAuctionFileGate::Wait(const char* who, bool isSwitch, DWORD timeoutMs,
     }
   }
   CheckGateWait(who);
-  const bool mayWait = MayWait();
+  // The thread's own wait holds a place ahead of it: that place is used.
+  if (atSessionEnd && t_gateWaits > 0) return TakeWithOwnWaiter(name, timeoutMs);
+  const bool mayWait = atSessionEnd || MayWait();
   Waiter waiter;
   bool refused = false;
   std::string holder;
@@ -164,6 +175,50 @@ bool CAuctionFileGate::WaitInTurn(Waiter& waiter, DWORD timeoutMs,
   }
 }
 
+bool CAuctionFileGate::TakeWithOwnWaiter(const std::string& who, DWORD timeoutMs) {
+  const DWORD self = ::GetCurrentThreadId();
+  // The waiter lives on the stack of the wait this runs inside: it stays
+  // until this returns.
+  Waiter* own = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_owner == self) {
+      ++m_depth;
+      return true;
+    }
+    for (Waiter* waiter : m_queue)
+      if (waiter->Thread == self) own = waiter;
+    if (own != nullptr) Tell(Step::kAsked, who);
+  }
+  if (own == nullptr) return false;
+  LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+           "%s waits for the auction file inside the wait of %s, in its place in the queue", who.c_str(),
+           own->Who.c_str());
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    DWORD waited = 0;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      // Handed to the wait this runs inside: held with it, which finds the
+      // gate had once this is done.
+      if (own->Granted) {
+        ++m_depth;
+        return true;
+      }
+      waited = ::GetTickCount() - start;
+      if (timeoutMs != INFINITE && waited >= timeoutMs) {
+        Tell(Step::kGaveUp, who);
+        return false;
+      }
+    }
+    DWORD slice = kSliceMs;
+    if (timeoutMs != INFINITE && timeoutMs - waited < slice) slice = timeoutMs - waited;
+    // A quit posted meanwhile does not end this wait: the process ends right
+    // after it anyway, and only the save keeps what changed.
+    if (!WaitPumping(own->Wake, slice)) ::WaitForSingleObject(own->Wake, slice);
+  }
+}
+
 void CAuctionFileGate::Leave() {
   std::lock_guard<std::mutex> hold(m_mutex);
   if (m_owner != ::GetCurrentThreadId()) return;
@@ -218,9 +273,12 @@ namespace {
 bool WaitForGate(const char* who, bool isSwitch, int attempts, GateWait wait, std::string& busyWith) {
   CAuctionFileGate& gate = GetAuctionFileGate();
   const bool ui = IsRegisteredUiThread();
-  if (ui && wait == GateWait::kBounded) {
-    const bool mayWait = MayWait();
-    if (gate.Wait(who, isSwitch, CAuctionFileGate::UiWaitMs(), nullptr)) return true;
+  if (ui && wait != GateWait::kUntilFree) {
+    const bool atSessionEnd = wait == GateWait::kAtSessionEnd;
+    const bool mayWait = atSessionEnd || MayWait();
+    if (atSessionEnd ? gate.CloseAtSessionEnd(who, CAuctionFileGate::UiWaitMs())
+                     : gate.Wait(who, isSwitch, CAuctionFileGate::UiWaitMs(), nullptr))
+      return true;
     busyWith = gate.Holder();
     // One inside a wait already said why it did not wait.
     if (mayWait)

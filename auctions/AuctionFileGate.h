@@ -26,8 +26,9 @@
 // (GateWait::kUntilFree). A thread that is inside a wait already (a sent
 // message's handler inside the gate's own wait, or inside another wait of
 // the UI thread) never waits for the gate again: it is let in only when the
-// gate is free and no one waits, else answered not had at once (logged).
-// One program-wide instance; any thread.
+// gate is free and no one waits, else answered not had at once (logged);
+// only the save at the end of the Windows session waits there, within its
+// bound (CloseAtSessionEnd). One program-wide instance; any thread.
 //
 // Clang's thread-safety analysis checks the rules: the gate is the capability
 // g_auctionFileGate, which the pass, the switch and the try hold for their
@@ -52,7 +53,10 @@ extern CAuctionFileGateRole g_auctionFileGate ACQUIRED_BEFORE(g_settingsLock, g_
 // UiWaitMs (a command that can say it was not done), or until the gate is
 // free (one that has no way to fail). Other threads wait as they always
 // have: a pass until the program ends, a switch its attempts.
-enum class GateWait { kBounded, kUntilFree };
+// kAtSessionEnd: the save at the end of the Windows session, bounded as
+// kBounded but never refused for being asked inside a wait of its thread,
+// as the process ends right after it (CAuctionFileGate::CloseAtSessionEnd).
+enum class GateWait { kBounded, kUntilFree, kAtSessionEnd };
 
 class CAuctionFileGate {
 public:
@@ -83,6 +87,14 @@ public:
   // thread every kWaitMs while it waits: false there gives up. The place in
   // the queue is kept all the while (INFINITE waits until had or given up).
   bool Wait(const char* who, bool isSwitch, DWORD timeoutMs, const std::function<bool()>& stillWaiting);
+  // Close for the save at the end of the Windows session, which may be
+  // asked inside a wait of its thread (the system's message is sent, and
+  // the waits let it through) and must not be refused there. Inside the
+  // thread's own wait in the queue it waits, up to timeoutMs and letting
+  // sent messages through, for that wait's turn and then holds the gate
+  // with it (the wait then finds the gate had); inside another wait of the
+  // thread it waits its turn as Close does. False after timeoutMs.
+  bool CloseAtSessionEnd(const char* who, DWORD timeoutMs);
   // Ends one Enter or Close of this thread; the last hands the gate to the
   // first waiter.
   void Leave();
@@ -110,6 +122,11 @@ private:
   // Waits until waiter was handed the gate (true) or gives up (false, out
   // of the queue) after timeoutMs or when stillWaiting says so.
   bool WaitInTurn(Waiter& waiter, DWORD timeoutMs, const std::function<bool()>& stillWaiting);
+  // Wait, or CloseAtSessionEnd with atSessionEnd.
+  bool Take(const char* who, bool isSwitch, bool atSessionEnd, DWORD timeoutMs,
+            const std::function<bool()>& stillWaiting);
+  // CloseAtSessionEnd inside the thread's own wait in the queue.
+  bool TakeWithOwnWaiter(const std::string& who, DWORD timeoutMs);
   void Grant(DWORD thread, const std::string& who);
   void Tell(Step step, const std::string& who) const;
 

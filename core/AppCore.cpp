@@ -192,7 +192,7 @@ int CAppCore::Shutdown() {
   EndSettingsNotices();
   // Saved first while the threads still run, so that a thread that never
   // stops costs nothing already saved.
-  int fileResult = SaveAuctionsAtExit().Code();
+  int fileResult = SaveAuctionsAtExit(GateWait::kBounded).Code();
   int settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
   const int terminatedBefore = m_terminated.load();
   StopCycleThread();
@@ -205,7 +205,7 @@ int CAppCore::Shutdown() {
   if (!forced) {
     // Saved again once the threads stopped: what they changed in their last
     // seconds (a refresh's result, an account's cookie state) is kept.
-    fileResult = SaveAuctionsAtExit().Code();
+    fileResult = SaveAuctionsAtExit(GateWait::kBounded).Code();
     settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
     // Never while a background work may still be inside the library.
     if (backgroundEnded) CleanupCurlGlobal();
@@ -215,17 +215,22 @@ int CAppCore::Shutdown() {
   return result;
 }
 
-AuctionFileResult CAppCore::SaveAuctionsAtExit() {
+AuctionFileResult CAppCore::SaveAuctionsAtExit(GateWait wait) {
   // The exit's save closes the gate: an import's merge in flight ends first
   // and is saved with the rest.
-  CAuctionFileSwitch gate("the save at exit", kExitGateAttempts);
+  CAuctionFileSwitch gate(
+      wait == GateWait::kAtSessionEnd ? "the save at the session's end" : "the save at exit",
+      kExitGateAttempts, wait);
   if (!gate.Held()) return kAuctionFileBusy;
   return GetAuctionFile().SaveFile(1);
 }
 
 int CAppCore::SaveAtSessionEnd() {
   EndSettingsNotices();
-  const int fileResult = SaveAuctionsAtExit().Code();
+  // The system's message may come while the window thread waits for the
+  // auction file or a lock (a file command, Options OK): the save is made
+  // all the same, as nothing is saved after it.
+  const int fileResult = SaveAuctionsAtExit(GateWait::kAtSessionEnd).Code();
   return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0);
 }
 

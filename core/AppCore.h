@@ -27,6 +27,7 @@
 #include "framework/Time.h"
 #include "framework/Win.h"
 #include "auctions/AuctionAddResult.h"
+#include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionFileResult.h"
 #include "auctions/CyclePass.h"
 #include "core/ScheduledImports.h"
@@ -241,7 +242,9 @@ private:
   static constexpr int kGateBusyLogPasses = 60;
 
   // The auction file's save at exit, with the gate closed.
-  AuctionFileResult SaveAuctionsAtExit();
+  // wait: kBounded at the program's exit, kAtSessionEnd at the end of the
+  // Windows session (which may come inside a wait of the window thread).
+  AuctionFileResult SaveAuctionsAtExit(GateWait wait);
   void NoteGateBusy(CycleState& state, const char* what);
   // The pass's autosave, every kAutosaveSeconds, and its back-off after
   // tries that did not write: one log line and one balloon when a spell of
