@@ -18,12 +18,13 @@
 #include "tests/support/HeldLock.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMessageWaiting.h"
 
 namespace {
 constexpr UINT kPosted = WM_APP + 502;
 constexpr UINT kSent = WM_APP + 503;
-DWORD g_handledAt = 0;
 int g_handled = 0;
+int g_handledInWait = 0;
 int g_handledPosted = 0;
 int g_painted = 0;
 LRESULT CALLBACK CountPosted(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
@@ -35,8 +36,8 @@ LRESULT CALLBACK CountPosted(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     return 0;
   }
   if (msg == kSent) {
-    g_handledAt = ::GetTickCount();
     ++g_handled;
+    if (IsInsideUiWait()) ++g_handledInWait;
     return 0;
   }
   if (msg == kPosted) {
@@ -60,7 +61,7 @@ protected:
                                wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     g_handled = 0;
-    g_handledAt = 0;
+    g_handledInWait = 0;
     g_handledPosted = 0;
     g_painted = 0;
   }
@@ -75,13 +76,16 @@ protected:
 TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHandled) {
   ASSERT_TRUE(IsRegisteredUiThread());
   struct Case {
-    bool letGo;     // the other thread lets the lock go once it has sent
-    DWORD boundMs;  // the window thread's bound
+    // The other thread lets the lock go once its message was answered;
+    // else the wait ends at its bound.
+    bool letGo;
+    DWORD boundMs;  // the window thread's bound (a safety net when let go)
     int taken;
-  } cases[] = {{false, 800, 0}, {true, 3000, 1}};
+  } cases[] = {{false, 800, 0}, {true, 60000, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.boundMs);
     g_handled = 0;
+    g_handledInWait = 0;
     g_handledPosted = 0;
     ::ShowWindow(window, SW_SHOWNA);
     PumpUntil([] { return g_painted > 0; }, 5000);
@@ -90,20 +94,22 @@ TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHand
     HeldLock busy(kLockSettings);
     ASSERT_TRUE(busy.Held());
     const int waits = UiWaitsBegun();
-    DWORD sentAt = 0;
     std::atomic<bool> done{false};
     std::thread other([&] {
-      // Once the window thread waits: its window to paint again, a message
-      // posted, one sent.
-      for (int i = 0; i < 2000 && UiWaitsBegun() == waits; ++i) ::Sleep(5);
+      // Its window to paint again, a message posted, one sent: while the
+      // window thread waits, when the holder ends the wait; already waiting
+      // as it begins, when its bound does (however late this thread runs,
+      // they cannot come after the bound).
+      if (c.letGo)
+        for (int i = 0; i < 2000 && UiWaitsBegun() == waits; ++i) ::Sleep(5);
       ::InvalidateRect(window, nullptr, FALSE);
       ::PostMessageA(window, kPosted, 0, 0);
-      sentAt = ::GetTickCount();
       DWORD_PTR answer = 0;
-      ::SendMessageTimeoutA(window, kSent, 0, 0, SMTO_NORMAL, 5000, &answer);
+      ::SendMessageTimeoutA(window, kSent, 0, 0, SMTO_NORMAL, 60000, &answer);
       if (c.letGo) busy.Release();
       done = true;
     });
+    const bool queued = c.letGo || UntilSentMessageWaits();
     const DWORD start = ::GetTickCount();
     const int taken = AcquireLockLettingWindowsRun(kLockSettings, c.boundMs);
     const DWORD spent = ::GetTickCount() - start;
@@ -111,11 +117,12 @@ TEST_F(UiLockWaitTest, TheWaitEndsAtItsBoundOrWhenFreeAndOnlySentMessagesAreHand
     const int sentInWait = g_handled;
     const int paintedInWait = g_painted;
     if (taken) ReleaseLock(kLockSettings);
-    PumpUntil([&] { return done.load() && g_handledPosted > 0; }, 10000);
+    PumpUntil([&] { return done.load() && g_handledPosted > 0; }, 60000);
     other.join();
+    EXPECT_TRUE(queued);
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(sentInWait, 1) << "the sent message was answered during the wait";
-    EXPECT_LT(g_handledAt - sentAt, 500u);
+    EXPECT_EQ(g_handledInWait, 1) << "the sent message was answered inside the wait";
     EXPECT_EQ(postedInWait, 0) << "a posted message was handled inside the wait";
     EXPECT_GE(paintedInWait, 1) << "the window was not painted during the wait";
     EXPECT_EQ(g_handledPosted, 1) << "the posted message was handled after the wait";

@@ -179,8 +179,11 @@ protected:
 namespace {
 struct HandOverCase {
   const char* name;
-  DWORD holdMs;  // how long another thread holds the gate
-  bool opened;   // File > Open was made (else it gave up at its bound)
+  // Another thread holds the gate this long, or (0) until the ten
+  // hand-overs were taken: File > Open is made then, the hand-overs all
+  // inside its wait however late they come.
+  DWORD holdMs;
+  bool opened;  // File > Open was made (else it gave up at its bound)
 };
 }  // namespace
 
@@ -209,12 +212,14 @@ TEST_P(HandOversDuringFileOpenTest, AreAddedAfterTheCommandToTheFileOpenThen) {
   handed.push_back(shared);
   const int modals = ModalsOpenedInsideWaits();
 
-  m_gate.Start(c.holdMs);
+  m_gate.Start(c.holdMs != 0 ? c.holdMs : GateHolder::kHoldMs);
   std::atomic<int> taken{0};
   std::thread starts([&] {
     // File > Open waits for the gate now.
     if (!Eventually([] { return GetAuctionFileGate().WaitingSwitches() == 1; })) return;
     for (const std::string& number : handed) taken += HandOver(dlg->m_hWnd, number) ? 1 : 0;
+    // The import lets the file go.
+    if (c.holdMs == 0) m_gate.Stop();
   });
   const DWORD took = RunCommand(ID_CMD_OPEN);
   const int runCycle = GetAppCore().RunCycle.load();
@@ -260,7 +265,7 @@ TEST_P(HandOversDuringFileOpenTest, AreAddedAfterTheCommandToTheFileOpenThen) {
 
 INSTANTIATE_TEST_SUITE_P(Holds, HandOversDuringFileOpenTest,
                          ::testing::Values(HandOverCase{"HeldFortySeconds", 40000, false},
-                                           HandOverCase{"HeldFiveSeconds", 5000, true}),
+                                           HandOverCase{"HeldUntilTheHandOvers", 0, true}),
                          [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
 
 // The user's queued command and a worker's notices while the window thread

@@ -34,6 +34,7 @@
 #include "settings/GridColors.h"
 #include "settings/ProfileStore.h"
 #include "tests/support/FuzzSupport.h"
+#include "tests/support/SentMessageWaiting.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowCapture.h"
@@ -412,6 +413,7 @@ namespace {
 // and sent (WM_APP + 8) to it.
 std::atomic<int> g_posted{0};
 std::atomic<int> g_sent{0};
+std::atomic<int> g_sentInWait{0};
 LRESULT CALLBACK TimePosted(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_APP + 7) {
     ++g_posted;
@@ -419,6 +421,7 @@ LRESULT CALLBACK TimePosted(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   }
   if (message == WM_APP + 8) {
     ++g_sent;
+    if (IsInsideUiWait()) ++g_sentInWait;
     return 0;
   }
   return ::DefWindowProcA(window, message, wp, lp);
@@ -443,7 +446,8 @@ TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
   HWND timer =
       ::CreateWindowExA(0, "TwTimePosted", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(timer, nullptr);
-  // Long enough for the other thread's messages to come inside the wait.
+  // The wait ends at this bound: the other thread's messages wait already
+  // as it begins, so that they cannot come after it.
   CAuctionFileGate::SetUiWaitMs(5000);
 
   HANDLE held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -451,24 +455,23 @@ TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
   std::thread holder([&] {
     if (!GetAuctionFileGate().Enter("a scheduled import's save", 5000)) return;
     ::SetEvent(held);
-    ::WaitForSingleObject(release, 25000);
+    ::WaitForSingleObject(release, 60000);
     GetAuctionFileGate().Leave();
   });
   ASSERT_EQ(::WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
   g_posted = 0;
   g_sent = 0;
+  g_sentInWait = 0;
   const int waitsBefore = UiWaitsBegun();
-  bool waitSeen = false;
   LRESULT answered = 0;
   std::thread poster([&] {
-    // Once the import waits for the gate (a generous bound as a safety net).
-    for (int i = 0; i < 2000 && UiWaitsBegun() == waitsBefore; ++i) ::Sleep(5);
-    waitSeen = UiWaitsBegun() != waitsBefore;
     ::PostMessageA(timer, WM_APP + 7, 0, 0);
     DWORD_PTR result = 0;
-    answered = ::SendMessageTimeoutA(timer, WM_APP + 8, 0, 0, SMTO_NORMAL, 10000, &result);
+    answered = ::SendMessageTimeoutA(timer, WM_APP + 8, 0, 0, SMTO_NORMAL, 60000, &result);
   });
+  const bool queued = UntilSentMessageWaits();
   Import(dialog);
+  const bool waitSeen = UiWaitsBegun() != waitsBefore;
   const int postedInWait = g_posted.load();
   poster.join();
   ::SetEvent(release);
@@ -481,9 +484,11 @@ TEST_F(ImportFileDlgTest, ImportWithTheAuctionFileBusySaysSoAndStaysOpen) {
   EXPECT_TRUE(dialog.IsWindow());
   EXPECT_EQ(ListedOf(GetAuctionList()).GetSize(), 1);
   EXPECT_TRUE(saves.empty());
+  ASSERT_TRUE(queued);
   ASSERT_TRUE(waitSeen);
   EXPECT_NE(answered, 0) << "the sent message was answered during the wait";
   EXPECT_EQ(g_sent.load(), 1);
+  EXPECT_EQ(g_sentInWait.load(), 1) << "the sent message was answered inside the wait";
   EXPECT_EQ(postedInWait, 0) << "the posted message ran inside the wait";
   MSG msg;
   while (::PeekMessageA(&msg, timer, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);

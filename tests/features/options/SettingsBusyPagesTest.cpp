@@ -22,6 +22,7 @@
 #include "tests/support/AppSettingsAccess.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMessageWaiting.h"
 
 using namespace options_test;
 
@@ -36,6 +37,7 @@ struct PostedCounter : CWnd {
   std::atomic<int> handled{0};
   std::atomic<DWORD> sentAt{0};
   std::atomic<int> sent{0};
+  std::atomic<int> sentInWait{0};
   bool Make() {
     CreateArgs a;
     a.style = WS_POPUP;
@@ -50,6 +52,7 @@ struct PostedCounter : CWnd {
     if (msg == kSent) {
       sentAt = ::GetTickCount();
       ++sent;
+      if (IsInsideUiWait()) ++sentInWait;
       return 0;
     }
     return CWnd::WindowProc(msg, wp, lp);
@@ -74,7 +77,7 @@ bool MessageShown(const char* part) {
 
 class SettingsBusyPagesTest : public OptionsFixture {};
 
-// OK on the Internet page while lock #5 is held for 12 s: a message another
+// OK on the Internet page while lock #5 is held past its wait: a message another
 // thread sends during the wait is answered in it, one posted is handled only
 // after it (nothing of the window's own runs inside a wait), the wait ends at
 // its bound,
@@ -94,27 +97,31 @@ TEST_F(SettingsBusyPagesTest, InternetPageOkWithTheSettingsBusyKeepsTheWindowRun
   int handledInWait = -1;
   bool waitSeen = false;
   LRESULT answered = 0;
+  bool queued = false;
   {
-    HeldLock busy(kLockSettings, 12000);
+    HeldLock busy(kLockSettings);
     ASSERT_TRUE(busy.Held());
     const int waitsBefore = UiWaitsBegun();
+    // Both wait already as OK's wait begins: its bound ends it, and
+    // however late this thread runs they cannot come after it.
     std::thread poster([&] {
-      // Once OK waits for the lock (a generous bound as a safety net).
-      for (int i = 0; i < 2000 && UiWaitsBegun() == waitsBefore; ++i) ::Sleep(5);
-      waitSeen = UiWaitsBegun() != waitsBefore;
       ::PostMessageA(counter.m_hWnd, kPosted, 0, 0);
       DWORD_PTR result = 0;
-      answered = ::SendMessageTimeoutA(counter.m_hWnd, kSent, 0, 0, SMTO_NORMAL, 10000, &result);
+      answered = ::SendMessageTimeoutA(counter.m_hWnd, kSent, 0, 0, SMTO_NORMAL, 60000, &result);
     });
+    queued = UntilSentMessageWaits();
     PressOk(*dialog);
     okReturned = ::GetTickCount();
+    waitSeen = UiWaitsBegun() != waitsBefore;
     handledInWait = counter.handled.load();
     poster.join();
     EXPECT_FALSE(busy.LetGo()) << "the wait ended at its bound, before the holder let go";
   }
+  ASSERT_TRUE(queued);
   ASSERT_TRUE(waitSeen);
   EXPECT_NE(answered, 0) << "the sent message was answered during the wait";
   ASSERT_EQ(counter.sent.load(), 1);
+  EXPECT_EQ(counter.sentInWait.load(), 1) << "the sent message was answered inside the wait";
   EXPECT_LE(counter.sentAt.load(), okReturned);
   EXPECT_EQ(handledInWait, 0) << "the posted message ran inside the wait";
   EXPECT_TRUE(PumpUntil([&] { return counter.handled.load() == 1; }))
