@@ -28,12 +28,20 @@ TEST_F(MainWindowTest, MoveMadeWhileTheAuctionsAreBusySaysTheyStayInBothFiles) {
     busy = std::make_unique<HeldLock>(kLockData);
     return kMoveDone;
   };
+  // The hold ends once the user is told.
+  bool heldWhenTold = false;
+  dlg->Seams.MessageBox = [&](HWND, const char* text, const char*, UINT) {
+    boxes.push_back(text);
+    heldWhenTold = busy != nullptr && busy->Held() && !busy->LetGo();
+    if (busy != nullptr) busy->Release();
+    return IDOK;
+  };
   boxes.clear();
   ::SendMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_MOVE_TO_FILE, 0);
   ASSERT_NE(busy, nullptr);
-  EXPECT_TRUE(busy->Held());
   busy->Release();
   Pump();
+  EXPECT_TRUE(heldWhenTold || boxes.empty());
   ASSERT_EQ(boxes.size(), 1u) << "the user was not told";
   EXPECT_NE(boxes[0].find("moved to the other file, but they were not taken out of this one"),
             std::string::npos)
