@@ -15,12 +15,33 @@
 // The WM_APP+1 code that carries deferred work to the main window.
 constexpr int kUiRunDeferred = 49;
 
+// What becomes of work that has not run when the window's loop ends: it is
+// dropped (logged), or it runs then, before the last save (what someone
+// was told is taken, such as a second start's add).
+enum class DeferredAtEnd { kDrop, kRun };
+
 // Whether window's own loop is the one running: the thread is not inside a
 // wait and no box or dialog of a command disables the window.
 bool IsWindowLoopFree(HWND window);
 // Posts work to window; false when it could not be posted (the work is
 // dropped, and what it was is logged).
-bool PostDeferredWork(HWND window, const char* what, std::function<void()> work);
+bool PostDeferredWork(HWND window, const char* what, std::function<void()> work,
+                      DeferredAtEnd atEnd = DeferredAtEnd::kDrop);
+
+// How far FinishDeferredWork goes.
+enum class DeferredFinish {
+  kRunDue,   // what is to run at the end runs now; the rest stays for the loop
+  kEnd,      // the same, and the rest is dropped: the loop ends
+  kDropAll,  // everything is dropped: nothing may run any more
+};
+// Before window's program ends: the work it kept and the work still queued
+// for it, in the order it was left, run or dropped as finish says (inside
+// a wait nothing runs: what would is dropped). The window's other
+// WM_UI_MESSAGE messages are offered to other with whether they may run
+// (true: it took the message's data); those it leaves are queued again, in
+// their order. UI thread.
+void FinishDeferredWork(HWND window, DeferredFinish finish,
+                        const std::function<bool(int code, void* data, bool run)>& other);
 // The handler of kUiRunDeferred: runs the work the message carries and
 // frees it. Should the window's loop not be free (a box's loop handles the
 // message), the work is kept, with whatever was left after it, until it is

@@ -469,21 +469,47 @@ void CMainDlg::CloseProgram() {
   EndModalLoop();
 }
 
-void CMainDlg::WithdrawFromLaterStarts() {
+bool CMainDlg::WithdrawFromLaterStarts() {
   m_closing = 1;
   // A later start finds the running copy by the property: from here on it
   // waits for this copy to give its name back and runs as the next one,
   // instead of handing its record to a copy that is ending.
-  if (GetStartupAtom() != 0 && m_hWnd != nullptr) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
+  if (GetStartupAtom() == 0 || m_hWnd == nullptr) return false;
+  return ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom())) != nullptr;
+}
+
+void CMainDlg::ReturnToLaterStarts(bool wasRunningCopy) {
+  // Not when another road out (another program's close, the end of a
+  // session) ended the loop meanwhile.
+  if (m_loopEnding) return;
+  m_closing = 0;
+  // A later start that waited meanwhile finds this copy again.
+  if (wasRunningCopy)
+    ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
 }
 
 void CMainDlg::EndModalLoop() {
+  m_loopEnding = true;
   WithdrawFromLaterStarts();
+  // The save at the end (Shutdown's) keeps what is added here.
+  FinishAcceptedWork(DeferredFinish::kEnd);
   CBaseDialog::OnCancel();
 }
 
 void CMainDlg::ExitWithConfirmation() {
-  if (ConfirmExit() && SaveAuctionsOrAsk(1)) CloseProgram();
+  // From the question on, a later start's record waits for the copy after
+  // this one: a hand-over taken now could be lost with the exit.
+  const bool wasClosing = m_closing != 0;
+  const bool wasRunningCopy = WithdrawFromLaterStarts();
+  if (ConfirmExit()) {
+    // What was taken before goes into the exit's save.
+    FinishAcceptedWork(DeferredFinish::kRunDue);
+    if (SaveAuctionsOrAsk(1)) {
+      CloseProgram();
+      return;
+    }
+  }
+  if (!wasClosing) ReturnToLaterStarts(wasRunningCopy);
 }
 
 void CMainDlg::OnOK() {
@@ -598,6 +624,9 @@ void CMainDlg::OnDestroy() {
   m_coreStarted = 0;
   // Commands still running hold up the end a bounded while at most.
   m_wakeTimers.Finish(CWakeTimersRun::kExitWaitMs);
+  // What the joins above left for the loop that has ended is dropped, each
+  // logged.
+  FinishAcceptedWork(DeferredFinish::kDropAll);
   m_dropTarget.Revoke();
   if (GetStartupAtom() != 0) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
   SetMainWindowHandle(nullptr);

@@ -226,6 +226,9 @@ public:
   // that the idle window never waits for another thread's hold.
   void RunDueSteps();
   void OnWakeTimerEvent(int code, const CTime* time);
+  // The waiter's notice as it comes (sent from its thread): inside a wait of
+  // this thread it is done after the command, with the wake time it names.
+  void TakeWakeTimerEvent(int code, const CTime* time);
   LRESULT OnPowerBroadcast(WPARAM wp, LPARAM lp, bool* denied);
   void SuspendComputer();
   const char* GetNextBidItem() const { return m_nextBidItem; }
@@ -285,7 +288,15 @@ private:
   // The end of the modal loop, for every road out: the window first stops
   // being the running copy that later starts hand their record to.
   void EndModalLoop();
-  void WithdrawFromLaterStarts();
+  // True when the window was the running copy (its property withdrawn):
+  // ReturnToLaterStarts gives it back, for an exit the user called off.
+  bool WithdrawFromLaterStarts();
+  void ReturnToLaterStarts(bool wasRunningCopy);
+  // What the window took on for others and has not done yet (a hand-over's
+  // add that its sender was told is taken, work left for the window's loop),
+  // before the program ends: the adds are made, so that the exit's save
+  // keeps them, and the rest is left or dropped (logged) as finish says.
+  void FinishAcceptedWork(DeferredFinish finish);
   // Keeps what a file command did not do (it told the user) in the event
   // log, which outlives the message box.
   void LogNotDone(const AuctionFileResult& result);
@@ -393,6 +404,8 @@ private:
   int m_initialised = 0;
   int m_coreStarted = 0;  // the core's Start succeeded: Shutdown is due at the end
   int m_closing = 0;
+  // The window's modal loop has been told to end (by any road out).
+  bool m_loopEnding = false;
   UINT_PTR m_timerId = 0;
   unsigned m_ticks = 0;
   // The status line's clock text as last read: kept while the clock is busy.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program/CommandLine.h"
+#include "app/program/DeferredWork.h"
 #include "app/program/HandOver.h"
 #include "app/program/MainApp.h"
 #include "app/program/MainDlg.h"
@@ -22,6 +23,7 @@
 #include "base/EventLog.h"
 #include "base/SafeText.h"
 #include "base/SyncObjects.h"
+#include "framework/UiWaitGuard.h"
 
 namespace {
 constexpr int kSourceCommand = 128;
@@ -158,9 +160,14 @@ bool CMainDlg::ReadBidsAhead(bool onlyIfFree, const CTime& localNow, BidsAhead* 
 long CMainDlg::CheckWakeUp(int source) {
   const CTime now = Seams.LocalNow ? Seams.LocalNow() : CTime::GetCurrentTime();
   BidsAhead ahead;
-  if (!ReadBidsAhead(false, now, &ahead)) {
-    // Nothing read: the wake timer and keep-awake stay as they are.
+  // A power notice can come inside a wait of this thread: it does not wait
+  // there for another thread's hold of the auctions.
+  const bool insideWait = IsInsideUiWait();
+  if (!ReadBidsAhead(insideWait, now, &ahead)) {
+    // Nothing read: the wake timer and keep-awake stay as they are, until a
+    // later tick of the status timer can read them.
     LogTrace("(src=%d) CheckWakeUp: the auctions were busy", source);
+    if (insideWait) m_wakeCheckDue = true;
     return 0;
   }
   return ApplyWakeUp(source, ahead, now);
@@ -217,6 +224,22 @@ long CMainDlg::ApplyWakeUp(int source, const BidsAhead& ahead, const CTime& now)
            lead, FormatStamp(bidTime, "%Y.%m.%d %H:%M:%S").c_str(),
            FormatStamp(wake, "%Y.%m.%d %H:%M:%S").c_str(), m_nextBidItem);
   return firstSeconds;
+}
+
+void CMainDlg::TakeWakeTimerEvent(int code, const CTime* time) {
+  if (!IsInsideUiWait()) {
+    OnWakeTimerEvent(code, time);
+    return;
+  }
+  // Its look-up of the next bid's auction would wait for lock #1 inside the
+  // command's wait: done after the command, when it was received is traced.
+  const bool timed = time != nullptr;
+  const CTime wake = timed ? *time : CTime();
+  const CTime received = Seams.LocalNow ? Seams.LocalNow() : CTime::GetCurrentTime();
+  LogTrace("WaitTimer notice %d received %s, done after the command that waits", code,
+           FormatStamp(received, "%Y %m %d %H:%M:%S").c_str());
+  PostDeferredWork(m_hWnd, "The wake-up timer's notice",
+                   [this, code, timed, wake] { OnWakeTimerEvent(code, timed ? &wake : nullptr); });
 }
 
 void CMainDlg::OnWakeTimerEvent(int code, const CTime* time) {

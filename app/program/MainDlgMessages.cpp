@@ -117,7 +117,7 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       *result = m_trayCreated ? m_tray.OnTrayNotification(wp, lp) : 0;
       return true;
     case kWakeUpMessage:
-      OnWakeTimerEvent(static_cast<int>(wp), reinterpret_cast<const CTime*>(lp));
+      TakeWakeTimerEvent(static_cast<int>(wp), reinterpret_cast<const CTime*>(lp));
       *result = 0;
       return true;
     default: break;
@@ -410,10 +410,17 @@ bool CMainDlg::LeavesCommandForOwnLoop(int code, void* data) {
       break;
     }
     case kMainAddFromInstance: {
-      // The record is the handler's own (the hand-over posts a copy).
+      // The record is the handler's own (the hand-over posts a copy). Its
+      // sender was told it is taken: should the program end first, it is
+      // added before the last save.
       auto* record = static_cast<InstanceMessage*>(data);
-      if (!PostDeferredWork(m_hWnd, "A hand-over's add", [this, record] { AddFromInstanceMessage(record); }))
-        delete record;
+      if (record == nullptr) break;
+      const InstanceMessage copy = *record;
+      delete record;
+      const std::string what = "A hand-over's add (" + DescribeHandOver(copy) + ")";
+      PostDeferredWork(
+          m_hWnd, what.c_str(), [this, copy] { AddFromInstanceMessage(new InstanceMessage(copy)); },
+          DeferredAtEnd::kRun);
       break;
     }
     default:
@@ -443,6 +450,23 @@ int CMainDlg::AddFromInstanceMessage(InstanceMessage* record) {
   ::SetCursor(previous);
   delete record;
   return result;
+}
+
+void CMainDlg::FinishAcceptedWork(DeferredFinish finish) {
+  FinishDeferredWork(m_hWnd, finish, [this](int code, void* data, bool run) {
+    if (code != kMainAddFromInstance) return false;
+    auto* record = static_cast<InstanceMessage*>(data);
+    if (record == nullptr) return true;
+    if (run) {
+      AddFromInstanceMessage(record);
+      return true;
+    }
+    LogEvent(kLogErrors, 0, nullptr, -1, 27, 0,
+             "Hand-over from another start not done, the program was ending: %s",
+             DescribeHandOver(*record).c_str());
+    delete record;
+    return true;
+  });
 }
 
 void CMainDlg::OnViewChanged(const void* data) {

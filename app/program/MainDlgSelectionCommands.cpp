@@ -44,10 +44,13 @@ void CMainDlg::MoveSelectionToFile() {
   if (result != kMoveDone) return;
   CObjectList moved(false);
   std::vector<std::string> gone;
-  if (FindListedAuctions(numbers, kLookupWithDeleted, moved, &gone) != kAuctionFound) return;
+  // The auctions are in the other file now: one that is not taken out of
+  // this one, for whatever kept it, is told the same way.
+  const int found = FindListedAuctions(numbers, kLookupWithDeleted, moved, &gone);
   for (const std::string& number : gone) LogAuctionGone(number.c_str());
   const AuctionDeleteResult deleted =
-      GetAuctionList().DeleteAuctions(kMoveDeleteMode, m_hWnd, moved, 0, 0, 1, 1);
+      found == kAuctionFound ? GetAuctionList().DeleteAuctions(kMoveDeleteMode, m_hWnd, moved, 0, 0, 1, 1)
+                             : AuctionDeleteResult::DataBusy();
   if (!deleted.Done()) {
     const std::string told =
         "The auctions were moved to the other file, but they were not taken out of this "

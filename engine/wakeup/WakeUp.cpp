@@ -8,6 +8,7 @@
 #include "base/EventLog.h"
 #include "base/LogCategory.h"
 #include "base/LogEntry.h"
+#include "base/UiLockWait.h"
 
 namespace {
 
@@ -254,7 +255,9 @@ void CWakeUp::JoinWaiter() {
   // The waiter may be sending its last message to a window of this thread:
   // take sent messages while waiting, or both would wait for ever. A waiter
   // still busy with the network repair after kJoinWaitMs is left to finish
-  // on its own: it owns everything it uses.
+  // on its own: it owns everything it uses. On the window thread this is a
+  // wait like its others: what comes in meanwhile is left for its own loop.
+  const CUiThreadWait waiting("the wake-up timer's waiter");
   const DWORD started = ::GetTickCount();
   for (;;) {
     const DWORD spent = ::GetTickCount() - started;
