@@ -159,11 +159,16 @@ int CAppSettings::WriteMailRows() {
 }
 
 SettingsSaveResult CAppSettings::AnswerOfWrites(int written, CProfileWriteBatch& batch, const char* what) {
-  if (!batch.Commit() && batch.FilesFailed()) written = 0;
-  const SettingsSaveResult result(!written                         ? SettingsSaveOutcome::kWriteFailed
-                                  : !batch.RefusedValues().empty() ? SettingsSaveOutcome::kValuesRefused
-                                                                   : SettingsSaveOutcome::kSaved,
-                                  batch.RefusedValues());
+  // A file left alone because it cannot be changed safely is named, not
+  // blamed on the disk.
+  if (!batch.Commit() && batch.FilesFailedOnDisk()) written = 0;
+  const SettingsSaveResult result =
+      !batch.UnsafeFiles().empty()
+          ? SettingsSaveResult(batch.RefusedValues(), batch.UnsafeFiles(), !written)
+          : SettingsSaveResult(!written                         ? SettingsSaveOutcome::kWriteFailed
+                               : !batch.RefusedValues().empty() ? SettingsSaveOutcome::kValuesRefused
+                                                                : SettingsSaveOutcome::kSaved,
+                               batch.RefusedValues());
   if (!result.Saved())
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The %s were not all saved: %s", what,
              result.Reason(m_settingsFolder).c_str());
