@@ -63,6 +63,8 @@ set(nodiscard_functions
   "auctions/GoneListing.h @ CAuctionItem* auction @ TakeGoneListingAnswer(auction, 220)"
   "core/DocumentCommands.h @ char* buffer @ FormatClockStatus(buffer, 8)"
   "app/program/MainApp.h @ CMainApp& app @ app.HandOverToRunningCopy(nullptr)"
+  "app/program/MainApp.h @ CMainApp& app, HWND* running @ app.WaitForRunningCopy(running)"
+  "app/program/MainDlg.h @ CMainDlg& dialog @ dialog.CheckWakeUpIfFree()"
 )
 
 # ---- The build's own compile command, from its compile_commands.json ----

@@ -266,7 +266,10 @@ public:
   // The mail options of "Options\Alerts", the password enciphered, copied
   // under lock #5 and written after it. The alert options call it after
   // they changed them. Busy (nothing written) when the lock is not had;
-  // otherwise as SaveSettings says what was not written.
+  // otherwise as SaveSettings says what was not written. The values are in
+  // use either way, so a mail save not made is owed: every later
+  // SaveSettings (the program's end at the latest) writes the mail options
+  // too, until one of them or a later mail save has put them on disk.
   SettingsSaveResult SaveMailSettings();
 
   // The picture file of an auction: "<Data folder>\<item number>"; empty
@@ -326,6 +329,9 @@ private:
   // written is 0 when a part of it could not be written; what names them in
   // the log ("settings").
   SettingsSaveResult AnswerOfWrites(int written, CProfileWriteBatch& batch, const char* what);
+  // The mail options' rows of the option table, the password enciphered:
+  // 0 when a value could not be written.
+  int WriteMailRows() REQUIRES(g_settingsLock);
   void LoadOptionTable() REQUIRES(g_settingsLock);
   void SaveOptionTable() REQUIRES(g_settingsLock);
   // The live copy of "AutoRefresh" made again from the option.
@@ -360,6 +366,9 @@ private:
   std::string m_settingsFolder;
   SystemKeys m_keys;
   std::atomic<int> m_liveAutoRefresh{0};
+  // A mail save was not made: the next SaveSettings writes the mail options
+  // (set also where lock #5 was not had).
+  std::atomic<bool> m_mailRowsOwed{false};
   mutable std::mutex m_liveMailMutex;
   std::string m_liveMailSendTo;
   int m_liveMailPlainText = 0;

@@ -265,9 +265,12 @@ void CAppSettings::MarkFavoriteDeleted(const CImportSource* entry) {
 
 void CAppSettings::DeleteFavorite(CImportSource* entry) {
   if (!entry) return;
-  // The stored copy is marked after lock #5 is let go.
+  // The stored copy is marked after lock #5 is let go, numbered like a
+  // save's copy: an older save's list that reaches the disk later does not
+  // bring the favourite back.
   CProfileWriteBatch batch;
   if (!AcquireLock(kLockSettings)) return;
+  batch.StampCopy();
   if (Favorites.IndexOf(entry) >= 0) {
     MarkFavoriteDeleted(entry);
     if (entry->Type != 0) {
@@ -338,9 +341,13 @@ CBlockedSeller* CAppSettings::AddBlockedSeller(const char* name, CBlockedSeller*
   if (known) *known = nullptr;
   std::string normal = NormalizeSellerName(name);
   if (normal.empty()) return nullptr;
-  // The list's file is made under lock #5 and written after it.
+  // The list's file is made under lock #5 and written after it, numbered
+  // like a save's copy: an older save's list that reaches the disk later
+  // does not put the old list back.
+  CProfileWriteBatch batch;
   CSectionFilesLater later;
   if (!AcquireLock(kLockSettings)) return nullptr;
+  batch.StampCopy();
   CBlockedSeller* added = nullptr;
   if (CBlockedSeller* existing = FindBlockedSeller(normal.c_str())) {
     if (known) *known = existing;
@@ -356,8 +363,11 @@ CBlockedSeller* CAppSettings::AddBlockedSeller(const char* name, CBlockedSeller*
 
 int CAppSettings::DeleteBlockedSeller(CBlockedSeller* seller) {
   if (!seller) return 0;
+  // Numbered as in AddBlockedSeller.
+  CProfileWriteBatch batch;
   CSectionFilesLater later;
   if (!AcquireLock(kLockSettings)) return 0;
+  batch.StampCopy();
   int found = BlockedSellers.IndexOf(seller) >= 0 ? 1 : 0;
   if (found) {
     BlockedSellers.Remove(seller);

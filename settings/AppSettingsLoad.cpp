@@ -126,11 +126,22 @@ SettingsSaveResult CAppSettings::SaveMailSettings() {
   // every send, and written after it is let go.
   CProfileWriteBatch batch;
   if (!LockSettings()) {
+    // In use all the same: the next save of the settings writes them.
+    m_mailRowsOwed = true;
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "The mail settings were not saved: they were in use by another task of the program.");
     return SettingsSaveResult(SettingsSaveOutcome::kBusy);
   }
   batch.StampCopy();
+  m_mailRowsOwed = false;
+  const int ok = WriteMailRows();
+  UnlockSettings();
+  SettingsSaveResult result = AnswerOfWrites(ok, batch, "mail settings");
+  if (!result.Saved()) m_mailRowsOwed = true;
+  return result;
+}
+
+int CAppSettings::WriteMailRows() {
   int ok = 1;
   int count = 0;
   const OptionRow* rows = GetOptionTable(&count);
@@ -144,16 +155,20 @@ SettingsSaveResult CAppSettings::SaveMailSettings() {
     else
       ok &= WriteProfileStringEx(row.Section, row.Key, OptionText(*this, row));
   }
-  UnlockSettings();
-  return AnswerOfWrites(ok, batch, "mail settings");
+  return ok;
 }
 
 SettingsSaveResult CAppSettings::AnswerOfWrites(int written, CProfileWriteBatch& batch, const char* what) {
-  if (!batch.Commit() && batch.FilesFailed()) written = 0;
-  const SettingsSaveResult result(!written                         ? SettingsSaveOutcome::kWriteFailed
-                                  : !batch.RefusedValues().empty() ? SettingsSaveOutcome::kValuesRefused
-                                                                   : SettingsSaveOutcome::kSaved,
-                                  batch.RefusedValues());
+  // A file left alone because it cannot be changed safely is named, not
+  // blamed on the disk.
+  if (!batch.Commit() && batch.FilesFailedOnDisk()) written = 0;
+  const SettingsSaveResult result =
+      !batch.UnsafeFiles().empty()
+          ? SettingsSaveResult(batch.RefusedValues(), batch.UnsafeFiles(), !written)
+          : SettingsSaveResult(!written                         ? SettingsSaveOutcome::kWriteFailed
+                               : !batch.RefusedValues().empty() ? SettingsSaveOutcome::kValuesRefused
+                                                                : SettingsSaveOutcome::kSaved,
+                               batch.RefusedValues());
   if (!result.Saved())
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The %s were not all saved: %s", what,
              result.Reason(m_settingsFolder).c_str());
@@ -364,6 +379,10 @@ SettingsSaveResult CAppSettings::SaveSettings(int savePasswords, int saveLists) 
     saved &= GetStatistics().Save();
   }
   SaveOptionTable();
+  // Only the mail save writes the mail options; one that was not made left
+  // them to this one.
+  const bool mailRowsOwed = m_mailRowsOwed.exchange(false);
+  if (mailRowsOwed) saved &= WriteMailRows();
   saved &= GetWebSnipeSettings().Save();
   WriteAutostart(m_keys.RunKey.c_str(), Autostart, m_programPath.c_str());
   for (int i = 0; i < GetSize(); ++i)
@@ -375,5 +394,7 @@ SettingsSaveResult CAppSettings::SaveSettings(int savePasswords, int saveLists) 
   if (importListsMade && !listsWritten && Collaborators.MarkImportsChanged)
     Collaborators.MarkImportsChanged();
   saved &= listsWritten;
-  return AnswerOfWrites(saved, batch, "settings");
+  SettingsSaveResult result = AnswerOfWrites(saved, batch, "settings");
+  if (mailRowsOwed && !result.Saved()) m_mailRowsOwed = true;
+  return result;
 }

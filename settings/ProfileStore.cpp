@@ -397,6 +397,8 @@ bool OthersKept(const std::string& file, const ReaderView& before, const std::ve
 // the values refused because no form of them reads back.
 struct FileWriteOutcome {
   bool Written = true;
+  // Not written because the system's reader cannot read it safely.
+  bool Unsafe = false;
   std::vector<std::string> Refused;
 };
 
@@ -453,12 +455,16 @@ void AmendUnread(std::vector<NotedChange>& changes, const std::vector<NotedChang
 }
 
 // One try of the system's writer: false when a write failed or another
-// value changed (the old file is then back in place).
+// value changed (the old file is then back in place), or, with *unsafe
+// set, when the file cannot be read safely (it is left alone).
 bool WriteThroughSystem(const std::string& file, const std::string& old,
-                        const std::vector<NotedChange>& changes) {
+                        const std::vector<NotedChange>& changes, bool* unsafe) {
   ForgetCachedFile(file);
   ReaderView before;
-  if (!ReadWholeView(file, before)) return false;
+  if (!ReadWholeView(file, before)) {
+    *unsafe = true;
+    return false;
+  }
   bool written = true;
   for (const NotedChange& change : changes)
     written = ::WritePrivateProfileStringA(change.Section.c_str(), change.Key.c_str(),
@@ -526,7 +532,7 @@ FileWriteOutcome WriteChanges(const std::string& file, const std::vector<NotedCh
     if (changes.empty() || (!existed && removesOnly)) return outcome;
     bool wrote = false;
     if (systemWriter) {
-      if (!WriteThroughSystem(file, old, changes)) {
+      if (!WriteThroughSystem(file, old, changes, &outcome.Unsafe)) {
         outcome.Written = false;
         return outcome;
       }
@@ -932,6 +938,10 @@ int CProfileWriteBatch::Commit() {
     if (!outcome.Written) {
       m_result = 0;
       m_filesFailed = true;
+      if (outcome.Unsafe)
+        m_unsafeFiles.push_back(file.Path);
+      else
+        m_filesFailedOnDisk = true;
     }
     if (!outcome.Refused.empty()) m_result = 0;
     m_refused.insert(m_refused.end(), outcome.Refused.begin(), outcome.Refused.end());

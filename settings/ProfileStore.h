@@ -168,11 +168,18 @@ public:
   // "[section] key" of each value refused.
   bool FilesFailed() const { return m_filesFailed; }
   const std::vector<std::string>& RefusedValues() const { return m_refused; }
+  // Of the files not written: the paths of those the system's reader
+  // cannot read safely (left as they were on purpose), and whether any
+  // other could not be written.
+  const std::vector<std::string>& UnsafeFiles() const { return m_unsafeFiles; }
+  bool FilesFailedOnDisk() const { return m_filesFailedOnDisk; }
 
 private:
   bool m_outer;
   bool m_open = true;
   int m_result = 1;
   bool m_filesFailed = false;
+  bool m_filesFailedOnDisk = false;
   std::vector<std::string> m_refused;
+  std::vector<std::string> m_unsafeFiles;
 };

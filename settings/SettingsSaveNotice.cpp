@@ -28,9 +28,14 @@ struct RetryNotice {
   // Saves asked for it that have not answered yet; answered at 0.
   int Outstanding = 0;
   bool Answered = false;
-  // The last answer: a later save of the same values stands for the ones
-  // before it.
+  // The answer told: the last one, unless it came from a narrower save
+  // than a failure before it (a later save of the same values stands for
+  // the ones before it, but a narrower one says nothing of what a wider
+  // one did not write).
   SettingsSaveResult Result;
+  // The arguments of the save whose answer Result is.
+  int ResultPasswords = 0;
+  int ResultLists = 0;
 };
 
 class CSettingsNotices {
@@ -63,10 +68,16 @@ public:
 
   // The retry's thread: the answer is kept for the window's poll, or told
   // here when the notice has no window.
-  void Answer(const std::shared_ptr<RetryNotice>& notice, const SettingsSaveResult& result) {
+  void Answer(const std::shared_ptr<RetryNotice>& notice, const SettingsSaveResult& result, int savePasswords,
+              int saveLists) {
     {
       std::lock_guard<std::mutex> hold(m_mutex);
-      notice->Result = result;
+      const bool asWide = savePasswords >= notice->ResultPasswords && saveLists >= notice->ResultLists;
+      if (notice->Result.Saved() || asWide) {
+        notice->Result = result;
+        notice->ResultPasswords = savePasswords;
+        notice->ResultLists = saveLists;
+      }
       if (--notice->Outstanding > 0) return;
       notice->Answered = true;
       // A window that is gone polls no more: the answer was logged.
@@ -75,7 +86,9 @@ public:
       m_notices.erase(std::remove(m_notices.begin(), m_notices.end(), notice), m_notices.end());
       if (windowGone) return;
     }
-    if (!result.Saved() && !Ended()) notice->Tell(nullptr, result.UserMessage(notice->Folder));
+    // Answered: no save changes it any more.
+    if (!notice->Result.Saved() && !Ended())
+      notice->Tell(nullptr, notice->Result.UserMessage(notice->Folder));
   }
 
   // The window's timer: tells what was answered for it, and ends when
@@ -179,7 +192,9 @@ void SaveSettingsTellingUser(CAppSettings& settings, int savePasswords, int save
     window = nullptr;
   std::shared_ptr<RetryNotice> notice = Notices().Join(settings, window, std::move(tell));
   SaveSettingsWhenFree(settings, savePasswords, saveLists,
-                       [notice](const SettingsSaveResult& result) { Notices().Answer(notice, result); });
+                       [notice, savePasswords, saveLists](const SettingsSaveResult& result) {
+                         Notices().Answer(notice, result, savePasswords, saveLists);
+                       });
 }
 
 void EndSettingsNotices() {

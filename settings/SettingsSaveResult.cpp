@@ -7,8 +7,18 @@ std::string SettingsSaveResult::Reason(const std::string& folder) const {
     case SettingsSaveOutcome::kBusy:
       return "The settings are in use by another task of the program, so they were not saved yet.";
     case SettingsSaveOutcome::kWriteFailed:
-      text = "A settings file in " + folder +
-             " could not be written: the disk may be full or the folder read-only.";
+      if (m_diskFailed || m_unsafeFiles.empty())
+        text = "A settings file in " + folder +
+               " could not be written: the disk may be full or the folder read-only.";
+      if (!m_unsafeFiles.empty()) {
+        if (!text.empty()) text += "\n";
+        text += m_unsafeFiles.size() == 1
+                    ? "This settings file cannot be changed safely (it is damaged, or too large to check), "
+                      "so it was left as it was:"
+                    : "These settings files cannot be changed safely (they are damaged, or too large to "
+                      "check), so they were left as they were:";
+        for (const std::string& file : m_unsafeFiles) text += "\n" + file;
+      }
       break;
     case SettingsSaveOutcome::kValuesRefused: break;
   }

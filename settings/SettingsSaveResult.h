@@ -21,6 +21,13 @@ public:
   explicit SettingsSaveResult(SettingsSaveOutcome outcome) : m_outcome(outcome) {}
   SettingsSaveResult(SettingsSaveOutcome outcome, std::vector<std::string> refused)
       : m_outcome(outcome), m_refused(std::move(refused)) {}
+  // A write that failed on files the program cannot change safely (named),
+  // and with diskFailed on another file too.
+  SettingsSaveResult(std::vector<std::string> refused, std::vector<std::string> unsafeFiles, bool diskFailed)
+      : m_outcome(SettingsSaveOutcome::kWriteFailed),
+        m_refused(std::move(refused)),
+        m_unsafeFiles(std::move(unsafeFiles)),
+        m_diskFailed(diskFailed) {}
 
   SettingsSaveOutcome Outcome() const { return m_outcome; }
   // Every value is on disk.
@@ -46,4 +53,6 @@ public:
 private:
   SettingsSaveOutcome m_outcome = SettingsSaveOutcome::kSaved;
   std::vector<std::string> m_refused;
+  std::vector<std::string> m_unsafeFiles;
+  bool m_diskFailed = true;
 };

@@ -95,7 +95,8 @@ bool CEmailSetupDlg::SaveControls() {
     return false;
   }
   // In use from now on; a save that did not reach the disk keeps the dialog
-  // open, so that the user knows the next start would not have them.
+  // open, so that the user knows they are not stored yet (the next save of
+  // the settings, at the program's end at the latest, writes them).
   const SettingsSaveResult saved = GetAppSettings().SaveMailSettings();
   if (saved.Saved()) return true;
   TellOptionsNotSaved(m_hWnd, saved.UserMessage(GetAppSettings().GetSettingsFolder(), "mail settings"));

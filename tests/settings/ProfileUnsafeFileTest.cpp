@@ -157,3 +157,19 @@ TEST_F(ProfileUnsafeFileTest, AStartOverSuchAnOptionsFileLoadsItsOptionsAndLeave
   EXPECT_EQ(PostedNotices(), 1);
   EXPECT_NE(TakeRefusedProfileFilesNotice().find(file), std::string::npos);
 }
+
+// A save of the settings that meets such a file names it as the reason,
+// and does not blame the disk: every other file is written.
+TEST_F(ProfileUnsafeFileTest, ASaveThatMeetsSuchAFileNamesItAndDoesNotBlameTheDisk) {
+  auto settings = Make();
+  const std::string file = SettingsFile("Options.ini");
+  ASSERT_TRUE(WriteWholeFile(file, DamagedFile("Options", 40000, true)));
+  settings->LoadSettings(nullptr, nullptr);
+  const SettingsSaveResult saved = settings->SaveSettings(1, 1);
+  ASSERT_TRUE(saved.WriteFailed());
+  const std::string reason = saved.Reason(settings->GetSettingsFolder());
+  EXPECT_EQ(reason.find("disk may be full"), std::string::npos) << reason;
+  EXPECT_NE(reason.find(file), std::string::npos) << reason;
+  const std::string told = saved.UserMessage(settings->GetSettingsFolder());
+  EXPECT_NE(told.find(file), std::string::npos) << told;
+}

@@ -19,6 +19,7 @@
 #include "features/options/OptionsServices.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
+#include "settings/MailOptions.h"
 #include "settings/ProfileStore.h"
 #include "settings/SettingsSaveRetry.h"
 #include "system/AtomicFileWriter.h"
@@ -74,6 +75,7 @@ const NotSavedCase kCases[] = {
 // The values the rows change, and what each becomes.
 constexpr int kOldDays = 20;
 constexpr int kNewDays = 27;
+constexpr char kOldServer[] = "smtp.old.example";
 constexpr char kNewServer[] = "smtp.changed.example";
 
 // What the windows of the test told the user, whichever window told it.
@@ -152,6 +154,12 @@ TEST_P(SettingsNotSavedTest, OneMessageSaysWhatWasNotSavedAndWhy) {
     ASSERT_TRUE(lock.Held());
     settings.DeletedItemsDays = kOldDays;
   }
+  // An earlier case's mail set-up left the new server in use, which its
+  // program end stored.
+  MailOptions oldMail;
+  ASSERT_TRUE(CopyMailOptions(settings, &oldMail));
+  oldMail.Server = kOldServer;
+  ASSERT_TRUE(SetMailOptions(settings, oldMail));
   if (c.path == Path::kSettingsImport) {
     // The file to import holds the new value; the live one is the old.
     g_importFile = UseTestDataRoot() + "\\NotSavedImport.txt";
