@@ -394,9 +394,9 @@ private:
 
   // Owning: the collection's auctions.
   CObjectList m_items GUARDED_BY(g_dataLock){true};
-  // Not owning, UI thread: auctions of timer rounds not queued yet, which
-  // may have left since (looked up in m_items before one is read).
-  CObjectList RoundLeft{false};
+  // UI thread: the item numbers of timer rounds' auctions not queued yet.
+  // Kept by number, as an auction may leave before the next tick.
+  std::vector<std::string> RoundLeft;
   // Not owning: auctions the user deleted (state bit 512).
   CObjectList DeletedItems GUARDED_BY(g_dataLock){false};
   // Owning: auctions taken out for good, freed by SweepRemovedItems once

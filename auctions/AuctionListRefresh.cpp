@@ -2,6 +2,8 @@
 // the countdown) and the web-snipe actions waiting for the main window.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "settings/AppSettings.h"
@@ -123,13 +125,15 @@ void CAuctionList::QueueTimerRound(const CObjectList& round) {
   int reached = 0;
   QueueItemRequestsTaking(QueueLocks::kIfFree, &reached, 256, nullptr, round, 0, 1, 0, 0, 60);
   if (reached >= round.GetSize()) return;
-  const std::unordered_set<const CObject*> kept(RoundLeft.begin(), RoundLeft.end());
-  for (int i = reached; i < round.GetSize(); ++i)
-    if (kept.count(round.GetAt(i)) == 0) RoundLeft.Add(round.GetAt(i));
+  std::unordered_set<std::string> kept(RoundLeft.begin(), RoundLeft.end());
+  for (int i = reached; i < round.GetSize(); ++i) {
+    const char* number = static_cast<const CAuctionItem*>(round.GetAt(i))->ItemNumber;
+    if (kept.insert(number).second) RoundLeft.emplace_back(number);
+  }
 }
 
 void CAuctionList::QueueRoundLeft() {
-  if (RoundLeft.IsEmpty()) return;
+  if (RoundLeft.empty()) return;
   // Made before the look at the lists: an auction found there stays whole
   // until it is queued, even if it leaves meanwhile.
   CAuctionHold hold(*this);
@@ -137,12 +141,13 @@ void CAuctionList::QueueRoundLeft() {
   {
     CDataLockTry lock;
     if (!lock.Held()) return;
-    const std::unordered_set<const CObject*> left(RoundLeft.begin(), RoundLeft.end());
-    for (CObject* object : m_items)
-      if (left.count(object) != 0 && !IsClosedState(static_cast<CAuctionItem*>(object)->State))
-        due.Add(object);
+    const std::unordered_set<std::string_view> left(RoundLeft.begin(), RoundLeft.end());
+    for (CObject* object : m_items) {
+      const auto* auction = static_cast<const CAuctionItem*>(object);
+      if (left.count(auction->ItemNumber) != 0 && !IsClosedState(auction->State)) due.Add(object);
+    }
   }
-  RoundLeft.RemoveAll();
+  RoundLeft.clear();
   QueueTimerRound(due);
 }
 
