@@ -54,6 +54,9 @@ protected:
     WriteSiteRouting(site);
     UseSiteRouting(GetAppSettings(), site);
     WriteProfileStringEx(kUpdateSection, kUpdateManifestKey, kFakeManifestUrl);
+    // No check of the window's own start beside the ones a test makes: an
+    // earlier test's save may have stored the option on, its default.
+    WriteProfileIntEx("Options\\General", "AutoUpdateOnStart", 0);
     target = GetUpdateTargetPath();
     ::DeleteFileA(target.c_str());
   }
