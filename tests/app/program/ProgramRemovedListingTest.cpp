@@ -303,8 +303,21 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndSta
     const PathCase& c = kPaths[i];
     // The amount's currency is the one last read from the site (none for
     // the auction gone before its first read).
-    const std::vector<std::string> told = LinesHolding(
+    std::vector<std::string> told = LinesHolding(
         log, std::string("16.00 on ") + c.Number + " not placed: eBay no longer has this listing.");
+    // The own bid's auction may be found gone only once its bid's first
+    // step went to the site: then the alert says the bid was sent, and the
+    // log shows that step before it.
+    if (c.Path == RefreshPath::kOwnBid) {
+      const std::string sent =
+          std::string("16.00 on ") + c.Number + " was sent; eBay no longer has this listing.";
+      const std::vector<std::string> sentTold = LinesHolding(log, sent);
+      if (!sentTold.empty()) {
+        const size_t prepared = log.find(std::string("Prepare bid on auction ") + c.Number);
+        EXPECT_LT(prepared, log.find(sent)) << c.Name << ": told as sent before its bid went out\n" << log;
+      }
+      told.insert(told.end(), sentTold.begin(), sentTold.end());
+    }
     ASSERT_EQ(told.size(), 1u) << c.Name << "\n" << log;
     EXPECT_NE(told[0].find("Alert - auction lost"), std::string::npos) << c.Name << ": " << told[0];
     if (!Leaves(c)) continue;
