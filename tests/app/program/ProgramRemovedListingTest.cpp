@@ -10,7 +10,9 @@
 // restart.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -93,6 +95,15 @@ bool IsAbout(const FakeRequest& r, const std::string& number) {
   return r.path.find(number) != std::string::npos || r.QueryValue("aid") == number || ItemOf(r) == number;
 }
 
+// A request's arrival as the local time of day, to the millisecond.
+std::string ArrivalText(const FakeRequest& r) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(r.arrival.time_since_epoch()).count();
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  char text[32] = {};
+  std::strftime(text, sizeof(text), "%H:%M:%S", std::localtime(&seconds));
+  return std::string(text) + "." + std::to_string(1000 + ms % 1000).substr(1);
+}
+
 // The first window below top with that control id.
 HWND FindChild(HWND top, int id) {
   struct Search {
@@ -154,6 +165,17 @@ protected:
   }
   void TearDown() override { site.Stop(); }
 
+  // What the program's log and the site's record say about the auction so
+  // far, for a failure's message.
+  std::string Story(const std::string& number) {
+    std::string story = "log:\n";
+    for (const std::string& line : LinesHolding(ReadWholeFile(LogPath()), number)) story += line + "\n";
+    story += "site:\n";
+    for (const FakeRequest& r : site.Requests())
+      if (IsAbout(r, number)) story += ArrivalText(r) + " " + r.target + "\n";
+    return story;
+  }
+
   static std::string LogPath() { return UseTestDataRoot() + "\\log.txt"; }
   std::string SavedFile(RunningProgram& program) {
     ::SendMessageA(program.Window(), WM_COMMAND, ID_CMD_SAVE, 0);
@@ -170,6 +192,27 @@ protected:
   }
   void Remove(const PathCase& c) {
     site.WithState([&](FakeSiteState& s) { return s.items[c.Number].fields["gone"] = "1"; });
+  }
+  // Whether the site was asked for the auction's page after the first from
+  // requests of its record.
+  bool PageAskedSince(const char* number, size_t from) {
+    const std::vector<FakeRequest> record = site.Requests();
+    for (size_t r = from; r < record.size(); ++r)
+      if (KindOf(record[r]) == "item" && ItemOf(record[r]) == number) return true;
+    return false;
+  }
+  // Removes the auction on the site, then gives the user's refresh command
+  // until the program asks for the auction's page. A refresh passes over an
+  // auction whose earlier refresh is still under way, as Refresh All's or
+  // the start's may be on a loaded machine; that one read the page before
+  // the removal. A page asked for after it finds the listing gone.
+  void RemoveAndRefresh(const PathCase& c, const std::function<void()>& command) {
+    Remove(c);
+    const size_t from = site.Requests().size();
+    for (int press = 0; press < 10; ++press) {
+      command();
+      if (PumpUntil([&] { return PageAskedSince(c.Number, from); }, 3000)) return;
+    }
   }
   // Selects the auction's row as the user does: its number typed into the
   // item box again (the auction is loaded already).
@@ -191,13 +234,11 @@ protected:
     switch (c.Path) {
       case RefreshPath::kStart: break;  // removed before the start
       case RefreshPath::kRefreshAll:
-        Remove(c);
-        ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_REFRESH_ALL, 0);
+        RemoveAndRefresh(c, [&] { ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_REFRESH_ALL, 0); });
         break;
       case RefreshPath::kF5:
         SelectRow(program, c.Number);
-        Remove(c);
-        ::PostMessageA(grid, WM_KEYDOWN, VK_F5, 0);
+        RemoveAndRefresh(c, [&] { ::PostMessageA(grid, WM_KEYDOWN, VK_F5, 0); });
         break;
       case RefreshPath::kOwnBid:
       case RefreshPath::kAutomatic: Remove(c); break;  // the program's own time
@@ -248,7 +289,8 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndSta
       seenAtLeave[i] = site.Requests().size();
     } else {
       EXPECT_TRUE(PumpUntil([&] { return SavedMarked(program, c.Number); }, wait))
-          << c.Name << ": the auction is not kept marked as removed";
+          << c.Name << ": the auction is not kept marked as removed\n"
+          << Story(c.Number);
     }
     // The wake-up is armed for the nearest bid still ahead, and its refresh
     // comes back as an add's: the bid's auction, which stays, lets its end
