@@ -19,6 +19,18 @@ constexpr DWORD kSliceMs = 20;
 
 std::atomic<DWORD> g_uiWaitMs{CAuctionFileGate::kUiWaitMs};
 
+// Whether a wait that has waited so long has reached its bound (INFINITE:
+// none).
+bool BoundReached(DWORD waited, DWORD timeoutMs) {
+  return timeoutMs != INFINITE && waited >= timeoutMs;
+}
+
+// The next sleep of a wait that has waited so long: a slice, or what is
+// left of its bound when that is less.
+DWORD NextSlice(DWORD waited, DWORD timeoutMs) {
+  return timeoutMs != INFINITE && timeoutMs - waited < kSliceMs ? timeoutMs - waited : kSliceMs;
+}
+
 // How many waits for the gate this thread is inside (a sent message's
 // handler runs inside the wait that lets it through).
 thread_local int t_gateWaits = 0;
@@ -154,7 +166,7 @@ bool CAuctionFileGate::WaitInTurn(Waiter& waiter, DWORD timeoutMs,
       // Handed over while it was giving up: it holds the gate now.
       if (waiter.Granted) return true;
       waited = ::GetTickCount() - start;
-      if (giveUp || (timeoutMs != INFINITE && waited >= timeoutMs)) {
+      if (giveUp || BoundReached(waited, timeoutMs)) {
         m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &waiter));
         if (waiter.IsSwitch) --m_switches;
         Tell(Step::kGaveUp, waiter.Who);
@@ -168,10 +180,8 @@ bool CAuctionFileGate::WaitInTurn(Waiter& waiter, DWORD timeoutMs,
         continue;
       }
     }
-    DWORD slice = kSliceMs;
-    if (timeoutMs != INFINITE && timeoutMs - waited < slice) slice = timeoutMs - waited;
     // A quit posted to the windows' thread ends its wait.
-    if (!WaitPumping(waiter.Wake, slice)) giveUp = true;
+    if (!WaitPumping(waiter.Wake, NextSlice(waited, timeoutMs))) giveUp = true;
   }
 }
 
@@ -206,15 +216,14 @@ bool CAuctionFileGate::TakeWithOwnWaiter(const std::string& who, DWORD timeoutMs
         return true;
       }
       waited = ::GetTickCount() - start;
-      if (timeoutMs != INFINITE && waited >= timeoutMs) {
+      if (BoundReached(waited, timeoutMs)) {
         Tell(Step::kGaveUp, who);
         return false;
       }
     }
-    DWORD slice = kSliceMs;
-    if (timeoutMs != INFINITE && timeoutMs - waited < slice) slice = timeoutMs - waited;
     // A quit posted meanwhile does not end this wait: the process ends right
     // after it anyway, and only the save keeps what changed.
+    const DWORD slice = NextSlice(waited, timeoutMs);
     if (!WaitPumping(own->Wake, slice)) ::WaitForSingleObject(own->Wake, slice);
   }
 }

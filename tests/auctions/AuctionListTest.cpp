@@ -17,7 +17,18 @@
 
 namespace {
 
-class AuctionListTest : public AuctionListFixture {};
+class AuctionListTest : public AuctionListFixture {
+protected:
+  // A group with a refresh period of its own, whose round is due at once;
+  // 0 (no group) when seconds is 0.
+  int GroupWithRoundDue(int seconds) {
+    if (seconds == 0) return 0;
+    CBidGroup* group = AddGroup(0);
+    group->RefreshSeconds = seconds;
+    group->CreatedTime = CurrentTime() - CTimeSpan(seconds + 100);
+    return group->GroupId;
+  }
+};
 
 TEST_F(AuctionListTest, NumberInDeletedItemsIsNotNewAndCountsTheHit) {
   CAuctionItem* auction = AddAuction("210000000001");
@@ -319,13 +330,7 @@ TEST_F(AuctionListTest, ACountdownRoundThatFindsTheAuctionsHeldIsQueuedAtALaterT
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(ClearCollection(*m_list));
     const std::string number = "27000000010" + std::to_string(n++);
-    int groupId = 0;
-    if (c.groupSeconds != 0) {
-      CBidGroup* group = AddGroup(0);
-      group->RefreshSeconds = c.groupSeconds;
-      group->CreatedTime = CurrentTime() - CTimeSpan(c.groupSeconds + 100);
-      groupId = group->GroupId;
-    }
+    const int groupId = GroupWithRoundDue(c.groupSeconds);
     AddAuction(number.c_str(), kStateOpen, 0, groupId);
     m_list->RefreshCounter = c.counterBefore;
     TakeQueued();
@@ -382,13 +387,7 @@ TEST_F(AuctionListTest, ACountdownRoundWhoseQueueingFindsALockBusyQueuesTheRestA
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(ClearCollection(*m_list));
-    int groupId = 0;
-    if (c.groupSeconds != 0) {
-      CBidGroup* group = AddGroup(0);
-      group->RefreshSeconds = c.groupSeconds;
-      group->CreatedTime = CurrentTime() - CTimeSpan(c.groupSeconds + 100);
-      groupId = group->GroupId;
-    }
+    const int groupId = GroupWithRoundDue(c.groupSeconds);
     std::vector<std::string> numbers;
     for (int k = 0; k < c.auctions; ++k) {
       numbers.push_back(std::to_string(271100000000LL + 1000 * n + k));

@@ -16,27 +16,18 @@
 #include "auctions/AuctionFile.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
-#include "auctions/InstanceMessage.h"
 #include "base/UiMessageCodes.h"
 #include "resources/resource.h"
 #include "settings/AppSettings.h"
 #include "tests/app/program/MainWindowFixture.h"
+#include "tests/support/HandOverSend.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 
-// The hand-over as a second start sends it; whether the window took it.
-bool SendHandOver(HWND window, const std::string& number) {
-  InstanceMessage record;
-  record.SetAddress(number.c_str());
-  record.Kind = InstanceMessage::KindAddAuction;
-  COPYDATASTRUCT data = {InstanceMessage::kSize, InstanceMessage::kSize, &record};
-  DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                               10000, &answer) != 0 &&
-         answer != 0;
-}
+// How long a hand-over waits for the window to take it.
+constexpr DWORD kHandOverMs = 10000;
 
 // Runs send on another thread while this one takes only what is sent to
 // it: what the window posts to itself meanwhile stays queued.
@@ -111,7 +102,7 @@ TEST_P(ExitHandOverTest, NoStartIsToldItsAuctionWasTakenWhenTheSavedFileLacksIt)
     std::thread start;
     if (c.at == HandOverAt::kDuringTheQuestion)
       start = std::thread([&] {
-        taken = SendHandOver(window, number);
+        taken = SendHandOver(window, number, kHandOverMs);
         sent = true;
       });
     // A queued add is kept for the window's loop while the box is open.
@@ -128,7 +119,7 @@ TEST_P(ExitHandOverTest, NoStartIsToldItsAuctionWasTakenWhenTheSavedFileLacksIt)
   };
 
   if (c.at != HandOverAt::kDuringTheQuestion)
-    taken = WhileTakingSentOnly([&] { return SendHandOver(window, number); });
+    taken = WhileTakingSentOnly([&] { return SendHandOver(window, number, kHandOverMs); });
   ASSERT_EQ(UiMessageQueued(window), c.at != HandOverAt::kDuringTheQuestion);
   if (c.at == HandOverAt::kExternalCloseAfterIt) {
     WhileTakingSentOnly([&] {
@@ -154,7 +145,7 @@ TEST_P(ExitHandOverTest, NoStartIsToldItsAuctionWasTakenWhenTheSavedFileLacksIt)
   // Called off: the window takes hand-overs again and adds them.
   EXPECT_FALSE(dlg->IsClosing());
   const std::string later = "470000000002";
-  EXPECT_TRUE(WhileTakingSentOnly([&] { return SendHandOver(window, later); }));
+  EXPECT_TRUE(WhileTakingSentOnly([&] { return SendHandOver(window, later, kHandOverMs); }));
   EXPECT_TRUE(PumpUntil(
       [&] {
         return GetAuctionList().FindAuction(later.c_str()) != nullptr &&

@@ -19,7 +19,6 @@
 #include "auctions/AuctionFileGate.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
-#include "auctions/InstanceMessage.h"
 #include "base/AppEvent.h"
 #include "base/LockCapabilities.h"
 #include "base/SyncObjects.h"
@@ -29,6 +28,7 @@
 #include "tests/app/program/AuctionFileTexts.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/GateHolder.h"
+#include "tests/support/HandOverSend.h"
 #include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
@@ -81,18 +81,9 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   return ::CallWindowProcA(g_listProc, window, message, wp, lp);
 }
 
-// A second start's hand-over of an item number, sent from another thread
-// as the start sends it; whether the window took it.
-bool HandOver(HWND window, const std::string& number) {
-  InstanceMessage record;
-  record.SetAddress(number.c_str());
-  record.Kind = InstanceMessage::KindAddAuction;
-  COPYDATASTRUCT data = {InstanceMessage::kSize, InstanceMessage::kSize, &record};
-  DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                               5000, &answer) != 0 &&
-         answer != 0;
-}
+// How long a hand-over, sent from another thread as a second start sends
+// it, waits for the window to take it.
+constexpr DWORD kHandOverMs = 5000;
 
 // Waits (a generous while, as a safety net) until ready says yes.
 bool Eventually(const std::function<bool()>& ready) {
@@ -217,7 +208,7 @@ TEST_P(HandOversDuringFileOpenTest, AreAddedAfterTheCommandToTheFileOpenThen) {
   std::thread starts([&] {
     // File > Open waits for the gate now.
     if (!Eventually([] { return GetAuctionFileGate().WaitingSwitches() == 1; })) return;
-    for (const std::string& number : handed) taken += HandOver(dlg->m_hWnd, number) ? 1 : 0;
+    for (const std::string& number : handed) taken += SendHandOver(dlg->m_hWnd, number, kHandOverMs) ? 1 : 0;
     // The import lets the file go.
     if (c.holdMs == 0) m_gate.Stop();
   });
@@ -330,7 +321,7 @@ TEST_F(WaitsRunNothingTest, TrayRefreshAllAndExitRunAfterFileOpenOnce) {
   std::atomic<bool> handed{false};
   std::thread tray([&] {
     if (!Eventually([] { return GetAuctionFileGate().WaitingSwitches() == 1; })) return;
-    handed = HandOver(dlg->m_hWnd, "460000000001");
+    handed = SendHandOver(dlg->m_hWnd, "460000000001", kHandOverMs);
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutA(dlg->m_hWnd, WM_COMMAND, ID_CMD_TRAY_REFRESH_ALL, 0, SMTO_NORMAL, 5000, &answer);
     ::PostMessageA(dlg->m_hWnd, WM_COMMAND, ID_CMD_TRAY_REFRESH_ALL, 0);
