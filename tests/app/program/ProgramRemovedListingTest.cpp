@@ -202,10 +202,13 @@ protected:
     return false;
   }
   // Removes the auction on the site, then gives the user's refresh command
-  // until the program asks for the auction's page. A refresh passes over an
-  // auction whose earlier refresh is still under way, as Refresh All's or
-  // the start's may be on a loaded machine; that one read the page before
-  // the removal. A page asked for after it finds the listing gone.
+  // until the program asks for the auction's page; a page asked for after
+  // the removal finds the listing gone. A command may miss it: a refresh
+  // passes over an auction whose earlier refresh is still under way (the
+  // start's or Refresh All's, on a loaded machine), which read the page
+  // before the removal; and F5 refreshes the selected row, which the
+  // wake-up's refresh of the next bid's auction moves to that auction, as an
+  // add's refresh does.
   void RemoveAndRefresh(const PathCase& c, const std::function<void()>& command) {
     Remove(c);
     const size_t from = site.Requests().size();
@@ -237,8 +240,10 @@ protected:
         RemoveAndRefresh(c, [&] { ::PostMessageA(program.Window(), WM_COMMAND, ID_CMD_REFRESH_ALL, 0); });
         break;
       case RefreshPath::kF5:
-        SelectRow(program, c.Number);
-        RemoveAndRefresh(c, [&] { ::PostMessageA(grid, WM_KEYDOWN, VK_F5, 0); });
+        RemoveAndRefresh(c, [&] {
+          SelectRow(program, c.Number);
+          ::PostMessageA(grid, WM_KEYDOWN, VK_F5, 0);
+        });
         break;
       case RefreshPath::kOwnBid:
       case RefreshPath::kAutomatic: Remove(c); break;  // the program's own time
