@@ -195,9 +195,12 @@ int CAppCore::Shutdown() {
   int fileResult = SaveAuctionsAtExit(GateWait::kBounded).Code();
   int settingsSaved = GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0;
   const int terminatedBefore = m_terminated.load();
+  // Counted before the exit event is set: a work that sees it and ends while
+  // the threads below are stopped was still ended by the exit.
+  const int backgroundAtExit = CBackgroundTask::RunningCount();
   StopCycleThread();
   m_balloon.Close();
-  const bool backgroundEnded = StopBackgroundWork();
+  const bool backgroundEnded = StopBackgroundWork(backgroundAtExit);
   // After a terminated thread a lock may be held for ever and libcurl may be
   // in the middle of a transfer: the second save and the clean-up are left.
   const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
@@ -251,10 +254,10 @@ void CAppCore::StopScheduledImports() {
   ++m_threadsForcedDown;
 }
 
-bool CAppCore::StopBackgroundWork() {
+bool CAppCore::StopBackgroundWork(int runningAtExit) {
   // The exit event is set: every transfer of a background work ends at its
   // next piece of data or progress call.
-  const int running = CBackgroundTask::RunningCount();
+  const int running = std::max(runningAtExit, CBackgroundTask::RunningCount());
   // A download tells its progress window by sent messages: they go through
   // while this waits.
   const int left = CBackgroundTask::StopAll(kBackgroundWorkWaitMs, &WaitLettingSentMessagesThrough);

@@ -255,7 +255,8 @@ private:
   int FinishRun(int fileResult, int settingsSaved);
   // Stops the windows' background work before the transfer library is
   // cleaned up: false (and one log line) when some did not end in time.
-  bool StopBackgroundWork();
+  // `runningAtExit` is how many were running before the exit event was set.
+  bool StopBackgroundWork(int runningAtExit);
   bool Sleep(DWORD ms);
   void QueueClockRequest(CycleState& state, CTime now);
   void SignInOnce(CycleState& state);
