@@ -256,7 +256,8 @@ void CAppCore::StopScheduledImports() {
 
 bool CAppCore::StopBackgroundWork(int runningAtExit) {
   // The exit event is set: every transfer of a background work ends at its
-  // next piece of data or progress call.
+  // next piece of data or progress call. A work that a sent message may
+  // have started since the count is counted too.
   const int running = std::max(runningAtExit, CBackgroundTask::RunningCount());
   // A download tells its progress window by sent messages: they go through
   // while this waits.
