@@ -256,9 +256,10 @@ void CAppCore::StopScheduledImports() {
 
 bool CAppCore::StopBackgroundWork(int runningAtExit) {
   // The exit event is set: every transfer of a background work ends at its
-  // next piece of data or progress call. A work that a sent message may
-  // have started since the count is counted too.
-  const int running = std::max(runningAtExit, CBackgroundTask::RunningCount());
+  // next piece of data or progress call. No work started since the count:
+  // the waits for the threads let only sent messages through, and the
+  // events that start one are left for the window's own loop when sent.
+  const int running = runningAtExit;
   // A download tells its progress window by sent messages: they go through
   // while this waits.
   const int left = CBackgroundTask::StopAll(kBackgroundWorkWaitMs, &WaitLettingSentMessagesThrough);
