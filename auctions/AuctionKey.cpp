@@ -98,6 +98,11 @@ const char* AuctionLookupText(int answer) {
   }
 }
 
+void TellAuctionsBusy(HWND owner, const char* caption) {
+  AskAuctionListUser(owner, GoneAuctionsText({}, kAuctionLockFailed).c_str(), caption,
+                     MB_OK | MB_ICONWARNING);
+}
+
 bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
                           HWND owner, const char* caption, int scope) {
   std::vector<std::string> gone;
@@ -105,6 +110,25 @@ bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<C
   if (found == kAuctionFound) return true;
   AskAuctionListUser(owner, GoneAuctionsText(gone, found).c_str(), caption, MB_OK | MB_ICONWARNING);
   return false;
+}
+
+int WriteRefoundAuctionsOrTell(const std::vector<std::string>& numbers, int scope, HWND owner,
+                               const char* caption,
+                               const std::function<void(const std::vector<CAuctionItem*>&)>& write) {
+  std::vector<CAuctionItem*> records;
+  std::vector<std::string> gone;
+  int answer = kAuctionLockFailed;
+  CAuctionList& list = GetAuctionList();
+  if (list.Lock(kLockData)) {
+    answer = RefindAuctions(numbers, &records, &gone, scope);
+    if (answer == kAuctionFound) write(records);
+    list.Unlock(kLockData);
+  }
+  // Told once the lock is let go: the other threads do not wait for the
+  // user's OK.
+  if (answer != kAuctionFound)
+    AskAuctionListUser(owner, GoneAuctionsText(gone, answer).c_str(), caption, MB_OK | MB_ICONWARNING);
+  return answer;
 }
 
 bool RefindRemainingOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,

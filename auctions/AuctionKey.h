@@ -65,11 +65,26 @@ void LogAuctionGone(const char* itemNumber);
 // are gone (or that they were busy), and that nothing was changed; with
 // othersDone, that only those were left out.
 std::string GoneAuctionsText(const std::vector<std::string>& gone, int answer, bool othersDone = false);
+// Tells the user on owner (a message with caption) that the auctions were
+// busy (lock #1 not had within its wait) and that nothing was changed. UI
+// thread.
+void TellAuctionsBusy(HWND owner, const char* caption);
 // RefindAuctions, telling the user on owner (a message with caption) when
 // one is gone or the lock was not had; true when every one was found. UI
 // thread.
 bool RefindAuctionsOrTell(const std::vector<std::string>& numbers, std::vector<CAuctionItem*>* records,
                           HWND owner, const char* caption, int scope = kLookupCollection);
+// For a window that writes several auctions when the user confirms (the
+// notes, cost and flag dialogs): the numbers are found again and write runs
+// on their records, all in one hold of lock #1, so that nothing comes
+// between the look-up and the write. kAuctionFound: written. Otherwise
+// nothing was written and the user was told on owner, once the lock was let
+// go, which auctions are gone (kAuctionGone) or that they were busy
+// (kAuctionLockFailed: the window keeps what the user entered, for another
+// try). UI thread.
+int WriteRefoundAuctionsOrTell(const std::vector<std::string>& numbers, int scope, HWND owner,
+                               const char* caption,
+                               const std::function<void(const std::vector<CAuctionItem*>&)>& write);
 // For a window that does what it can of several auctions: records gets the
 // records the numbers still name, in order; the user is told on owner which
 // are gone and left out (or that lock #1 was not had, then records is

@@ -11,8 +11,10 @@
 #include "app/itemdialogs/ItemDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionNotifyCodes.h"
+#include "base/LockCapabilities.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "resources/grid_ids.h"
@@ -468,10 +470,24 @@ LRESULT CAuctionGridCtrl::OnSortColumn(int column, int direction, int fromHeader
 // ---------------------------------------------------------------------------
 // Keys.
 
+namespace {
+// Sets the flag on every auction in one hold of lock #1; false, setting
+// none, when the lock was not had.
+bool SetFlagOnAll(const CObjectList& auctions, int flag) {
+  const CDataLockHold hold;
+  if (!hold.Held()) return false;
+  for (CObject* object : auctions) static_cast<CAuctionItem*>(object)->SetFlagId(flag, 0);
+  return true;
+}
+}  // namespace
+
 void CAuctionGridCtrl::SetFlagOnSelection(int flag) {
   CObjectList selected(false);
-  GetSelectedAuctions(selected);
-  for (CObject* object : selected) static_cast<CAuctionItem*>(object)->SetFlagId(flag, 1);
+  if (GetSelectedAuctions(selected) == 0) return;
+  if (!SetFlagOnAll(selected, flag)) {
+    TellAuctionsBusy(m_hWnd, "Tarnwick");
+    return;
+  }
   UpdateAuctionRows(selected);
 }
 

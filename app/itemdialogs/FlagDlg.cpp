@@ -7,7 +7,6 @@
 #include "auctions/AuctionKey.h"
 #include "base/SafeText.h"
 #include "controls/lists/ListUtils.h"
-#include "base/SyncObjects.h"
 #include "resources/grid_ids.h"
 #include "resources/itemdialogs_ids.h"
 #include "settings/AppSettings.h"
@@ -26,10 +25,7 @@ CFlagDlg::CFlagDlg(std::vector<CAuctionItem*> auctions, int flagId, HWND parent)
 CFlagDlg::~CFlagDlg() = default;
 
 INT_PTR CFlagDlg::DoModal() {
-  if (m_flagId != -1) {
-    ApplyFlag(m_numbers, m_flagId, m_parent);
-    return IDOK;
-  }
+  if (m_flagId != -1) return ApplyFlag(m_numbers, m_flagId, m_parent) == kAuctionFound ? IDOK : IDCANCEL;
   return CDialog::DoModal();
 }
 
@@ -40,20 +36,17 @@ void CFlagDlg::FormatHotKey(int row, int flagId, char* text, size_t size) {
     SafeFormat(text, size, "Shift + %d", flagId - 9);
 }
 
-bool CFlagDlg::ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner) {
-  std::vector<CAuctionItem*> auctions;
-  if (!RefindAuctionsOrTell(numbers, &auctions, owner, "Tarnwick", kLookupWithDeleted)) return false;
-  if (!AcquireLock(kLockData)) return false;
-  for (CAuctionItem* auction : auctions) auction->SetFlagId(flagId, 0);
-  ReleaseLock(kLockData);
-  return true;
+int CFlagDlg::ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner) {
+  return WriteRefoundAuctionsOrTell(numbers, kLookupWithDeleted, owner, "Tarnwick",
+                                    [flagId](const std::vector<CAuctionItem*>& auctions) {
+                                      for (CAuctionItem* auction : auctions) auction->SetFlagId(flagId, 0);
+                                    });
 }
 
 bool CFlagDlg::OnInitDialog() {
   if (m_flagId != -1) {
     // Created without DoModal: the hot-key path all the same.
-    ApplyFlag(m_numbers, m_flagId, m_hWnd);
-    EndDialog(IDOK);
+    EndDialog(ApplyFlag(m_numbers, m_flagId, m_hWnd) == kAuctionFound ? IDOK : IDCANCEL);
     return true;
   }
   HWND list = GetDlgItem(IDC_FLAG_LIST);
@@ -126,5 +119,8 @@ void CFlagDlg::OnOK() {
     EndDialog(IDOK);
     return;
   }
-  EndDialog(ApplyFlag(m_numbers, flagId, m_hWnd) ? IDOK : IDCANCEL);
+  // Busy: the dialog stays open on the chosen row, for another OK.
+  const int answer = ApplyFlag(m_numbers, flagId, m_hWnd);
+  if (answer == kAuctionLockFailed) return;
+  EndDialog(answer == kAuctionFound ? IDOK : IDCANCEL);
 }

@@ -2,7 +2,8 @@
 // from the list of flags with their hot keys, or given at once by a flag hot
 // key (then no window is shown). Modal, UI thread. It keeps the auctions'
 // item numbers: OK finds them again and writes under the data lock, or,
-// when one is gone, says so and writes nothing.
+// when one is gone, says so and writes nothing; when the data lock is busy
+// it says so and stays open on the chosen row.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -30,10 +31,10 @@ public:
   // The hot-key text of a list row: "Ctrl  + %d" for the first ten rows,
   // "Shift + %d" (the id less 9) for the others.
   static void FormatHotKey(int row, int flagId, char* text, size_t size);
-  // Sets the flag on every auction of the numbers under the data lock;
-  // false when one is gone (the user is told, nothing is written) or the
-  // lock was not had.
-  static bool ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner);
+  // Sets the flag on every auction of the numbers under the data lock:
+  // kAuctionFound. When one is gone (kAuctionGone) or the lock was not had
+  // (kAuctionLockFailed) nothing is written and the user is told on owner.
+  [[nodiscard]] static int ApplyFlag(const std::vector<std::string>& numbers, int flagId, HWND owner);
 
 protected:
   bool OnInitDialog() override;

@@ -9,7 +9,6 @@
 #include "auctions/AuctionListServices.h"
 #include "base/Money.h"
 #include "base/ObjectList.h"
-#include "base/SyncObjects.h"
 #include "controls/tray/BalloonTip.h"
 #include "resources/itemdialogs_ids.h"
 
@@ -132,23 +131,22 @@ void CItemCostDlg::OnOK() {
     if (!Accepted(CheckTypedAmount("Item Cost", text, &value))) return;
   }
   // The auctions may have gone while the dialog was open (a file switch, a
-  // delete from another window): they are found again by number.
-  if (!RefindAuctionsOrTell(m_numbers, &m_auctions, m_hWnd, "Tarnwick", kLookupWithDeleted)) {
-    EndDialog(IDCANCEL);
-    return;
-  }
-  if (AcquireLock(kLockData)) {
-    for (CAuctionItem* auction : m_auctions) {
-      if (m_mode == kModeShipping) {
-        auction->ShippingCost = value;
-        auction->ShippingSource = value != 0 ? 1 : 0;
-      } else {
-        auction->ItemCost = value;
-      }
-    }
-    ReleaseLock(kLockData);
-  }
-  EndDialog(IDOK);
+  // delete from another window): they are found again by number. Busy: the
+  // dialog stays open with what was typed or chosen, for another OK.
+  const int mode = m_mode;
+  const int answer = WriteRefoundAuctionsOrTell(m_numbers, kLookupWithDeleted, m_hWnd, "Tarnwick",
+                                                [mode, value](const std::vector<CAuctionItem*>& auctions) {
+                                                  for (CAuctionItem* auction : auctions) {
+                                                    if (mode == kModeShipping) {
+                                                      auction->ShippingCost = value;
+                                                      auction->ShippingSource = value != 0 ? 1 : 0;
+                                                    } else {
+                                                      auction->ItemCost = value;
+                                                    }
+                                                  }
+                                                });
+  if (answer == kAuctionLockFailed) return;
+  EndDialog(answer == kAuctionFound ? IDOK : IDCANCEL);
 }
 
 bool CItemCostDlg::Accepted(const std::string& message) {

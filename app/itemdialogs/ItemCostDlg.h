@@ -1,6 +1,7 @@
 // CItemCostDlg: sets one cost on a selection of auctions: a custom shipping
 // cost (one of the special codes or a typed amount) or the user's own item
-// cost. Modal, UI thread; the records are written under the data lock.
+// cost. Modal, UI thread; the records are written under the data lock
+// (when it is busy the dialog says so and stays open with the amount).
 #pragma once
 #include <string>
 #include <vector>

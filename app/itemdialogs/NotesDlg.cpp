@@ -6,7 +6,6 @@
 #include "auctions/AuctionKey.h"
 #include "base/MarkupText.h"
 #include "base/SafeText.h"
-#include "base/SyncObjects.h"
 #include "resources/itemdialogs_ids.h"
 
 namespace {
@@ -103,15 +102,13 @@ void CNotesDlg::OnOK() {
   ::GetWindowTextA(GetDlgItem(IDC_NOTES_EDIT), text, sizeof(text));
   const std::string note = StoredNote(text);
   // The auctions may have gone while the dialog was open: found again by
-  // number, and written only when every one is still there.
-  std::vector<CAuctionItem*> auctions;
-  if (!RefindAuctionsOrTell(m_numbers, &auctions, m_hWnd, "Tarnwick", kLookupWithDeleted)) {
-    EndDialog(IDCANCEL);
-    return;
-  }
-  if (AcquireLock(kLockData)) {
-    for (CAuctionItem* auction : auctions) auction->SetNotes(note.c_str());
-    ReleaseLock(kLockData);
-  }
-  EndDialog(IDOK);
+  // number, and written only when every one is still there. Busy: the
+  // dialog stays open with the note, for another OK.
+  const int answer = WriteRefoundAuctionsOrTell(m_numbers, kLookupWithDeleted, m_hWnd, "Tarnwick",
+                                                [&note](const std::vector<CAuctionItem*>& auctions) {
+                                                  for (CAuctionItem* auction : auctions)
+                                                    auction->SetNotes(note.c_str());
+                                                });
+  if (answer == kAuctionLockFailed) return;
+  EndDialog(answer == kAuctionFound ? IDOK : IDCANCEL);
 }

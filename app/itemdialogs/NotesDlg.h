@@ -2,7 +2,8 @@
 // selection (shown when they all share it). Ctrl+Enter acts as OK. Modal,
 // UI thread. It keeps the auctions' item numbers: OK finds them again and
 // writes under the data lock, or, when one is gone, says so and writes
-// nothing.
+// nothing; when the data lock is busy it says so and stays open with the
+// note.
 #pragma once
 #include <string>
 #include <vector>

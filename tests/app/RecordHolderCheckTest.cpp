@@ -148,7 +148,7 @@ const Allowed kAllowed[] = {
     // by number before every later use.
     {"app/itemdialogs/ItemCostDlg.h", "m_auctions",
      "read while the dialog is made; found again by number before every later use",
-     "app/itemdialogs/ItemCostDlg.cpp", R"(RefindAuctionsOrTell\(m_numbers, &m_auctions)"},
+     "app/itemdialogs/ItemCostDlg.cpp", R"(WriteRefoundAuctionsOrTell\(m_numbers,)"},
     {"app/itemdialogs/ConditionalBidDlg.h", "m_auction",
      "read while the dialog is made; found again by number before every later use",
      "app/itemdialogs/ConditionalBidDlg.cpp",

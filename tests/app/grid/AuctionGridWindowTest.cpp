@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "app/grid/AuctionGridCtrl.h"
+#include "auctions/AuctionKey.h"
+#include "auctions/AuctionListServices.h"
 #include "engine/workers/RequestThreadPool.h"
 #include "base/UiMessage.h"
 #include "settings/ProfileStore.h"
 #include "tests/app/grid/GridFixture.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowCapture.h"
 
@@ -229,6 +232,38 @@ TEST_F(AuctionGridWindowTest, CtrlNineAndShiftZeroBothSetFlagNine) {
   grid.ctrl = true;
   grid.SendMessage(WM_KEYDOWN, '3', 0);
   EXPECT_EQ(Row(4)->FlagId, 3);
+}
+
+namespace {
+std::vector<std::string> g_told;
+int RecordTold(HWND, const char* text, const char*, UINT) {
+  g_told.push_back(text);
+  return IDOK;
+}
+}  // namespace
+
+// Another task holds the auction data past the wait when a flag hot key
+// comes: no auction of the selection gets the flag, and one message says
+// that the auctions are busy.
+TEST_F(AuctionGridWindowTest, AFlagHotKeyWithTheAuctionsBusySetsNoneAndSaysSo) {
+  const AuctionListServices saved = GetAuctionListServices();
+  GetAuctionListServices().AskUser = &RecordTold;
+  g_told.clear();
+  for (int row : {4, 5}) Row(row)->FlagId = 1;
+  grid.SelectRange(4, 5, true, false, false, true);
+  grid.ctrl = true;
+  grid.shift = false;
+  {
+    HeldLock held(kLockData);
+    ASSERT_TRUE(held.Held());
+    grid.SendMessage(WM_KEYDOWN, '3', 0);
+  }
+  grid.ctrl = false;
+  EXPECT_EQ(Row(4)->FlagId, 1);
+  EXPECT_EQ(Row(5)->FlagId, 1);
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(g_told[0], GoneAuctionsText({}, kAuctionLockFailed));
+  GetAuctionListServices() = saved;
 }
 
 TEST_F(AuctionGridWindowTest, KeysWithNothingSelectedDoNothing) {

@@ -1,11 +1,13 @@
 // The cost, flag and notes dialogs as real windows driven by messages over
 // auction records: the shipping codes' round trip, typed amounts truncated
 // to cents, a negative amount refused, differing item costs left alone, the
-// flag hot key without a window, the flag list and its hot-key texts, and
-// notes with tabs, differing notes and Ctrl+Enter.
+// flag hot key without a window, the flag list and its hot-key texts,
+// notes with tabs, differing notes and Ctrl+Enter, and each dialog with the
+// auction data busy.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "app/itemdialogs/ItemCostDlg.h"
 #include "app/itemdialogs/NotesDlg.h"
 #include "auctions/AuctionItem.h"
+#include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionListServices.h"
 #include "base/Money.h"
@@ -24,6 +27,7 @@
 #include "settings/ItemFlag.h"
 #include "site/Currency.h"
 #include "tests/support/AuctionListAccess.h"
+#include "tests/support/HeldLock.h"
 
 namespace {
 std::vector<std::string> g_asked;
@@ -441,4 +445,119 @@ TEST_F(ItemFieldDialogsTest, CtrlEnterActsAsOk) {
   Pump();
   EXPECT_FALSE(dialog.IsWindow());
   EXPECT_STREQ(a->Notes, "call the seller");
+}
+
+namespace {
+// One busy case: the dialog made and the user's entry made in it, what the
+// dialog shows of that entry, and whether the record holds it.
+struct BusyFieldCase {
+  const char* name;
+  std::function<std::unique_ptr<CDialog>(CAuctionItem*)> open;
+  std::function<std::string(CDialog&)> shown;
+  const char* entered;
+  std::function<bool(const CAuctionItem&)> written;
+};
+
+std::string SelectedFlagRow(CDialog& dialog) {
+  HWND list = dialog.GetDlgItem(IDC_FLAG_LIST);
+  const int row = static_cast<int>(
+      ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+  return std::to_string(row);
+}
+
+std::unique_ptr<CDialog> OpenCost(int mode, CAuctionItem* a, const char* typed) {
+  auto dialog = std::make_unique<CItemCostDlg>(mode, std::vector<CAuctionItem*>{a}, nullptr);
+  if (!dialog->Create(IDD_ITEM_COST, nullptr)) return nullptr;
+  ::SetWindowTextA(dialog->GetDlgItem(IDC_ITEM_COST_AMOUNT), typed);
+  return dialog;
+}
+
+const BusyFieldCase kBusyFieldCases[] = {
+    {"notes",
+     [](CAuctionItem* a) -> std::unique_ptr<CDialog> {
+       auto dialog = std::make_unique<CNotesDlg>(std::vector<CAuctionItem*>{a}, nullptr);
+       if (!dialog->Create(IDD_NOTES, nullptr)) return nullptr;
+       ::SetWindowTextA(dialog->GetDlgItem(IDC_NOTES_EDIT), "ask for photos");
+       return dialog;
+     },
+     [](CDialog& d) { return Text(d.GetDlgItem(IDC_NOTES_EDIT)); }, "ask for photos",
+     [](const CAuctionItem& a) { return std::string(a.Notes) == "ask for photos"; }},
+    {"custom shipping", [](CAuctionItem* a) { return OpenCost(CItemCostDlg::kModeShipping, a, "4.50"); },
+     [](CDialog& d) { return Text(d.GetDlgItem(IDC_ITEM_COST_AMOUNT)); }, "4.50",
+     [](const CAuctionItem& a) { return a.ShippingCost == 450 && a.ShippingSource == 1; }},
+    {"item cost", [](CAuctionItem* a) { return OpenCost(CItemCostDlg::kModeItemCost, a, "7.25"); },
+     [](CDialog& d) { return Text(d.GetDlgItem(IDC_ITEM_COST_AMOUNT)); }, "7.25",
+     [](const CAuctionItem& a) { return a.ItemCost == 725; }},
+    {"flag list",
+     [](CAuctionItem* a) -> std::unique_ptr<CDialog> {
+       auto dialog = std::make_unique<CFlagDlg>(std::vector<CAuctionItem*>{a}, -1, nullptr);
+       if (!dialog->Create(IDD_FLAG, nullptr)) return nullptr;
+       LVITEMA state = {};
+       state.stateMask = LVIS_SELECTED;
+       state.state = LVIS_SELECTED;
+       ::SendMessageA(dialog->GetDlgItem(IDC_FLAG_LIST), LVM_SETITEMSTATE, 6,
+                      reinterpret_cast<LPARAM>(&state));
+       return dialog;
+     },
+     &SelectedFlagRow, "6",
+     [](const CAuctionItem& a) {
+       return a.FlagId == static_cast<const CItemFlag*>(GetAppSettings().ItemFlags.GetAt(6))->Id;
+     }},
+};
+}  // namespace
+
+// Another task holds the auction data past the wait when OK is pressed:
+// nothing is written, one message says that the auctions are busy, and the
+// dialog stays open with what the user typed or chose; the same OK once
+// the data are free writes it. A flag hot key (no window) says the same and
+// sets nothing.
+TEST_F(ItemFieldDialogsTest, BusyAuctionDataKeepsTheDialogOpenWithWhatWasEntered) {
+  const std::string busy = GoneAuctionsText({}, kAuctionLockFailed);
+  for (const BusyFieldCase& c : kBusyFieldCases) {
+    SCOPED_TRACE(c.name);
+    CAuctionItem* a = Make("110000000001");
+    a->SetNotes("old note");
+    a->ShippingCost = 250;
+    a->ItemCost = 100;
+    a->FlagId = 2;
+    g_asked.clear();
+    std::unique_ptr<CDialog> dialog = c.open(a);
+    ASSERT_NE(dialog, nullptr);
+    {
+      HeldLock held(kLockData);
+      ASSERT_TRUE(held.Held());
+      Ok(*dialog);
+    }
+    EXPECT_TRUE(dialog->IsWindow()) << "the dialog stays open";
+    EXPECT_EQ(c.shown(*dialog), c.entered) << "what the user entered is kept";
+    EXPECT_FALSE(c.written(*a));
+    EXPECT_STREQ(a->Notes, "old note");
+    EXPECT_EQ(a->ShippingCost, 250);
+    EXPECT_EQ(a->ItemCost, 100);
+    EXPECT_EQ(a->FlagId, 2);
+    ASSERT_EQ(g_asked.size(), 1u);
+    EXPECT_EQ(g_asked[0], busy);
+    // Free again: the same OK writes and closes.
+    Ok(*dialog);
+    EXPECT_FALSE(dialog->IsWindow());
+    EXPECT_TRUE(c.written(*a));
+    EXPECT_EQ(g_asked.size(), 1u);
+  }
+
+  CAuctionItem* a = Make("110000000001");
+  CAuctionItem* b = Make("110000000002");
+  a->FlagId = 2;
+  b->FlagId = 3;
+  g_asked.clear();
+  {
+    HeldLock held(kLockData);
+    ASSERT_TRUE(held.Held());
+    CFlagDlg hotKey({a, b}, 5, nullptr);
+    EXPECT_EQ(hotKey.DoModal(), IDCANCEL);
+    EXPECT_EQ(hotKey.m_hWnd, nullptr);
+  }
+  EXPECT_EQ(a->FlagId, 2);
+  EXPECT_EQ(b->FlagId, 3);
+  ASSERT_EQ(g_asked.size(), 1u);
+  EXPECT_EQ(g_asked[0], busy);
 }
