@@ -414,7 +414,13 @@ void CAuctionInfoDlg::SetGroupOfSelection() {
   const LRESULT at = ::SendMessageA(group, CB_GETCURSEL, 0, 0);
   if (at < 0 || m_selection.empty()) return;
   const int id = static_cast<int>(::SendMessageA(group, CB_GETITEMDATA, at, 0));
-  if (AcquireLock(kLockData) == 0) return;
+  if (AcquireLock(kLockData) == 0) {
+    // Nothing was changed: the combo shows the auctions' group again.
+    ShowPriceBlock();
+    UpdateGroupSummary();
+    TellAuctionsBusy(m_hWnd, "Tarnwick");
+    return;
+  }
   for (CAuctionItem* auction : m_selection) auction->SetGroupId(id, 0);
   ReleaseLock(kLockData);
   UpdateGroupSummary();

@@ -4,7 +4,8 @@
 // immediate-payment line, escaped page texts, the selection summary with
 // summed prices, mixed currencies, the display currency with and without a
 // rate, the picture requested once and looked for at most three times, the
-// "AVDispCurrency" switch and the panel's colours.
+// "AVDispCurrency" switch, the panel's colours, and a group chosen while the
+// auctions are busy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,11 +13,16 @@
 
 #include "app/itemdialogs/AuctionDetailText.h"
 #include "app/itemdialogs/AuctionPanelDlg.h"
+#include "auctions/AuctionKey.h"
+#include "auctions/AuctionListServices.h"
+#include "auctions/BidGroup.h"
+#include "auctions/BidGroupList.h"
 #include "base/RequestCodes.h"
 #include "base/UiMessageCodes.h"
 #include "resources/itemdetail_ids.h"
 #include "tests/app/grid/GridFixture.h"
 #include "site/SiteTable.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/WindowCapture.h"
 
 namespace {
@@ -370,4 +376,68 @@ TEST_F(AuctionInfoDlgTest, BidOnThisAuctionIsGreyedForABoughtOrEndedItem) {
   panel.BuildAuctionDetailText(1);
   EXPECT_FALSE(::IsWindowEnabled(bid));
   panel.DestroyWindow();
+}
+
+namespace {
+std::vector<std::string> g_told;
+int RecordTold(HWND, const char* text, const char*, UINT) {
+  g_told.push_back(text);
+  return IDOK;
+}
+
+// The group id of the combo's current entry (-1: none chosen).
+int ChosenGroup(HWND combo) {
+  const LRESULT at = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  return at < 0 ? -1 : static_cast<int>(::SendMessageA(combo, CB_GETITEMDATA, at, 0));
+}
+
+// Chooses the entry of groupId in the combo as the user does.
+void ChooseGroup(CAuctionPanelDlg& panel, int groupId) {
+  HWND combo = panel.GetDlgItem(IDC_INFO_GROUP);
+  const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (static_cast<int>(::SendMessageA(combo, CB_GETITEMDATA, i, 0)) == groupId)
+      ::SendMessageA(combo, CB_SETCURSEL, i, 0);
+  panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_GROUP, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+}  // namespace
+
+// Another task holds the auction data past the wait when a group is chosen
+// in the panel: the auctions keep their group, the combo shows it again and
+// one message says that the auctions are busy. Once they are free the same
+// choice is taken.
+TEST_F(AuctionInfoDlgTest, AGroupChosenWhileTheAuctionsAreBusyGoesBackAndIsSaidOnce) {
+  const AuctionListServices saved = GetAuctionListServices();
+  GetAuctionListServices().AskUser = &RecordTold;
+  g_told.clear();
+  GetBidGroupList().Add(new CBidGroup(5, "five", -1));
+  GetBidGroupList().Add(new CBidGroup(6, "six", -1));
+  CAuctionItem* a = Make("100000001", 500);
+  CAuctionItem* b = Make("100000002", 700);
+  a->GroupId = b->GroupId = 5;
+  CountingPanel panel;
+  ASSERT_TRUE(panel.CreatePanel(host.m_hWnd));
+  ::ShowWindow(panel.m_hWnd, SW_SHOWNA);
+  ASSERT_EQ(panel.SetSelection({a, b}), 1);
+  HWND combo = panel.GetDlgItem(IDC_INFO_GROUP);
+  ASSERT_EQ(ChosenGroup(combo), 5);
+  {
+    HeldLock held(kLockData);
+    ASSERT_TRUE(held.Held());
+    ChooseGroup(panel, 6);
+  }
+  EXPECT_EQ(a->GroupId, 5);
+  EXPECT_EQ(b->GroupId, 5);
+  EXPECT_EQ(ChosenGroup(combo), 5) << "the combo shows the auctions' group again";
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(g_told[0], GoneAuctionsText({}, kAuctionLockFailed));
+
+  ChooseGroup(panel, 6);
+  EXPECT_EQ(a->GroupId, 6);
+  EXPECT_EQ(b->GroupId, 6);
+  EXPECT_EQ(ChosenGroup(combo), 6);
+  EXPECT_EQ(g_told.size(), 1u);
+  panel.DestroyWindow();
+  GetBidGroupList().RemoveAll();
+  GetAuctionListServices() = saved;
 }
