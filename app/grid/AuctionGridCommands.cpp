@@ -485,6 +485,11 @@ void CAuctionGridCtrl::SetSelectionGroup(int groupId) {
   RecountViewsSoon();
 }
 
+void CAuctionGridCtrl::AuctionsRegrouped(const CObjectList& auctions) {
+  for (CObject* object : auctions) RedrawAuctionRow(static_cast<CAuctionItem*>(object));
+  RecountViewsSoon();
+}
+
 int CAuctionGridCtrl::BidOnAuctions(CAuctionItem* auction) {
   if (auction != nullptr && m_shown.IndexOf(auction) < 0 && !GetAuctionList().ContainsAuction(auction)) {
     // An auction named by another window (an alert line) that has left the

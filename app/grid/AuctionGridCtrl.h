@@ -191,6 +191,10 @@ public:
   int OpenAuctionPages(int kind);
   void SetSelectionStatus(int state);
   void SetSelectionGroup(int groupId);
+  // Another window (a detail window's group choice) set the group of these
+  // auctions: their rows are drawn again and the views and the group pane
+  // counted again, as after SetSelectionGroup.
+  void AuctionsRegrouped(const CObjectList& auctions);
   int BidOnAuctions(CAuctionItem* auction);
   int BidMinimum();
   int SelectViewAuctions(int viewId, int refresh);

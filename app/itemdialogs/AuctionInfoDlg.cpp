@@ -421,9 +421,17 @@ void CAuctionInfoDlg::SetGroupOfSelection() {
     TellAuctionsBusy(m_hWnd, "Tarnwick");
     return;
   }
-  for (CAuctionItem* auction : m_selection) auction->SetGroupId(id, 0);
+  CObjectList regrouped(false);
+  for (CAuctionItem* auction : m_selection) {
+    auction->SetGroupId(id, 0);
+    regrouped.Add(auction);
+  }
   ReleaseLock(kLockData);
   UpdateGroupSummary();
+  // The grid's rows, its views and the group pane count the auctions by
+  // group, as after the grid's own group change.
+  if (auto* grid = dynamic_cast<CAuctionGridCtrl*>(CWnd::FromHandle(GetGridWindow())))
+    grid->AuctionsRegrouped(regrouped);
 }
 
 bool CAuctionInfoDlg::OnCommand(WORD id, WORD code, HWND ctrl) {

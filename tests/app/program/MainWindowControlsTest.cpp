@@ -1,14 +1,16 @@
 // The main window's own controls beside the grid, as real windows driven by
 // messages: the status line's HTML link, the item box's cue, the two
 // drop-down buttons with the faces their panes paint, the view counts that
-// follow an auction's state, and the search box's clear button. Looks are
-// checked by rendering a control and reading chosen pixels.
+// follow an auction's state or a group chosen in the detail panel, and the
+// search box's clear button. Looks are checked by rendering a control and
+// reading chosen pixels.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/grid/GridColumns.h"
 #include "app/grid/ViewTable.h"
+#include "app/itemdialogs/AuctionPanelDlg.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
 #include "auctions/AuctionSelection.h"
@@ -17,6 +19,7 @@
 #include "base/UiMessage.h"
 #include "base/SyncObjects.h"
 #include "base/UiMessageCodes.h"
+#include "resources/itemdetail_ids.h"
 #include "core/SettingsTransfer.h"
 #include "core/SettingsTransferDlg.h"
 #include "engine/workers/RequestThreadPool.h"
@@ -284,6 +287,43 @@ TEST_F(MainWindowTest, TheGroupButtonNamesTheGroupTheGridShowsAndItsCount) {
   EXPECT_EQ(dlg->GetCurrentGroup(), 0);
   EXPECT_EQ(dlg->GroupTree().GetSelectedGroup(), 0);
   EXPECT_EQ(dlg->GroupTree().FaceText(), "Bid groups");
+  GetBidGroupList().RemoveAll();
+}
+
+// A bid group chosen in the detail panel counts the views and the group
+// pane again, as the grid's own group change does: the auction that left
+// the shown group leaves its counts.
+TEST_F(MainWindowTest, AGroupChosenInTheDetailPanelRecountsTheViewsAndTheGroupPane) {
+  realGrid = true;
+  Open();
+  GetBidGroupList().Add(new CBidGroup(5, "five", -1));
+  GetBidGroupList().Add(new CBidGroup(6, "six", -1));
+  CAuctionItem* moved = AddAuction("110000000601", kStateOpen);
+  moved->GroupId = 5;
+  AddAuction("110000000602", kStateOpen)->GroupId = 5;
+  dlg->GroupTree().SelectGroup(5, 1);
+  Pump();
+  ::SendMessageA(dlg->m_hWnd, WM_APP_EVENT, kEventCollectionChanged, 0);
+  ASSERT_EQ(dlg->GroupTree().FaceText(), "five (2)");
+  ASSERT_EQ(ViewCount(kViewOpen), 2);
+
+  CAuctionPanelDlg* panel = dlg->DetailPane();
+  ASSERT_NE(panel, nullptr);
+  ::ShowWindow(panel->m_hWnd, SW_SHOWNA);
+  ASSERT_EQ(panel->SetSelection({moved}), 1);
+  HWND combo = panel->GetDlgItem(IDC_INFO_GROUP);
+  const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (::SendMessageA(combo, CB_GETITEMDATA, i, 0) == 6) ::SendMessageA(combo, CB_SETCURSEL, i, 0);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_GROUP, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  ASSERT_EQ(moved->GroupId, 6);
+
+  EXPECT_TRUE(PumpUntil([&] { return dlg->GroupTree().FaceText() == "five (1)"; }, 3000))
+      << dlg->GroupTree().FaceText();
+  EXPECT_EQ(ViewCount(kViewOpen), 1);
+  // Every group again, as the next start should show.
+  dlg->GroupTree().SelectGroup(0, 1);
+  Pump();
   GetBidGroupList().RemoveAll();
 }
 
