@@ -1,10 +1,13 @@
 #include "app/groups/DlgDeleteGroup.h"
 
 #include <cstdio>
+#include <string>
+
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
 #include "auctions/BidGroupList.h"
+#include "auctions/BusyReasons.h"
 #include "auctions/GroupSummary.h"
 #include "base/SyncObjects.h"
 #include "resources/groups_ids.h"
@@ -27,7 +30,7 @@ bool CDlgDeleteGroup::OnInitDialog() {
   std::snprintf(text, sizeof(text), LoadStringResource(IDS_DELETE_GROUP_QUESTION), group->Name.c_str());
   SetDlgItemText(IDC_DELETE_GROUP_QUESTION, text);
   CheckDlgButton(IDC_DELETE_GROUP_ONLY, BST_CHECKED);
-  GroupSummary summary;
+  GroupSummary summary = {};
   text[0] = '\0';
   // Counted under lock #1 (the housekeeping thread may take auctions out);
   // kept by number for OK.
@@ -35,11 +38,24 @@ bool CDlgDeleteGroup::OnInitDialog() {
     CObjectList auctions(false);
     CountGroupStates(m_groupId, text, sizeof(text), 0, &auctions, &summary);
     m_numbers = AuctionNumbers(auctions);
+    m_counted = true;
     ReleaseLock(kLockData);
   }
-  SetDlgItemText(IDC_GROUP_STATISTICS, text);
   m_auctionCount = summary.Auctions;
   m_pendingCount = summary.Pending;
+  if (m_counted) {
+    SetDlgItemText(IDC_GROUP_STATISTICS, text);
+  } else {
+    // Not counted is not empty: every choice, deleting the group alone
+    // too (its auctions would keep a group that is gone), needs the
+    // group's auctions, so none is offered.
+    SetDlgItemText(IDC_GROUP_STATISTICS,
+                   (std::string("The group's auctions could not be counted: ") + kDataBusyReason +
+                    ". Nothing can be deleted now; please close this window and try again.")
+                       .c_str());
+    for (int id : {IDC_DELETE_GROUP_ONLY, IDOK}) ::EnableWindow(GetDlgItem(id), FALSE);
+    CheckDlgButton(IDC_DELETE_GROUP_ONLY, BST_UNCHECKED);
+  }
   const BOOL hasAuctions = m_auctionCount > 0;
   ::EnableWindow(GetDlgItem(IDC_DELETE_AUCTIONS_ONLY), hasAuctions);
   ::EnableWindow(GetDlgItem(IDC_DELETE_GROUP_AND_AUCTIONS), hasAuctions);
@@ -79,6 +95,8 @@ bool CDlgDeleteGroup::DeleteGroupHeld(bool keepAuctions, const CObjectList& auct
 }
 
 void CDlgDeleteGroup::OnOK() {
+  // The dialog already says that nothing can be deleted.
+  if (!m_counted) return;
   HCURSOR before = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   const bool both = IsDlgButtonChecked(IDC_DELETE_GROUP_AND_AUCTIONS) == BST_CHECKED;
   const bool deleteAuctions = both || IsDlgButtonChecked(IDC_DELETE_AUCTIONS_ONLY) == BST_CHECKED;

@@ -2,8 +2,9 @@
 // without a group), the group's auctions (the group stays), or both. A
 // refusal to cancel conditional bids that depend on the auctions changes
 // nothing and keeps the dialog open; so does a lock #1 that another task
-// holds past its wait (the user is told that nothing was changed). Run
-// modally on the UI thread. It keeps the group's auctions by item number:
+// holds past its wait (the user is told that nothing was changed). When
+// that lock is busy as it opens, the dialog says so and offers no choice.
+// Run modally on the UI thread. It keeps the group's auctions by item number:
 // OK acts on those still listed.
 #pragma once
 #include <string>
@@ -35,6 +36,9 @@ private:
 
   int m_groupId;
   std::vector<std::string> m_numbers;
+  // Whether the group's auctions were counted when the dialog opened (lock
+  // #1 had): without the count nothing can be deleted.
+  bool m_counted = false;
   int m_auctionCount = 0;
   int m_pendingCount = 0;
   bool m_deleteAuctions = false;

@@ -2,8 +2,8 @@
 // auction collection and group list: adding and editing a group (ids, the
 // refresh period in minutes, the colour, rescheduling only on a change), the
 // group bid and cancel buttons, deleting a group, its auctions or both (and
-// nothing at all when the conditional-bid question is refused), and the
-// "Set Group" choice.
+// nothing at all when the conditional-bid question is refused, or when the
+// group's auctions could not be counted), and the "Set Group" choice.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "auctions/BidGroupList.h"
+#include "auctions/BusyReasons.h"
 #include "base/SyncObjects.h"
 #include "framework/App.h"
 #include "resources/groups_ids.h"
@@ -491,4 +492,40 @@ TEST_F(GroupDialogsTest, DeleteAndAddGroupWithTheGroupsBusyChangeNothingAndSaySo
     EXPECT_EQ(dialog.GetGroup()->Name, r.name);
   }
   EXPECT_EQ(GetBidGroupList().GetSize(), 2);
+}
+
+// Another task holds the auction data past the wait as Delete Group opens:
+// the group's auctions were not counted, which is not "empty". The dialog
+// says so in place of the statistics, offers no choice (deleting the group
+// alone would leave its auctions naming a group that is gone) and OK
+// deletes nothing; no other message comes.
+TEST_F(GroupDialogsTest, DeleteGroupOpenedWhileTheAuctionsAreBusyOffersNoChoice) {
+  AddGroup(50, "uncounted");
+  CAuctionItem* member = AddAuction("500", 50, kStatePending, 1);
+  g_questions.clear();
+  CDlgDeleteGroup dialog(50, nullptr);
+  {
+    HeldLock busy(kLockData);
+    ASSERT_TRUE(busy.Held());
+    ASSERT_TRUE(dialog.Create(IDD_DELETE_GROUP, nullptr));
+  }
+  ASSERT_TRUE(dialog.IsWindow());
+  for (int id : {IDC_DELETE_GROUP_ONLY, IDC_DELETE_AUCTIONS_ONLY, IDC_DELETE_GROUP_AND_AUCTIONS, IDOK}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(id)));
+  }
+  EXPECT_TRUE(::IsWindowEnabled(dialog.GetDlgItem(IDCANCEL)));
+  const std::string said = Text(dialog.GetDlgItem(IDC_GROUP_STATISTICS));
+  EXPECT_NE(said.find("could not be counted"), std::string::npos) << said;
+  EXPECT_NE(said.find(kDataBusyReason), std::string::npos) << said;
+  EXPECT_TRUE(g_questions.empty());
+
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(dialog.IsWindow());
+  EXPECT_FALSE(dialog.DeletedGroup());
+  EXPECT_NE(GetBidGroupList().FindGroup(50), nullptr);
+  EXPECT_GE(ListedOf(GetAuctionList()).IndexOf(member), 0);
+  EXPECT_EQ(member->GroupId, 50);
+  EXPECT_TRUE(g_questions.empty());
+  dialog.DestroyWindow();
 }
