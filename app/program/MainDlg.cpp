@@ -295,26 +295,37 @@ void CMainDlg::RunStartupSequence() {
       GetAuctionList().CheckRefreshSettings();
     }
     if (m_closing) return;
-    if (GetAuctionList().GetCount() == 0) {
-      const std::string last = CMainApp::GetRegistryProfileString("Options\\General", "LastFileName", "");
-      // The last file's content under the current name: one switch, so
-      // that no save comes between the two changes of the name. Not
-      // skipped when another thread holds the file: it waits until it is
-      // free, the window alive meanwhile.
+    const std::string last = CMainApp::GetRegistryProfileString("Options\\General", "LastFileName", "");
+    if (!last.empty() && last.size() < MAX_PATH) {
+      // The last file's content under the current name, and only into an
+      // empty list: one switch, so that no save comes between the two
+      // changes of the name and nothing is added between the count and
+      // the load. Not skipped when another thread holds the file: it waits
+      // until it is free, the window alive meanwhile.
       AuctionFileResult loaded = 0;
+      bool countBusy = false;
       {
         CAuctionFileSwitch gate("the first run's load", 1, GateWait::kUntilFree);
-        if (gate.Held() && !last.empty() && last.size() < MAX_PATH) {
-          CAuctionFile& file = GetAuctionFile();
-          const std::string current = file.GetFileName();
-          file.SetFileName(last.c_str());
-          loaded = file.LoadFile(0, 1);
-          file.SetFileName(current.c_str());
+        if (gate.Held()) {
+          // A count that was not had is not 0: the list may hold auctions.
+          bool empty = false;
+          {
+            const CDataLockHold hold;
+            countBusy = !hold.Held();
+            if (hold.Held()) empty = GetAuctionList().GetCount() == 0;
+          }
+          if (empty) {
+            CAuctionFile& file = GetAuctionFile();
+            const std::string current = file.GetFileName();
+            file.SetFileName(last.c_str());
+            loaded = file.LoadFile(0, 1);
+            file.SetFileName(current.c_str());
+          }
         }
       }
       // Told once the gate is open again: the other threads do not wait
       // for the user's OK.
-      if (loaded.NotCleared())
+      if (countBusy || loaded.NotCleared())
         Ask(("The auctions of " + last +
              " were not loaded: the auction data were busy. Open it with File Open.")
                 .c_str(),

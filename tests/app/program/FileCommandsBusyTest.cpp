@@ -1,9 +1,9 @@
 // File New, Open, Save As and Restore, a typed add and the first run's load
-// when another thread holds the auction file's gate or lock #1 past the
-// window's wait: driven through the main window's menu commands and the
-// backup dialog's OK, as the user does. A command that was not done says so
-// in one message and changes nothing; the window answers the messages other
-// threads send it all the while.
+// and count when another thread holds the auction file's gate or lock #1
+// past the window's wait: driven through the main window's menu commands
+// and the backup dialog's OK, as the user does. A command that was not done
+// says so in one message and changes nothing; the window answers the
+// messages other threads send it all the while.
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -30,6 +30,7 @@
 #include "tests/support/FolderBlockedByFile.h"
 #include "tests/support/GateHolder.h"
 #include "tests/support/HeldLock.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestDataRoot.h"
 
@@ -131,6 +132,20 @@ void SetOldLastFileName(const char* path) {
                      static_cast<DWORD>(strlen(path) + 1));
   else
     ::RegDeleteValueA(key, "LastFileName");
+  ::RegCloseKey(key);
+}
+
+// The previous version's user id, which makes the first run import its
+// settings; 0 removes it.
+void SetOldUid(DWORD uid) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "software\\Tarnwick\\Tarnwick\\Options", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (uid != 0)
+    ::RegSetValueExA(key, "UID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&uid), sizeof(uid));
+  else
+    ::RegDeleteValueA(key, "UID");
   ::RegCloseKey(key);
 }
 
@@ -423,6 +438,46 @@ TEST_F(FileCommandsBusyTest, FirstRunLoadWaitsForTheGateAndLoads) {
   releaser.join();
   EXPECT_NE(GetAuctionList().LookupAuction("370000000001"), nullptr);
   EXPECT_NE(GetAuctionList().LookupAuction("370000000002"), nullptr);
+  SetOldLastFileName(nullptr);
+}
+
+// The first run after a previous version finds the auction data busy when
+// it counts the list (the list holds an auction, the holder lets go as soon
+// as the count has given up): a count that was not read is not 0, so the
+// previous version's last file is not loaded over the list, and one message
+// says so.
+TEST_F(FileCommandsBusyTest, FirstRunWithTheCountBusyLoadsNothingOverTheListAndSaysSo) {
+  const std::string last = UseTestDataRoot() + "\\FirstRunBusy.tw3";
+  WriteFileText(last, AuctionFileText({"371000000001", "371000000002"}));
+  SetOldLastFileName(last.c_str());
+  SetOldUid(7);
+  GetApp()->WriteProfileInt("Options\\General", "FirstRun", 0);
+  useSeamsForDialogs = true;
+  std::optional<HeldLock> held;
+  std::thread releaser;
+  std::atomic<bool> gaveUp{false};
+  onWizard = [&] {
+    AddAuction("371000000009", kStateOpen);
+    const int givenUpBefore = LogLinesWith("Lock #1", "was not had");
+    held.emplace(kLockData);
+    releaser = std::thread([&, givenUpBefore] {
+      for (int i = 0; i < 3000 && LogLinesWith("Lock #1", "was not had") <= givenUpBefore; ++i) ::Sleep(10);
+      gaveUp = LogLinesWith("Lock #1", "was not had") > givenUpBefore;
+      held->Release();
+    });
+  };
+  Open();
+  if (releaser.joinable()) releaser.join();
+  ASSERT_TRUE(held.has_value()) << "the first run's guide did not run";
+  EXPECT_TRUE(held->Held());
+  EXPECT_TRUE(gaveUp.load()) << "the count's take of the data was had";
+  EXPECT_EQ(ListedNumbers(), (std::vector<std::string>{"371000000009"}));
+  ASSERT_EQ(g_told.size() + boxes.size(), 1u) << LogTextsWith("was not had");
+  const std::string& message = g_told.empty() ? boxes[0] : g_told[0];
+  EXPECT_NE(message.find(last), std::string::npos) << message;
+  EXPECT_NE(message.find("busy"), std::string::npos) << message;
+  onWizard = nullptr;
+  SetOldUid(0);
   SetOldLastFileName(nullptr);
 }
 

@@ -121,6 +121,7 @@ void MainWindowTest::Open() {
   if (useSeamsForDialogs) {
     seams.RunWizard = [this](HWND) {
       events.push_back("wizard:" + std::to_string(GetAuctionList().GetCount()));
+      if (onWizard) onWizard();
       g_app->WriteProfileInt("Options\\General", "FirstRun", 1);
     };
     seams.RunOptions = [this](HWND, int page) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ protected:
   std::vector<std::string> opened;
   CTime localNow;
   bool useSeamsForDialogs = false;
+  // With useSeamsForDialogs: runs inside the first run's guide, when set.
+  std::function<void()> onWizard;
   const COPYDATASTRUCT* startRecord = nullptr;
   bool realGrid = false;           // the window makes its own auction grid
   bool realDialogs = false;        // the program's options and wizard (ComposeMainWindow)
