@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/grid/ViewTable.h"
 #include "app/program/CompositionRoot.h"
 #include "auctions/AuctionFlags.h"
 #include "auctions/AuctionList.h"
@@ -47,9 +48,12 @@ void MainWindowTest::SetUp() {
   g_app->WriteProfileString("Views\\MainViewFree", "Size", "");
   SetProfileFolder(GetAppSettings().GetSettingsFolder().c_str());
   WriteProfileIntEx("Views\\MainViewFree", "SecondSel", 0);
-  // The views pane's two listing checks, which other suites leave set.
+  // The views pane's view and two listing checks and the group pane's
+  // group, which other suites leave set: every auction is shown.
+  WriteProfileIntEx("Views\\View", "LastSelectedView", kViewAll);
   WriteProfileIntEx("Views\\View", "LastSelectedViewA", 0);
   WriteProfileIntEx("Views\\View", "LastSelectedViewB", 0);
+  WriteProfileIntEx("Views\\View", "LastSelectedGroup", 0);
   WriteProfileStringEx("Options\\General", "LastFileName", (UseTestDataRoot() + "\\Window.tw3").c_str());
   // Before the first window's core has made the locks the list cannot be
   // emptied (lock #1 does not exist yet): it is empty then.
