@@ -4,6 +4,7 @@
 
 void CImportTask::ResetCounters() {
   AllAuctions = LoadedAuctions = DeletedAuctions = DublicateAuctions = FixedAuctions = AddedAuctions = 0;
+  UncheckedAuctions.clear();
 }
 
 void CImportTask::AppendLog(const char* text) {

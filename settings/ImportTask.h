@@ -19,7 +19,7 @@ public:
 
   CImportTask() : Items(true) {}
 
-  // Zeroes the six result counters.
+  // Zeroes the six result counters and forgets the rows not checked.
   void ResetCounters();
   // Appends the text and CR LF to the run log, when the task has one.
   void AppendLog(const char* text);
@@ -50,6 +50,9 @@ public:
   std::string Failure;
   // 1 when a Cancel ended the last run before its end.
   int EndedCancelled = 0;
+  // The item numbers of the rows that could not be checked against the
+  // auction list (it was busy): neither counted as loaded nor collected.
+  std::vector<std::string> UncheckedAuctions;
   // For the length of a run: the window its own windows are owned by (the
   // one active when it began), and the auction list's clear count then
   // (none when the merge was not begun by a run).

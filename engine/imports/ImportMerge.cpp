@@ -42,6 +42,18 @@ bool EndedBySwitch(CImportTask& job) {
     ShowImportText(job, text);
   return true;
 }
+
+// Tells text, followed by what the run could not check (the auction list
+// was busy), in one message; nothing when both are empty.
+void TellWithUncheckedRows(CImportTask& job, std::string text) {
+  const std::string unchecked = UncheckedRowsText(job);
+  if (!unchecked.empty()) text += (text.empty() ? "" : "\r\n") + unchecked;
+  if (text.empty()) return;
+  if (job.Message)
+    ShowImportMessage(job, text.c_str());
+  else
+    ShowAndLogImportText(job, text.c_str());
+}
 }  // namespace
 
 int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
@@ -110,10 +122,11 @@ int AddSavedSearchFavorites(CObjectList& favourites, CObjectList& rows) {
 int MergeImportedAuctions(CImportTask& job) {
   if (EndedBySwitch(job)) return 1;
   if (job.Items.IsEmpty()) {
+    std::string text;
     if (job.LoadedAuctions != 0 && job.Message)
-      ShowImportMessage(job, FormatImportText("(%ld) Auctions are already loaded (%d deleted) ",
-                                              static_cast<long>(job.LoadedAuctions), job.DeletedAuctions)
-                                 .c_str());
+      text = FormatImportText("(%ld) Auctions are already loaded (%d deleted) ",
+                              static_cast<long>(job.LoadedAuctions), job.DeletedAuctions);
+    TellWithUncheckedRows(job, text);
     return 1;
   }
   if (job.Message && RunImportSelectDialog(job) != 1) return 1;
@@ -143,7 +156,7 @@ int MergeImportedAuctions(CImportTask& job) {
       if (!row->Selected) continue;
       if (IsSavedSearchRow(*row)) {
         savedSearches.Add(row);
-      } else if (IsNewImportItem(row->ItemNumber, nullptr)) {
+      } else if (IsNewImportItem(row->ItemNumber, nullptr) == ImportRowCheck::kNew) {
         // The job's "no group" (-1) is the auction's "no group" (0).
         row->GroupId = job.GroupID > 0 ? job.GroupID : 0;
         toAdd.Add(row);
@@ -165,7 +178,10 @@ int MergeImportedAuctions(CImportTask& job) {
     int added = AddSavedSearchFavorites(GetAppSettings().Favorites, savedSearches);
     if (added > 0) result = FormatImportText("/Saved searches %d", added);
   }
-  ShowImportText(job,
-                 FormatImportText("Loaded auctions %d OK %s", job.AddedAuctions, result.c_str()).c_str());
+  const std::string done = FormatImportText("Loaded auctions %d OK %s", job.AddedAuctions, result.c_str());
+  if (job.UncheckedAuctions.empty())
+    ShowImportText(job, done.c_str());
+  else
+    TellWithUncheckedRows(job, done);
   return 1;
 }

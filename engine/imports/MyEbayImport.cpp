@@ -187,13 +187,19 @@ int ImportMyEbayPages(int setBit, CEbayWorker& worker, CImportTask& job, int cle
     bool limitHit = false;
     if (pageRows > 0) {
       job.AllAuctions += pageRows;
+      CPageRowChecks checks;
       while (!rows.IsEmpty()) {
         auto* row = static_cast<CImportItem*>(rows.DetachAt(0));
         row->DuplicateMark = 0;
         if (IsNotYetCollected(*row, job.Items, setBit)) {
-          if (setBit != kImportUnsold && !IsNewImportItem(row->ItemNumber, &job.DeletedAuctions)) {
+          const ImportRowCheck check = setBit != kImportUnsold
+                                           ? checks.Check(row->ItemNumber, &job.DeletedAuctions)
+                                           : ImportRowCheck::kNew;
+          if (check == ImportRowCheck::kLoaded) {
             ++job.LoadedAuctions;
             delete row;
+          } else if (check == ImportRowCheck::kNotChecked) {
+            DropUncheckedRow(job, row);
           } else if (job.NoFixedPrice == 0 || row->BidCount != -1) {
             job.Items.Add(row);
           } else {
@@ -249,5 +255,5 @@ int ImportMyEbayLists(CImportTask& job) {
       ImportMyEbayPages(set.bit, worker, job, 0);
     }
   }
-  return job.LoadedAuctions != 0 || !job.Items.IsEmpty() ? 1 : 0;
+  return job.LoadedAuctions != 0 || !job.Items.IsEmpty() || !job.UncheckedAuctions.empty() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/pages/PageTextTools.h"
 #include "auctions/AuctionList.h"
+#include "auctions/BusyReasons.h"
 #include "base/ItemNumber.h"
 #include "base/SyncObjects.h"
 #include "settings/ImportTask.h"
@@ -22,6 +23,7 @@ std::string Format2(const char* format, int a, int b) {
 int TakePageRows(CImportTask& job, CObjectList& rows, bool* limitHit) {
   int repeats = 0;
   *limitHit = false;
+  CPageRowChecks checks;
   while (!rows.IsEmpty()) {
     auto* row = static_cast<CImportItem*>(rows.DetachAt(0));
     row->DuplicateMark = 0;
@@ -29,16 +31,22 @@ int TakePageRows(CImportTask& job, CObjectList& rows, bool* limitHit) {
       ++job.DublicateAuctions;
       ++repeats;
       delete row;
-    } else if (IsNewImportItem(row->ItemNumber, &job.DeletedAuctions)) {
-      if (job.NoFixedPrice && row->BidCount == -1) {
-        ++job.FixedAuctions;
+      continue;
+    }
+    switch (checks.Check(row->ItemNumber, &job.DeletedAuctions)) {
+      case ImportRowCheck::kNew:
+        if (job.NoFixedPrice && row->BidCount == -1) {
+          ++job.FixedAuctions;
+          delete row;
+        } else {
+          job.Items.Add(row);
+        }
+        break;
+      case ImportRowCheck::kLoaded:
+        ++job.LoadedAuctions;
         delete row;
-      } else {
-        job.Items.Add(row);
-      }
-    } else {
-      ++job.LoadedAuctions;
-      delete row;
+        break;
+      case ImportRowCheck::kNotChecked: DropUncheckedRow(job, row); break;
     }
     if (job.Limit != 0 && job.Items.GetSize() >= job.Limit) {
       *limitHit = true;
@@ -55,11 +63,32 @@ bool IsImportableRow(const CImportItem& row) {
   return length < sizeof row.ItemNumber - 1 && IsItemNumber(row.ItemNumber);
 }
 
-int IsNewImportItem(const char* itemNumber, int* deleted) {
-  if (!AcquireLock(kLockData)) return 0;
-  int isNew = GetAuctionList().IsNewItem(itemNumber, nullptr, 1, deleted);
+ImportRowCheck IsNewImportItem(const char* itemNumber, int* deleted) {
+  if (!AcquireLock(kLockData)) return ImportRowCheck::kNotChecked;
+  const int isNew = GetAuctionList().IsNewItem(itemNumber, nullptr, 1, deleted);
   ReleaseLock(kLockData);
-  return isNew;
+  return isNew != 0 ? ImportRowCheck::kNew : ImportRowCheck::kLoaded;
+}
+
+ImportRowCheck CPageRowChecks::Check(const char* itemNumber, int* deleted) {
+  if (m_busy) return ImportRowCheck::kNotChecked;
+  const ImportRowCheck answer = IsNewImportItem(itemNumber, deleted);
+  m_busy = answer == ImportRowCheck::kNotChecked;
+  return answer;
+}
+
+void DropUncheckedRow(CImportTask& job, CImportItem* row) {
+  job.UncheckedAuctions.emplace_back(row->ItemNumber);
+  job.AppendLog(("Not checked (" + std::string(kDataBusyReason) + "): " + row->ItemNumber).c_str());
+  delete row;
+}
+
+std::string UncheckedRowsText(const CImportTask& job) {
+  if (job.UncheckedAuctions.empty()) return std::string();
+  std::string numbers;
+  for (const std::string& number : job.UncheckedAuctions) numbers += (numbers.empty() ? "" : ", ") + number;
+  return "Not checked against the auction list, so not added (" + std::string(kDataBusyReason) +
+         "): " + numbers + ". Please import them again.";
 }
 
 int CListPageParser::GetStartUrl(const CImportTask& job, std::string& address) {
@@ -156,7 +185,8 @@ int CListPageParser::ParsePages(CImportTask& job, int clearCounters, ListPageSou
   rows.RemoveAll();
   // Nothing to offer is said also when every row was known already.
   if (job.Items.IsEmpty()) source.ReportProgress("No auction(s) to load\r\n");
-  if (result == 1 && job.Items.IsEmpty() && job.LoadedAuctions == 0) result = 0;
+  if (result == 1 && job.Items.IsEmpty() && job.LoadedAuctions == 0 && job.UncheckedAuctions.empty())
+    result = 0;
   return result;
 }
 

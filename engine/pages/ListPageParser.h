@@ -87,6 +87,24 @@ int ReadPageNumber(std::string text);
 // another auction). Saved-search rows always pass.
 bool IsImportableRow(const CImportItem& row);
 // The auction collection's answer (under lock #1) whether the number is new,
-// the deleted-items list included (hits there counted into *deleted); 0
-// when the lock could not be had, so nothing unknown is ever added.
-int IsNewImportItem(const char* itemNumber, int* deleted);
+// the deleted-items list included (hits there counted into *deleted).
+// kNotChecked when the lock could not be had within its wait: a busy list
+// is not "already loaded", and nothing unknown is added either.
+enum class ImportRowCheck { kNew, kLoaded, kNotChecked };
+[[nodiscard]] ImportRowCheck IsNewImportItem(const char* itemNumber, int* deleted);
+
+// The look-ups of one page's rows: once lock #1 was not had within its
+// wait, the page's later rows are not checked either (a wait for each row
+// would hold the run up for minutes).
+class CPageRowChecks {
+public:
+  [[nodiscard]] ImportRowCheck Check(const char* itemNumber, int* deleted);
+
+private:
+  bool m_busy = false;
+};
+// A row that could not be checked: the job keeps its item number for the
+// import to tell, and the row is deleted.
+void DropUncheckedRow(CImportTask& job, CImportItem* row);
+// What an import says of the rows it could not check; empty when none.
+std::string UncheckedRowsText(const CImportTask& job);

@@ -1,6 +1,7 @@
 // Import runs against the fake site: seller and page imports over the
 // search host in several layouts and paging styles, the My eBay sets behind
-// the session, failures, cancel, saved searches and the run's page dump.
+// the session, failures, cancel, saved searches, rows not checked against a
+// busy auction list and the run's page dump.
 #include "tests/engine/executor/ExecutorFixture.h"
 
 #include <minizip/unzip.h>
@@ -16,6 +17,8 @@
 #include "settings/ImportSource.h"
 #include "settings/ImportTask.h"
 #include "tests/support/FakeImportPages.h"
+#include "tests/support/HeldLock.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/AuctionListAccess.h"
 #include "tests/support/TestPaths.h"
 
@@ -540,4 +543,72 @@ TEST_F(ImportRunTest, MyEbayLoopStopsOnAPageOfRepeatsOnly) {
   EXPECT_EQ(PageTrail().size(), 4u);
   EXPECT_EQ(job.DublicateAuctions, 5);
   EXPECT_EQ(job.AddedAuctions, 15);
+}
+
+namespace {
+// The run's pages read while another task holds the auction data past the
+// wait of their look-ups.
+int WorkWithTheDataHeld(ImportWorkFunction work, CImportTask& job, int) {
+  HeldLock held(kLockData);
+  EXPECT_TRUE(held.Held());
+  return g_workResult = work(job);
+}
+}  // namespace
+
+// Rows whose look-up in the auction list finds it busy are not "already
+// loaded": they are neither counted as loaded nor added, and the import
+// names them in its one message (a page costs one wait, not one per row).
+// The same run with the list free counts the known row as loaded and adds
+// the other. For a page import and for a My eBay list.
+TEST_F(ImportRunTest, RowsNotCheckedForABusyListAreNamedNotCountedAsLoaded) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* values;
+  } cases[] = {{"seller's list pages", kImportSeller, "list.items"},
+               {"My eBay watching list", kImportWatching, "myebay.watching"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetScenario();
+    EXPECT_TRUE(ClearCollection(GetAuctionList()));
+    const std::vector<std::string> n = Numbers(1100, 2);
+    ASSERT_EQ(GetAuctionList().AddAuctionByText(n[0].c_str()).Added(), 1);
+    AddAccount("anna", "pw");
+    SetValues({{c.values, Join(n)}});
+    CImportTask job;
+    job.Type = c.type;
+    job.Url = "anna";
+    job.SetUser("anna");
+    job.SetPass("pw");
+    job.Limit = 10;
+    job.Sheduled = 1;
+    job.Message = 1;
+    GetImportServices().RunSelectDialog = RecordOffer;
+
+    GetImportServices().RunProgress = WorkWithTheDataHeld;
+    g_messages.clear();
+    g_offered = -1;
+    const int givenUpBefore = LogLinesWith("Lock #1", "was not had");
+    RunImport(job);
+    EXPECT_EQ(g_workResult, 1);
+    EXPECT_EQ(job.LoadedAuctions, 0) << "a busy list is not \"already loaded\"";
+    EXPECT_EQ(job.UncheckedAuctions, n);
+    EXPECT_EQ(job.AddedAuctions, 0);
+    EXPECT_EQ(g_offered, -1) << "nothing was offered";
+    EXPECT_FALSE(InCollection(n[1]));
+    EXPECT_EQ(g_messages, std::vector<std::string>{"Not checked against the auction list, so not added (the "
+                                                   "auction data are in use by another task): " +
+                                                   n[0] + ", " + n[1] + ". Please import them again."});
+    EXPECT_EQ(LogLinesWith("Lock #1", "was not had") - givenUpBefore, 1) << "one wait for the page";
+
+    GetImportServices().RunProgress = RecordWork;
+    g_messages.clear();
+    RunImport(job);
+    EXPECT_EQ(job.LoadedAuctions, 1);
+    EXPECT_TRUE(job.UncheckedAuctions.empty());
+    EXPECT_EQ(g_offered, 1);
+    EXPECT_EQ(job.AddedAuctions, 1);
+    EXPECT_TRUE(InCollection(n[1]));
+    EXPECT_TRUE(g_messages.empty());
+  }
 }
