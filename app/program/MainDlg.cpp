@@ -24,6 +24,7 @@
 #include "core/DocumentCommands.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsSaveNotice.h"
 #include "system/SystemCommands.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
@@ -474,6 +475,8 @@ bool CMainDlg::WithdrawFromLaterStarts() {
   // A later start finds the running copy by the property: from here on it
   // waits for this copy to give its name back and runs as the next one,
   // instead of handing its record to a copy that is ending.
+  // Nor is a retried settings save told over the exit's question.
+  HoldSettingsNotices(true);
   if (GetStartupAtom() == 0 || m_hWnd == nullptr) return false;
   return ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom())) != nullptr;
 }
@@ -483,6 +486,7 @@ void CMainDlg::ReturnToLaterStarts(bool wasRunningCopy) {
   // session) ended the loop meanwhile.
   if (m_loopEnding) return;
   m_closing = 0;
+  HoldSettingsNotices(false);
   // A later start that waited meanwhile finds this copy again.
   if (wasRunningCopy)
     ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
