@@ -53,12 +53,20 @@ public:
   bool IsRestartRequested() const { return m_restartRequested != 0; }
   const std::string& GetRestartProgram() const { return m_restartProgram; }
 
+  // The running copy's state for later starts (SingleCopy.h): its main
+  // window (null once it is gone), and whether it is ending, from the start
+  // of its exit (its question included) until the process ends or the exit
+  // is called off.
+  void PublishMainWindow(HWND window) { m_singleCopy.PublishWindow(window); }
+  void PublishEnding(bool ending) { m_singleCopy.PublishEnding(ending); }
+
   int m_minimizeAtStart = 0;
   InstanceMessage m_startRecord;
   COPYDATASTRUCT m_startData = {};
 
-  // How long a later start waits for the first copy's main window, and for
-  // that window to take the hand-over.
+  // How long a later start waits for the first copy's main window while
+  // that copy neither shows it nor answers (it waits on while the copy
+  // ends), and for that window to take the hand-over.
   static constexpr DWORD kFirstWindowWaitMs = 30000;
   static constexpr DWORD kHandOverWaitMs = 5000;
   // The single-copy name of this start: its user and data folder.
@@ -68,7 +76,8 @@ private:
   // Why a later start ends without handing over.
   enum StartEnd {
     kNameHeldByAnother,      // the single-copy name is held by no copy of this program
-    kNoWindowCame,           // the running copy showed no window in time
+    kNoWindowCame,           // the running copy showed no window and did not answer in time
+    kEndingCopyHangs,        // the copy that is ending has not answered for long
     kCopyDoesNotTakeRecord,  // the running copy did not take the record in time
     kCopyDoesNotAnswer,      // the running copy did not answer in time
   };

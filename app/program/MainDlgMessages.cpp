@@ -45,6 +45,10 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = HoldDataLockForTest(wp);
     return true;
   }
+  if (msg == GetHoldAuctionFileMessage() && msg != 0) {
+    *result = HoldAuctionFileForTest(wp);
+    return true;
+  }
   if (msg == GetHoldEndMessage() && msg != 0) {
     *result = SetEndHoldForTest(wp);
     return true;

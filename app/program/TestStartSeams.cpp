@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "auctions/AuctionFileGate.h"
 #include "base/EventLog.h"
 #include "base/SyncObjects.h"
 #include "settings/TestRouting.h"
@@ -10,6 +11,7 @@
 namespace {
 const UINT g_holdLockMessage = ::RegisterWindowMessageA("Tarnwick.Test.HoldDataLock");
 const UINT g_holdEndMessage = ::RegisterWindowMessageA("Tarnwick.Test.HoldEnd");
+const UINT g_holdFileMessage = ::RegisterWindowMessageA("Tarnwick.Test.HoldAuctionFile");
 constexpr DWORD kLongestHoldMs = 60000;
 // How long the sender waits for the holder to have the lock (which it asks
 // for with the usual bound).
@@ -46,6 +48,28 @@ LRESULT HoldDataLockForTest(WPARAM holdMs) {
     if (!hold->held) return;
     ::Sleep(ms);
     ReleaseLock(kLockData);
+  }).detach();
+  return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
+}
+
+UINT GetHoldAuctionFileMessage() {
+  return g_holdFileMessage;
+}
+
+LRESULT HoldAuctionFileForTest(WPARAM holdMs) {
+  if (!TestRoutingAllowed()) return 0;
+  const DWORD ms = Bounded(holdMs);
+  auto hold = std::make_shared<Hold>();
+  if (hold->taken == nullptr) return 0;
+  std::thread([hold, ms] {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Test start: the auction file to be held for %lu ms",
+             static_cast<unsigned long>(ms));
+    CAuctionFileGate& gate = GetAuctionFileGate();
+    hold->held = gate.Enter("the test start's hold", CAuctionFileGate::kWaitMs);
+    ::SetEvent(hold->taken);
+    if (!hold->held) return;
+    ::Sleep(ms);
+    gate.Leave();
   }).detach();
   return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
 }
