@@ -265,18 +265,22 @@ CMainApp::HandOver CMainApp::HandOverToRunningCopy(HWND running) {
   const bool sent = ::SendMessageTimeoutA(running, record ? WM_COPYDATA : WM_NULL, 0,
                                           record ? reinterpret_cast<LPARAM>(&m_startData) : 0,
                                           SMTO_ABORTIFHUNG, kHandOverWaitMs, &answer) != 0;
-  // A record the copy took is its own from here on, even should the copy
-  // begin its end right after: it adds it before its last save, and this
-  // start must not add it a second time.
-  if (sent && record && answer != 0) return HandOver::kDone;
   // An ending copy withdraws its window's property first, says it is ending
   // and refuses a record; a window that is gone has ended.
-  if ((sent && record) || !::IsWindow(running) ||
-      ::GetPropA(running, MAKEINTATOM(g_startupAtom)) == nullptr || m_singleCopy.HolderIsEnding())
-    return HandOver::kCopyEnding;
-  if (sent) return HandOver::kDone;
-  TellStartEnds(record ? kCopyDoesNotTakeRecord : kCopyDoesNotAnswer);
-  return HandOver::kNotDone;
+  const bool ending = !::IsWindow(running) || ::GetPropA(running, MAKEINTATOM(g_startupAtom)) == nullptr ||
+                      m_singleCopy.HolderIsEnding();
+  const HandOver handOver = JudgeHandOver(record, sent, answer, ending);
+  if (handOver == HandOver::kNotDone) TellStartEnds(record ? kCopyDoesNotTakeRecord : kCopyDoesNotAnswer);
+  return handOver;
+}
+
+CMainApp::HandOver CMainApp::JudgeHandOver(bool record, bool sent, DWORD_PTR answer, bool copyEnding) {
+  // A record the copy took is its own from here on, even should the copy
+  // begin its end right after: this start must not add it a second time.
+  if (record && sent && answer != 0) return HandOver::kDone;
+  // A refused record: the copy is ending.
+  if ((record && sent) || copyEnding) return HandOver::kCopyEnding;
+  return sent ? HandOver::kDone : HandOver::kNotDone;
 }
 
 void CMainApp::TellStartEnds(StartEnd why) const {

@@ -72,6 +72,20 @@ public:
   // The single-copy name of this start: its user and data folder.
   static std::string SingleCopyScope();
 
+  // What a later start's hand-over came to.
+  enum class HandOver {
+    kDone,        // the running copy took it (exit code 0)
+    kNotDone,     // it did not answer, or the clock could not be set (exit code 1)
+    kCopyEnding,  // the copy is ending and took nothing: the start waits for the next
+  };
+  // The hand-over's outcome from what the start saw: whether its message
+  // (the record, or without one a message that only asks for an answer)
+  // was answered in time and what the answer was, and whether the copy was
+  // ending by then (its window gone or without its property, or the copy
+  // saying so). A record the copy took is taken, whatever the copy does
+  // next: it adds it before its last save.
+  static HandOver JudgeHandOver(bool record, bool sent, DWORD_PTR answer, bool copyEnding);
+
 private:
   // Why a later start ends without handing over.
   enum StartEnd {
@@ -80,12 +94,6 @@ private:
     kEndingCopyHangs,        // the copy that is ending has not answered for long
     kCopyDoesNotTakeRecord,  // the running copy did not take the record in time
     kCopyDoesNotAnswer,      // the running copy did not answer in time
-  };
-  // What a later start's hand-over came to.
-  enum class HandOver {
-    kDone,        // the running copy took it (exit code 0)
-    kNotDone,     // it did not answer, or the clock could not be set (exit code 1)
-    kCopyEnding,  // the copy began its end meanwhile and took nothing
   };
   // A later start: brings the running copy forward and hands the record
   // over, each step bounded; the user is told when it was not done.

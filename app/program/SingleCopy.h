@@ -38,7 +38,9 @@ public:
   // kEndingQuietMs while it is ending (an ending copy may be inside a long
   // wait of its own). A sign of life is its main window answering a
   // message; each copy that takes the name meanwhile starts from nothing.
-  // HolderWasEnding() then says which bound ran out. A holder that
+  // HolderWasEnding() then says which bound ran out. While the holder ends
+  // the wait says in the start-up trace how long it has waited, at once and
+  // each timeoutMs. A holder that
   // publishes no process id within kForeignHolderMs is no copy of this
   // program (another process took the name): the wait ends then, and
   // HolderIsForeign() turns true.

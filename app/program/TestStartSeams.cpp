@@ -1,7 +1,9 @@
 #include "app/program/TestStartSeams.h"
 
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "auctions/AuctionFileGate.h"
 #include "base/EventLog.h"
@@ -29,6 +31,26 @@ struct Hold {
   HANDLE taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool held = false;
 };
+
+// Another thread takes what take takes, keeps it holdMs (bounded) and lets
+// it go: 1 once it holds it, 0 when this is no test start or it was not had.
+LRESULT HoldOnAnotherThread(WPARAM holdMs, const char* what, std::function<bool()> take,
+                            std::function<void()> letGo) {
+  if (!TestRoutingAllowed()) return 0;
+  const DWORD ms = Bounded(holdMs);
+  auto hold = std::make_shared<Hold>();
+  if (hold->taken == nullptr) return 0;
+  std::thread([hold, ms, what, take = std::move(take), letGo = std::move(letGo)] {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Test start: %s to be held for %lu ms", what,
+             static_cast<unsigned long>(ms));
+    hold->held = take();
+    ::SetEvent(hold->taken);
+    if (!hold->held) return;
+    ::Sleep(ms);
+    letGo();
+  }).detach();
+  return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
+}
 }  // namespace
 
 UINT GetHoldDataLockMessage() {
@@ -36,20 +58,8 @@ UINT GetHoldDataLockMessage() {
 }
 
 LRESULT HoldDataLockForTest(WPARAM holdMs) {
-  if (!TestRoutingAllowed()) return 0;
-  const DWORD ms = Bounded(holdMs);
-  auto hold = std::make_shared<Hold>();
-  if (hold->taken == nullptr) return 0;
-  std::thread([hold, ms] {
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Test start: lock #1 to be held for %lu ms",
-             static_cast<unsigned long>(ms));
-    hold->held = AcquireLock(kLockData) != 0;
-    ::SetEvent(hold->taken);
-    if (!hold->held) return;
-    ::Sleep(ms);
-    ReleaseLock(kLockData);
-  }).detach();
-  return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
+  return HoldOnAnotherThread(
+      holdMs, "lock #1", [] { return AcquireLock(kLockData) != 0; }, [] { ReleaseLock(kLockData); });
 }
 
 UINT GetHoldAuctionFileMessage() {
@@ -57,21 +67,10 @@ UINT GetHoldAuctionFileMessage() {
 }
 
 LRESULT HoldAuctionFileForTest(WPARAM holdMs) {
-  if (!TestRoutingAllowed()) return 0;
-  const DWORD ms = Bounded(holdMs);
-  auto hold = std::make_shared<Hold>();
-  if (hold->taken == nullptr) return 0;
-  std::thread([hold, ms] {
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Test start: the auction file to be held for %lu ms",
-             static_cast<unsigned long>(ms));
-    CAuctionFileGate& gate = GetAuctionFileGate();
-    hold->held = gate.Enter("the test start's hold", CAuctionFileGate::kWaitMs);
-    ::SetEvent(hold->taken);
-    if (!hold->held) return;
-    ::Sleep(ms);
-    gate.Leave();
-  }).detach();
-  return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
+  return HoldOnAnotherThread(
+      holdMs, "the auction file",
+      [] { return GetAuctionFileGate().Enter("the test start's hold", CAuctionFileGate::kWaitMs); },
+      [] { GetAuctionFileGate().Leave(); });
 }
 
 UINT GetHoldEndMessage() {
