@@ -218,22 +218,23 @@ int CAppCore::Shutdown() {
   return result;
 }
 
-AuctionFileResult CAppCore::SaveAuctionsAtExit(GateWait wait) {
+AuctionFileResult CAppCore::SaveAuctionsAtExit(GateWait wait, const std::function<void(bool had)>& inGate) {
   // The exit's save closes the gate: an import's merge in flight ends first
   // and is saved with the rest.
   CAuctionFileSwitch gate(
       wait == GateWait::kAtSessionEnd ? "the save at the session's end" : "the save at exit",
       kExitGateAttempts, wait);
+  if (inGate) inGate(gate.Held());
   if (!gate.Held()) return kAuctionFileBusy;
   return GetAuctionFile().SaveFile(1);
 }
 
-int CAppCore::SaveAtSessionEnd() {
+int CAppCore::SaveAtSessionEnd(const std::function<void(bool had)>& inGate) {
   EndSettingsNotices();
   // The system's message may come while the window thread waits for the
   // auction file or a lock (a file command, Options OK): the save is made
   // all the same, as nothing is saved after it.
-  const int fileResult = SaveAuctionsAtExit(GateWait::kAtSessionEnd).Code();
+  const int fileResult = SaveAuctionsAtExit(GateWait::kAtSessionEnd, inGate).Code();
   return FinishRun(fileResult, GetAppSettings().SaveSettings(1, 1).Saved() ? 1 : 0);
 }
 

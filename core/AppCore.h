@@ -115,7 +115,10 @@ public:
   // The end of the Windows session: the process is ended without the
   // window's own end, so the auction file and the settings are saved here
   // as Shutdown saves them (the threads keep running). Shutdown's answer.
-  int SaveAtSessionEnd();
+  // inGate runs first, with the auction file had for the save (what the
+  // window accepted goes into the file saved); it is told whether the file
+  // was had.
+  int SaveAtSessionEnd(const std::function<void(bool had)>& inGate = nullptr);
   // What Start found of the last run: the text the user is told when it
   // ended without its final save, else empty.
   const std::string& GetLastRunReport() const { return m_lastRunReport; }
@@ -181,8 +184,10 @@ public:
                                      const char* user, CObjectList* out, int showExisting, int notify);
   // One auction from what the user typed (an item number or an eBay
   // address): NotItemNumber for any other text; busy when it could not be
-  // added now (the user was told why).
-  AuctionAddResult AddAuctionByNumber(const char* text, int groupId, int notify);
+  // added now (the user was told why). quiet: nothing is shown at all (the
+  // end of the Windows session, where nothing may be asked): an auction
+  // listed already is not pointed out, and a busy add is only logged.
+  AuctionAddResult AddAuctionByNumber(const char* text, int groupId, int notify, bool quiet = false);
 
   // ---- The housekeeping thread ----
   static DWORD WINAPI CycleThreadProc(void* core);
@@ -244,7 +249,8 @@ private:
   // The auction file's save at exit, with the gate closed.
   // wait: kBounded at the program's exit, kAtSessionEnd at the end of the
   // Windows session (which may come inside a wait of the window thread).
-  AuctionFileResult SaveAuctionsAtExit(GateWait wait);
+  // inGate (when set) runs first, told whether the gate was had.
+  AuctionFileResult SaveAuctionsAtExit(GateWait wait, const std::function<void(bool had)>& inGate = nullptr);
   void NoteGateBusy(CycleState& state, const char* what);
   // The pass's autosave, every kAutosaveSeconds, and its back-off after
   // tries that did not write: one log line and one balloon when a spell of

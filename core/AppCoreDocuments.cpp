@@ -18,6 +18,7 @@
 #include "auctions/AuctionListServices.h"
 #include "auctions/ItemEntry.h"
 #include "base/AppEvent.h"
+#include "base/EventLog.h"
 #include "base/ItemNumber.h"
 #include "base/SafeText.h"
 #include "base/UiMessage.h"
@@ -268,7 +269,7 @@ AuctionAddResult CAppCore::AddAuctionEntries(uint32_t source, HWND window, const
   return result;
 }
 
-AuctionAddResult CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify) {
+AuctionAddResult CAppCore::AddAuctionByNumber(const char* text, int groupId, int notify, bool quiet) {
   std::string typed = text != nullptr ? text : "";
   const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!typed.empty() && blank(static_cast<unsigned char>(typed.back()))) typed.pop_back();
@@ -288,10 +289,14 @@ AuctionAddResult CAppCore::AddAuctionByNumber(const char* text, int groupId, int
   std::strcpy(entry->ItemNumber, number);
   entry->GroupId = groupId == -1 ? 0 : groupId;
   entries.Add(entry);
-  const AuctionAddResult result = AddAuctionEntries(0, nullptr, entries, nullptr, nullptr, 1, notify);
+  const AuctionAddResult result =
+      AddAuctionEntries(0, nullptr, entries, nullptr, nullptr, quiet ? 0 : 1, quiet ? 0 : notify);
   if (result.Busy()) {
     const std::string told = result.NotAddedText(std::string("Auction ") + number);
-    AskAuctionListUser(MainWindow, told.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
+    if (quiet)
+      LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "%s", told.c_str());
+    else
+      AskAuctionListUser(MainWindow, told.c_str(), "Tarnwick", MB_OK | MB_ICONWARNING);
   }
   return result;
 }

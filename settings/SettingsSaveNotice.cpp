@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -15,8 +16,34 @@
 
 namespace {
 
-constexpr UINT_PTR kPollTimerId = 0x5E71;
+constexpr UINT_PTR kPollTimerId = kSettingsNoticeTimerId;
 constexpr UINT kPollMs = 200;
+
+struct DialogSearch {
+  HWND window;
+  bool found;
+};
+
+BOOL CALLBACK FindOtherDialog(HWND candidate, LPARAM lParam) {
+  auto* search = reinterpret_cast<DialogSearch*>(lParam);
+  char name[16] = {};
+  if (candidate != search->window && ::IsWindowVisible(candidate) &&
+      ::GetClassNameA(candidate, name, sizeof(name)) > 0 && std::strcmp(name, "#32770") == 0) {
+    search->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Whether a dialog other than window is open on this thread: a command's
+// dialog or box (which disables window) or one open beside it (a visible
+// top-level dialog of the thread).
+bool OtherDialogOpen(HWND window) {
+  if (::IsWindow(window) && !::IsWindowEnabled(window)) return true;
+  DialogSearch search = {window, false};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &FindOtherDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // A save left to the retry whose answer the user is to hear.
 struct RetryNotice {
@@ -98,8 +125,9 @@ public:
       ::KillTimer(window, kPollTimerId);
       return;
     }
-    // A box of an answer is open: the next one waits for it.
-    if (m_telling) return;
+    // A box of an answer is open: the next one waits for it; and so it
+    // does while the exit is under way or another dialog is open.
+    if (m_telling || m_held || OtherDialogOpen(window)) return;
     std::vector<std::shared_ptr<RetryNotice>> answered;
     bool waiting = false;
     {
@@ -129,7 +157,11 @@ public:
     std::lock_guard<std::mutex> hold(m_mutex);
     m_notices.clear();
   }
-  void Restart() { m_ended = false; }
+  void Hold(bool held) { m_held = held; }
+  void Restart() {
+    m_ended = false;
+    m_held = false;
+  }
   bool Ended() const { return m_ended.load(); }
 
   int Pending() {
@@ -151,6 +183,7 @@ private:
   std::atomic<bool> m_ended{false};
   // Window thread only (the polls run there).
   bool m_telling = false;
+  bool m_held = false;
 };
 
 CSettingsNotices& Notices() {
@@ -195,6 +228,10 @@ void SaveSettingsTellingUser(CAppSettings& settings, int savePasswords, int save
                        [notice, savePasswords, saveLists](const SettingsSaveResult& result) {
                          Notices().Answer(notice, result, savePasswords, saveLists);
                        });
+}
+
+void HoldSettingsNotices(bool held) {
+  Notices().Hold(held);
 }
 
 void EndSettingsNotices() {

@@ -5,9 +5,14 @@
 // the caller's top window (the main window in the program), which polls for
 // it, so that the retry's thread never waits for a window and the poll ends
 // with that window. An answer not yet told stays until it is, whatever saves
-// are asked meanwhile. Once the program's exit has begun nothing more is
-// told: the exit saves the values itself, and a failure there leaves the
-// mark that the next start tells of.
+// are asked meanwhile, and it is told only where it opens over no other
+// dialog (the window's own dialogs and boxes, a command's or one open
+// beside it): it waits until they have closed. While the program's exit is
+// under way and may still be called off (its question is up, its save
+// runs) nothing is told; an exit called off lets the answers be told
+// again. Once the exit goes on nothing more is told: the exit saves the
+// values itself, and a failure there leaves the mark that the next start
+// tells of.
 #pragma once
 #include <functional>
 #include <string>
@@ -32,7 +37,11 @@ void SaveSettingsTellingUser(CAppSettings& settings, int savePasswords, int save
 // of callers without a window of their own. Any thread.
 void TellSettingsByBalloon(HWND owner, const std::string& text);
 
-// The program's exit has begun: from now on no answer is told (each was
+// The program's exit has begun (held true) or was called off (false): the
+// windows' polls tell nothing meanwhile, and keep what was answered. UI
+// thread.
+void HoldSettingsNotices(bool held);
+// The program's exit goes on: from now on no answer is told (each was
 // logged by the save that made it).
 void EndSettingsNotices();
 // Whether the exit has begun (EndSettingsNotices).
@@ -41,3 +50,5 @@ bool SettingsNoticesEnded();
 void RestartSettingsNotices();
 // Answers of retried saves that a window's poll has not taken yet (tests).
 int PendingSettingsNotices();
+// The id of the timer that polls on a window (tests watch for it).
+constexpr UINT_PTR kSettingsNoticeTimerId = 0x5E71;

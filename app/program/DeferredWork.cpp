@@ -84,11 +84,18 @@ void Run(DeferredWork* work) {
   if (run) run();
 }
 
-// What the end does with one work. Inside a wait nothing runs.
+// Whether what is to run at the end may run now: inside a wait only at the
+// session's end.
+bool MayRunAtEnd(DeferredFinish finish) {
+  if (finish == DeferredFinish::kDropAll) return false;
+  return finish == DeferredFinish::kSessionEnd || !IsInsideUiWait();
+}
+
+// What the end does with one work.
 enum class EndStep { kRun, kKeep, kDrop };
 EndStep StepAtEnd(const DeferredWork& work, DeferredFinish finish) {
   if (finish == DeferredFinish::kDropAll) return EndStep::kDrop;
-  if (work.AtEnd == DeferredAtEnd::kRun && !IsInsideUiWait()) return EndStep::kRun;
+  if (work.AtEnd == DeferredAtEnd::kRun && MayRunAtEnd(finish)) return EndStep::kRun;
   return finish == DeferredFinish::kRunDue ? EndStep::kKeep : EndStep::kDrop;
 }
 
@@ -153,7 +160,7 @@ void FinishDeferredWork(HWND window, DeferredFinish finish,
           TakeAtEnd(static_cast<DeferredWork*>(data), step);
         }
       } else if (carrier != nullptr && other) {
-        const bool run = finish != DeferredFinish::kDropAll && !IsInsideUiWait();
+        const bool run = MayRunAtEnd(finish);
         takes = (run || finish != DeferredFinish::kRunDue) && other(code, data, run);
         if (takes && carrier->Pooled) ReleaseUiMessage(carrier);
       }

@@ -33,10 +33,15 @@ enum class DeferredFinish {
   kRunDue,   // what is to run at the end runs now; the rest stays for the loop
   kEnd,      // the same, and the rest is dropped: the loop ends
   kDropAll,  // everything is dropped: nothing may run any more
+  // The end of the Windows session: what is to run at the end runs now,
+  // inside a wait of the thread too (the process ends after the save that
+  // follows, so the command that waits does nothing after it), and the
+  // rest is dropped.
+  kSessionEnd,
 };
 // Before window's program ends: the work it kept and the work still queued
 // for it, in the order it was left, run or dropped as finish says (inside
-// a wait nothing runs: what would is dropped). The window's other
+// a wait nothing runs but at the session's end: what would is dropped). The window's other
 // WM_UI_MESSAGE messages are offered to other with whether they may run
 // (true: it took the message's data); those it leaves are queued again, in
 // their order. UI thread.

@@ -240,7 +240,9 @@ bool CMainApp::InitInstance() {
 bool CMainApp::WaitForRunningCopy(HWND* running) {
   *running = m_singleCopy.WaitForFirstWindow(g_startupAtom, kFirstWindowWaitMs);
   if (*running != nullptr || m_singleCopy.Held()) return true;
-  TellStartEnds(m_singleCopy.HolderIsForeign() ? kNameHeldByAnother : kNoWindowCame);
+  TellStartEnds(m_singleCopy.HolderIsForeign()   ? kNameHeldByAnother
+                : m_singleCopy.HolderWasEnding() ? kEndingCopyHangs
+                                                 : kNoWindowCame);
   SetExitCode(1);
   return false;
 }
@@ -263,14 +265,22 @@ CMainApp::HandOver CMainApp::HandOverToRunningCopy(HWND running) {
   const bool sent = ::SendMessageTimeoutA(running, record ? WM_COPYDATA : WM_NULL, 0,
                                           record ? reinterpret_cast<LPARAM>(&m_startData) : 0,
                                           SMTO_ABORTIFHUNG, kHandOverWaitMs, &answer) != 0;
-  // An ending copy withdraws its window's property first and refuses a
-  // record; a window that is gone has ended.
-  if (!::IsWindow(running) || ::GetPropA(running, MAKEINTATOM(g_startupAtom)) == nullptr ||
-      (sent && record && answer == 0))
-    return HandOver::kCopyEnding;
-  if (sent) return HandOver::kDone;
-  TellStartEnds(record ? kCopyDoesNotTakeRecord : kCopyDoesNotAnswer);
-  return HandOver::kNotDone;
+  // An ending copy withdraws its window's property first, says it is ending
+  // and refuses a record; a window that is gone has ended.
+  const bool ending = !::IsWindow(running) || ::GetPropA(running, MAKEINTATOM(g_startupAtom)) == nullptr ||
+                      m_singleCopy.HolderIsEnding();
+  const HandOver handOver = JudgeHandOver(record, sent, answer, ending);
+  if (handOver == HandOver::kNotDone) TellStartEnds(record ? kCopyDoesNotTakeRecord : kCopyDoesNotAnswer);
+  return handOver;
+}
+
+CMainApp::HandOver CMainApp::JudgeHandOver(bool record, bool sent, DWORD_PTR answer, bool copyEnding) {
+  // A record the copy took is its own from here on, even should the copy
+  // begin its end right after: this start must not add it a second time.
+  if (record && sent && answer != 0) return HandOver::kDone;
+  // A refused record: the copy is ending.
+  if ((record && sent) || copyEnding) return HandOver::kCopyEnding;
+  return sent ? HandOver::kDone : HandOver::kNotDone;
 }
 
 void CMainApp::TellStartEnds(StartEnd why) const {
@@ -285,10 +295,16 @@ void CMainApp::TellStartEnds(StartEnd why) const {
           "Tarnwick again.";
       break;
     case kNoWindowCame:
-      text = "Tarnwick is already running, but its window did not appear within " +
+      text = "Tarnwick is already running, but its window did not appear, and it has not answered for " +
              std::to_string(kFirstWindowWaitMs / 1000) +
              " seconds.\n\nIf it does not appear, end that copy of Tarnwick (in the Task Manager), then "
              "start Tarnwick again.";
+      break;
+    case kEndingCopyHangs:
+      text = "Tarnwick is ending, but it has not answered for " +
+             std::to_string(CSingleCopy::kEndingQuietMs / 1000) +
+             " seconds.\n\nIf it does not end, end that copy of Tarnwick (in the Task Manager), then start "
+             "Tarnwick again.";
       break;
     case kCopyDoesNotTakeRecord:
       text =

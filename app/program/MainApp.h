@@ -53,30 +53,47 @@ public:
   bool IsRestartRequested() const { return m_restartRequested != 0; }
   const std::string& GetRestartProgram() const { return m_restartProgram; }
 
+  // The running copy's state for later starts (SingleCopy.h): its main
+  // window (null once it is gone), and whether it is ending, from the start
+  // of its exit (its question included) until the process ends or the exit
+  // is called off.
+  void PublishMainWindow(HWND window) { m_singleCopy.PublishWindow(window); }
+  void PublishEnding(bool ending) { m_singleCopy.PublishEnding(ending); }
+
   int m_minimizeAtStart = 0;
   InstanceMessage m_startRecord;
   COPYDATASTRUCT m_startData = {};
 
-  // How long a later start waits for the first copy's main window, and for
-  // that window to take the hand-over.
+  // How long a later start waits for the first copy's main window while
+  // that copy neither shows it nor answers (it waits on while the copy
+  // ends), and for that window to take the hand-over.
   static constexpr DWORD kFirstWindowWaitMs = 30000;
   static constexpr DWORD kHandOverWaitMs = 5000;
   // The single-copy name of this start: its user and data folder.
   static std::string SingleCopyScope();
 
-private:
-  // Why a later start ends without handing over.
-  enum StartEnd {
-    kNameHeldByAnother,      // the single-copy name is held by no copy of this program
-    kNoWindowCame,           // the running copy showed no window in time
-    kCopyDoesNotTakeRecord,  // the running copy did not take the record in time
-    kCopyDoesNotAnswer,      // the running copy did not answer in time
-  };
   // What a later start's hand-over came to.
   enum class HandOver {
     kDone,        // the running copy took it (exit code 0)
     kNotDone,     // it did not answer, or the clock could not be set (exit code 1)
-    kCopyEnding,  // the copy began its end meanwhile and took nothing
+    kCopyEnding,  // the copy is ending and took nothing: the start waits for the next
+  };
+  // The hand-over's outcome from what the start saw: whether its message
+  // (the record, or without one a message that only asks for an answer)
+  // was answered in time and what the answer was, and whether the copy was
+  // ending by then (its window gone or without its property, or the copy
+  // saying so). A record the copy took is taken, whatever the copy does
+  // next: it adds it before its last save.
+  static HandOver JudgeHandOver(bool record, bool sent, DWORD_PTR answer, bool copyEnding);
+
+private:
+  // Why a later start ends without handing over.
+  enum StartEnd {
+    kNameHeldByAnother,      // the single-copy name is held by no copy of this program
+    kNoWindowCame,           // the running copy showed no window and did not answer in time
+    kEndingCopyHangs,        // the copy that is ending has not answered for long
+    kCopyDoesNotTakeRecord,  // the running copy did not take the record in time
+    kCopyDoesNotAnswer,      // the running copy did not answer in time
   };
   // A later start: brings the running copy forward and hands the record
   // over, each step bounded; the user is told when it was not done.

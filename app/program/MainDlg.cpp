@@ -24,6 +24,7 @@
 #include "core/DocumentCommands.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
+#include "settings/SettingsSaveNotice.h"
 #include "system/SystemCommands.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
@@ -120,6 +121,8 @@ bool CMainDlg::OnInitDialog() {
     if (m_trayCreated) m_tray.SetMenuDefaultItem(ID_CMD_TRAY_OPEN, FALSE);
   }
   SetMainWindowHandle(m_hWnd);
+  // Later starts look whether this copy answers while it has no property.
+  if (CMainApp* app = GetMainApp()) app->PublishMainWindow(m_hWnd);
   m_handCursor = ::LoadCursorA(GetResourceInstance(), MAKEINTRESOURCEA(IDC_HAND_CURSOR));
   if (m_handCursor == nullptr) m_handCursor = ::LoadCursorA(nullptr, IDC_HAND);
 
@@ -484,7 +487,12 @@ bool CMainDlg::WithdrawFromLaterStarts() {
   m_closing = 1;
   // A later start finds the running copy by the property: from here on it
   // waits for this copy to give its name back and runs as the next one,
-  // instead of handing its record to a copy that is ending.
+  // instead of handing its record to a copy that is ending. That this copy
+  // is ending, not hanging, it reads from the published state, which stays
+  // so until the process ends (or the exit is called off).
+  if (CMainApp* app = GetMainApp()) app->PublishEnding(true);
+  // Nor is a retried settings save told over the exit's question.
+  HoldSettingsNotices(true);
   if (GetStartupAtom() == 0 || m_hWnd == nullptr) return false;
   return ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom())) != nullptr;
 }
@@ -494,6 +502,8 @@ void CMainDlg::ReturnToLaterStarts(bool wasRunningCopy) {
   // session) ended the loop meanwhile.
   if (m_loopEnding) return;
   m_closing = 0;
+  if (CMainApp* app = GetMainApp()) app->PublishEnding(false);
+  HoldSettingsNotices(false);
   // A later start that waited meanwhile finds this copy again.
   if (wasRunningCopy)
     ::SetPropA(m_hWnd, MAKEINTATOM(GetStartupAtom()), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(8)));
@@ -640,6 +650,7 @@ void CMainDlg::OnDestroy() {
   FinishAcceptedWork(DeferredFinish::kDropAll);
   m_dropTarget.Revoke();
   if (GetStartupAtom() != 0) ::RemovePropA(m_hWnd, MAKEINTATOM(GetStartupAtom()));
+  if (CMainApp* app = GetMainApp()) app->PublishMainWindow(nullptr);
   SetMainWindowHandle(nullptr);
   if (GetGroupWindowServices().GridWindow == m_grid) GetGroupWindowServices().GridWindow = nullptr;
   CBaseDialog::OnDestroy();

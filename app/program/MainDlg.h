@@ -406,6 +406,8 @@ private:
   int m_closing = 0;
   // The window's modal loop has been told to end (by any road out).
   bool m_loopEnding = false;
+  // The Windows session ends: nothing may be asked or shown any more.
+  bool m_sessionEnding = false;
   UINT_PTR m_timerId = 0;
   unsigned m_ticks = 0;
   // The status line's clock text as last read: kept while the clock is busy.

@@ -45,6 +45,10 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = HoldDataLockForTest(wp);
     return true;
   }
+  if (msg == GetHoldAuctionFileMessage() && msg != 0) {
+    *result = HoldAuctionFileForTest(wp);
+    return true;
+  }
   if (msg == GetHoldEndMessage() && msg != 0) {
     *result = SetEndHoldForTest(wp);
     return true;
@@ -442,9 +446,16 @@ int CMainDlg::AddFromInstanceMessage(InstanceMessage* record) {
   for (char* p = text; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   int result = 0;
   // A text that names no item may be a list page's address; a busy add of
-  // an item has told the user why.
-  if (text[0] != '\0' && !GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1).NotItemNumber())
+  // an item has told the user why. At the session's end nothing is asked
+  // or shown, and a list page, whose import would run after the last save,
+  // is not taken (logged).
+  if (text[0] != '\0' &&
+      !GetAppCore().AddAuctionByNumber(text, m_currentGroup, 1, m_sessionEnding).NotItemNumber())
     result = 1;
+  else if (text[0] != '\0' && m_sessionEnding)
+    LogEvent(kLogErrors, 0, nullptr, -1, 27, 0,
+             "Hand-over from another start not done, the Windows session was ending: %s",
+             DescribeHandOver(*record).c_str());
   else if (text[0] != '\0')
     result = ImportListAddress(record);
   ::SetCursor(previous);

@@ -4,6 +4,7 @@
 // reach the disk.
 #include "app/program/MainDlg.h"
 
+#include "app/program/DeferredWork.h"
 #include "base/AppEvent.h"
 #include "base/EventLog.h"
 #include "base/LogEntry.h"
@@ -20,6 +21,11 @@ void CMainDlg::OnQueryEndSession() {
 
 void CMainDlg::OnEndSession(bool ending) {
   if (!ending) return;
+  // Nothing is saved after this: a later start's record is no longer
+  // taken, and the start waits while this copy ends (the system ends the
+  // process after this message).
+  m_sessionEnding = true;
+  WithdrawFromLaterStarts();
   // What the web snipe server stored, and the server's snipes the user
   // chose, are in the auctions before they are saved; an exchange that
   // does not end in time is given up (the dialog logs what that leaves).
@@ -27,7 +33,14 @@ void CMainDlg::OnEndSession(bool ending) {
   // fails leaves the run's mark, and the next start says so.
   if (m_webSyncDialog != nullptr && !m_webSyncDialog->FinishExchangeWithin(Seams.SessionEndExchangeWaitMs))
     m_webSyncDialog->AbandonExchange();
-  if (m_coreStarted) GetAppCore().SaveAtSessionEnd();
+  if (!m_coreStarted) return;
+  // What the window took on for others (a second start was told its
+  // auction is taken) goes into the file saved now, as at Exit: inside the
+  // save's hold of the file, so the adds meet the file that is saved, even
+  // inside a command's wait for it. Without the file nothing is added
+  // (each dropped is logged).
+  GetAppCore().SaveAtSessionEnd(
+      [this](bool had) { FinishAcceptedWork(had ? DeferredFinish::kSessionEnd : DeferredFinish::kDropAll); });
 }
 
 void CMainDlg::ReportLastRunNotSaved() {

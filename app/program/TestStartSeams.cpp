@@ -1,8 +1,11 @@
 #include "app/program/TestStartSeams.h"
 
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
+#include "auctions/AuctionFileGate.h"
 #include "base/EventLog.h"
 #include "base/SyncObjects.h"
 #include "settings/TestRouting.h"
@@ -10,6 +13,7 @@
 namespace {
 const UINT g_holdLockMessage = ::RegisterWindowMessageA("Tarnwick.Test.HoldDataLock");
 const UINT g_holdEndMessage = ::RegisterWindowMessageA("Tarnwick.Test.HoldEnd");
+const UINT g_holdFileMessage = ::RegisterWindowMessageA("Tarnwick.Test.HoldAuctionFile");
 constexpr DWORD kLongestHoldMs = 60000;
 // How long the sender waits for the holder to have the lock (which it asks
 // for with the usual bound).
@@ -27,6 +31,26 @@ struct Hold {
   HANDLE taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool held = false;
 };
+
+// Another thread takes what take takes, keeps it holdMs (bounded) and lets
+// it go: 1 once it holds it, 0 when this is no test start or it was not had.
+LRESULT HoldOnAnotherThread(WPARAM holdMs, const char* what, std::function<bool()> take,
+                            std::function<void()> letGo) {
+  if (!TestRoutingAllowed()) return 0;
+  const DWORD ms = Bounded(holdMs);
+  auto hold = std::make_shared<Hold>();
+  if (hold->taken == nullptr) return 0;
+  std::thread([hold, ms, what, take = std::move(take), letGo = std::move(letGo)] {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Test start: %s to be held for %lu ms", what,
+             static_cast<unsigned long>(ms));
+    hold->held = take();
+    ::SetEvent(hold->taken);
+    if (!hold->held) return;
+    ::Sleep(ms);
+    letGo();
+  }).detach();
+  return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
+}
 }  // namespace
 
 UINT GetHoldDataLockMessage() {
@@ -34,20 +58,19 @@ UINT GetHoldDataLockMessage() {
 }
 
 LRESULT HoldDataLockForTest(WPARAM holdMs) {
-  if (!TestRoutingAllowed()) return 0;
-  const DWORD ms = Bounded(holdMs);
-  auto hold = std::make_shared<Hold>();
-  if (hold->taken == nullptr) return 0;
-  std::thread([hold, ms] {
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Test start: lock #1 to be held for %lu ms",
-             static_cast<unsigned long>(ms));
-    hold->held = AcquireLock(kLockData) != 0;
-    ::SetEvent(hold->taken);
-    if (!hold->held) return;
-    ::Sleep(ms);
-    ReleaseLock(kLockData);
-  }).detach();
-  return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
+  return HoldOnAnotherThread(
+      holdMs, "lock #1", [] { return AcquireLock(kLockData) != 0; }, [] { ReleaseLock(kLockData); });
+}
+
+UINT GetHoldAuctionFileMessage() {
+  return g_holdFileMessage;
+}
+
+LRESULT HoldAuctionFileForTest(WPARAM holdMs) {
+  return HoldOnAnotherThread(
+      holdMs, "the auction file",
+      [] { return GetAuctionFileGate().Enter("the test start's hold", CAuctionFileGate::kWaitMs); },
+      [] { GetAuctionFileGate().Leave(); });
 }
 
 UINT GetHoldEndMessage() {

@@ -1,7 +1,8 @@
 // Seams of a test start, so that a test of the real program can make a
 // moment certain that the program otherwise reaches only by chance: another
-// thread holding lock #1 for long, as a long job of the engine may, and an
-// end that takes long, as on a busy machine. Each is a registered message
+// thread holding lock #1 or the auction file for long, as a long job of the
+// engine or an import may, and an end that takes long, as on a busy
+// machine. Each is a registered message
 // sent to the main window; only a start that takes the test routing (a data
 // folder of its own and the test switch) answers them, any other start
 // ignores them. UI thread.
@@ -14,6 +15,13 @@
 // was not had.
 UINT GetHoldDataLockMessage();
 LRESULT HoldDataLockForTest(WPARAM holdMs);
+
+// "Tarnwick.Test.HoldAuctionFile", wParam the hold's length in ms (at most
+// a minute): another thread passes into the auction file's gate
+// (auctions/AuctionFileGate.h) and stays that long. Answers 1 once it is
+// inside; 0 when this is no test start or the gate was not had.
+UINT GetHoldAuctionFileMessage();
+LRESULT HoldAuctionFileForTest(WPARAM holdMs);
 
 // "Tarnwick.Test.HoldEnd", wParam ms (at most a minute): the program's end,
 // when it comes, stays that long in the main window's destruction, before

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,115 @@ TEST(SingleCopyMutex, AHolderThatIsNoCopyOfTheProgramIsToldApart) {
   EXPECT_FALSE(took.load());
   EXPECT_TRUE(isForeign.load());
 }
+
+namespace {
+// What the copy that holds the name shows a later start while it neither
+// carries its property nor gives the name back.
+struct HolderCase {
+  const char* name;
+  bool ending;   // it says it is ending
+  bool answers;  // its main window answers
+  bool waitsOn;  // the start waits on past its bound, until the copy ends
+};
+void PrintTo(const HolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+class SingleCopyWaitTest : public ::testing::TestWithParam<HolderCase> {};
+}  // namespace
+
+// A start gives up on the copy that holds the name only when that copy has
+// neither shown its window nor answered for the start's bound; an ending
+// copy is waited for as long as it answers, and even silent for longer than
+// the bound (its own waits of the end). The copy ends 4 s into the start's
+// wait, whose bound is half a second: a start that waits on takes the name
+// over then.
+TEST_P(SingleCopyWaitTest, GivesUpOnlyOnACopyThatNeitherEndsNorAnswers) {
+  const HolderCase& c = GetParam();
+  const std::string name =
+      SingleCopyName(std::string("wait-test-") + c.name, std::to_string(::GetCurrentProcessId()));
+  constexpr DWORD kBoundMs = 500;
+  constexpr DWORD kHolderEndsAfterMs = 4000;
+  std::atomic<bool> ready{false};
+  std::atomic<DWORD> waitStart{0};
+  std::thread holder([&] {
+    CSingleCopy copy;
+    const bool took = copy.Take(name);
+    HWND window =
+        ::CreateWindowExA(0, "STATIC", "holder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    copy.PublishWindow(window);
+    copy.PublishEnding(c.ending);
+    ready = took && window != nullptr;
+    while (waitStart.load() == 0 || ::GetTickCount() - waitStart.load() < kHolderEndsAfterMs) {
+      if (c.answers) {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      } else {
+        ::Sleep(10);
+      }
+    }
+    copy.Release();
+    ::DestroyWindow(window);
+  });
+  while (!ready.load()) ::Sleep(10);
+  CSingleCopy start;
+  EXPECT_FALSE(start.Take(name));
+  const ATOM atom = ::GlobalAddAtomA("Tarnwick.SingleCopyWaitTest");
+  waitStart = ::GetTickCount();
+  EXPECT_EQ(start.WaitForFirstWindow(atom, kBoundMs), nullptr);
+  const DWORD waited = ::GetTickCount() - waitStart.load();
+  EXPECT_EQ(start.Held(), c.waitsOn) << "after " << waited << " ms";
+  if (!c.waitsOn) {
+    EXPECT_EQ(start.HolderWasEnding(), c.ending);
+  }
+  holder.join();
+  ::GlobalDeleteAtom(atom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, SingleCopyWaitTest,
+                         ::testing::Values(HolderCase{"EndingAndAnswering", true, true, true},
+                                           HolderCase{"StartingAndAnswering", false, true, true},
+                                           HolderCase{"EndingAndSilentForAWhile", true, false, true},
+                                           HolderCase{"NeitherEndingNorAnswering", false, false, false}),
+                         [](const ::testing::TestParamInfo<HolderCase>& info) { return info.param.name; });
+
+namespace {
+struct JudgeCase {
+  const char* name;
+  bool record;
+  bool sent;
+  DWORD_PTR answer;
+  bool copyEnding;
+  CMainApp::HandOver outcome;
+};
+void PrintTo(const JudgeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+class HandOverJudgeTest : public ::testing::TestWithParam<JudgeCase> {};
+}  // namespace
+
+// A record the running copy took is taken, even when the copy is seen
+// ending right after (it adds it before its last save): the start never
+// runs with it a second time. One the copy refused, or could not be given
+// while the copy ends, goes to the copy after it.
+TEST_P(HandOverJudgeTest, ATakenRecordIsNeverHandedOverAgain) {
+  const JudgeCase& c = GetParam();
+  EXPECT_EQ(CMainApp::JudgeHandOver(c.record, c.sent, c.answer, c.copyEnding), c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, HandOverJudgeTest,
+    ::testing::Values(
+        JudgeCase{"TakenByARunningCopy", true, true, 1, false, CMainApp::HandOver::kDone},
+        JudgeCase{"TakenThenTheCopyBeganItsEnd", true, true, 1, true, CMainApp::HandOver::kDone},
+        JudgeCase{"RefusedByAnEndingCopy", true, true, 0, true, CMainApp::HandOver::kCopyEnding},
+        JudgeCase{"RefusedAsTheCopyBeganItsEnd", true, true, 0, false, CMainApp::HandOver::kCopyEnding},
+        JudgeCase{"NotAnsweredWhileTheCopyEnds", true, false, 0, true, CMainApp::HandOver::kCopyEnding},
+        JudgeCase{"NotAnsweredByARunningCopy", true, false, 0, false, CMainApp::HandOver::kNotDone},
+        JudgeCase{"NothingToHandAnswered", false, true, 0, false, CMainApp::HandOver::kDone},
+        JudgeCase{"NothingToHandTheCopyEnds", false, true, 0, true, CMainApp::HandOver::kCopyEnding},
+        JudgeCase{"NothingToHandNoAnswer", false, false, 0, false, CMainApp::HandOver::kNotDone}),
+    [](const ::testing::TestParamInfo<JudgeCase>& info) { return info.param.name; });
 
 // The first copy's window thread held (suspended, as a hung copy is): a
 // later start with an auction must not wait for it. It says so in a message

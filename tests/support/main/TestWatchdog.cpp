@@ -11,9 +11,13 @@
 #include <tlhelp32.h>
 
 namespace {
-// The time a program has to end after its tests: destroying its static
-// objects takes well under a second.
+// The time a program has to end after its tests (TW_TEST_END_WATCHDOG
+// seconds): destroying its static objects takes well under a second.
 constexpr DWORD kEndLimitMs = 60000;
+// The exit code of a program ended by the watch: its test ran too long, or
+// the program did not end after its tests.
+constexpr UINT kStuckTestCode = 3;
+constexpr UINT kStuckEndCode = 4;
 
 std::mutex g_mutex;
 std::string g_test;   // the running test, empty between tests
@@ -21,6 +25,7 @@ DWORD g_started = 0;  // tick count at its start (or at the tests' end)
 std::atomic<bool> g_running{false};
 bool g_ending = false;  // the tests have ended and the program is ending
 int g_result = 0;       // the tests' result, once they have ended
+DWORD g_endLimitMs = kEndLimitMs;
 
 BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
   DWORD process = 0;
@@ -105,17 +110,20 @@ DWORD WINAPI Watch(void* parameter) {
     std::string test;
     {
       std::lock_guard<std::mutex> guard(g_mutex);
-      if (g_ending && ::GetTickCount() - g_started >= kEndLimitMs) {
-        // The tests' result stands: what is stuck is the program's end,
-        // which no test checks, and the entry would otherwise wait for
-        // ctest's time-out and fail naming nothing.
-        std::fprintf(
-            stderr, "\nWATCHDOG: the program has not ended %lu s after its tests; its threads and windows:\n",
-            static_cast<unsigned long>(kEndLimitMs / 1000));
+      if (g_ending && ::GetTickCount() - g_started >= g_endLimitMs) {
+        // A program that does not end is a fault of its own, whatever its
+        // tests said: a thread or window a test left behind, a static
+        // object's destruction that waits for ever. The entry fails, with
+        // what is stuck, rather than passing or waiting for ctest's
+        // time-out, which names nothing.
+        std::fprintf(stderr,
+                     "\nWATCHDOG: the program has not ended %lu s after its tests (which ended with %d); "
+                     "it is ended and fails. Its threads and windows:\n",
+                     static_cast<unsigned long>(g_endLimitMs / 1000), g_result);
         PrintThreads();
         ::EnumWindows(&PrintWindow, 0);
         std::fflush(nullptr);
-        ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(g_result));
+        ::TerminateProcess(::GetCurrentProcess(), kStuckEndCode);
       }
       if (!g_running || ::GetTickCount() - g_started < limit) continue;
       test = g_test;
@@ -125,7 +133,7 @@ DWORD WINAPI Watch(void* parameter) {
     PrintThreads();
     ::EnumWindows(&PrintWindow, 0);
     std::fflush(nullptr);
-    ::TerminateProcess(::GetCurrentProcess(), 3);
+    ::TerminateProcess(::GetCurrentProcess(), kStuckTestCode);
   }
 }
 
@@ -148,6 +156,10 @@ testing::TestEventListener* StartTestWatchdog() {
   if (const char* text = std::getenv("TW_TEST_WATCHDOG"); text != nullptr && *text != '\0')
     seconds = std::strtoul(text, nullptr, 10);
   if (seconds == 0) return new testing::EmptyTestEventListener;
+  if (const char* text = std::getenv("TW_TEST_END_WATCHDOG"); text != nullptr && *text != '\0') {
+    const unsigned long endSeconds = std::strtoul(text, nullptr, 10);
+    if (endSeconds > 0) g_endLimitMs = static_cast<DWORD>(endSeconds * 1000);
+  }
   if (HANDLE thread = ::CreateThread(nullptr, 0, &Watch,
                                      reinterpret_cast<void*>(static_cast<uintptr_t>(seconds)), 0, nullptr))
     ::CloseHandle(thread);

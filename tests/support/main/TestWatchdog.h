@@ -11,6 +11,8 @@
 testing::TestEventListener* StartTestWatchdog();
 
 // The tests have ended with this result: from now the program has a minute
-// to end, after which the watch thread says where its threads stand and ends
-// it with the result. Does nothing when the watch is off.
+// (TW_TEST_END_WATCHDOG seconds) to end, after which the watch thread says
+// where its threads stand and ends it with exit code 4, whatever the tests'
+// result: a program that does not end fails. Does nothing when the watch is
+// off.
 void WatchProgramEnd(int result);
