@@ -30,8 +30,8 @@ FileChunkWriter CurrentProcessWriter() {
 }
 
 FileWriteStepSeam& StepSeam() {
-  static FileWriteStepSeam seam;
-  return seam;
+  static FileWriteStepSeam stepSeam;
+  return stepSeam;
 }
 
 FileWriteStepSeam CurrentStepSeam() {
