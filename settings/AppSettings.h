@@ -108,7 +108,9 @@ public:
   // busy at once (writing nothing) when the lock is not had; says which
   // values were refused (each keeps its stored value, the rest is written)
   // and whether a file could not be written (a full disk: that file stays as
-  // it was); the log says so too.
+  // it was); the log says so too. A list file that a later copy held back
+  // (it wrote values of that file meanwhile) is written again from a fresh
+  // copy before the answer; busy when lock #5 was not had for that copy.
   virtual SettingsSaveResult SaveSettings(int savePasswords, int saveLists);
 
   // Adds an object whose LoadOptions and SaveOptions run at the end of

@@ -964,33 +964,36 @@ std::string TakeRefusedProfileFilesNotice() {
         (file.OnlyOutsideAscii ? outsideAscii : wholly).push_back(file.Path);
       }
   }
+  // One paragraph per kind of refusal: its files, then what becomes of
+  // their changes.
   std::string text;
-  if (!wholly.empty()) {
-    text = wholly.size() == 1 ? "Tarnwick cannot change this settings file safely (it is damaged, or too "
-                                "large to check), so it was left as it was:"
-                              : "Tarnwick cannot change these settings files safely (they are damaged, or "
-                                "too large to check), so they were left as they were:";
-    for (const std::string& file : wholly) text += "\n" + file;
-    text += wholly.size() == 1
-                ? "\nIts settings were read where they could be; changes to them are not saved "
-                  "until the file is repaired or removed."
-                : "\nTheir settings were read where they could be; changes to them are not saved "
-                  "until the files are repaired or removed.";
-  }
-  if (!outsideAscii.empty()) {
+  auto paragraph = [&text](const std::vector<std::string>& files, const char* one, const char* many,
+                           const char* afterOne, const char* afterMany) {
+    if (files.empty()) return;
     if (!text.empty()) text += "\n\n";
-    text += outsideAscii.size() == 1
-                ? "Tarnwick cannot check this settings file safely (it is damaged, or too large to check), "
-                  "so it cannot take characters outside ASCII (accented letters, for one):"
-                : "Tarnwick cannot check these settings files safely (they are damaged, or too large to "
-                  "check), so they cannot take characters outside ASCII (accented letters, for one):";
-    for (const std::string& file : outsideAscii) text += "\n" + file;
-    text += outsideAscii.size() == 1
-                ? "\nIts other changes are saved. Changes to it that hold such characters are not saved "
-                  "until the file is repaired or removed."
-                : "\nTheir other changes are saved. Changes to them that hold such characters are not "
-                  "saved until the files are repaired or removed.";
-  }
+    text += files.size() == 1 ? one : many;
+    for (const std::string& file : files) text += "\n" + file;
+    text += files.size() == 1 ? afterOne : afterMany;
+  };
+  paragraph(
+      wholly,
+      "Tarnwick cannot change this settings file safely (it is damaged, or too large to check), so it "
+      "was left as it was:",
+      "Tarnwick cannot change these settings files safely (they are damaged, or too large to check), so "
+      "they were left as they were:",
+      "\nIts settings were read where they could be; changes to them are not saved until the file is "
+      "repaired or removed.",
+      "\nTheir settings were read where they could be; changes to them are not saved until the files "
+      "are repaired or removed.");
+  paragraph(outsideAscii,
+            "Tarnwick cannot check this settings file safely (it is damaged, or too large to check), so it "
+            "cannot take characters outside ASCII (accented letters, for one):",
+            "Tarnwick cannot check these settings files safely (they are damaged, or too large to check), so "
+            "they cannot take characters outside ASCII (accented letters, for one):",
+            "\nIts other changes are saved. Changes to it that hold such characters are not saved until the "
+            "file is repaired or removed.",
+            "\nTheir other changes are saved. Changes to them that hold such characters are not saved until "
+            "the files are repaired or removed.");
   return text;
 }
 
