@@ -123,3 +123,30 @@ TEST_F(LeftNewFilesTest, AWholeCopyBesideAMissingFavoritesFileIsWhatTheStartRead
   ASSERT_EQ(settings->Favorites.GetSize(), 1);
   EXPECT_EQ(static_cast<const CImportSource*>(settings->Favorites.GetAt(0))->Name, "Sextants");
 }
+
+// A UTF-16 settings file is settled as any other: whole (its last line
+// ended, in two bytes), a ".new" beside it goes; cut off mid-line, a whole
+// ".new" takes its place.
+TEST_F(LeftNewFilesTest, AUtf16FileIsWholeWhenItsLastLineEnds) {
+  auto utf16 = [](const std::string& text) {
+    std::string wide = "\xFF\xFE";
+    for (char c : text) {
+      wide += c;
+      wide += '\0';
+    }
+    return wide;
+  };
+  auto settings = Make();
+  const std::string folder = settings->GetSettingsFolder();
+  const std::string whole = utf16("[Views\\Grid]\r\nGridLines=1\r\n");
+  const std::string torn = utf16("[Remarks]\r\nSize=1\r\nNa");
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Views.ini", whole));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Views.ini.new", kTornNew));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Remarks.ini", torn));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Remarks.ini.new", kWholeNew));
+  settings->LoadSettings(nullptr, nullptr);
+  EXPECT_FALSE(Exists(folder + "\\Views.ini.new"));
+  EXPECT_TRUE(ReadWholeFile(folder + "\\Views.ini") == whole);
+  EXPECT_FALSE(Exists(folder + "\\Remarks.ini.new"));
+  EXPECT_EQ(ReadWholeFile(folder + "\\Remarks.ini"), kWholeNew);
+}
