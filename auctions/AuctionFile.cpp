@@ -72,10 +72,11 @@ bool HasTextLine(std::string_view content) {
   return content.find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 
-// Why a save did not write the file, for the event log.
-const char* SaveFailureReason(int result) {
+// Why a save did not write the file, for the event log: refused when the
+// file is one whose content was not loaded (its code is a write failure's).
+const char* SaveFailureReason(int result, bool refused) {
   if (result == kAuctionFileBusy) return "the auction data was busy";
-  if (result == kAuctionFileProtected) return "the file's content was not loaded, so it is not saved over";
+  if (refused) return "the file's content was not loaded, so it is not saved over";
   return "the file could not be written (the disk may be full or the folder read-only)";
 }
 }  // namespace
@@ -511,7 +512,8 @@ AuctionFileResult CAuctionFile::Save(FailureLog log) {
   CAuctionFilePass pass("a save of the auction file");
   if (!pass.Held()) return kAuctionFileBusy;
   int result = kAuctionFileProtected;
-  if (!SaveRefusedInGate()) {
+  const bool refused = SaveRefusedInGate();
+  if (!refused) {
     CWaitCursor wait;
     // One save at a time, so that an older copy is never written over a
     // newer one; the copy is made under lock #1 and written after it is let
@@ -528,7 +530,7 @@ AuctionFileResult CAuctionFile::Save(FailureLog log) {
   }
   if (result != 0 && log == FailureLog::kSaveLogs)
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "The auctions were not saved to %s: %s.", FileName.c_str(),
-             SaveFailureReason(result));
+             SaveFailureReason(result, refused));
   return result;
 }
 

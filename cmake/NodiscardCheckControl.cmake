@@ -47,6 +47,7 @@ set(nodiscard_functions
   "settings/ConnectionOptions.h @ CAppSettings& settings, ConnectionOptions* options @ SetConnectionOptions(settings, *options)"
   "settings/MailOptions.h @ CAppSettings& settings, MailOptions* mail @ CopyMailOptions(settings, mail)"
   "settings/MailOptions.h @ CAppSettings& settings, MailOptions* mail @ SetMailOptions(settings, *mail)"
+  "settings/ProfileStore.h @ @ ReplaceProfileFile(\"path\", \"data\")"
   "auctions/AuctionBackups.h @ std::vector<CBackupEntry>& backups @ ListBackups(\"folder\", \"base\", 0, backups)"
   "auctions/AuctionFile.h @ CAuctionFile& file, std::vector<CBackupEntry>& backups @ file.ListBackups(backups, 0)"
   "auctions/BidGroupList.h @ CBidGroupList& groups, CBidGroup* group @ groups.RemoveGroup(group)"

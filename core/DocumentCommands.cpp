@@ -7,6 +7,7 @@
 #include "engine/requests/RequestQueue.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileSectionFile.h"
+#include "settings/ProfileStore.h"
 #include "auctions/AuctionFile.h"
 #include "site/DateText.h"
 #include "site/EbayClock.h"
@@ -72,9 +73,13 @@ ClockStatusRead FormatClockStatus(char* buffer, size_t size) {
 }
 
 int SaveImportsIfChanged() {
-  // The lists are copied under lock #5 and their files written after it.
+  // The lists are copied under lock #5, numbered there as a copy of the
+  // settings, and their files written after it: an older copy never goes
+  // over a newer one.
+  CProfileWriteBatch batch;
   CSectionFilesLater files;
   if (!AcquireLock(kLockSettings)) return 0;
+  batch.StampCopy();
   int saved = 0;
   if (IsImportsChanged()) {
     CAppSettings& settings = GetAppSettings();
@@ -89,8 +94,16 @@ int SaveImportsIfChanged() {
   }
   ReleaseLock(kLockSettings);
   if (saved && !files.Write()) {
-    SetImportsChanged(1, 1);
-    saved = 0;
+    batch.Commit();
+    // Held back: a later copy wrote values of a list's file meanwhile, and
+    // a fresh copy holds them and this one's own.
+    const bool again = files.HeldBack() && !files.Failed() &&
+                       GetAppSettings().SaveImportLists(
+                           1, CAppSettings::kSaveFavorites | CAppSettings::kSaveScheduled, 1) != 0;
+    if (!again) {
+      SetImportsChanged(1, 1);
+      saved = 0;
+    }
   }
   return saved;
 }

@@ -19,9 +19,10 @@ AuctionFileResult SaveSettingsAndAuctions(HWND window, SettingsNoticeTell tell =
 std::string DescribeAuctionSaveFailure(const AuctionFileResult& result, const char* path);
 // When the import lists were changed (read under lock #5; 0 without it),
 // saves the favourites and scheduled imports, clears the flag and returns 1;
-// else 0. The files are written after lock #5 is let go; a list that did
-// not reach the disk stays marked. Any thread (the workers call it after an
-// import).
+// else 0. The lists are copied as a numbered copy of the settings and
+// written after lock #5 is let go; a file that a later copy held back is
+// written again from a fresh copy, and a list that did not reach the disk
+// stays marked. Any thread (the workers call it after an import).
 int SaveImportsIfChanged();
 // Queues a clock sync (701) for window with message; difference gets the
 // clock's last difference and roundTripMs (when given) the last

@@ -214,13 +214,16 @@ int NextFavoriteId(const CAppSettings& settings) {
 int AppendFavorites(CAppSettings& settings, std::vector<CImportSource*>& taken,
                     const std::map<int, int>& newIds, int lastId) {
   if (taken.empty()) return 0;
-  // The id counter is written once lock #5 is let go.
+  // The id counter is written once lock #5 is let go, numbered as a copy
+  // of the settings made here: a save that copied the favourites before
+  // does not put an older count over it.
   CProfileWriteBatch batch;
   if (!settings.Lock(kLockSettings)) {
     for (CImportSource* favorite : taken) delete favorite;
     taken.clear();
     return 0;
   }
+  batch.StampCopy();
   for (CImportSource* favorite : taken) {
     auto parent = newIds.find(favorite->Parent);
     favorite->Parent = parent != newIds.end() ? parent->second : 0;

@@ -108,7 +108,9 @@ public:
   // busy at once (writing nothing) when the lock is not had; says which
   // values were refused (each keeps its stored value, the rest is written)
   // and whether a file could not be written (a full disk: that file stays as
-  // it was); the log says so too.
+  // it was); the log says so too. A list file that a later copy held back
+  // (it wrote values of that file meanwhile) is written again from a fresh
+  // copy before the answer; busy when lock #5 was not had for that copy.
   virtual SettingsSaveResult SaveSettings(int savePasswords, int saveLists);
 
   // Adds an object whose LoadOptions and SaveOptions run at the end of
@@ -258,8 +260,11 @@ public:
   void SortFavorites();
   // Writes the favourites and/or the scheduled imports (mask), each list as
   // a whole new file, made under lock #5 and written after it. With lock set
-  // it takes lock #5 (0 when not had); without, the caller holds it and
-  // keeps the files in a CSectionFilesLater of its own.
+  // it takes lock #5 (0 when not had), numbers its copy there and answers 1
+  // only once the lists are on disk (a file a later copy held back is
+  // written again from a fresh copy); without, the caller holds the lock
+  // and keeps the files in a CSectionFilesLater of its own, and writes a
+  // file held back again itself.
   int SaveImportLists(int lock, int mask, int savePasswords);
   int IsBlockedAuction(const char* itemNumber) const;
 
@@ -350,6 +355,15 @@ private:
   int SaveScheduledFile();
   void LoadBlockedSellers();
   int SaveBlockedSellers();
+  // The lists WriteListsFromFreshCopy writes besides the import lists.
+  enum : int { kSaveBlockedSellers = 4, kSaveBlockedAuctions = 8 };
+  // Writes the lists (kSave bits) from a copy made and numbered under lock
+  // #5 now, written after it is let go; while a later copy holds one of
+  // their files back (it wrote values of the file meanwhile), from a fresh
+  // copy again, which holds those values and this one's own. 1 when they
+  // are on disk; else 0, with *busy set when lock #5 was not had, and the
+  // import lists marked changed, so that a later save writes them.
+  int WriteListsFromFreshCopy(int lists, int savePasswords, bool* busy);
   void LoadTimeFormats();
   // The system proxy taken as the user's choice and stored. Not under a
   // lock: it takes lock #5 for the change and writes after letting it go.

@@ -225,22 +225,57 @@ int CAppSettings::SaveScheduledFile() {
 }
 
 int CAppSettings::SaveImportLists(int lock, int mask, int savePasswords) {
-  // The files are made under lock #5 and written after it is let go (a
-  // caller that holds the lock itself keeps them in its own
-  // CSectionFilesLater and writes them after its lock).
+  if (lock) return WriteListsFromFreshCopy(mask & (kSaveFavorites | kSaveScheduled), savePasswords, nullptr);
+  // The caller holds lock #5 and keeps the files in its own
+  // CSectionFilesLater, to write them after its lock.
   CSectionFilesLater later;
-  if (lock && !AcquireLock(kLockSettings)) return 0;
   int ok = 1;
   if (mask & kSaveScheduled) ok &= SaveScheduledFile();
   if (mask & kSaveFavorites) ok &= SaveFavoritesFile(savePasswords);
   // The mark is cleared with the copy, under lock #5, so that a change made
   // after the copy marks the lists again; lists whose files did not reach
-  // the disk are marked again below, so a later save writes them.
+  // the disk are marked again, so a later save writes them.
   if (ok && Collaborators.ClearImportsChanged) Collaborators.ClearImportsChanged();
-  if (lock) ReleaseLock(kLockSettings);
   const int written = later.Write();
   if (ok && !written && Collaborators.MarkImportsChanged) Collaborators.MarkImportsChanged();
   return ok & written;
+}
+
+namespace {
+// Fresh copies a list's write makes before it gives up: each is held back
+// only by a copy made after it that reached the disk first.
+constexpr int kFreshCopies = 4;
+}  // namespace
+
+int CAppSettings::WriteListsFromFreshCopy(int lists, int savePasswords, bool* busy) {
+  if (busy) *busy = false;
+  const bool importLists = (lists & (kSaveFavorites | kSaveScheduled)) != 0;
+  for (int copy = 0; copy < kFreshCopies; ++copy) {
+    // Made and numbered under lock #5, written after it is let go.
+    CProfileWriteBatch batch;
+    CSectionFilesLater later;
+    if (!AcquireLock(kLockSettings)) {
+      if (busy) *busy = true;
+      break;
+    }
+    batch.StampCopy();
+    int made = 1;
+    if (lists & kSaveScheduled) made &= SaveScheduledFile();
+    if (lists & kSaveFavorites) made &= SaveFavoritesFile(savePasswords);
+    if (lists & kSaveBlockedSellers) made &= SaveBlockedSellers();
+    if (lists & kSaveBlockedAuctions) made &= SaveBlockedAuctions();
+    // Cleared with the copy, so that a change made after it marks the
+    // lists again.
+    if (made && importLists && Collaborators.ClearImportsChanged) Collaborators.ClearImportsChanged();
+    ReleaseLock(kLockSettings);
+    const int written = later.Write();
+    if (made && written && batch.Commit()) return 1;
+    // Held back only: a later copy wrote values of a file, which a fresh
+    // copy holds together with this one's own.
+    if (!made || later.Failed() || !later.HeldBack()) break;
+  }
+  if (importLists && Collaborators.MarkImportsChanged) Collaborators.MarkImportsChanged();
+  return 0;
 }
 
 CImportSource* CAppSettings::FindFavorite(int type, int id) const {

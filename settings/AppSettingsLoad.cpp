@@ -388,13 +388,30 @@ SettingsSaveResult CAppSettings::SaveSettings(int savePasswords, int saveLists) 
   for (int i = 0; i < GetSize(); ++i)
     if (auto* object = dynamic_cast<CLockableList*>(GetAt(i))) object->SaveOptions();
   UnlockSettings();
-  const int listsWritten = sectionFiles.Write();
+  int listsWritten = sectionFiles.Write();
+  const bool listsHeldBack = sectionFiles.HeldBack() && !sectionFiles.Failed();
+  // The values go to the disk before the lists are copied again (the
+  // answer is read below).
+  batch.Commit();
+  // A later copy wrote values of a list's file meanwhile (a favourite
+  // deleted, a new id counted), so this copy was not written: a fresh one
+  // holds those values and this save's own.
+  bool listsBusy = false;
+  if (listsHeldBack)
+    listsWritten =
+        WriteListsFromFreshCopy(kSaveFavorites | kSaveScheduled | kSaveBlockedSellers | kSaveBlockedAuctions,
+                                savePasswords, &listsBusy);
   // The import lists were marked saved with their copy: marked again, they
   // are written by the next save.
   if (importListsMade && !listsWritten && Collaborators.MarkImportsChanged)
     Collaborators.MarkImportsChanged();
-  saved &= listsWritten;
+  saved &= listsWritten || listsBusy;
   SettingsSaveResult result = AnswerOfWrites(saved, batch, "settings");
+  if (listsBusy && result.Saved()) {
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "The settings' lists were not saved: they were in use by another task of the program.");
+    result = SettingsSaveResult(SettingsSaveOutcome::kBusy);
+  }
   if (mailRowsOwed && !result.Saved()) m_mailRowsOwed = true;
   return result;
 }

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/Win.h"
 #include "settings/AppSettings.h"
+#include "settings/ProfileStore.h"
 #include "system/AtomicFileWriter.h"
 #include "base/EventLog.h"
 #include "base/PlaceholderTimes.h"
@@ -89,19 +91,27 @@ std::string KeptAsidePath(const std::string& file) {
   return std::string();
 }
 
+// The store's files of the folder that have a copy "<name><suffix>" beside
+// them: the names of the copies, and of their files.
+std::vector<std::pair<std::string, std::string>> LeftCopies(const char* folder, const char* suffix) {
+  std::vector<std::pair<std::string, std::string>> copies;
+  const size_t length = std::strlen(suffix);
+  for (const WIN32_FIND_DATAA& entry : PlainFiles(folder, (std::string("*") + suffix).c_str())) {
+    const std::string found = entry.cFileName;
+    // FindFirstFile also matches a longer extension beginning with suffix.
+    if (found.size() <= length || _stricmp(found.c_str() + found.size() - length, suffix) != 0) continue;
+    const std::string name = found.substr(0, found.size() - length);
+    if (IsStoreFile(name)) copies.emplace_back(found, name);
+  }
+  return copies;
+}
+
 }  // namespace
 
 int SettleLeftNewFiles(const char* settingsFolder) {
   const std::string folder = settingsFolder ? settingsFolder : "";
-  const size_t suffix = std::strlen(kReplacingSuffix);
   int settled = 0;
-  for (const WIN32_FIND_DATAA& entry : PlainFiles(settingsFolder, "*.new")) {
-    const std::string found = entry.cFileName;
-    // FindFirstFile also matches a longer extension beginning ".new".
-    if (found.size() <= suffix || _stricmp(found.c_str() + found.size() - suffix, kReplacingSuffix) != 0)
-      continue;
-    const std::string name = found.substr(0, found.size() - suffix);
-    if (!IsStoreFile(name)) continue;
+  for (const auto& [found, name] : LeftCopies(settingsFolder, kReplacingSuffix)) {
     const std::string left = folder + "\\" + found;
     const std::string file = folder + "\\" + name;
     if (IsWholeFile(file)) {
@@ -129,6 +139,21 @@ int SettleLeftNewFiles(const char* settingsFolder) {
       LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
                "Settings: %s is torn; %s, left by a write cut short and torn too, was kept as %s",
                name.c_str(), found.c_str(), aside.c_str());
+    }
+  }
+  // A copy the system's writer was changing holds a part of a save at best:
+  // its file was not touched by that save and stays. Only beside a file
+  // still missing is it the only copy, and taken.
+  for (const auto& [found, name] : LeftCopies(settingsFolder, kSystemWriterCopySuffix)) {
+    const std::string left = folder + "\\" + found;
+    const std::string file = folder + "\\" + name;
+    const bool missing = ::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (missing ? ::MoveFileExA(left.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH) != 0
+                : ::DeleteFileA(left.c_str()) != 0) {
+      ++settled;
+      LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Settings: %s, left by a write cut short, was %s",
+               found.c_str(),
+               missing ? "put in place of the missing file" : "removed; the file stays as it was");
     }
   }
   return settled;

@@ -14,7 +14,10 @@
 // the only copy, and beside a torn one a whole ".new" is the only whole
 // copy: it is put in the file's place, so that the first write of the file
 // cannot overwrite it. A torn ".new" beside a torn file is kept aside as
-// "<name>.kept" (or "<name>.kept2" and on). Returns the number settled.
+// "<name>.kept" (or "<name>.kept2" and on). A copy "<name>.edit" that the
+// system's writer was changing (kSystemWriterCopySuffix) is removed: the
+// file it was to replace is the last whole save; only beside a missing file
+// is it put in its place. Returns the number settled.
 int SettleLeftNewFiles(const char* settingsFolder);
 
 // Deletes every "*.AN2user" cookie jar in the folder. Returns the number

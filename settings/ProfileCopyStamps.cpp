@@ -50,6 +50,11 @@ bool CProfileCopyStamps::MayReplace(const std::string& file, uint64_t serial) co
   return stamps == nullptr || stamps->Newest <= serial;
 }
 
+bool CProfileCopyStamps::ReplacedAfter(const std::string& file, uint64_t serial) const {
+  const FileStamps* stamps = Find(file);
+  return stamps != nullptr && stamps->Replaced > serial;
+}
+
 void CProfileCopyStamps::Replaced(const std::string& file, uint64_t serial) {
   FileStamps& stamps = m_files[Upper(file)];
   stamps.Replaced = std::max(stamps.Replaced, serial);

@@ -4,9 +4,10 @@
 // disk in the other order than they copied; with the copies numbered where
 // they are made (CProfileWriteBatch::StampCopy, under lock #5), a copy made
 // earlier that comes to the disk later leaves alone what a later copy wrote
-// there. Writes that are not numbered neither look at the stamps nor set
-// them. The INI store's own lock guards the object (the store holds it
-// around every call); one per process (ProfileCopyStamps).
+// there. A write made without a copy takes a number as it is made (the
+// store's lock held), so no copy made before it writes over it. The INI
+// store's own lock guards the object (the store holds it around every
+// call); one per process (ProfileCopyStamps).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -25,6 +26,9 @@ public:
   // Whether a copy numbered serial may put a whole new file in place (no
   // later copy wrote anything of it).
   bool MayReplace(const std::string& file, uint64_t serial) const;
+  // Whether a copy numbered later than serial put the whole file in place:
+  // that file holds all a copy numbered serial would have put there.
+  bool ReplacedAfter(const std::string& file, uint64_t serial) const;
   void Replaced(const std::string& file, uint64_t serial);
 
 private:

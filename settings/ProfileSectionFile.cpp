@@ -19,6 +19,12 @@ struct KeptFiles {
 };
 thread_local KeptFiles t_kept;
 
+// Whether what a replace was to put on disk is there: written, or held by
+// a later copy of the whole file.
+bool IsOnDisk(ProfileFileReplace replaced) {
+  return replaced == ProfileFileReplace::kWritten || replaced == ProfileFileReplace::kKept;
+}
+
 }  // namespace
 
 CProfileSectionFile::CProfileSectionFile(const char* section) : m_section(section ? section : "") {
@@ -83,7 +89,7 @@ int ReplaceFileAtomically(const std::string& path, const std::string& data) {
     t_kept.files.emplace_back(path, data);
     return 1;
   }
-  return ReplaceProfileFile(path, data);
+  return IsOnDisk(ReplaceProfileFile(path, data)) ? 1 : 0;
 }
 
 CSectionFilesLater::CSectionFilesLater() : m_outer(!t_kept.open) {
@@ -100,7 +106,11 @@ int CSectionFilesLater::Write() {
   std::vector<std::pair<std::string, std::string>> files = std::move(t_kept.files);
   t_kept.files.clear();
   int result = 1;
-  for (const auto& file : files)
-    if (!ReplaceProfileFile(file.first, file.second)) result = 0;
+  for (const auto& file : files) {
+    const ProfileFileReplace replaced = ReplaceProfileFile(file.first, file.second);
+    if (IsOnDisk(replaced)) continue;
+    result = 0;
+    (replaced == ProfileFileReplace::kHeldBack ? m_heldBack : m_failed) = true;
+  }
   return result;
 }

@@ -56,8 +56,9 @@ private:
 };
 
 // Writes data into a new file beside path and then puts it in place of path
-// in one step, as ReplaceProfileFile does. Returns 1, or 0 (path unchanged)
-// on failure.
+// in one step, as ReplaceProfileFile does. Returns 1 (also when kept for a
+// CSectionFilesLater, or held by a later copy of the whole file), or 0 when
+// it was not written (path unchanged).
 int ReplaceFileAtomically(const std::string& path, const std::string& data);
 
 // CSectionFilesLater: while one is open on a thread, that thread's section
@@ -74,10 +75,18 @@ public:
   CSectionFilesLater(const CSectionFilesLater&) = delete;
   CSectionFilesLater& operator=(const CSectionFilesLater&) = delete;
 
-  // Writes every kept file: 1 when all were put in place, else 0 (each
-  // file that failed is as it was). Later calls answer 1.
+  // Writes every kept file: 1 when all are on disk (put in place, or held
+  // by a later copy of the whole file), else 0: a file that failed is as
+  // it was, and one held back because a later copy wrote values of it is
+  // not written (HeldBack). Later calls answer 1.
   int Write();
+  // After Write: whether a file could not be written, and whether one was
+  // held back (its list is to be written again from a fresh copy).
+  bool Failed() const { return m_failed; }
+  bool HeldBack() const { return m_heldBack; }
 
 private:
   bool m_outer;
+  bool m_failed = false;
+  bool m_heldBack = false;
 };

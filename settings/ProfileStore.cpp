@@ -205,8 +205,10 @@ std::vector<const NotedChange*> FinalChanges(const std::vector<NotedChange>& cha
 
 // The changes that do not read back through the profile reader the program
 // loads with (the value as written, a removed key as absent), by section and
-// key, each logged.
-std::vector<NotedChange> UnreadChanges(const std::string& file, const std::vector<NotedChange>& changes) {
+// key, each logged: read from readFrom, the file itself or the copy that
+// is to take its place.
+std::vector<NotedChange> UnreadChanges(const std::string& file, const std::string& readFrom,
+                                       const std::vector<NotedChange>& changes) {
   static const char kAbsent[] = "\x7F(absent)\x7F";
   std::vector<NotedChange> unread;
   for (const NotedChange* change : FinalChanges(changes)) {
@@ -214,7 +216,7 @@ std::vector<NotedChange> UnreadChanges(const std::string& file, const std::vecto
     std::vector<char> read(std::max<size_t>(expected.size() + 2, sizeof(kAbsent) + 1));
     const DWORD length =
         ::GetPrivateProfileStringA(change->Section.c_str(), change->Key.c_str(), kAbsent, read.data(),
-                                   static_cast<DWORD>(read.size()), file.c_str());
+                                   static_cast<DWORD>(read.size()), readFrom.c_str());
     if (length == expected.size() && std::memcmp(read.data(), expected.data(), length) == 0) continue;
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
              "Settings: %s of [%s] in %s does not read back as it was written", change->Key.c_str(),
@@ -243,15 +245,18 @@ void RestoreFile(const std::string& file, const std::string& old, bool existed) 
 // A file the line editor cannot change safely (UTF-16, NUL bytes, a value
 // outside ASCII in a file marked UTF-8) is changed by the system's own
 // writer, which reads and writes it as its reader does.
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool OutsideAscii(const NotedChange& change) {
+  return !IsAscii(change.Section) || !IsAscii(change.Key) || !IsAscii(change.Value);
+}
+
 bool NeedsSystemWriter(const std::string& old, const std::vector<NotedChange>& changes) {
   if (!ProfileTextIsEditable(old)) return true;
   if (!ProfileTextHasUtf8Mark(old)) return false;
-  auto ascii = [](const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
-  for (const NotedChange& change : changes)
-    if (!ascii(change.Section) || !ascii(change.Key) || !ascii(change.Value)) return true;
-  return false;
+  return std::any_of(changes.begin(), changes.end(), OutsideAscii);
 }
 
 // A list of zero-terminated names ending in an empty one, as the profile
@@ -298,8 +303,11 @@ const size_t kMaxReaderNameChars = 16384;
 
 // The files the store refused to change because the system's reader cannot
 // read them safely, in the order refused, and whether the user was told.
+// Of a file marked UTF-8 only the changes outside ASCII are refused (the
+// line editor writes the others); of any other file every change.
 struct RefusedFile {
   std::string Path;
+  bool OnlyOutsideAscii = false;
   bool Told = false;
 };
 std::mutex& RefusedFilesMutex() {
@@ -314,53 +322,70 @@ std::vector<RefusedFile>& RefusedFiles() {
 // Notes a file refused; at its first refusal the main window is asked (by a
 // posted message, so that no writer ever waits for the window) to tell the
 // user.
-void NoteRefusedFile(const std::string& file) {
+void NoteRefusedFile(const std::string& file, bool onlyOutsideAscii) {
   {
     std::lock_guard<std::mutex> hold(RefusedFilesMutex());
     std::vector<RefusedFile>& files = RefusedFiles();
     if (std::any_of(files.begin(), files.end(),
                     [&file](const RefusedFile& f) { return SamePath(f.Path, file); }))
       return;
-    files.push_back({file, false});
+    files.push_back({file, onlyOutsideAscii, false});
   }
   if (HWND window = GetMainWindowHandle(); window != nullptr)
     ::PostMessageA(window, WM_APP_EVENT, kAppSettingsFileRefused, 0);
 }
 
-// Every value of the file as the profile reader gives it, by section and
-// key (the first of a section or key named twice, as the reader takes it):
-// one read of the section names and one of each section, so that the cost
-// follows the file's size, not the number of values times it. False when
-// the file has too many sections to be checked.
-using ReaderView = std::unordered_map<std::string, std::string>;
-bool ReadWholeView(const std::string& file, ReaderView& view) {
-  view.clear();
-  const std::vector<std::string> sections = NameList(
-      [&file](char* out, DWORD size) { return ::GetPrivateProfileSectionNamesA(out, size, file.c_str()); });
+// The section names of a file as the profile reader gives them.
+std::vector<std::string> SectionNames(const std::string& readFrom) {
+  return NameList([&readFrom](char* out, DWORD size) {
+    return ::GetPrivateProfileSectionNamesA(out, size, readFrom.c_str());
+  });
+}
+
+// Whether the system's reader can check a file of these sections safely
+// (see kMaxCheckedSections and kMaxReaderNameChars). When not, the log
+// says so, and the user is told of the file: every change to it is
+// refused, or with onlyOutsideAscii only those outside ASCII.
+bool ReaderCanCheck(const std::string& file, const std::vector<std::string>& sections,
+                    bool onlyOutsideAscii) {
+  const char* fate =
+      onlyOutsideAscii ? "its changes outside ASCII are not saved" : "the file is left as it was";
   if (sections.size() > kMaxCheckedSections) {
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
-             "Settings: %s holds %u sections, too many to change safely; the file is left as it was",
-             file.c_str(), static_cast<unsigned>(sections.size()));
-    NoteRefusedFile(file);
+             "Settings: %s holds %u sections, too many to change safely; %s", file.c_str(),
+             static_cast<unsigned>(sections.size()), fate);
+    NoteRefusedFile(file, onlyOutsideAscii);
     return false;
   }
   const auto longest =
       std::max_element(sections.begin(), sections.end(),
                        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   if (longest != sections.end() && longest->size() > kMaxReaderNameChars) {
-    LogEvent(
-        kLogSystem, 0, nullptr, -1, 0, 0,
-        "Settings: %s holds a section name of %u characters, too long to read safely; the file is left as it "
-        "was",
-        file.c_str(), static_cast<unsigned>(longest->size()));
-    NoteRefusedFile(file);
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0,
+             "Settings: %s holds a section name of %u characters, too long to read safely; %s", file.c_str(),
+             static_cast<unsigned>(longest->size()), fate);
+    NoteRefusedFile(file, onlyOutsideAscii);
     return false;
   }
+  return true;
+}
+
+// Every value of the file as the profile reader gives it, by section and
+// key (the first of a section or key named twice, as the reader takes it):
+// one read of the section names and one of each section, so that the cost
+// follows the file's size, not the number of values times it. Read from
+// readFrom, the file itself or the copy that is to take its place. False
+// when the file has too many sections to be checked.
+using ReaderView = std::unordered_map<std::string, std::string>;
+bool ReadWholeView(const std::string& file, const std::string& readFrom, ReaderView& view) {
+  view.clear();
+  const std::vector<std::string> sections = SectionNames(readFrom);
+  if (!ReaderCanCheck(file, sections, false)) return false;
   std::unordered_map<std::string, bool> seen;
   for (const std::string& section : sections) {
     if (!seen.emplace(ViewName(section, std::string()), true).second) continue;
     for (const std::string& line : NameList([&](char*out, DWORD size) {
-           return ::GetPrivateProfileSectionA(section.c_str(), out, size, file.c_str());
+           return ::GetPrivateProfileSectionA(section.c_str(), out, size, readFrom.c_str());
          })) {
       const size_t equals = line.find('=');
       // A line without "=" is a key without a value; it is kept apart from
@@ -375,9 +400,10 @@ bool ReadWholeView(const std::string& file, ReaderView& view) {
 // The system's writer rewrites the whole file from what it read; in a file
 // it reads with faults (broken UTF-16, say) that can change values it was
 // not asked to touch. Every other value must read as before.
-bool OthersKept(const std::string& file, const ReaderView& before, const std::vector<NotedChange>& changes) {
+bool OthersKept(const std::string& file, const std::string& readFrom, const ReaderView& before,
+                const std::vector<NotedChange>& changes) {
   ReaderView after;
-  if (!ReadWholeView(file, after)) return false;
+  if (!ReadWholeView(file, readFrom, after)) return false;
   std::unordered_map<std::string, bool> changed;
   for (const NotedChange& change : changes) changed.emplace(ViewName(change.Section, change.Key), true);
   for (const auto& [name, value] : before) {
@@ -454,26 +480,64 @@ void AmendUnread(std::vector<NotedChange>& changes, const std::vector<NotedChang
   }
 }
 
-// One try of the system's writer: false when a write failed or another
-// value changed (the old file is then back in place), or, with *unsafe
-// set, when the file cannot be read safely (it is left alone).
-bool WriteThroughSystem(const std::string& file, const std::string& old,
-                        const std::vector<NotedChange>& changes, bool* unsafe) {
+// What one try of the system's writer came to.
+enum class SystemWrite {
+  kInPlace,      // the changed file is in place (or nothing needed changing)
+  kNotReadBack,  // some changes did not read back (named): the file is as it was
+  kUnsafe,       // the system's reader cannot read the file safely: left alone
+  kFailed,       // a write failed or another value would change: as it was
+};
+
+// One try of the system's writer. It never writes in place: the file is
+// copied whole beside itself ("<file>.edit"), the system writes the values
+// that change into the copy, and only a copy in which every change reads
+// back and every other value reads as before is flushed and put in the
+// file's place in one step. A cut at any moment leaves the file as it was
+// or the whole new one; the start removes a copy left behind.
+SystemWrite WriteThroughSystem(const std::string& file, const std::string& old,
+                               const std::vector<NotedChange>& changes, std::vector<NotedChange>& unread) {
   ForgetCachedFile(file);
   ReaderView before;
-  if (!ReadWholeView(file, before)) {
-    *unsafe = true;
-    return false;
+  if (!ReadWholeView(file, file, before)) return SystemWrite::kUnsafe;
+  // The system's writer leaves a file alone when a value is set to what it
+  // holds; so does this, which keeps a save that changes nothing from
+  // writing the file.
+  std::unordered_map<std::string, bool> changing;
+  for (const NotedChange& change : changes) {
+    const std::string name = ViewName(change.Section, change.Key);
+    const auto found = before.find(name);
+    const bool same =
+        change.Removes ? found == before.end() : found != before.end() && found->second == change.Value;
+    if (!same) changing.emplace(name, true);
   }
+  if (changing.empty()) return SystemWrite::kInPlace;
+  const std::string copy = file + kSystemWriterCopySuffix;
+  if (WriteFileAnew(copy, old) != 0) return SystemWrite::kFailed;
+  ForgetCachedFile(copy);
   bool written = true;
-  for (const NotedChange& change : changes)
+  for (const NotedChange& change : changes) {
+    if (changing.count(ViewName(change.Section, change.Key)) == 0) continue;
+    RunFileWriteStep("system write", copy);
     written = ::WritePrivateProfileStringA(change.Section.c_str(), change.Key.c_str(),
-                                           change.Removes ? nullptr : change.Value.c_str(), file.c_str()) &&
+                                           change.Removes ? nullptr : change.Value.c_str(), copy.c_str()) &&
               written;
-  ForgetCachedFile(file);
-  if (written && OthersKept(file, before, changes)) return true;
-  RestoreFile(file, old, true);
-  return false;
+  }
+  ForgetCachedFile(copy);
+  SystemWrite result = SystemWrite::kFailed;
+  if (written && OthersKept(file, copy, before, changes)) {
+    unread = UnreadChanges(file, copy, changes);
+    ForgetCachedFile(copy);
+    if (!unread.empty()) {
+      result = SystemWrite::kNotReadBack;
+    } else {
+      // PutFileInPlace removes the copy when it cannot put it in place.
+      const bool inPlace = PutFileInPlace(copy, file) == 0;
+      ForgetCachedFile(file);
+      return inPlace ? SystemWrite::kInPlace : SystemWrite::kFailed;
+    }
+  }
+  ::DeleteFileA(copy.c_str());
+  return result;
 }
 
 // Tries of one file's write: the first writes every value in its form, a
@@ -493,17 +557,18 @@ std::function<bool(const std::string&, const std::string&)>& RefusalSeam() {
   return refusalSeam;
 }
 
-// The values the refusal seam names are refused as ones that read back in
-// no form would be.
-void RefuseBySeam(std::vector<NotedChange>& changes, std::vector<std::string>& refused) {
-  if (!RefusalSeam()) return;
-  std::vector<NotedChange> named;
+// Refuses each change that named() picks, with its "_Size" companion: it
+// keeps its stored value, is named among the refused and logged (the log
+// line ends with why).
+void RefuseChanges(std::vector<NotedChange>& changes, std::vector<std::string>& refused,
+                   const std::function<bool(const NotedChange&)>& named, const char* why) {
+  std::vector<NotedChange> picked;
   for (const NotedChange& change : changes)
-    if (!change.Removes && RefusalSeam()(change.Section, change.Key)) named.push_back(change);
-  for (const NotedChange& failed : named) {
+    if (named(change)) picked.push_back(change);
+  for (const NotedChange& failed : picked) {
     refused.push_back(ValueName(failed));
-    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Settings: %s cannot be stored; it keeps its stored value",
-             refused.back().c_str());
+    LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Settings: %s %s; it keeps its stored value",
+             refused.back().c_str(), why);
     changes.erase(std::remove_if(changes.begin(), changes.end(),
                                  [&](const NotedChange& change) {
                                    return SameValue(change, failed.Section, failed.Key) ||
@@ -512,6 +577,16 @@ void RefuseBySeam(std::vector<NotedChange>& changes, std::vector<std::string>& r
                                  }),
                   changes.end());
   }
+}
+
+// The values the refusal seam names are refused as ones that read back in
+// no form would be.
+void RefuseBySeam(std::vector<NotedChange>& changes, std::vector<std::string>& refused) {
+  if (!RefusalSeam()) return;
+  RefuseChanges(
+      changes, refused,
+      [](const NotedChange& change) { return !change.Removes && RefusalSeam()(change.Section, change.Key); },
+      "cannot be stored");
 }
 
 FileWriteOutcome WriteChanges(const std::string& file, const std::vector<NotedChange>& noted) {
@@ -525,33 +600,45 @@ FileWriteOutcome WriteChanges(const std::string& file, const std::vector<NotedCh
     outcome.Written = false;
     return outcome;
   }
-  const bool systemWriter = existed && NeedsSystemWriter(old, changes);
+  bool systemWriter = existed && NeedsSystemWriter(old, changes);
+  if (systemWriter && ProfileTextIsEditable(old) && !ReaderCanCheck(file, SectionNames(file), true)) {
+    // Marked UTF-8, and too large for the system's reader to check: the
+    // line editor writes what it can, the changes outside ASCII alone are
+    // refused.
+    RefuseChanges(changes, outcome.Refused, OutsideAscii,
+                  "holds characters outside ASCII, which this file cannot take safely");
+    systemWriter = false;
+  }
   for (int attempt = 0; attempt < kWriteTries; ++attempt) {
     const bool removesOnly =
         std::all_of(changes.begin(), changes.end(), [](const NotedChange& change) { return change.Removes; });
     if (changes.empty() || (!existed && removesOnly)) return outcome;
-    bool wrote = false;
     if (systemWriter) {
-      if (!WriteThroughSystem(file, old, changes, &outcome.Unsafe)) {
+      std::vector<NotedChange> unread;
+      const SystemWrite written = WriteThroughSystem(file, old, changes, unread);
+      if (written == SystemWrite::kInPlace) return outcome;
+      if (written != SystemWrite::kNotReadBack) {
+        outcome.Written = false;
+        outcome.Unsafe = written == SystemWrite::kUnsafe;
+        return outcome;
+      }
+      AmendUnread(changes, unread, outcome.Refused);
+      continue;
+    }
+    CProfileIniText text(old);
+    bool wrote = false;
+    for (const NotedChange& change : changes)
+      wrote = text.SetValue(change.Section.c_str(), change.Key.c_str(),
+                            change.Removes ? nullptr : change.Value.c_str()) ||
+              wrote;
+    if (wrote) {
+      if (WriteFileReplacing(file, text.GetText()) != 0) {
         outcome.Written = false;
         return outcome;
       }
-      wrote = true;
-    } else {
-      CProfileIniText text(old);
-      for (const NotedChange& change : changes)
-        wrote = text.SetValue(change.Section.c_str(), change.Key.c_str(),
-                              change.Removes ? nullptr : change.Value.c_str()) ||
-                wrote;
-      if (wrote) {
-        if (WriteFileReplacing(file, text.GetText()) != 0) {
-          outcome.Written = false;
-          return outcome;
-        }
-        ForgetCachedFile(file);
-      }
+      ForgetCachedFile(file);
     }
-    const std::vector<NotedChange> unread = UnreadChanges(file, changes);
+    const std::vector<NotedChange> unread = UnreadChanges(file, file, changes);
     if (unread.empty()) return outcome;
     if (wrote) RestoreFile(file, old, existed);
     AmendUnread(changes, unread, outcome.Refused);
@@ -561,6 +648,15 @@ FileWriteOutcome WriteChanges(const std::string& file, const std::vector<NotedCh
            file.c_str());
   outcome.Written = false;
   return outcome;
+}
+
+// Stamps each change of a file written with the copy's number (refused
+// ones kept their stored values, which a later copy may write).
+void NoteWritten(const std::string& file, const std::vector<NotedChange>& changes,
+                 const FileWriteOutcome& outcome, uint64_t serial) {
+  for (const NotedChange& change : changes)
+    if (std::find(outcome.Refused.begin(), outcome.Refused.end(), ValueName(change)) == outcome.Refused.end())
+      ProfileCopyStamps().Wrote(file, change.Section, change.Key, serial);
 }
 
 // Changes values of one section: at once, or, while this thread has a batch
@@ -577,7 +673,11 @@ int ChangeProfileValues(const std::string& file, const char* section,
   }
   WriteBatchState& batch = ThisThreadsBatch();
   if (batch.Depth == 0) {
+    // A write made without a copy takes its place in the order of the
+    // copies as it is made: no copy made before it writes over it.
+    const uint64_t serial = CProfileCopyStamps::NextSerial();
     const FileWriteOutcome outcome = WriteChanges(file, noted);
+    if (outcome.Written) NoteWritten(file, noted, outcome, serial);
     return outcome.Written && outcome.Refused.empty() ? 1 : 0;
   }
   auto found = std::find_if(batch.Files.begin(), batch.Files.end(),
@@ -829,8 +929,8 @@ int DeleteProfileValueIdx(const char* section, const char* stem, int index) {
   return DeleteProfileValueEx(section, name);
 }
 
-int ReplaceProfileFile(const std::string& path, const std::string& data) {
-  const uint64_t serial = StampedSerialAboutToWrite();
+ProfileFileReplace ReplaceProfileFile(const std::string& path, const std::string& data) {
+  uint64_t serial = StampedSerialAboutToWrite();
   std::lock_guard<std::recursive_mutex> hold(StoreMutex());
   // The new file takes the place of whatever this thread's batch noted for
   // the old one.
@@ -838,37 +938,62 @@ int ReplaceProfileFile(const std::string& path, const std::string& data) {
   noted.erase(std::remove_if(noted.begin(), noted.end(),
                              [&path](const NotedFile& f) { return SamePath(f.Path, path); }),
               noted.end());
-  // A later copy of the settings is on disk already: it stays.
-  if (serial != 0 && !ProfileCopyStamps().MayReplace(path, serial)) return 1;
-  if (WriteFileReplacing(path, data) != 0) return 0;
+  CProfileCopyStamps& stamps = ProfileCopyStamps();
+  if (serial == 0) {
+    // Made without a copy: its place in the order is now.
+    serial = CProfileCopyStamps::NextSerial();
+  } else if (!stamps.MayReplace(path, serial)) {
+    // A later copy of the whole file holds all this one would; later
+    // values alone do not, and this file is not written.
+    return stamps.ReplacedAfter(path, serial) ? ProfileFileReplace::kKept : ProfileFileReplace::kHeldBack;
+  }
+  if (WriteFileReplacing(path, data) != 0) return ProfileFileReplace::kFailed;
   // The system's profile cache must not go on serving the old content.
   ForgetCachedFile(path);
-  if (serial != 0) ProfileCopyStamps().Replaced(path, serial);
-  return 1;
+  stamps.Replaced(path, serial);
+  return ProfileFileReplace::kWritten;
 }
 
 std::string TakeRefusedProfileFilesNotice() {
-  std::vector<std::string> untold;
+  std::vector<std::string> wholly, outsideAscii;
   {
     std::lock_guard<std::mutex> hold(RefusedFilesMutex());
     for (RefusedFile& file : RefusedFiles())
       if (!file.Told) {
         file.Told = true;
-        untold.push_back(file.Path);
+        (file.OnlyOutsideAscii ? outsideAscii : wholly).push_back(file.Path);
       }
   }
-  if (untold.empty()) return std::string();
-  std::string text = untold.size() == 1
-                         ? "Tarnwick cannot change this settings file safely (it is damaged, or too "
-                           "large to check), so it was left as it was:"
-                         : "Tarnwick cannot change these settings files safely (they are damaged, or "
-                           "too large to check), so they were left as they were:";
-  for (const std::string& file : untold) text += "\n" + file;
-  text += untold.size() == 1
-              ? "\nIts settings were read where they could be; changes to them are not saved "
-                "until the file is repaired or removed."
-              : "\nTheir settings were read where they could be; changes to them are not saved "
-                "until the files are repaired or removed.";
+  // One paragraph per kind of refusal: its files, then what becomes of
+  // their changes.
+  std::string text;
+  auto paragraph = [&text](const std::vector<std::string>& files, const char* one, const char* many,
+                           const char* afterOne, const char* afterMany) {
+    if (files.empty()) return;
+    if (!text.empty()) text += "\n\n";
+    text += files.size() == 1 ? one : many;
+    for (const std::string& file : files) text += "\n" + file;
+    text += files.size() == 1 ? afterOne : afterMany;
+  };
+  paragraph(
+      wholly,
+      "Tarnwick cannot change this settings file safely (it is damaged, or too large to check), so it "
+      "was left as it was:",
+      "Tarnwick cannot change these settings files safely (they are damaged, or too large to check), so "
+      "they were left as they were:",
+      "\nIts settings were read where they could be; changes to them are not saved until the file is "
+      "repaired or removed.",
+      "\nTheir settings were read where they could be; changes to them are not saved until the files "
+      "are repaired or removed.");
+  paragraph(outsideAscii,
+            "Tarnwick cannot check this settings file safely (it is damaged, or too large to check), so it "
+            "cannot take characters outside ASCII (accented letters, for one):",
+            "Tarnwick cannot check these settings files safely (they are damaged, or too large to check), so "
+            "they cannot take characters outside ASCII (accented letters, for one):",
+            "\nIts other changes are saved. Changes to it that hold such characters are not saved until the "
+            "file is repaired or removed.",
+            "\nTheir other changes are saved. Changes to them that hold such characters are not saved until "
+            "the files are repaired or removed.");
   return text;
 }
 
@@ -906,11 +1031,14 @@ void CProfileWriteBatch::StampCopy() {
 
 int CProfileWriteBatch::Commit() {
   if (!m_open) return m_result;
-  const uint64_t serial = m_outer ? StampedSerialAboutToWrite() : 0;
+  uint64_t serial = m_outer ? StampedSerialAboutToWrite() : 0;
   m_open = false;
   WriteBatchState& batch = ThisThreadsBatch();
   --batch.Depth;
   if (!m_outer) return m_result;
+  // A batch no copy numbered takes its place in the order as it is
+  // written.
+  if (serial == 0) serial = CProfileCopyStamps::NextSerial();
   batch.Serial = 0;
   batch.SeamRan = false;
   std::vector<NotedFile> files = std::move(batch.Files);
@@ -921,20 +1049,16 @@ int CProfileWriteBatch::Commit() {
   for (NotedFile& file : files) {
     // Read again under the lock: what another thread wrote meanwhile stays.
     std::lock_guard<std::recursive_mutex> hold(StoreMutex());
-    if (serial != 0) {
-      // A value a later copy of the settings wrote already keeps that copy's.
-      CProfileCopyStamps& stamps = ProfileCopyStamps();
-      std::vector<NotedChange>& changes = file.Changes;
-      changes.erase(std::remove_if(changes.begin(), changes.end(),
-                                   [&](const NotedChange& change) {
-                                     return !stamps.MayWrite(file.Path, change.Section, change.Key, serial);
-                                   }),
-                    changes.end());
-    }
+    // A value a later copy of the settings wrote already keeps that copy's.
+    CProfileCopyStamps& stamps = ProfileCopyStamps();
+    std::vector<NotedChange>& changes = file.Changes;
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [&](const NotedChange& change) {
+                                   return !stamps.MayWrite(file.Path, change.Section, change.Key, serial);
+                                 }),
+                  changes.end());
     FileWriteOutcome outcome = WriteChanges(file.Path, file.Changes);
-    if (serial != 0 && outcome.Written)
-      for (const NotedChange& change : file.Changes)
-        ProfileCopyStamps().Wrote(file.Path, change.Section, change.Key, serial);
+    if (outcome.Written) NoteWritten(file.Path, file.Changes, outcome, serial);
     if (!outcome.Written) {
       m_result = 0;
       m_filesFailed = true;

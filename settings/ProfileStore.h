@@ -5,7 +5,10 @@
 // Favorites.ini). Values are read through the Windows private-profile
 // functions and written in their layout, but never in place: each write puts
 // a whole new file in place of the old one (AtomicFileWriter.h), so a full
-// disk or a crash leaves the old file whole and the write reports 0.
+// disk or a crash leaves the old file whole and the write reports 0. A file
+// the line editor cannot change (UTF-16, a NUL byte, a value outside ASCII
+// in a file marked UTF-8) is changed by the system's writer in a whole copy
+// beside it, which then takes its place the same way.
 //
 // Texts of 255 characters or more (and texts that a plain INI line would not
 // give back as they are: see ProfileTextNeedsStructForm) are written in the
@@ -110,21 +113,39 @@ char* GetProfileStringIdxBuf(const char* section, const char* stem, int index, c
 int GetProfileIntIdx(const char* section, const char* stem, int index, int defaultValue);
 int DeleteProfileValueIdx(const char* section, const char* stem, int index);
 
+// What a whole-file replace came to.
+enum class ProfileFileReplace {
+  kWritten,   // the data is the file now
+  kKept,      // a later copy put the whole file in place: it holds all this one would
+  kHeldBack,  // a later copy wrote values of the file, so this older one was not
+              // written: the caller writes the file again from a fresh copy
+  kFailed,    // it could not be written; the file is as it was
+};
+
 // Puts data in place of a file of the Settings folder in one step (through
 // a new file and a rename), under the store's lock, so that no other writer
 // of the file meets it half way. What this thread's open batch noted for the
-// file is dropped: the new file replaces all of it. Returns 1, or 0 (the
-// file unchanged) on failure. Within a numbered copy (StampCopy) a file
-// that a later copy wrote already is left as it is (1).
-int ReplaceProfileFile(const std::string& path, const std::string& data);
+// file is dropped: the new file replaces all of it. Within a numbered copy
+// (StampCopy) a file that a later copy wrote already is left as it is
+// (kKept or kHeldBack); a replace made without a copy is numbered as it is
+// made.
+[[nodiscard]] ProfileFileReplace ReplaceProfileFile(const std::string& path, const std::string& data);
+
+// The copy of a file beside it that the system's writer changes ("<file>"
+// followed by this) before the copy takes the file's place: the store never
+// lets the system write a settings file in place.
+constexpr char kSystemWriterCopySuffix[] = ".edit";
 
 // A file the system's reader cannot read safely (a section name too long
 // for it, too many sections to check) is never changed through it: the
 // write is refused (it answers 0, a batch's commit counts the file as not
-// written) and logged. The user is told once per file and run: at a file's
-// first refusal the main window is posted WM_APP_EVENT with
-// kAppSettingsFileRefused and takes this notice, which names the files
-// refused since the last call that were not named before; "" when none.
+// written) and logged; of a file marked UTF-8 only the values outside
+// ASCII are refused (each named as a refused value), the rest is written.
+// The user is told once per file and run: at a file's first refusal the
+// main window is posted WM_APP_EVENT with kAppSettingsFileRefused and takes
+// this notice, which names the files refused since the last call that were
+// not named before, and of each what is not saved (every change, or those
+// outside ASCII); "" when none.
 std::string TakeRefusedProfileFilesNotice();
 
 // Test seam: runs on a thread whose numbered copy (StampCopy) is about to
@@ -155,7 +176,7 @@ public:
   // ReplaceProfileFile puts in place meanwhile) a value or file that a
   // copy numbered later has already written keeps what that copy wrote, so
   // that a save which reached the disk last never puts older values over
-  // newer ones.
+  // newer ones. A batch without a number takes one as it is committed.
   void StampCopy();
 
   // Ends the batch: 1 when every noted change is on disk, 0 when a file

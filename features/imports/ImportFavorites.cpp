@@ -70,7 +70,8 @@ void FillFavoritesTree(CTreeCtrl& tree, int type) {
   ReleaseLock(kLockSettings);
 }
 
-int TakeNextFavoriteId() {
+int TakeNextFavoriteId(CProfileWriteBatch& batch) {
+  batch.StampCopy();
   int id = GetProfileCountEx(kFavoritesSection, "Count", kProfileCounterLimit);
   for (CObject* object : GetAppSettings().Favorites)
     id = std::max(id, static_cast<CImportSource*>(object)->ID);
@@ -85,7 +86,7 @@ int AddFavoriteSeller(CImportSource* favourite) {
     delete favourite;
     return 0;
   }
-  favourite->ID = TakeNextFavoriteId();
+  favourite->ID = TakeNextFavoriteId(batch);
   GetAppSettings().Favorites.Add(favourite);
   ReleaseLock(kLockSettings);
   batch.Commit();
@@ -149,7 +150,7 @@ int AddSearchFavoriteFromAddress(HWND parent, const char* address) {
     folder->Type = 4;
     folder->Folder = 1;
     folder->Name = input.newFolder;
-    folder->ID = TakeNextFavoriteId();
+    folder->ID = TakeNextFavoriteId(batch);
     settings.Favorites.Add(folder);
     input.folderId = folder->ID;
   }
@@ -158,7 +159,7 @@ int AddSearchFavoriteFromAddress(HWND parent, const char* address) {
   entry->Parent = input.folderId;
   entry->Name = input.name;
   entry->Url = input.address;
-  entry->ID = TakeNextFavoriteId();
+  entry->ID = TakeNextFavoriteId(batch);
   settings.Favorites.Add(entry);
   ReleaseLock(kLockSettings);
   batch.Commit();

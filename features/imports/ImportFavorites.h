@@ -8,6 +8,7 @@
 #include "controls/lists/BaseTreeCtrl.h"
 
 class CImportSource;
+class CProfileWriteBatch;
 
 // Empties the list box and adds the Name of each favourite of the type
 // (item data: the record).
@@ -18,10 +19,12 @@ void FillFavoritesListBox(HWND listBox, int type);
 // show image 31, favourites image 1; item data: the record.
 void FillFavoritesTree(CTreeCtrl& tree, int type);
 // The next favourite id: above "Favorites" / "Count" and every id in the
-// list, written back as the new count. Under the caller's lock #5, inside its
-// CProfileWriteBatch opened before the lock: the count reaches the file
-// after the lock is let go (until then the list itself keeps the id taken).
-int TakeNextFavoriteId();
+// list, written back as the new count. Under the caller's lock #5, into its
+// batch opened before the lock, which it numbers as a copy of the settings:
+// the count reaches the file after the lock is let go (until then the list
+// itself keeps the id taken), and a save that copied the favourites before
+// does not put an older count over it.
+int TakeNextFavoriteId(CProfileWriteBatch& batch);
 // Under lock #5: the next id and the record appended to the favourites
 // list (which then owns it). 0 when the lock was not had (the record is
 // deleted then).

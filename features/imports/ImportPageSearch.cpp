@@ -91,7 +91,7 @@ int CDlgImportPageSearch::AddOrEditFavorite(bool add, bool isFolder) {
     folder->Type = kSearchType;
     folder->Folder = 1;
     folder->Name = input.newFolder;
-    folder->ID = TakeNextFavoriteId();
+    folder->ID = TakeNextFavoriteId(batch);
     settings.Favorites.Add(folder);
     ReleaseLock(kLockSettings);
     batch.Commit();
@@ -112,7 +112,7 @@ int CDlgImportPageSearch::AddOrEditFavorite(bool add, bool isFolder) {
     entry->Name = input.name;
     if (!isFolder) entry->Url = input.address;
     entry->GroupID = SelectedGroup();
-    entry->ID = TakeNextFavoriteId();
+    entry->ID = TakeNextFavoriteId(batch);
     settings.Favorites.Add(entry);
     ReleaseLock(kLockSettings);
     batch.Commit();

@@ -744,6 +744,32 @@ TEST_F(AuctionFileTest, UnknownContentIsProtectedFromTheNextSave) {
   EXPECT_EQ(blank->file->SaveFile(1).Code(), 0);
 }
 
+// A save that did not write says why in its log line: a write that failed
+// (no new file can be made beside the file) is said to be one, and only a
+// file whose content was not loaded is said to be left alone for that.
+TEST_F(AuctionFileTest, TheLogLineOfASaveNotMadeNamesItsTrueReason) {
+  constexpr char kFailed[] = "the file could not be written (the disk may be full or the folder read-only)";
+  constexpr char kProtected[] = "the file's content was not loaded, so it is not saved over";
+  auto doc = MakeDoc();
+  Populate(*doc);
+  const std::string name = doc->file->GetFileName();
+  ASSERT_TRUE(::CreateDirectoryA((name + ".new").c_str(), nullptr));
+  const int failed = LogLinesWith(name.c_str(), kFailed);
+  const int protectedLines = LogLinesWith(kProtected);
+  EXPECT_EQ(doc->file->SaveFile(1).Code(), 209);
+  ::RemoveDirectoryA((name + ".new").c_str());
+  EXPECT_EQ(LogLinesWith(name.c_str(), kFailed), failed + 1) << LogTextsWith(name.c_str());
+  EXPECT_EQ(LogLinesWith(kProtected), protectedLines) << LogTextsWith(name.c_str());
+
+  const std::string notes = folder.File("Notes.tw3");
+  ASSERT_TRUE(WriteWholeFile(notes, "Shopping list\r\nmilk\r\n"));
+  auto other = MakeDoc("Notes.tw3");
+  EXPECT_EQ(other->file->LoadFile(0, 0).Code(), kAuctionFileNotRecognised);
+  EXPECT_EQ(other->file->SaveFile(1).Code(), 209);
+  EXPECT_EQ(LogLinesWith(notes.c_str(), kProtected), 1) << LogTextsWith(notes.c_str());
+  EXPECT_EQ(LogLinesWith(notes.c_str(), kFailed), 0) << LogTextsWith(notes.c_str());
+}
+
 // A save that cannot have lock #1 writes nothing and says so: it is not a
 // save.
 TEST_F(AuctionFileTest, SaveWithoutTheLockIsNoSave) {

@@ -306,6 +306,33 @@ TEST_F(HousekeepingPassTest, AFailingDiskCostsAFewTriesOneLineAndOneBalloon) {
   EXPECT_EQ(CountNotices(WM_APP_EVENT, kAppTrayBalloon), 2);
 }
 
+// An autosave whose new file cannot be made beside the auction file (a
+// folder of that name is in the way) says that the file could not be
+// written, in every line it logs: not that the file's content was not
+// loaded, which is another file's fate.
+TEST_F(HousekeepingPassTest, AnAutosaveThatCannotWriteSaysSoAndNothingElse) {
+  Synchronise();
+  AddAuction("110000000001");
+  CAuctionFile& file = GetAuctionFile();
+  const std::string name = file.GetFileName();
+  ::DeleteFileA(name.c_str());
+  const std::string blocked = name + ".new";
+  ASSERT_TRUE(::CreateDirectoryA(blocked.c_str(), nullptr));
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  m_now += CTimeSpan(CAppCore::kAutosaveSeconds + 1);
+  const int misses = m_core->AutosaveMisses.load();
+  const int lines = LogLinesWith(name.c_str());
+  const int written = LogLinesWith(name.c_str(), "could not be written");
+  ASSERT_EQ(Pass(), CAppCore::kPassDone);
+  ::RemoveDirectoryA(blocked.c_str());
+  EXPECT_EQ(m_core->AutosaveMisses.load(), misses + 1);
+  EXPECT_GE(LogLinesWith(name.c_str()) - lines, 1);
+  EXPECT_EQ(LogLinesWith(name.c_str(), "could not be written") - written, LogLinesWith(name.c_str()) - lines)
+      << LogTextsWith(name.c_str());
+  EXPECT_EQ(LogLinesWith(name.c_str(), "not loaded"), 0) << LogTextsWith(name.c_str());
+  EXPECT_EQ(LogLinesWith(name.c_str(), "not saved over"), 0) << LogTextsWith(name.c_str());
+}
+
 // A load during a spell of autosaves that did not write (a Restore, the
 // start's load) stamps the file's time but writes nothing: no line says the
 // auctions were saved, and the spell lasts until a save writes them, which

@@ -2,8 +2,9 @@
 // whole settings file it is removed at the next start; beside a missing one,
 // or a whole one beside a torn file, it is the only whole copy and takes the
 // file's place before the first write of the file; a torn one beside a
-// torn file is kept aside. A ".new" of a file the settings store does not
-// write is not the store's to touch.
+// torn file is kept aside. A ".edit" copy that the system's writer was
+// changing is removed, unless its file is missing. A ".new" or ".edit" of a
+// file the settings store does not write is not the store's to touch.
 #include <string>
 
 #include "settings/ImportSource.h"
@@ -30,8 +31,10 @@ enum class LeftFate {
 struct LeftCase {
   const char* file;
   const char* content;  // null: the file is missing
-  const char* left;     // the ".new" beside it
+  const char* left;     // the file left beside it
   LeftFate fate;
+  // What was left: a new file, or the copy the system's writer was changing.
+  const char* suffix = ".new";
 };
 
 const LeftCase kLeftCases[] = {
@@ -49,6 +52,14 @@ const LeftCase kLeftCases[] = {
     // Files the store never writes.
     {"Notes.txt", "mine\r\n", kWholeNew, LeftFate::kUntouched},
     {"Won.wav", nullptr, kTornNew, LeftFate::kUntouched},
+    // The system writer's copy holds a part of a save at best: beside its
+    // file, whole or torn, it goes; only beside a missing file is it the
+    // only copy. Not the store's file: not the store's copy.
+    {"Alerts.ini", "[Alerts]\r\nA=1\r\n", kWholeNew, LeftFate::kRemoved, ".edit"},
+    {"Imports.ini", "[Imports]\r\nSize=1\r\nNa", kWholeNew, LeftFate::kRemoved, ".edit"},
+    {"Remote.ini", nullptr, kWholeNew, LeftFate::kInPlace, ".edit"},
+    {"Sounds.ini", "[Sounds]\r\nN=1\r\n", kTornNew, LeftFate::kRemoved, ".edit"},
+    {"Mine.txt", "mine\r\n", kWholeNew, LeftFate::kUntouched, ".edit"},
 };
 
 }  // namespace
@@ -60,7 +71,7 @@ TEST_F(LeftNewFilesTest, EachLeftNewFileOfTheStoreIsRemovedPutInPlaceOrKeptAside
     if (c.content != nullptr) {
       ASSERT_TRUE(WriteWholeFile(folder + "\\" + c.file, c.content));
     }
-    ASSERT_TRUE(WriteWholeFile(folder + "\\" + c.file + ".new", c.left));
+    ASSERT_TRUE(WriteWholeFile(folder + "\\" + c.file + c.suffix, c.left));
   }
   // Not a settings file's leftover: another extension.
   ASSERT_TRUE(WriteWholeFile(folder + "\\Options.ini.newer", "x"));
@@ -68,7 +79,7 @@ TEST_F(LeftNewFilesTest, EachLeftNewFileOfTheStoreIsRemovedPutInPlaceOrKeptAside
   for (const LeftCase& c : kLeftCases) {
     SCOPED_TRACE(c.file);
     const std::string file = folder + "\\" + c.file;
-    const std::string left = file + ".new";
+    const std::string left = file + c.suffix;
     const std::string aside = file + ".kept";
     switch (c.fate) {
       case LeftFate::kRemoved:
@@ -111,4 +122,31 @@ TEST_F(LeftNewFilesTest, AWholeCopyBesideAMissingFavoritesFileIsWhatTheStartRead
   EXPECT_FALSE(Exists(file + ".new"));
   ASSERT_EQ(settings->Favorites.GetSize(), 1);
   EXPECT_EQ(static_cast<const CImportSource*>(settings->Favorites.GetAt(0))->Name, "Sextants");
+}
+
+// A UTF-16 settings file is settled as any other: whole (its last line
+// ended, in two bytes), a ".new" beside it goes; cut off mid-line, a whole
+// ".new" takes its place.
+TEST_F(LeftNewFilesTest, AUtf16FileIsWholeWhenItsLastLineEnds) {
+  auto utf16 = [](const std::string& text) {
+    std::string wide = "\xFF\xFE";
+    for (char c : text) {
+      wide += c;
+      wide += '\0';
+    }
+    return wide;
+  };
+  auto settings = Make();
+  const std::string folder = settings->GetSettingsFolder();
+  const std::string whole = utf16("[Views\\Grid]\r\nGridLines=1\r\n");
+  const std::string torn = utf16("[Remarks]\r\nSize=1\r\nNa");
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Views.ini", whole));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Views.ini.new", kTornNew));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Remarks.ini", torn));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Remarks.ini.new", kWholeNew));
+  settings->LoadSettings(nullptr, nullptr);
+  EXPECT_FALSE(Exists(folder + "\\Views.ini.new"));
+  EXPECT_TRUE(ReadWholeFile(folder + "\\Views.ini") == whole);
+  EXPECT_FALSE(Exists(folder + "\\Remarks.ini.new"));
+  EXPECT_EQ(ReadWholeFile(folder + "\\Remarks.ini"), kWholeNew);
 }

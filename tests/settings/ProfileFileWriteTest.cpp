@@ -4,6 +4,7 @@
 // was and the write reports the failure; and what it reads right after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -290,5 +291,85 @@ TEST_F(ProfileWriteBatchTest, WholeFileAndSingleValueWritersOfOneFileNeverFail) 
   lists.join();
   EXPECT_EQ(failures.load(), 0);
 }
+
+// A file the line editor cannot change is changed by the system's writer in
+// a whole copy beside it ("<file>.edit"), which takes the file's place in
+// one step: until that step the file keeps its bytes, at every step of the
+// write; no copy stays after it. A full disk fails the write and leaves the
+// file as it was, and no copy.
+struct SystemWriterCase {
+  const char* name;
+  std::string content;
+  const char* value;
+};
+
+std::string Utf16(const std::string& text) {
+  std::string wide = "\xFF\xFE";
+  for (char c : text) {
+    wide += c;
+    wide += '\0';
+  }
+  return wide;
+}
+
+const SystemWriterCase kSystemWriterCases[] = {
+    {"Utf16", Utf16("[S]\r\nKeep=kept\r\nA=1\r\n"), "two"},
+    {"HoldingANul", std::string("[S]\r\nKeep=kept\r\nBin=a\0b\r\nA=1\r\n", 30), "two"},
+    {"MarkedUtf8", "\xEF\xBB\xBF[S]\r\nKeep=kept\r\nA=1\r\n", "caf\xE9"},
+};
+
+class ProfileSystemWriterTest : public ProfileFullDiskTest,
+                                public ::testing::WithParamInterface<SystemWriterCase> {
+protected:
+  void TearDown() override {
+    SetFileWriteStepSeam(FileWriteStepSeam());
+    ProfileFullDiskTest::TearDown();
+  }
+};
+
+TEST_P(ProfileSystemWriterTest, ItsCopyTakesTheFilesPlaceInOneStep) {
+  const SystemWriterCase& c = GetParam();
+  const std::string file = Ini("S.ini");
+  const std::string copy = file + kSystemWriterCopySuffix;
+  ASSERT_TRUE(WriteWholeFile(file, c.content));
+  std::vector<std::string> steps;
+  int changedBefore = 0;
+  SetFileWriteStepSeam([&](const char* step, const std::string& path) {
+    steps.push_back(std::string(step) + " " + path);
+    if (ReadWholeFile(file) != c.content) ++changedBefore;
+  });
+  {
+    CProfileWriteBatch batch;
+    EXPECT_EQ(WriteProfileStringEx("S", "A", c.value), 1);
+    EXPECT_EQ(WriteProfileIntEx("S", "B", 2), 1);
+    EXPECT_EQ(batch.Commit(), 1);
+  }
+  SetFileWriteStepSeam(FileWriteStepSeam());
+  std::string shown;
+  for (const std::string& step : steps) shown += step + "\n";
+  EXPECT_EQ(changedBefore, 0) << "the file was written before the copy took its place:\n" << shown;
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "system write " + copy), 2) << shown;
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), "replace " + file) << shown;
+  for (const std::string& step : steps)
+    EXPECT_TRUE(step.find(copy) != std::string::npos || step == "replace " + file) << step;
+  EXPECT_EQ(::GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetProfileStringEx("S", "A", ""), c.value);
+  EXPECT_EQ(GetProfileIntEx("S", "B", 0), 2);
+  EXPECT_EQ(GetProfileStringEx("S", "Keep", ""), "kept");
+
+  const std::string written = ReadWholeFile(file);
+  FillTheDisk();
+  EXPECT_EQ(WriteProfileIntEx("S", "B", 3), 0);
+  SetProcessChunkWriter(FileChunkWriter());
+  EXPECT_TRUE(ReadWholeFile(file) == written) << "a failed write changed the file";
+  EXPECT_EQ(::GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetProfileIntEx("S", "B", 0), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ProfileSystemWriterTest, ::testing::ValuesIn(kSystemWriterCases),
+                         [](const ::testing::TestParamInfo<SystemWriterCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

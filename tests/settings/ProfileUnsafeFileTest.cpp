@@ -5,8 +5,11 @@
 // never changed: the write is refused and logged, the file keeps its bytes,
 // its values still load, and the user is told once per file. A file whose
 // long name stays below the guard, or one the line editor changes (no NUL),
-// is written as any other.
+// is written as any other. Of a file marked UTF-8 only the changes outside
+// ASCII, which the system's writer would make, are refused, and the notice
+// says so.
 #include <string>
+#include <vector>
 
 #include "base/AppEvent.h"
 #include "base/UiMessageCodes.h"
@@ -172,4 +175,65 @@ TEST_F(ProfileUnsafeFileTest, ASaveThatMeetsSuchAFileNamesItAndDoesNotBlameTheDi
   EXPECT_NE(reason.find(file), std::string::npos) << reason;
   const std::string told = saved.UserMessage(settings->GetSettingsFolder());
   EXPECT_NE(told.find(file), std::string::npos) << told;
+}
+
+// A file marked UTF-8 with more sections than the system's reader can check
+// (2,001): only a change outside ASCII needs the system's writer, so only
+// such a change is refused, named among the refused values, alone or in a
+// batch; the line editor writes the others. A UTF-16 file as large takes
+// no change at all. The notice says so of each: all changes of the one,
+// only those outside ASCII of the other.
+TEST_F(ProfileUnsafeFileTest, TheNoticeSaysOfEachFileWhatIsNotSaved) {
+  auto sections = [](const char* component, bool wide) {
+    std::string text = wide ? "" : "\xEF\xBB\xBF";
+    for (int n = 0; n <= 2000; ++n)
+      text += "[" + std::string(component) + "\\S" + std::to_string(n) + "]\r\nK=1\r\n";
+    text += "[" + std::string(component) + "\\General]\r\nKeep=kept\r\n";
+    if (!wide) return text;
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+      utf16 += c;
+      utf16 += '\0';
+    }
+    return utf16;
+  };
+  SetProfileFolder(m_temp.Path().c_str());
+  const std::string marked = m_temp.File("Options.ini");
+  const std::string wide = m_temp.File("Views.ini");
+  ASSERT_TRUE(WriteWholeFile(marked, sections("Options", false)));
+  ASSERT_TRUE(WriteWholeFile(wide, sections("Views", true)));
+  const std::string wideBytes = ReadWholeFile(wide);
+
+  EXPECT_EQ(WriteProfileStringEx("Options\\General", "Plain", "ascii"), 1);
+  EXPECT_EQ(WriteProfileStringEx("Options\\General", "Accented", "caf\xE9"), 0);
+  {
+    CProfileWriteBatch batch;
+    EXPECT_EQ(WriteProfileStringEx("Options\\General", "AlsoPlain", "more"), 1);
+    EXPECT_EQ(WriteProfileStringEx("Options\\General", "AlsoAccented", "na\xEFve"), 1);
+    EXPECT_EQ(batch.Commit(), 0);
+    EXPECT_FALSE(batch.FilesFailed());
+    EXPECT_EQ(batch.RefusedValues(), std::vector<std::string>{"[Options\\General] AlsoAccented"});
+  }
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "Plain", ""), "ascii");
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "AlsoPlain", ""), "more");
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "Accented", "absent"), "absent");
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "AlsoAccented", "absent"), "absent");
+  EXPECT_EQ(GetProfileStringEx("Options\\General", "Keep", ""), "kept");
+
+  EXPECT_EQ(WriteProfileIntEx("Views\\General", "GridLines", 1), 0);
+  EXPECT_TRUE(ReadWholeFile(wide) == wideBytes) << "a refused file was changed";
+
+  EXPECT_EQ(PostedNotices(), 2);
+  const std::string notice = TakeRefusedProfileFilesNotice();
+  EXPECT_NE(notice.find("so it was left as it was:\n" + wide +
+                        "\nIts settings were read where they could be; changes to them are not saved until "
+                        "the file is repaired or removed."),
+            std::string::npos)
+      << notice;
+  EXPECT_NE(notice.find("characters outside ASCII (accented letters, for one):\n" + marked +
+                        "\nIts other changes are saved. Changes to it that hold such characters are not "
+                        "saved until the file is repaired or removed."),
+            std::string::npos)
+      << notice;
+  EXPECT_EQ(notice.find(marked + "\nIts settings were read"), std::string::npos) << notice;
 }

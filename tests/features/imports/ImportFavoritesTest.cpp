@@ -210,7 +210,7 @@ TEST_F(ImportFavoritesTest, TheNextIdGoesAboveTheListAndTheStoredCount) {
     {
       CProfileWriteBatch batch;
       ASSERT_EQ(AcquireLock(kLockSettings), 1);
-      id = TakeNextFavoriteId();
+      id = TakeNextFavoriteId(batch);
       ReleaseLock(kLockSettings);
       EXPECT_EQ(batch.Commit(), 1);
     }
