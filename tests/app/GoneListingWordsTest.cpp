@@ -147,16 +147,22 @@ void BidNowSentOutbidReloadedThenGone(GoneListingWordsTest& t, const std::string
 }
 
 // Before the eBay clock is set, an add's refresh finds a snipe's listing
-// gone whose end is two hours past: the record stays, and nothing is told
-// (the bid pass settles an ended snipe once the clock is set).
-void NoClockEndedSnipeOnTheAddsRefresh(GoneListingWordsTest& t, const std::string& number) {
+// gone: the record stays, whether its end is ahead or (by the computer's
+// clock) two hours past; the one ahead is told it stays set, the ended one
+// nothing (the bid pass settles it once the clock is set).
+void NoClockSnipeOnTheAddsRefresh(GoneListingWordsTest& t, const std::string& number) {
   t.SetClock(false);
-  CAuctionItem* auction = t.Snipe(number);
-  auction->EndTime = CTime::GetCurrentTime() - CTimeSpan(7200);
-  t.SiteHas(number, false);
-  t.Refresh(Path::kAdded, auction, nullptr);
-  EXPECT_TRUE(t.IsListed(auction)) << "a snipe left while the clock was not set";
-  EXPECT_EQ(LogLinesWith(kGoneText, number.c_str()), 0) << LogTextsWith(number.c_str());
+  for (bool ended : {false, true}) {
+    const std::string item = number + (ended ? "2" : "1");
+    SCOPED_TRACE(ended ? "ended two hours ago" : "ending in an hour");
+    CAuctionItem* auction = t.Snipe(item);
+    auction->EndTime = CTime::GetCurrentTime() + CTimeSpan(ended ? -7200 : 3600);
+    t.SiteHas(item, false);
+    t.Refresh(Path::kAdded, auction, nullptr);
+    EXPECT_TRUE(t.IsListed(auction)) << "a snipe left while the clock was not set";
+    EXPECT_EQ(LogLinesWith(kGoneText, item.c_str()), ended ? 0 : 1) << LogTextsWith(item.c_str());
+    EXPECT_EQ(LogLinesWith(kLostAlert, item.c_str()), 0) << LogTextsWith(item.c_str());
+  }
 }
 
 // A record already gone, with nothing set, comes back from a file; the user
@@ -298,7 +304,7 @@ void ToldItStaysSetThenTheWakeUpsRefresh(GoneListingWordsTest& t, const std::str
 const WordsCase kCases[] = {
     {"ToldItStaysSetThenTheWakeUpsRefresh", &ToldItStaysSetThenTheWakeUpsRefresh},
     {"BidNowSentOutbidReloadedThenGone", &BidNowSentOutbidReloadedThenGone},
-    {"NoClockEndedSnipeOnTheAddsRefresh", &NoClockEndedSnipeOnTheAddsRefresh},
+    {"NoClockSnipeOnTheAddsRefresh", &NoClockSnipeOnTheAddsRefresh},
     {"SnipeSetAfterARestartOnAGoneListing", &SnipeSetAfterARestartOnAGoneListing},
     {"APageReadAndANotFoundInEitherOrder", &APageReadAndANotFoundInEitherOrder},
     {"ABidQueuedWhileTheRemovalIsDecided", &ABidQueuedWhileTheRemovalIsDecided},
