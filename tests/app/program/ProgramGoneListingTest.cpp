@@ -37,20 +37,6 @@ constexpr int kBackEndSeconds = 150;
 // How far behind the site's clock the program's may run.
 constexpr int kClockMargin = 20;
 
-std::vector<std::string> LinesHolding(const std::string& text, const std::string& what,
-                                      const std::string& also = std::string()) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (line.find(what) != std::string::npos && line.find(also) != std::string::npos) lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
 std::string StaysSet(const char* number) {
   return std::string("16.00 on ") + number +
          " stays set: eBay does not show this listing now; it is tried at its time.";

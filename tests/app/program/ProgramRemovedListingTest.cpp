@@ -78,19 +78,6 @@ std::string TitleOf(const PathCase& c) {
   return std::string("Removed clock ") + (c.Number + 9);
 }
 
-std::vector<std::string> LinesHolding(const std::string& text, const std::string& what) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (line.find(what) != std::string::npos) lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
 // Whether a request the site saw was about the auction (its page, its bid
 // pages).
 bool IsAbout(const FakeRequest& r, const std::string& number) {
