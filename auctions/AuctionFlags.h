@@ -42,9 +42,15 @@ enum AuctionItemFlag : int {
   kItemReserveNotMet = 1,
   kItemHighBidderUnknown = 2,
   kItemImmediatePayment = 4,
+  // Written by the auction file only, beside a not-found count: the user
+  // was not yet told of the listing's being gone, or was told the last
+  // word on it (GoneListing.h). Read back into GoneTold, not kept here.
+  kItemFileGoneSettled = 8,
+  kItemBidSent = 16,  // a bid or Buy It Now of the user's reached the site (kept by the file)
   kItemRemovedFromEbay = 32,
   kItemOwnHighBidder = 64,
   kItemOldFileMark = 128,  // set by older auction files (their field 23); kept, not read
+  kItemFileGoneUntold = 256,
   kItemPayPalAccepted = 512,
   kItemWebSnipePending = 1024,       // the bid waits on the web snipe server
   kItemUnknownBidderNoticed = 2048,  // the unknown-high-bidder notice has been given

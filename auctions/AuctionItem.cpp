@@ -94,6 +94,7 @@ void CAuctionItem::Reset() {
   PreviousQuantity = PreviousPrice = 0;
   BidSubmitted = NotFoundCount = ParseResult = ManualRefresh = RefreshCount = 0;
   EndOutcomeUnread = EndReasks = GoneTold = 0;
+  QueueMark = 0;
   EndReaskFrom = TimeNotSet;
   CheckBlocked = 1;
   PreparedResult = PreparedSignIn = PreparedAmount = 0;
@@ -201,7 +202,14 @@ void CAuctionItem::SetBinCommitted(int on, int lock) {
 
 void CAuctionItem::SetActivity(int code, int lock) {
   CLockSwitch guard(this, lock);
-  if (guard.Held()) Activity = code;
+  if (!guard.Held()) return;
+  Activity = code;
+  if (code == kActivityQueued) ++QueueMark;
+}
+
+void CAuctionItem::NoteSnipeSet() {
+  GoneTold = 0;
+  ++QueueMark;
 }
 
 int CAuctionItem::GetActivity(int lock) {

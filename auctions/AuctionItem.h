@@ -63,7 +63,12 @@ public:
   void SetBinCommitted(int on, int lock);
   bool IsBinCommitted() const { return (StatusFlags & kStatusBinCommitted) != 0; }
   void ModifyActionFlags(int set, int clear) { ActionFlags = (ActionFlags | set) & ~clear; }
+  // The queue's "queued" (kActivityQueued) also counts in QueueMark.
   void SetActivity(int code, int lock);
+  // A snipe or Buy It Now was set or changed: the next "not found" of the
+  // listing tells it (GoneTold cleared), and a decision that looked at the
+  // record before sees the change (QueueMark). Lock #1 held by the caller.
+  void NoteSnipeSet();
   int GetActivity(int lock);
   void SetEndHandledFlags(int bits, int lock);
 
@@ -229,12 +234,17 @@ public:
   int EndOutcomeUnread;
   int EndReasks;
   CTime EndReaskFrom;
-  // Run-time only: the user was told that the site no longer has this
-  // listing (it held a snipe or Buy It Now then), so that no other answer
-  // of "not found" tells it again. Cleared by a refresh that reads the
-  // page; a record read from the file that is marked not found counts as
-  // told.
+  // What the user was told of the site's no longer having this listing
+  // (GoneListing.h's GoneToldMark), so that no other answer of "not found"
+  // tells it again. Cleared by a refresh that reads the page and by a snipe
+  // or Buy It Now set anew; the auction file keeps it beside the not-found
+  // count (in bits of the stored item flags).
   int GoneTold;
+  // Run-time only: counts the requests the queue takes for the record
+  // (it marks each queued under lock #1, while it holds lock #2) and the
+  // snipes set on it, so that a decision that looked at the queue before
+  // taking lock #1 again sees what came in between.
+  unsigned QueueMark;
   int ManualRefresh;
   int RefreshCount;
   int CheckBlocked;

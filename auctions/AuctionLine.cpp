@@ -9,6 +9,7 @@
 #include "settings/AlertSettingsText.h"
 #include "auctions/AuctionItem.h"
 #include "auctions/BidGroup.h"
+#include "auctions/GoneListing.h"
 #include "base/ObjectList.h"
 #include "site/Currency.h"
 #include "base/FieldEscape.h"
@@ -22,22 +23,46 @@ constexpr size_t kGroupNameChars = 255;
 constexpr size_t kGroupAlertChars = 127;
 constexpr size_t kAlertTextSize = 1024;
 
-// The file keeps no mark that a bid went out; what it keeps says so where
-// it can: the state of a bid placed or of the high bidder, or the user's
+// What the file keeps of a bid that went out: the mark the record sets when
+// the site took a bid or purchase, and, from files written before that
+// mark, the state of a bid placed or of the high bidder, or the user's
 // account named as the high bidder. The lost alert reads the mark: a bid
 // that went out was not lost to the program being offline, whatever the
 // end's page says of the high bidder then.
 void NoteStoredBid(CAuctionItem& a) {
   const int state = PlainState(a.State);
-  if (state == kStateBidPlaced || state == kStateHighBidder || (a.ItemFlags & kItemOwnHighBidder) != 0)
+  if (state == kStateBidPlaced || state == kStateHighBidder ||
+      (a.ItemFlags & (kItemOwnHighBidder | kItemBidSent)) != 0)
     a.BidSubmitted = 1;
 }
 
-// A listing the file keeps as not found was not found in an earlier run,
-// which told the user then of a snipe or Buy It Now it held: the answers of
-// this run do not tell it again, unless a page read since finds it back.
+constexpr int kFileGoneBits = kItemFileGoneUntold | kItemFileGoneSettled;
+
+// The item flags as the file keeps them: with a not-found count, what the
+// user was told of it rides in two bits that the record does not keep.
+int StoredItemFlags(const CAuctionItem& a) {
+  int flags = a.ItemFlags & ~kFileGoneBits;
+  if (a.NotFoundCount == 0) return flags;
+  if (a.GoneTold == kGoneUntold) flags |= kItemFileGoneUntold;
+  if (a.GoneTold == kGoneToldSettled) flags |= kItemFileGoneSettled;
+  return flags;
+}
+
+// A listing the file keeps as not found was told as the file says. A file
+// written before it said so (no bit) was written by a run that told every
+// record holding a snipe or Buy It Now at its first "not found": such a
+// record counts as told.
 void NoteStoredNotFound(CAuctionItem& a) {
-  a.GoneTold = a.NotFoundCount != 0 ? 1 : 0;
+  const int bits = a.ItemFlags & kFileGoneBits;
+  a.ItemFlags &= ~kFileGoneBits;
+  if (a.NotFoundCount == 0)
+    a.GoneTold = kGoneUntold;
+  else if ((bits & kItemFileGoneUntold) != 0)
+    a.GoneTold = kGoneUntold;
+  else if ((bits & kItemFileGoneSettled) != 0)
+    a.GoneTold = kGoneToldSettled;
+  else
+    a.GoneTold = kGoneToldOnce;
 }
 
 void AppendNumber(std::string& out, long long value) {
@@ -130,7 +155,7 @@ void AppendAuctionLine(std::string& out, const CAuctionItem& a, int withCredenti
   AppendNumber(out, a.ListingKind);
   AppendNumber(out, a.ActionFlags);
   AppendNumber(out, a.State);
-  AppendNumber(out, a.ItemFlags);
+  AppendNumber(out, StoredItemFlags(a));
   AppendText(out, a.Title, scratch);
   AppendText(out, a.Subtitle, scratch);
   AppendNumber(out, a.CurrentPrice);

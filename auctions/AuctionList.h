@@ -302,6 +302,12 @@ public:
   // their queued requests too. Auctions already out are left alone. The
   // number taken out; 0 without lock #1.
   int RemoveForGood(const CObjectList& items, int dropRequests);
+  // Takes one auction out for good, as RemoveForGood with its requests
+  // dropped, when mayLeave, asked in the same hold of lock #1 that takes it
+  // out, says it may go: what another thread stored in the record since the
+  // caller looked is seen there. An auction that is out already is not
+  // asked about. 1 when it left; 0 when not, or without lock #1.
+  int RemoveForGoodIf(CAuctionItem* auction, const std::function<bool(CAuctionItem&)>& mayLeave);
   // Puts auctions of DeletedItems back into the collection with their
   // deleted bits cleared (others are left alone); the number restored, 0
   // without lock #1.

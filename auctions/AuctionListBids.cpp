@@ -66,6 +66,8 @@ int CAuctionList::PlacePendingBid(CAuctionItem* auction, int kind, int keepMaxBi
     auction->SetBidUserId(userId, 0);
     CopyItemText(auction->BidPassword, password);
     auction->SnipeKind = auction->IsFixedPrice() && auction->IsImmediatePayment() ? kSnipeNone : kind;
+    // A listing gone from the site is told again of this snipe.
+    auction->NoteSnipeSet();
 
     if (kind == kSnipeAtBidTime) {
       if ((auction->ItemFlags & kItemWebSnipePending) && !webSnipe)

@@ -174,6 +174,22 @@ int CAuctionList::RemoveForGood(const CObjectList& items, int dropRequests) {
   return gone.GetSize();
 }
 
+int CAuctionList::RemoveForGoodIf(CAuctionItem* auction, const std::function<bool(CAuctionItem&)>& mayLeave) {
+  if (auction == nullptr || !LockList()) return 0;
+  const bool listed = m_items.IndexOf(auction) >= 0 || DeletedItems.IndexOf(auction) >= 0;
+  if (!listed || !mayLeave(*auction)) {
+    UnlockList();
+    return 0;
+  }
+  const uint64_t serial = NextLeaveSerial();
+  LeaveLocked(auction, 1, Now(), serial);
+  UnlockList();
+  // A request queued after the hold above names a record that has left.
+  PortDropRequestsOf(CObjectList(auction, false));
+  AnnounceLeave(serial);
+  return 1;
+}
+
 AuctionDeleteResult CAuctionList::DeleteAuctions(uint32_t source, HWND window, const CObjectList& items,
                                                  uint32_t param, uint32_t tag, int forGood, int notifyGrid) {
   if (items.IsEmpty()) return AuctionDeleteResult(0, 0);

@@ -53,6 +53,12 @@ void CAuctionGridCtrl::ShowAlertMessages() {
   if (m_alertMessages != nullptr && m_alertMessages->m_hWnd != nullptr) m_alertMessages->ShowTopMost();
 }
 
-void CAuctionGridCtrl::TellRemovedSnipe(CAuctionItem* auction) {
-  if (auction != nullptr) GetAlertManager().RaiseListingRemovedAlert(auction);
+void CAuctionGridCtrl::TellGoneListing(CAuctionItem* auction, GoneLine line) {
+  if (auction == nullptr) return;
+  switch (line) {
+    case GoneLine::kNone: return;
+    case GoneLine::kStaysSet: GetAlertManager().TellListingGone(auction, false); return;
+    case GoneLine::kBidSent: GetAlertManager().TellListingGone(auction, true); return;
+    case GoneLine::kNotPlaced: GetAlertManager().RaiseListingRemovedAlert(auction); return;
+  }
 }

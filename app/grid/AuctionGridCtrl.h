@@ -26,6 +26,7 @@
 
 #include "app/grid/GridColumns.h"
 #include "app/grid/ViewTable.h"
+#include "auctions/GoneListing.h"
 #include "base/UiMessageCodes.h"
 #include "base/UiReceiver.h"
 #include "controls/grid/ReportCtrlEx.h"
@@ -204,11 +205,13 @@ public:
   CAlertMessagesDlg* AlertMessages() const { return m_alertMessages; }
   HWND GetAlertWindow() const;
   void RaiseAlert(CAuctionItem* auction);
-  // A refresh found the listing of the user's snipe or Buy It Now gone from
-  // the site: the user is told (a lost alert, or a log line when lost
-  // alerts are off) that it was not placed, or that it was sent and the
-  // listing is now gone. The UI thread, lock #1 not held.
-  void TellRemovedSnipe(CAuctionItem* auction);
+  // An answer found the listing of the user's snipe or Buy It Now gone
+  // from the site (GoneListing.h says which line): that it stays set and
+  // is tried at its time, or that its bid was sent and how it ended cannot
+  // be read (each a line of the alert messages and the log), or that it was
+  // not placed (a lost alert, or a log line when lost alerts are off). The
+  // UI thread, lock #1 not held.
+  void TellGoneListing(CAuctionItem* auction, GoneLine line);
   // The main window's "View Messages": the alert window, topmost.
   void ShowAlertMessages();
 
@@ -254,14 +257,16 @@ private:
   // The add's and the wake-up's refreshes (codes 21 and 77): an auction
   // whose seller is blocked leaves the list for good with its requests, as
   // does one the site no longer has that holds nothing of the user's (no
-  // outcome, no place in the Deleted view, no bid sent or on its way); the
-  // user is told once of a snipe or Buy It Now on a gone listing, whether
-  // it leaves or stays. True when it left. The UI thread, lock #1 not held.
+  // outcome, no place in the Deleted view, no bid sent or on its way; the
+  // rules of TakeGoneListingAnswer); the user is told once of a snipe or
+  // Buy It Now on a gone listing, in the words of what then happens to it.
+  // True when it left. The UI thread, lock #1 not held.
   bool LeaveWhenGone(CAuctionItem* auction, int result);
-  // Every other refresh (code 5) takes nothing away: an auction the site no
-  // longer has stays, marked, and the user is told once of a snipe or Buy
-  // It Now on it. The UI thread, lock #1 not held.
-  void TellWhenGone(CAuctionItem* auction, int result);
+  // Every other answer (refresh code 5, the pre-bid's and the bid's own
+  // pages) takes nothing away: an auction the site no longer has stays,
+  // marked, and the user is told once of a snipe or Buy It Now on it. The
+  // UI thread, lock #1 not held.
+  void TellWhenGone(CAuctionItem* auction, int result, GoneAnswerPath path);
   // UI codes 27, 29 and grid command 58 (an AuctionNotice, taken and freed
   // here): redraws the named auction's row; answers kAuctionFound, or
   // kAuctionGone when the number names no record.

@@ -179,17 +179,15 @@ bool CAuctionGridCtrl::LeaveWhenGone(CAuctionItem* auction, int result) {
     DropRows(one, true);
     return true;
   }
-  const GoneListingAnswer answer = TakeGoneListingAnswer(auction, result);
-  if (answer.Tell) TellRemovedSnipe(auction);
-  if (!answer.MayLeave) return false;
-  CObjectList one(auction, false);
-  GetAuctionList().RemoveForGood(one, 1);
-  DropRows(one, true);
+  const GoneListingAnswer answer = TakeGoneListingAnswer(auction, result, GoneAnswerPath::kRefreshMayRemove);
+  TellGoneListing(auction, answer.Tell);
+  if (!answer.Left) return false;
+  DropRows(CObjectList(auction, false), true);
   return true;
 }
 
-void CAuctionGridCtrl::TellWhenGone(CAuctionItem* auction, int result) {
-  if (TakeGoneListingAnswer(auction, result).Tell) TellRemovedSnipe(auction);
+void CAuctionGridCtrl::TellWhenGone(CAuctionItem* auction, int result, GoneAnswerPath path) {
+  TellGoneListing(auction, TakeGoneListingAnswer(auction, result, path).Tell);
 }
 
 void CAuctionGridCtrl::HandleRefreshed(int code, CAuctionItem* auction, int result) {
@@ -251,7 +249,7 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
         ShowResultNotice(auction);
         // Every refresh but an add's and the wake-up's comes back here: a
         // listing it found gone stays, marked, and is told once.
-        if (IsRefreshOutcome(data)) TellWhenGone(auction, OutcomeResult(data));
+        if (IsRefreshOutcome(data)) TellWhenGone(auction, OutcomeResult(data), GoneAnswerPath::kRefreshKeeps);
       }
       RedrawAuctionRow(auction);
       CObjectList one(false);
@@ -297,6 +295,14 @@ LRESULT CAuctionGridCtrl::OnUiMessage(int code, void* data, CUiMessage* message)
       RaiseAlert(auction);
       RedrawAuctionRow(auction);
       RecountViewsSoon();
+      if (notice->Result == kResultItemNotFound) {
+        // The pre-bid, bid or purchase met the listing gone: the worker
+        // said what that means for the snipe, and that is the one message
+        // (the refresh chained behind it adds none); the pre-bid only
+        // prepares, and the bid tries at its time.
+        TellGoneListing(auction, notice->GoneTell);
+        if (notice->GoneTell != GoneLine::kNone || notice->Type == kRequestPreBid) return 0;
+      }
       if (notice->Result != 0 && notice->Result != kResultPreparedOnly) {
         const char* result = auction->GetResultMessage(nullptr, 0);
         if (result != nullptr && result[0] != '\0')

@@ -2,9 +2,11 @@
 
 #include "engine/pages/FormCollector.h"
 #include "engine/pages/HtmlText.h"
+#include "engine/pages/ItemPageParser.h"
 #include "engine/pages/ItemStatus.h"
 #include "engine/pages/PageTextTools.h"
 #include "site/MoneyText.h"
+#include "auctions/ResultCodes.h"
 
 namespace {
 constexpr int kLongResultPage = 60000;
@@ -83,6 +85,16 @@ bool Between(const std::string& page, const char* start, const char* end, std::s
   return true;
 }
 
+// The bid or purchase met the listing gone from the site: an answer about
+// the listing, counted as the refresh counts its own "not found"; nothing
+// was prepared or sent.
+bool MetMissingListing(const std::string& page, CParsedItem& item) {
+  if (!PageSaysItemUnavailable(page, item.ItemNumber)) return false;
+  item.NotFoundCount = item.NotFoundCount != 0 ? item.NotFoundCount + 1 : 1;
+  StoreResult(item, kResultItemNotFound);
+  return true;
+}
+
 // The result page's fall-backs: eBay's message box, the status banner, the
 // ended notice.
 int ResultFallback(const std::string& page) {
@@ -125,6 +137,7 @@ double ParseMinimumBidHint(const std::string& page) {
 
 int ParseBuyItNowReviewPage(std::string& page, CParsedItem& item) {
   Prepare(page);
+  if (MetMissingListing(page, item)) return kResultItemNotFound;
   int code = 480;
   if (ErrorSpanAsksMore(page, false)) code = 410;
   if (IsSignInRequiredPage(page)) code = 443;
@@ -191,6 +204,7 @@ int ParseBuyItNowReviewPage(std::string& page, CParsedItem& item) {
 
 int ParseBuyItNowResultPage(std::string& page, CParsedItem& item) {
   Prepare(page);
+  if (MetMissingListing(page, item)) return kResultItemNotFound;
   int code = 580;
   if (ErrorSpanAsksMore(page, false)) code = 510;
   if (IsSignInRequiredPage(page)) code = 543;
@@ -250,6 +264,7 @@ int ParseBuyItNowResultPage(std::string& page, CParsedItem& item) {
 
 int ParseBidReviewPage(std::string& page, CParsedItem& item, int storeSignInResult) {
   Prepare(page);
+  if (MetMissingListing(page, item)) return kResultItemNotFound;
   int code = 480;
   if (ErrorSpanAsksMore(page, true)) code = 410;
   if (IsSignInRequiredPage(page)) code = 443;
@@ -335,6 +350,7 @@ int ParseBidReviewPage(std::string& page, CParsedItem& item, int storeSignInResu
 
 int ParseBidResultPage(std::string& page, CParsedItem& item) {
   Prepare(page);
+  if (MetMissingListing(page, item)) return kResultItemNotFound;
   int code = 580;
   double hint = 0;
   if (ErrorSpanAsksMore(page, false)) {

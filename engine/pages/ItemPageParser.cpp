@@ -66,13 +66,16 @@ int MarkItemUnavailable(CParsedItem& item) {
   return 220;
 }
 
-int IsItemUnavailable(const std::string& page, CParsedItem& item) {
+bool PageSaysItemUnavailable(const std::string& page, const char* itemNumber) {
   char gone[96];
-  std::snprintf(gone, sizeof gone, "tem %s is no longer available", item.ItemNumber);
-  if (PageHoldsAny(page, {"This Listing Is Unavailable", "Item Unavailable -- Seller Currently Away",
-                          "has been removed, or this item is not"}) ||
-      (item.ItemNumber[0] && Contains(page, gone)))
-    return MarkItemUnavailable(item);
+  std::snprintf(gone, sizeof gone, "tem %s is no longer available", itemNumber);
+  return PageHoldsAny(page, {"This Listing Is Unavailable", "Item Unavailable -- Seller Currently Away",
+                             "has been removed, or this item is not"}) ||
+         (itemNumber[0] && Contains(page, gone));
+}
+
+int IsItemUnavailable(const std::string& page, CParsedItem& item) {
+  if (PageSaysItemUnavailable(page, item.ItemNumber)) return MarkItemUnavailable(item);
   return 0;
 }
 
@@ -345,7 +348,8 @@ int FinishItemRefresh(CParsedItem& item, int code, int state) {
     item.RefreshPending = 0;
     ++item.RefreshCount;
     item.StateBeforeRefresh = state;
-    if (item.NotFoundCount) item.NotFoundCount = 0;
+    item.NotFoundCount = 0;
+    item.PageRead = 1;
   } else if (item.NotFoundCount > kMaxNotFoundBeforeClosing && (state & kStateOpen)) {
     item.State = kStateClosed;
   }

@@ -23,6 +23,9 @@ int FinishItemRefresh(CParsedItem& item, int code, int state);
 // *state becomes 4096 for an ended listing, else 1 (once past the error and
 // title steps). 0, 204, 205, 219, 220, 263, 268 or 269.
 int ParseItemPage(const std::string& page, CParsedItem& item, int* state);
+// Whether the page is eBay's "this listing is gone" page (item pages and
+// the bid and Buy It Now pages alike).
+bool PageSaysItemUnavailable(const std::string& page, const char* itemNumber);
 int IsItemUnavailable(const std::string& page, CParsedItem& item);
 // The listing is gone: bookkeeping of the not-found count; 220.
 int MarkItemUnavailable(CParsedItem& item);

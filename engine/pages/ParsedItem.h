@@ -47,6 +47,9 @@ public:
   std::string PictureUrl;
   CTime EndTime = TimeFarFuture;
   int NotFoundCount = 0;
+  // Set by the refresh that read the item's page whole: the listing is
+  // there, whatever another answer stored meanwhile.
+  int PageRead = 0;
   int LastResult = 0;
   int LastRequestType = 0;
   int State = kStateOpen;

@@ -110,13 +110,23 @@ void ApplyParsedToAuction(const CParsedItem& before, const CParsedItem& after, C
   if (changed(before.PictureUrl, after.PictureUrl))
     CopyItemText(auction.PictureUrl, after.PictureUrl.c_str());
   if (changed(before.EndTime, after.EndTime)) auction.SetEndTime(after.EndTime);
-  if (changed(before.NotFoundCount, after.NotFoundCount)) auction.NotFoundCount = after.NotFoundCount;
+  // The mark follows the last answer applied. A page read whole says the
+  // listing is there, even when another refresh stored a "not found" while
+  // this one ran; a "not found" counts once, on top of what the record
+  // holds now (another answer may have counted or cleared meanwhile).
+  const bool readWhole = after.PageRead != 0 || (before.NotFoundCount != 0 && after.NotFoundCount == 0);
+  if (readWhole)
+    auction.NotFoundCount = 0;
+  else if (after.NotFoundCount > before.NotFoundCount)
+    auction.NotFoundCount += after.NotFoundCount - before.NotFoundCount;
+  else if (changed(before.NotFoundCount, after.NotFoundCount))
+    auction.NotFoundCount = after.NotFoundCount;
   if (after.LastRequestType != 0 || changed(before.LastResult, after.LastResult))
     auction.SetLastResult(after.LastRequestType, after.LastResult, 0, 0);
   // The page was read: the listing is there after all. A "not found" kept
   // from before is over, so that no later notice acts on it, and a later
   // "not found" is told again.
-  if (before.NotFoundCount != 0 && after.NotFoundCount == 0) {
+  if (readWhole) {
     if (auction.LastResult == kResultItemNotFound) auction.SetLastResult(after.LastRequestType, 0, 0, 0);
     auction.GoneTold = 0;
   }

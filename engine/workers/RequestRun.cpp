@@ -198,11 +198,18 @@ void ForgetUnreadEnd(CAuctionItem* auction) {
   if (auction->LastResult == kResultItemNotFound && auction->NotFoundCount == 0) auction->LastResult = 0;
 }
 
+// The bid's or purchase's answers that say the site placed it: the high
+// bidder (or bought), outbid, or not won.
+bool SiteTookBid(int result) {
+  return result == kResultBidHighBidder || result == kResultBidLostOutbid || result == kResultBidLostNotWon;
+}
+
 // A notice the window owns once posted; dropped when the window is gone.
-void PostRequestNotice(HWND window, int code, const RequestOutcome& outcome,
-                       const WorkerLineSubject& subject) {
+void PostRequestNotice(HWND window, int code, const RequestOutcome& outcome, const WorkerLineSubject& subject,
+                       GoneLine goneTell = GoneLine::kNone) {
   if (!WindowExists(window)) return;
   auto* notice = new RequestNotice;
+  notice->GoneTell = goneTell;
   notice->Result = outcome.Result;
   notice->Type = outcome.Type;
   notice->Worker = outcome.Worker;
@@ -289,6 +296,7 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
 
   bool endLine = result != 0;
   bool resultRecord = true;
+  GoneLine goneTell = GoneLine::kNone;
   switch (type) {
     case kRequestClockSync:
       if (result == 204) saveDump = 1;
@@ -352,6 +360,15 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
       if (result == 400 || result == 500 || (result >= 7000 && type != kRequestPreBid))
         auction->SetLastResult(type, result, 1, 0);
       if (type == kRequestPreBid && result == 400) NoteBidConnection(worker, auction);
+      // The site took the bid or purchase: the record keeps it (the auction
+      // file too), so that no refresh takes the record out, after a
+      // restart as well.
+      if (type != kRequestPreBid && SiteTookBid(result)) auction->ModifyItemFlags(kItemBidSent, 0, 1);
+      if (result == kResultItemNotFound)
+        goneTell = TakeGoneListingAnswer(
+                       auction, result,
+                       type == kRequestPreBid ? GoneAnswerPath::kPreBid : GoneAnswerPath::kBidOrPurchase)
+                       .Tell;
       break;
     case kRequestPause:
       if (auction != nullptr) auction->SetActivity(kActivityIdle, 1);
@@ -392,7 +409,7 @@ void CRequestThreadPool::RunRequest(CWorkerThreadInfo& info, CEbayWorker& worker
 
   outcome.Result = result;
   if (IsPostedRequestNotice(request->Message))
-    PostRequestNotice(window, request->Message, outcome, subject);
+    PostRequestNotice(window, request->Message, outcome, subject, goneTell);
   else if (WindowExists(window))
     SendUiMessage(&message, window, request->Message, &outcome, 0);
   if (startEntry != nullptr)

@@ -23,6 +23,7 @@
 
 #include "framework/Time.h"
 #include "framework/Win.h"
+#include "auctions/GoneListing.h"
 #include "base/LockableList.h"
 #include "base/ThreadControl.h"
 
@@ -52,6 +53,11 @@ struct RequestNotice {
   // The result's message as the worker made it from the auction: the window
   // still tells it when the auction has left meanwhile. Empty for result 0.
   std::string ResultText;
+  // A pre-bid, bid or purchase that met the listing gone from the site:
+  // what the user is told of it, decided (and marked told) by the worker
+  // before the refresh chained behind it runs, so that the refresh adds
+  // nothing whichever notice the window reads first.
+  GoneLine GoneTell = GoneLine::kNone;
 };
 
 // Whether a worker posts this notice code with a RequestNotice.

@@ -43,6 +43,8 @@ constexpr int kAlertLogIcon = 47;
 constexpr int kMailLogCategory = 128;
 constexpr int kMailLogIcon = 77;
 constexpr int kUiAlertLine = 3;
+// The delivery mask's "a line in the alert messages window".
+constexpr int kMaskAlertLine = 0x10;
 constexpr int kGridRedrawAlertRow = 58;
 constexpr int kAppAlertBalloon = 710;
 constexpr int kBalloonValue = 18;
@@ -101,6 +103,9 @@ int Resolve(int kind, const Levels& levels, bool hasAuction, CAlertSettings* rec
 struct Snapshot {
   AlertFacts facts;
   int flagId = 0;
+  // The listing is gone and its snipe was told as not placed: the lost
+  // alert that said so was the last word on it.
+  bool goneSettled = false;
 };
 
 bool ReadSnapshot(CAuctionItem* auction, Snapshot& s) {
@@ -127,8 +132,8 @@ bool ReadSnapshot(CAuctionItem* auction, Snapshot& s) {
   f.SnipeAmount =
       auction->SnipeKind == kSnipeBuyItNow && auction->MaxBid <= 0 ? auction->BuyItNowPrice : auction->MaxBid;
   f.OutcomeNotRead = auction->EndOutcomeUnread != 0;
-  f.BidSent = HasBidGoneOut(*auction);
   s.flagId = auction->FlagId;
+  s.goneSettled = auction->NotFoundCount != 0 && auction->GoneTold == kGoneToldSettled;
   return true;
 }
 
@@ -266,6 +271,14 @@ int CAlertManager::FormatAlertText(int kind, CAuctionItem* auction) {
   return Deliver(kind, auction, false);
 }
 
+void CAlertManager::TellListingGone(CAuctionItem* auction, bool sent) {
+  Snapshot snap;
+  if (auction == nullptr || !ReadSnapshot(auction, snap)) return;
+  // A line of the alert messages and the log, whatever the lost alert's
+  // settings: no sound, no mail.
+  Notify(kMaskAlertLine, auction, GoneListingLine(snap.facts, sent), snap.facts.ItemNumber, snap.facts.Title);
+}
+
 int CAlertManager::RaiseListingRemovedAlert(CAuctionItem* auction) {
   if (Deliver(kAlertLost, auction, true) != 0) return 1;
   Snapshot snap;
@@ -282,6 +295,12 @@ int CAlertManager::Deliver(int kind, CAuctionItem* auction, bool listingRemoved)
   Snapshot snap;
   if (levels.valid && ReadSnapshot(auction, snap)) {
     snap.facts.ListingRemoved = listingRemoved;
+    // The snipe was told as not placed on a listing gone from the site:
+    // the end's verdict adds no second lost alert.
+    if (kind == kAlertLost && !listingRemoved && snap.goneSettled) {
+      auction->SetPendingAlert(0, 1);
+      return 0;
+    }
     CAlertSettings record;
     bool found = false;
     int mask = Resolve(kind, levels, true, &record, &found);

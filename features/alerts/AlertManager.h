@@ -70,12 +70,19 @@ public:
   // 1 when the kind's row exists and a mask applies (something was
   // delivered or queued), else 0. Clears the auction's pending alert.
   int FormatAlertText(int kind, CAuctionItem* auction);
-  // The lost alert of an auction whose listing the site no longer has,
-  // taken out while it still held the user's snipe or Buy It Now: its reason
-  // names the auction, the amount and the removal. When lost alerts do not
-  // apply to the auction, the reason alone goes to the event log, so the
-  // user is told either way. 1 when the alert applied, else 0.
+  // The lost alert of an auction whose listing the site no longer has and
+  // whose snipe or Buy It Now is over without having gone out (the record
+  // left, the bid met the missing listing, or the answers closed it): its
+  // reason names the auction, the amount and "not placed" ("not made").
+  // When lost alerts do not apply to the auction, the reason alone goes to
+  // the event log, so the user is told either way. 1 when the alert
+  // applied, else 0.
   int RaiseListingRemovedAlert(CAuctionItem* auction);
+  // The line of its own (event log and alert messages, no sound, no mail)
+  // of a listing the site does not show now that holds the user's snipe or
+  // Buy It Now: it stays set and is tried at its time, or (sent) its bid
+  // went out and how it ended cannot be read.
+  void TellListingGone(CAuctionItem* auction, bool sent);
   // The auction's pending alert, when it has one: 1, else 0.
   int RaisePendingAlert(CAuctionItem* auction);
   // Queues the sound and/or mail task of a kind's row; nothing when lock #3

@@ -73,21 +73,32 @@ std::string AlertItemLink(const std::string& itemNumber) {
   return "http://www.ebay.com/itm/-/" + itemNumber + "?ViewItem=&item=" + itemNumber;
 }
 
+namespace {
+// "Snipe of $16.00 on 220000000616" or "Buy It Now of $25.00 on ...".
+std::string SnipeNamed(const AlertFacts& facts) {
+  const char* what = facts.SnipeKind == 8 ? "Buy It Now" : "Snipe";
+  return Format("%s of %s%.2f on %s", what, facts.Symbol.c_str(), facts.SnipeAmount / 100.0,
+                facts.ItemNumber.c_str());
+}
+}  // namespace
+
 std::string LostAlertReason(const AlertFacts& facts) {
-  if (facts.ListingRemoved) {
-    const bool purchase = facts.SnipeKind == 8;
-    const char* what = purchase ? "Buy It Now" : "Snipe";
-    const double amount = facts.SnipeAmount / 100.0;
-    if (facts.BidSent)
-      return Cut(Format("%s of %s%.2f on %s was sent; eBay no longer has this listing.", what,
-                        facts.Symbol.c_str(), amount, facts.ItemNumber.c_str()),
-                 89);
-    return Cut(Format("%s of %s%.2f on %s not %s: eBay no longer has this listing.", what,
-                      facts.Symbol.c_str(), amount, facts.ItemNumber.c_str(), purchase ? "made" : "placed"),
+  if (facts.ListingRemoved)
+    return Cut(Format("%s not %s: eBay no longer has this listing.", SnipeNamed(facts).c_str(),
+                      facts.SnipeKind == 8 ? "made" : "placed"),
                89);
-  }
   if (facts.HasPreparedBid || facts.OwnHighBidder || facts.WebSnipePending) return "";
   return Cut("Bid unsuccessful: program/computer was offline, or auction ended early.", 89);
+}
+
+std::string GoneListingLine(const AlertFacts& facts, bool sent) {
+  if (sent)
+    return Cut(Format("%s was sent; eBay no longer has this listing, so how it ended cannot be read.",
+                      SnipeNamed(facts).c_str()),
+               256);
+  return Cut(Format("%s stays set: eBay does not show this listing now; it is tried at its time.",
+                    SnipeNamed(facts).c_str()),
+             256);
 }
 
 bool BuildAlertTexts(int kind, const char* name, int minutes, const AlertFacts& f, AlertTexts& out) {

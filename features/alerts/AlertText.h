@@ -20,9 +20,6 @@ struct AlertFacts {
   bool ListingRemoved = false;
   int SnipeKind = 0;
   int SnipeAmount = 0;
-  // The bid or purchase went out before the listing was found gone: it was
-  // not "not placed".
-  bool BidSent = false;
   // The end page could not be read: a won or lost verdict was taken from
   // the last page read before the end, and its texts say so.
   bool OutcomeNotRead = false;
@@ -38,8 +35,14 @@ struct AlertTexts {
 std::string EscapeHtml(const std::string& text);
 // The item page on the US site over plain HTTP.
 std::string AlertItemLink(const std::string& itemNumber);
-// The reason a lost alert gives, or "".
+// The reason a lost alert gives, or "". For a removed listing: its snipe
+// not placed, or its Buy It Now not made.
 std::string LostAlertReason(const AlertFacts& facts);
+// The line of its own (no lost alert) of a listing the site does not show
+// now that holds the user's snipe or Buy It Now (SnipeKind, SnipeAmount):
+// it stays set and is tried at its time, or, once its bid or purchase was
+// sent, how that ended cannot be read.
+std::string GoneListingLine(const AlertFacts& facts, bool sent);
 // Fills out for a kind (the row's name and minutes given); false and all
 // three empty for a kind without texts.
 bool BuildAlertTexts(int kind, const char* name, int minutes, const AlertFacts& facts, AlertTexts& out);

@@ -96,10 +96,17 @@ public:
     auction->EndTime = CurrentTime() + CTimeSpan(3 * 86400);
     return auction;
   }
-  // Takes the auction out as a refresh that finds it gone does, frees it
-  // and lets a new auction take its memory; the new one.
+  // Takes the auction out as a refresh that finds it gone does (an add's,
+  // with the eBay clock set: without it a snipe stays), frees it and lets
+  // a new auction take its memory; the new one.
   CAuctionItem* RemoveAndReuse(CAuctionItem* auction, const char* newNumber) {
+    CEbayClock& clock = GetEbayClock();
+    const CTime saved[2] = {clock.SyncLocalTime, clock.SyncEbayTime};
+    clock.SyncLocalTime = CurrentTime();
+    clock.SyncEbayTime = clock.SyncLocalTime;
     lifetime_test::RefreshFindsGone(grid.m_hWnd, auction);
+    clock.SyncLocalTime = saved[0];
+    clock.SyncEbayTime = saved[1];
     EXPECT_EQ(Sweep(), 1) << "the removed record is freed once nothing holds it";
     CAuctionItem* reused = Biddable(newNumber);
     EXPECT_EQ(static_cast<void*>(reused), static_cast<void*>(auction)) << "the memory is taken again";

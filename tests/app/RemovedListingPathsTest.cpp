@@ -26,6 +26,7 @@
 #include "engine/workers/RequestThreadPool.h"
 #include "features/alerts/AlertMessagesDlg.h"
 #include "tests/app/RecordLifetimeFixture.h"
+#include "tests/app/RemovedListingFixture.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/LogLines.h"
@@ -33,52 +34,97 @@
 
 namespace {
 
-constexpr char kUser[] = "sniper";
-constexpr char kGoneText[] = "no longer has this listing";
+using namespace removed_listing;
 
-// How a record stands when the refreshes begin.
+// Every line about a listing gone from the site holds this.
+constexpr char kGoneText[] = "this listing";
+constexpr char kLostAlert[] = "Alert - auction lost";
+
+constexpr char kStaysSet[] =
+    "Snipe of $16.00 on %s stays set: eBay does not show this listing now; it is tried at its time.";
+constexpr char kNotPlaced[] = "Snipe of $16.00 on %s not placed: eBay no longer has this listing.";
+
 struct RecordKind {
-  const char* name;
-  int state;
-  int snipeKind;
-  int maxBid;
-  const char* highBidder;  // the record's and the site's
-  bool ended;              // the site's page shows the end
-  bool deleted;            // in the Deleted view
-  void (*mark)(CAuctionItem&);
-  // What the user is told at the first "not found" ("%s": the item
-  // number); null: nothing.
-  const char* told;
+  RecordSetUp setUp;
+  // What the user is told at the first "not found" while the record stays
+  // ("%s": the item number); null: nothing.
+  const char* firstLine;
+  // The lost alert's reason when the snipe is over without having gone out
+  // (the record leaves, or more than 20 answers close it); null: none.
+  const char* lastWord;
   // Stays on the add's and the wake-up's paths too.
   bool kept;
+  // Holds a snipe or Buy It Now: stays on those paths while the clock is
+  // not set.
+  bool holdsSnipe;
 };
-
-void NoMark(CAuctionItem&) {}
 
 const RecordKind kKinds[] = {
-    {"OpenWithASnipe", kStatePending, kSnipeAtBidTime, 1600, "", false, false, &NoMark,
-     "Snipe of $16.00 on %s not placed: eBay no longer has this listing.", false},
-    {"OpenWithNothing", kStateOpen, kSnipeNone, 0, "", false, false, &NoMark, nullptr, false},
-    {"OpenWithABidSent", kStatePending, kSnipeAtBidTime, 1600, "", false, false,
-     [](CAuctionItem& a) { a.BidSubmitted = 1; },
-     "Snipe of $16.00 on %s was sent; eBay no longer has this listing.", true},
-    {"BuyItNowSent", kStateOpen, kSnipeBuyItNow, 0, "", false, false,
-     [](CAuctionItem& a) {
-       a.BidSubmitted = 1;
-       a.StatusFlags |= kStatusBinCommitted;
-     },
-     "Buy It Now of $25.00 on %s was sent; eBay no longer has this listing.", true},
-    {"Won", kStateWon, kSnipeAtBidTime, 1600, kUser, true, false, &NoMark, nullptr, true},
-    {"Lost", kStateLost, kSnipeAtBidTime, 1600, "rival", true, false, &NoMark, nullptr, true},
-    {"Bought", kStateWon, kSnipeBuyItNow, 0, kUser, true, false,
-     [](CAuctionItem& a) { a.StatusFlags |= kStatusBinCommitted; }, nullptr, true},
-    {"ClosedWithFees", kStateClosed, kSnipeNone, 0, "rival", true, false,
-     [](CAuctionItem& a) { a.EbayFees = 150; }, nullptr, true},
-    {"InTheDeletedView", kStatePending, kSnipeAtBidTime, 1600, "", false, true, &NoMark, nullptr, true},
+    {{"OpenWithASnipe", kStatePending, kSnipeAtBidTime, 1600, "", false, false, &NoMark},
+     kStaysSet,
+     kNotPlaced,
+     false,
+     true},
+    {{"OpenWithNothing", kStateOpen, kSnipeNone, 0, "", false, false, &NoMark},
+     nullptr,
+     nullptr,
+     false,
+     false},
+    {{"OpenWithAPreBid", kStatePending, kSnipeAtBidTime, 1600, "", false, false,
+      [](CAuctionItem& a) { a.BidSubmitted = 1; }},
+     kStaysSet,
+     kNotPlaced,
+     true,
+     true},
+    {{"OpenWithABidSent", kStatePending, kSnipeAtBidTime, 1600, "", false, false,
+      [](CAuctionItem& a) {
+        a.BidSubmitted = 1;
+        a.ItemFlags |= kItemBidSent;
+      }},
+     "Snipe of $16.00 on %s was sent; eBay no longer has this listing, so how it ended cannot be read.",
+     nullptr,
+     true,
+     true},
+    {{"BuyItNowSent", kStateOpen, kSnipeBuyItNow, 0, "", false, false,
+      [](CAuctionItem& a) {
+        a.BidSubmitted = 1;
+        a.StatusFlags |= kStatusBinCommitted;
+      }},
+     "Buy It Now of $25.00 on %s was sent; eBay no longer has this listing, so how it ended cannot be read.",
+     nullptr,
+     true,
+     true},
+    {{"Won", kStateWon, kSnipeAtBidTime, 1600, kUser, true, false, &NoMark}, nullptr, nullptr, true, true},
+    {{"Lost", kStateLost, kSnipeAtBidTime, 1600, "rival", true, false, &NoMark},
+     nullptr,
+     nullptr,
+     true,
+     true},
+    {{"Bought", kStateWon, kSnipeBuyItNow, 0, kUser, true, false,
+      [](CAuctionItem& a) { a.StatusFlags |= kStatusBinCommitted; }},
+     nullptr,
+     nullptr,
+     true,
+     true},
+    {{"ClosedWithFees", kStateClosed, kSnipeNone, 0, "rival", true, false,
+      [](CAuctionItem& a) { a.EbayFees = 150; }},
+     nullptr,
+     nullptr,
+     true,
+     false},
+    {{"InTheDeletedView", kStatePending, kSnipeAtBidTime, 1600, "", false, true, &NoMark},
+     nullptr,
+     nullptr,
+     true,
+     true},
 };
 
-// The grid notice the refresh comes back with.
-enum class Path { kRefresh = 5, kAdded = 21, kAddedMany = 77 };
+std::string Named(const char* text, const char* number) {
+  if (text == nullptr) return std::string();
+  char line[256];
+  std::snprintf(line, sizeof line, text, number);
+  return line;
+}
 
 // What the site answers, refresh after refresh.
 enum class Answers { kGoneOnce, kGoneThenRead, kGoneTwentyOneTimes };
@@ -99,142 +145,8 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   const char* path = info.param.path == Path::kRefresh ? "Code5"
                      : info.param.path == Path::kAdded ? "Code21"
                                                        : "Code77";
-  return std::string(kKinds[info.param.kind].name) + "_" + path;
+  return std::string(kKinds[info.param.kind].setUp.name) + "_" + path;
 }
-
-// The site's time now as eBay's (Pacific) clock reads it, which is what the
-// program keeps for eBay's time.
-CTime SiteEbayNow() {
-  const FakePacificTime p = ToPacific(std::time(nullptr));
-  return CTime(p.year, p.month, p.day, p.hour, p.minute, p.second);
-}
-
-bool HoldsRemovedMark(CAuctionItem* auction) {
-  char status[1024];
-  FormatItemStatus(auction, status, sizeof status, 1);
-  return std::string(status).find(", Removed") != std::string::npos;
-}
-
-// The grid over the program's collection with the real request queue; the
-// requests are run one by one on this thread by a real worker against the
-// fake site, as a worker thread runs them, so that every notice reaches the
-// grid's own handlers.
-class RemovedListingRefreshFixture : public RecordLifetimeFixture {
-public:
-  void SetUp() override {
-    RecordLifetimeFixture::SetUp();
-    ASSERT_EQ(InitCurlGlobal(), 0);
-    ASSERT_TRUE(site.Start());
-    RegisterAllFlows(site);
-    CAppSettings& settings = GetAppSettings();
-    m_savedCaFile = settings.CaFile;
-    m_savedConnectTo = settings.ConnectTo;
-    m_savedProxy = settings.UseProxy;
-    UseSiteRouting(settings, site);
-    LinkAuctionsWithRequestQueue();
-    GetRequestQueue().ReleaseDeferredRequests();
-    for (int i = 0; i < 2; ++i) {
-      m_infos[i].Index = i;
-      m_workers[i] = std::make_unique<CEbayWorker>(i, &m_dumps[i]);
-    }
-    m_savedClock[0] = GetEbayClock().SyncLocalTime;
-    m_savedClock[1] = GetEbayClock().SyncEbayTime;
-  }
-  void TearDown() override {
-    GetRequestQueue().ClearRequestQueue(1);
-    for (auto& worker : m_workers) worker.reset();
-    CAppSettings& settings = GetAppSettings();
-    CopyItemText(settings.CaFile, m_savedCaFile.c_str());
-    CopyItemText(settings.ConnectTo, m_savedConnectTo.c_str());
-    settings.UseProxy = m_savedProxy;
-    GetEbayClock().SyncLocalTime = m_savedClock[0];
-    GetEbayClock().SyncEbayTime = m_savedClock[1];
-    site.Stop();
-    CleanupCurlGlobal();
-    RecordLifetimeFixture::TearDown();
-  }
-
-  void SetClock(bool synchronised) {
-    CEbayClock& clock = GetEbayClock();
-    clock.SyncLocalTime = CurrentTime();
-    clock.SyncEbayTime = synchronised ? SiteEbayNow() : TimeNotSet.Get();
-  }
-
-  // The listing on the site and the record in the list (or the Deleted
-  // view) as the kind says.
-  CAuctionItem* Make(const RecordKind& kind, const std::string& number) {
-    site.WithState([&](FakeSiteState& s) {
-      FakeItem& item = s.AddItem(number, "Pocket watch", 1200, s.Now() + 3600);
-      item.seller = "oldsalt";
-      item.highBidder = kind.highBidder;
-      item.bidCount = 2;
-      item.fields["gone"] = "1";
-      if (kind.ended) item.fields["ended"] = "1";
-      return 0;
-    });
-    CAuctionItem* auction = Listed(number.c_str(), kind.state);
-    auction->SnipeKind = kind.snipeKind;
-    auction->MaxBid = kind.maxBid;
-    auction->LeadSeconds = kind.snipeKind == kSnipeAtBidTime ? 10 : 0;
-    auction->BuyItNowPrice = 2500;
-    auction->SetBidUserId(kUser, 0);
-    CopyItemText(auction->HighBidder, kind.highBidder);
-    kind.mark(*auction);
-    if (kind.deleted) {
-      // Deleted while its refresh was queued: the refresh still runs.
-      CObjectList& listed = ListedOf(GetAuctionList());
-      listed.DetachAt(listed.IndexOf(auction));
-      DeletedOf(GetAuctionList()).Add(auction);
-      auction->State |= kStateDeleted;
-    }
-    return auction;
-  }
-
-  void SiteHas(const std::string& number, bool has) {
-    site.WithState([&](FakeSiteState& s) { return s.items[number].fields["gone"] = has ? "0" : "1"; });
-  }
-
-  static bool IsListed(CAuctionItem* auction) {
-    CAuctionList& list = GetAuctionList();
-    if (!list.Lock(kLockData)) return false;
-    const bool listed = ListedOf(list).IndexOf(auction) >= 0 || DeletedOf(list).IndexOf(auction) >= 0;
-    list.Unlock(kLockData);
-    return listed;
-  }
-
-  // Queues the refresh of the path (with a second auction for the code
-  // that reports a list of several) and runs what the queue holds.
-  void Refresh(Path path, CAuctionItem* auction, CAuctionItem* companion) {
-    CObjectList items(auction, false);
-    if (path == Path::kAddedMany) items.Add(companion);
-    const int refreshKind = path == Path::kRefresh ? 0 : 1;
-    ASSERT_EQ(GetAuctionList().QueueItemRequests(0, grid.m_hWnd, items, 0, 0, refreshKind, 0, 60),
-              items.GetSize());
-    RunQueued();
-  }
-  void RunQueued() {
-    while (CRequest* request = GetRequestQueue().GetNextRequest(0, 0, 0))
-      GetRequestThreadPool().RunRequest(m_infos[0], *m_workers[0], request);
-    PumpPosted();
-  }
-  static void PumpPosted() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  }
-
-  FakeAuctionSite site;
-  CWorkerThreadInfo m_infos[2];
-  CPageDump m_dumps[2];
-  std::unique_ptr<CEbayWorker> m_workers[2];
-
-private:
-  std::string m_savedCaFile, m_savedConnectTo;
-  int m_savedProxy = 0;
-  CTime m_savedClock[2];
-};
 
 class RemovedListingPathsTest : public RemovedListingRefreshFixture,
                                 public ::testing::WithParamInterface<Row> {};
@@ -242,9 +154,9 @@ class RemovedListingPathsTest : public RemovedListingRefreshFixture,
 }  // namespace
 
 TEST_P(RemovedListingPathsTest, NothingTheUserOwnsLeavesAndAGoneSnipeIsToldOnce) {
-  const RecordKind& kind = kKinds[GetParam().kind];
+  const RecordKind& row = kKinds[GetParam().kind];
+  const RecordSetUp& kind = row.setUp;
   const Path path = GetParam().path;
-  const bool leaves = path != Path::kRefresh && !kind.kept;
   int serial = 0;
   for (bool synchronised : {true, false}) {
     for (Answers answers : {Answers::kGoneOnce, Answers::kGoneThenRead, Answers::kGoneTwentyOneTimes}) {
@@ -255,9 +167,11 @@ TEST_P(RemovedListingPathsTest, NothingTheUserOwnsLeavesAndAGoneSnipeIsToldOnce)
                    (answers == Answers::kGoneOnce       ? "not found once"
                     : answers == Answers::kGoneThenRead ? "not found, then read"
                                                         : "not found 21 times"));
+      // Without the clock no end is known to be ahead: a snipe stays.
+      const bool leaves = path != Path::kRefresh && !row.kept && (synchronised || !row.holdsSnipe);
       SetClock(synchronised);
       CAuctionItem* auction = Make(kind, number);
-      CAuctionItem* companion = Make(kKinds[1], std::string(number) + "7");
+      CAuctionItem* companion = Make(kKinds[1].setUp, std::string(number) + "7");
       SiteHas(companion->ItemNumber, true);
       ShowView(kind.deleted ? kViewDeleted : kViewAll);
 
@@ -269,15 +183,19 @@ TEST_P(RemovedListingPathsTest, NothingTheUserOwnsLeavesAndAGoneSnipeIsToldOnce)
         Refresh(path, auction, companion);
       }
 
-      // Told once, truly, however many answers came.
-      if (kind.told == nullptr) {
-        EXPECT_EQ(LogLinesWith(kGoneText, number), 0) << LogTextsWith(number);
-      } else {
-        char text[128];
-        std::snprintf(text, sizeof text, kind.told, number);
-        EXPECT_EQ(LogLinesWith(kGoneText, number), 1) << LogTextsWith(number);
-        EXPECT_EQ(LogLinesWith(text), 1) << LogTextsWith(number);
-      }
+      // Told once, in the words of what then happens to the snipe: it stays
+      // set (or its bid was sent), and only a snipe that is over without
+      // having gone out (the record left, or more than 20 answers closed
+      // it) is told as not placed, in a lost alert.
+      std::vector<std::string> told;
+      const bool closesByAnswers = path == Path::kRefresh && answers == Answers::kGoneTwentyOneTimes &&
+                                   IsOpenState(kind.state) && !kind.deleted;
+      if (!leaves && row.firstLine != nullptr) told.push_back(Named(row.firstLine, number));
+      const bool settled = row.lastWord != nullptr && (leaves || closesByAnswers);
+      if (settled) told.push_back(Named(row.lastWord, number));
+      EXPECT_EQ(LogLinesWith(kGoneText, number), static_cast<int>(told.size())) << LogTextsWith(number);
+      for (const std::string& line : told) EXPECT_EQ(LogLinesWith(line.c_str()), 1) << LogTextsWith(number);
+      EXPECT_EQ(LogLinesWith(kLostAlert, number), settled ? 1 : 0) << LogTextsWith(number);
       EXPECT_TRUE(IsListed(companion));
       if (leaves) {
         EXPECT_FALSE(IsListed(auction)) << "a record that holds nothing of the user's leaves on this path";
@@ -341,7 +259,7 @@ class RemovedListingTogetherTest : public RemovedListingRefreshFixture {};
 TEST_F(RemovedListingTogetherTest, TwoRefreshesAnsweringTogetherTellOnce) {
   SetClock(true);
   const std::string number = "330900000001";
-  CAuctionItem* auction = Make(kKinds[0], number);
+  CAuctionItem* auction = Make(kKinds[0].setUp, number);
   ShowView(kViewAll);
   CRequestQueue& queue = GetRequestQueue();
   CRequest* requests[2] = {};
@@ -371,9 +289,8 @@ TEST_F(RemovedListingTogetherTest, TwoRefreshesAnsweringTogetherTellOnce) {
   ASSERT_EQ(g_noticesHeld.load(), 2) << "both refreshes told the grid";
 
   EXPECT_EQ(LogLinesWith(kGoneText, number.c_str()), 1) << LogTextsWith(number.c_str());
-  EXPECT_EQ(LogLinesWith(
-                ("Snipe of $16.00 on " + number + " not placed: eBay no longer has this listing.").c_str()),
-            1);
+  EXPECT_EQ(LogLinesWith(Named(kStaysSet, number.c_str()).c_str()), 1);
+  EXPECT_EQ(LogLinesWith(kLostAlert, number.c_str()), 0);
   EXPECT_TRUE(IsListed(auction));
   EXPECT_TRUE(HoldsRemovedMark(auction));
 }

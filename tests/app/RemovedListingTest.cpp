@@ -1,8 +1,8 @@
 // The add's refresh that finds an auction's listing gone takes the auction
 // out for good when it holds nothing of the user's: one that still held the
 // user's snipe or Buy It Now is told in one line naming it, the amount and
-// the removal, before it leaves; any other leaves as quietly as before. A
-// won auction stays.
+// that it was not placed, as it leaves; any other leaves as quietly as
+// before. A won auction stays.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +14,27 @@
 #include "tests/support/AuctionListAccess.h"
 
 namespace {
-class RemovedListingTest : public RecordLifetimeFixture {};
+// With the eBay clock set (without it no end is known to be ahead, and a
+// snipe stays), as it was before the test.
+class RemovedListingTest : public RecordLifetimeFixture {
+public:
+  void SetUp() override {
+    RecordLifetimeFixture::SetUp();
+    CEbayClock& clock = GetEbayClock();
+    m_saved[0] = clock.SyncLocalTime;
+    m_saved[1] = clock.SyncEbayTime;
+    clock.SyncLocalTime = CurrentTime();
+    clock.SyncEbayTime = clock.SyncLocalTime;
+  }
+  void TearDown() override {
+    GetEbayClock().SyncLocalTime = m_saved[0];
+    GetEbayClock().SyncEbayTime = m_saved[1];
+    RecordLifetimeFixture::TearDown();
+  }
+
+private:
+  CTime m_saved[2];
+};
 }  // namespace
 
 TEST_F(RemovedListingTest, AGoneListingsSnipeIsToldOnceAndTheAuctionLeavesUnlessWon) {

@@ -10,6 +10,7 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionLine.h"
 #include "auctions/BidGroupList.h"
+#include "auctions/GoneListing.h"
 #include "site/Currency.h"
 #include "base/SyncObjects.h"
 
@@ -357,6 +358,64 @@ TEST_F(AuctionLineTest, OlderLayoutIsRead) {
   CAuctionItem b;
   EXPECT_EQ(ParseAuctionLine(OlderLine(), b), kLineFieldCount);
   EXPECT_EQ(ParseAuctionLineV1(OlderLine() + "extra\t", b), kLineFieldCount);
+}
+
+// A bid the site took, and what the user was told of a listing gone from
+// the site, come back after a save and a load inside the item flags field,
+// whose other bits are as they were; a file written before these marks
+// reads as its run left it (a listing counted not found was told).
+TEST_F(AuctionLineTest, ASentBidAndTheGoneListingsToldMarkComeBackFromTheFile) {
+  struct Case {
+    const char* name;
+    int state;
+    int itemFlags;
+    int notFound;
+    int told;
+    int storedFlags;  // field 4 as written
+    bool bidGoneOut;
+  } cases[] = {
+      {"outbid after a sent bid", 5, 512 | kItemBidSent, 0, kGoneUntold, 512 | kItemBidSent, true},
+      {"outbid, nothing sent", 5, 512, 0, kGoneUntold, 512, false},
+      {"gone, not yet told", 33, 1, 3, kGoneUntold, 1 | kItemFileGoneUntold, false},
+      {"gone, told once", 33, 1, 3, kGoneToldOnce, 1, false},
+      {"gone, told not placed", 33, 1, 3, kGoneToldSettled, 1 | kItemFileGoneSettled, false},
+      {"read again since", 33, 1, 0, kGoneUntold, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAuctionItem a;
+    Fill(a);
+    a.State = c.state;
+    a.ItemFlags = c.itemFlags;
+    a.NotFoundCount = c.notFound;
+    a.GoneTold = c.told;
+    std::string line;
+    std::vector<std::string_view> f = SplitLineFields(WriteAuctionLine(line, a, 1));
+    ASSERT_EQ(f.size(), 50u);
+    EXPECT_EQ(f[4], std::to_string(c.storedFlags));
+    CAuctionItem b;
+    ASSERT_EQ(ParseAuctionLine(line, b), kLineRead);
+    EXPECT_EQ(b.ItemFlags, c.itemFlags);
+    EXPECT_EQ(b.GoneTold, c.told);
+    EXPECT_EQ(HasBidGoneOut(b), c.bidGoneOut);
+    EXPECT_EQ(HoldsUserOutcome(b), c.bidGoneOut);
+    std::string again;
+    EXPECT_EQ(WriteAuctionLine(again, b, 1), line);
+  }
+
+  // As an earlier writer left a listing counted not found: told.
+  CAuctionItem a;
+  Fill(a);
+  a.GoneTold = kGoneToldOnce;
+  std::string line;
+  WriteAuctionLine(line, a, 1);
+  CAuctionItem b;
+  ASSERT_EQ(ParseAuctionLine(line, b), kLineRead);
+  EXPECT_EQ(b.GoneTold, kGoneToldOnce);
+  CAuctionItem old;
+  ASSERT_EQ(ParseAuctionLineV1(OlderLine(), old), kLineRead);
+  EXPECT_EQ(old.NotFoundCount, 2);
+  EXPECT_EQ(old.GoneTold, kGoneToldOnce);
 }
 
 TEST_F(AuctionLineTest, GroupLinesRoundTripWithEscapedNames) {

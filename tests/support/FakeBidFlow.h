@@ -12,6 +12,8 @@
 // An item whose end time passed, or with "ended" or "bid.ended" = "1",
 // answers "ended" (430 review, 530 result); "bid.ended" sets "ended" then.
 // A Buy It Now purchase ends the listing: "ended" and the end time now.
+// An item with "gone" = "1" (the listing removed) answers every bid and Buy
+// It Now page with the item page's "This Listing Is Unavailable".
 // Without a session the review and the confirmation answer a sign-in page.
 // values: "bid.arrivals" collects "<item>:<kind>:<site ms>" lines, one per
 // bid page request, kind "prebid", "confirm", "binreview", "binconfirm".

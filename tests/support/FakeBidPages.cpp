@@ -177,18 +177,25 @@ FakeResponse OfferPage(const FakeRequest& request, FakeSiteState& state) {
   auto it = state.items.find(number);
   if (it == state.items.end()) return Page("<p>This listing (" + number + ") is invalid or has ended.</p>");
   FakeItem& item = it->second;
+  // A listing the site no longer has: every bid and Buy It Now page says so
+  // as the item page does.
+  const bool gone = Field(item, "gone") == "1";
+  const FakeResponse goneAnswer = Page("<h1>This Listing Is Unavailable</h1>");
   if (command == "MakeBid") {
     const bool review = request.QueryValue("fp") == "2";
     Record(state, request, number, review ? "prebid" : "confirm");
+    if (gone) return goneAnswer;
     if (review) return Review(request, state, item, !request.FormValue("firedFilterId").empty());
     return Confirm(request, state, item);
   }
   if (command == "BinConfirm") {
     if (request.method == "GET") {
       Record(state, request, number, "binreview");
+      if (gone) return goneAnswer;
       return BuyItNowReview(request, state, item);
     }
     Record(state, request, number, "binconfirm");
+    if (gone) return goneAnswer;
     return BuyItNowConfirm(request, state, item);
   }
   return FakeResponse::NotFound();

@@ -327,6 +327,20 @@ std::vector<std::string> ReadListRowsOfOtherProcess(HWND list) {
   return rows;
 }
 
+std::vector<std::string> LinesHolding(const std::string& text, const std::string& what,
+                                      const std::string& also) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.find(what) != std::string::npos && line.find(also) != std::string::npos) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
 bool SavedAuction(const std::string& fileText, const std::string& number, CAuctionItem* auction) {
   size_t at = 0;
   while (at < fileText.size()) {

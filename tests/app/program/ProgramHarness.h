@@ -112,6 +112,11 @@ HWND FindDescendant(HWND top, int id, const char* className = nullptr);
 // gives the window with the control id inside it, once visible.
 HWND ShowPaneWith(HWND main, UINT pane, int id);
 
+// The lines of text (a log read whole) that hold what, and also also when
+// it is given.
+std::vector<std::string> LinesHolding(const std::string& text, const std::string& what,
+                                      const std::string& also = std::string());
+
 // The auction's record in a saved auction file; false when it is not there.
 bool SavedAuction(const std::string& fileText, const std::string& number, CAuctionItem* auction);
 

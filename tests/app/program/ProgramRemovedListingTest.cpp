@@ -3,7 +3,9 @@
 // gone: the refresh at start, Refresh All, F5 on its row, the requests of
 // its own bid, the wake-up refresh, the automatic round and the reload of
 // File > Open. The auction stays, marked as removed, on every path but the
-// wake-up's, which takes out an auction that holds nothing of the user's.
+// wake-up's, which takes out an auction that holds nothing of the user's;
+// the user reads that the snipe stays set, and "not placed" only where it
+// is so: the auction left, or its bid met the listing gone.
 // One start runs the paths in turn, each on an auction of its own that is
 // removed on the site just before its path runs. A won auction refreshed by
 // F5 while the site answers "not found" stays with its result, also after a
@@ -74,19 +76,6 @@ bool Leaves(const PathCase& c) {
 
 std::string TitleOf(const PathCase& c) {
   return std::string("Removed clock ") + (c.Number + 9);
-}
-
-std::vector<std::string> LinesHolding(const std::string& text, const std::string& what) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (line.find(what) != std::string::npos) lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
 }
 
 // Whether a request the site saw was about the auction (its page, its bid
@@ -346,33 +335,41 @@ TEST_F(ProgramRemovedListingTest, ASnipedListingRemovedOnTheSiteIsToldOnceAndSta
     EXPECT_EQ(saved, !Leaves(c)) << c.Name << "\n" << about;
   }
   const std::vector<FakeRequest> record = site.Requests();
+  size_t lostAlerts = 0;
   for (size_t i = 0; i < std::size(kPaths); ++i) {
     const PathCase& c = kPaths[i];
     // The amount's currency is the one last read from the site (none for
     // the auction gone before its first read).
-    std::vector<std::string> told = LinesHolding(
+    const std::vector<std::string> staysSet = LinesHolding(
+        log, std::string("16.00 on ") + c.Number + " stays set: eBay does not show this listing now");
+    const std::vector<std::string> notPlaced = LinesHolding(
         log, std::string("16.00 on ") + c.Number + " not placed: eBay no longer has this listing.");
-    // The own bid's auction may be found gone only once its bid's first
-    // step went to the site: then the alert says the bid was sent, and the
-    // log shows that step before it.
-    if (c.Path == RefreshPath::kOwnBid) {
-      const std::string sent =
-          std::string("16.00 on ") + c.Number + " was sent; eBay no longer has this listing.";
-      const std::vector<std::string> sentTold = LinesHolding(log, sent);
-      if (!sentTold.empty()) {
-        const size_t prepared = log.find(std::string("Prepare bid on auction ") + c.Number);
-        EXPECT_LT(prepared, log.find(sent)) << c.Name << ": told as sent before its bid went out\n" << log;
+    // The snipe is over without having gone out only when its auction left
+    // (the wake-up's refresh, which may also meet the own bid's auction) or
+    // its bid met the listing gone: then one "not placed", a lost alert,
+    // after at most one line that it stays set. Every other path keeps it
+    // set, and says so once.
+    const bool over = Leaves(c) || c.Path == RefreshPath::kOwnBid;
+    if (over) {
+      ASSERT_EQ(notPlaced.size(), 1u) << c.Name << "\n" << log;
+      EXPECT_NE(notPlaced[0].find("Alert - auction lost"), std::string::npos)
+          << c.Name << ": " << notPlaced[0];
+      EXPECT_LE(staysSet.size(), 1u) << c.Name << "\n" << log;
+      if (!staysSet.empty()) {
+        EXPECT_LT(log.find(staysSet[0]), log.find(notPlaced[0])) << c.Name;
       }
-      told.insert(told.end(), sentTold.begin(), sentTold.end());
+      ++lostAlerts;
+    } else {
+      EXPECT_TRUE(notPlaced.empty()) << c.Name << "\n" << log;
+      ASSERT_EQ(staysSet.size(), 1u) << c.Name << "\n" << log;
+      EXPECT_EQ(staysSet[0].find("Alert - auction lost"), std::string::npos) << c.Name << ": " << staysSet[0];
     }
-    ASSERT_EQ(told.size(), 1u) << c.Name << "\n" << log;
-    EXPECT_NE(told[0].find("Alert - auction lost"), std::string::npos) << c.Name << ": " << told[0];
     if (!Leaves(c)) continue;
     for (size_t r = seenAtLeave[i]; r < record.size(); ++r)
       EXPECT_FALSE(IsAbout(record[r], c.Number))
           << c.Name << ": asked for after it left: " << record[r].target;
   }
-  EXPECT_EQ(LinesHolding(log, "Alert - auction lost").size(), std::size(kPaths)) << log;
+  EXPECT_EQ(LinesHolding(log, "Alert - auction lost").size(), lostAlerts) << log;
   EXPECT_TRUE(LinesHolding(log, std::string(kWonNumber) + " not placed").empty()) << log;
 
   // After a restart the won auction is there with its result.

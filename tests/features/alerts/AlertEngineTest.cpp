@@ -766,28 +766,37 @@ TEST_F(AlertEngineTest, ARemovedListingsSnipeIsToldAsLostOrInTheLogAlone) {
   }
 }
 
-// A bid or purchase that went out before the listing was found gone is not
-// told as "not placed": the line says it was sent, whichever mark of the
-// record shows it went out.
-TEST_F(AlertEngineTest, ARemovedListingsSentBidIsToldAsSent) {
-  GetGlobalAlertSettings().Masks[2] = 0x13;
+// A listing the site does not show now that holds the user's snipe or Buy
+// It Now is told in a line of its own, in the log and the alert messages,
+// not as a lost alert (no sound, no mail, whatever the lost alert's
+// settings): it stays set, or its bid or purchase was sent and how it ended
+// cannot be read.
+TEST_F(AlertEngineTest, AGoneListingThatStaysIsToldInALineOfItsOwnNotAsLost) {
+  GetGlobalAlertSettings().Masks[2] = 0x13 | 0x04;
+  GetAlertKinds()[1].SoundFile[0] = 'x';
+  GetAlertKinds()[1].SoundFile[1] = '\0';
+  CopyItemText(GetAppSettings().eMailSendTo, "to@example.test");
+  PublishMail();
   const struct {
     const char* name;
     int snipeKind;
     int maxBid;
-    std::function<void(CAuctionItem&)> mark;
-    const char* reason;
+    bool sent;
+    const char* line;
   } rows[] = {
-      {"its form was submitted", kSnipeAtBidTime, 1600, [](CAuctionItem& a) { a.BidSubmitted = 1; },
-       "Snipe of $16.00 on 110022003300 was sent; eBay no longer has this listing."},
-      {"the file keeps it as the high bidder", kSnipeAtBidTime, 1600,
-       [](CAuctionItem& a) { a.State = kStateHighBidder; },
-       "Snipe of $16.00 on 110022003300 was sent; eBay no longer has this listing."},
-      {"the purchase was committed", kSnipeBuyItNow, 0,
-       [](CAuctionItem& a) { a.StatusFlags |= kStatusBinCommitted; },
-       "Buy It Now of $25.00 on 110022003300 was sent; eBay no longer has this listing."},
-      {"nothing went out", kSnipeAtBidTime, 1600, [](CAuctionItem&) {},
-       "Snipe of $16.00 on 110022003300 not placed: eBay no longer has this listing."},
+      {"a snipe that stays set", kSnipeAtBidTime, 1600, false,
+       "Snipe of $16.00 on 110022003300 stays set: eBay does not show this listing now; it is tried at its "
+       "time."},
+      {"a purchase that stays set", kSnipeBuyItNow, 0, false,
+       "Buy It Now of $25.00 on 110022003300 stays set: eBay does not show this listing now; it is tried at "
+       "its time."},
+      {"a bid that was sent", kSnipeAtBidTime, 1600, true,
+       "Snipe of $16.00 on 110022003300 was sent; eBay no longer has this listing, so how it ended cannot be "
+       "read."},
+      {"a purchase that was sent", kSnipeBuyItNow, 0, true,
+       "Buy It Now of $25.00 on 110022003300 was sent; eBay no longer has this listing, so how it ended "
+       "cannot "
+       "be read."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -797,11 +806,14 @@ TEST_F(AlertEngineTest, ARemovedListingsSentBidIsToldAsSent) {
     a.SnipeKind = row.snipeKind;
     a.MaxBid = row.maxBid;
     a.BuyItNowPrice = 2500;
-    row.mark(a);
-    EXPECT_EQ(GetAlertManager().RaiseListingRemovedAlert(&a), 1);
+    const size_t before = LogTexts(1).size();
+    const int queued = GetAlertManager().QueuedCount();
+    GetAlertManager().TellListingGone(&a, row.sent);
     const std::vector<std::string> logged = LogTexts(1);
-    ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged.back().find(row.reason), std::string::npos) << logged.back();
+    ASSERT_EQ(logged.size(), before + 1) << "one line";
+    EXPECT_EQ(logged.back(), row.line);
+    EXPECT_EQ(a.AlertValue, 0) << "not an alert of any kind";
+    EXPECT_EQ(GetAlertManager().QueuedCount(), queued) << "no sound and no mail";
   }
 }
 
