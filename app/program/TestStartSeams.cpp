@@ -1,6 +1,7 @@
 #include "app/program/TestStartSeams.h"
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "base/EventLog.h"
@@ -29,6 +30,11 @@ struct Hold {
 };
 }  // namespace
 
+std::string HoldLetGoEventName(DWORD processId) {
+  return "Tarnwick.Test.HoldDataLock.LetGo." +
+         std::to_string(processId != 0 ? processId : ::GetCurrentProcessId());
+}
+
 UINT GetHoldDataLockMessage() {
   return g_holdLockMessage;
 }
@@ -38,6 +44,10 @@ LRESULT HoldDataLockForTest(WPARAM holdMs) {
   const DWORD ms = Bounded(holdMs);
   auto hold = std::make_shared<Hold>();
   if (hold->taken == nullptr) return 0;
+  // Set just before the holder lets go, while it still holds the lock: a
+  // test that finds it clear after an answer knows the answer came first.
+  static const HANDLE letGo = ::CreateEventA(nullptr, TRUE, FALSE, HoldLetGoEventName().c_str());
+  if (letGo != nullptr) ::ResetEvent(letGo);
   std::thread([hold, ms] {
     LogEvent(kLogSystem, 0, nullptr, -1, 0, 0, "Test start: lock #1 to be held for %lu ms",
              static_cast<unsigned long>(ms));
@@ -45,6 +55,7 @@ LRESULT HoldDataLockForTest(WPARAM holdMs) {
     ::SetEvent(hold->taken);
     if (!hold->held) return;
     ::Sleep(ms);
+    if (letGo != nullptr) ::SetEvent(letGo);
     ReleaseLock(kLockData);
   }).detach();
   return ::WaitForSingleObject(hold->taken, kTakeWaitMs) == WAIT_OBJECT_0 && hold->held ? 1 : 0;
