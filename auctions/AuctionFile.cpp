@@ -13,6 +13,7 @@
 #include "settings/ProfileStore.h"
 #include "base/EventLog.h"
 #include "base/SafeText.h"
+#include "base/UiLockWait.h"
 
 namespace {
 constexpr char kSection[] = "Options\\General";
@@ -21,6 +22,8 @@ constexpr int kCannotOpen = kAuctionFileError;
 // Records whose lines a save copies under one hold of lock #1: a few
 // milliseconds of formatting, however long the list.
 constexpr size_t kSaveChunk = 250;
+// Lines a load reads between two looks at the windows (about as long).
+constexpr size_t kLoadChunk = 250;
 // About the length of one auction's line, to reserve the copy at once.
 constexpr size_t kSaveLineGuess = 320;
 
@@ -212,6 +215,9 @@ AuctionFileResult CAuctionFile::LoadFile(int backupFirst, int tellWindow) {
   // either.
   const AuctionFileResult cleared = ClearAuctions();
   if (!cleared.Done()) return cleared;
+  // Until the file is read the lists hold none of it: a save that the
+  // windows let in meanwhile (the session's end) must not write them.
+  SetUnloaded(FileName);
   // The copy is best effort: a backup that was not made costs no load. It
   // was logged, and the user is told with whatever the load has to say.
   std::string backupProblem;
@@ -276,6 +282,8 @@ AuctionFileResult CAuctionFile::LoadFrom(const std::string& path) {
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
       SetUnloaded(FileName);
       TellLoad("The file %s could not be read: it was not loaded and will not be saved over.", path);
+    } else {
+      SetUnloaded(std::string());
     }
     return kCannotOpen;
   }
@@ -323,8 +331,16 @@ AuctionFileResult CAuctionFile::ReadContent(const std::string& content) {
   // lists half grown.
   CObjectList auctions(true), deleted(true), groups(true);
   bool inGroups = false;
+  // A file of many thousand auctions takes a while to read: the windows
+  // answer what other threads send them between chunks of lines.
+  CUiLongWork windows("a load of the auction file");
+  size_t lines = 0;
   size_t at = StartsWith(content, kUtf8Mark) ? kUtf8Mark.size() : 0;
   for (bool first = true; at < content.size(); first = false) {
+    if (++lines % kLoadChunk == 0) {
+      if (BetweenLoadChunks) BetweenLoadChunks(static_cast<int>(lines - 1));
+      windows.LetWindowsRunNow();
+    }
     std::string_view line = NextLine(content, at);
     if (first && StartsWith(line, kAuctionFileHeader)) {
       Version = kCurrentVersion;
@@ -490,6 +506,8 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
 
   content.reserve(records.size() * kSaveLineGuess + groups.size() + (1 << 12));
   AppendHeader(content);
+  // Between two holds the windows answer what other threads send them.
+  CUiLongWork windows("a save of the auction file");
   const size_t size = records.size();
   for (size_t first = 0; first < size; first += kSaveChunk) {
     if (first > 0 && BetweenSaveHolds) BetweenSaveHolds(static_cast<int>(first));
@@ -501,7 +519,10 @@ bool CAuctionFile::CopyForSave(std::string& content, std::string& target) {
       AppendRecordLine(content, *records[i]);
     }
     ReleaseLock(kLockData);
-    if (end < size) LetLockWaitersIn(kLockData);
+    if (end < size) {
+      LetLockWaitersIn(kLockData);
+      windows.LetWindowsRunNow();
+    }
   }
   AppendUnreadAuctionLines(content);
   content.append(groups);
@@ -518,10 +539,19 @@ AuctionFileResult CAuctionFile::Save(FailureLog log) {
     // One save at a time, so that an older copy is never written over a
     // newer one; the copy is made under lock #1 and written after it is let
     // go, so that no thread waits for the disk.
-    std::lock_guard<std::mutex> one(SaveMutex);
+    std::lock_guard<std::recursive_mutex> one(SaveMutex);
     std::string content, target;
-    result =
-        CopyForSave(content, target) ? WriteFileReplacing(target, content, &ChunkWriter) : kAuctionFileBusy;
+    // A save that the windows let in while this one copied (the session's
+    // end, on this thread) has written a newer copy: this one copies again
+    // rather than write its older one over it.
+    bool copied = false;
+    for (;;) {
+      const uint64_t writtenBefore = SavesWritten.load();
+      copied = CopyForSave(content, target);
+      if (!copied || SavesWritten.load() == writtenBefore) break;
+      content.clear();
+    }
+    result = copied ? WriteFileReplacing(target, content, &ChunkWriter) : kAuctionFileBusy;
   }
   // Stamped only once written: the autosave's interval runs from here.
   if (result == 0) {
@@ -550,10 +580,23 @@ AuctionFileResult CAuctionFile::BackupAuctionFile() {
   BackupTime = CurrentTime();
   const std::string base = GetBaseName();
   const std::string target = MakeBackupPath(BackupFolder, base, BackupTime);
-  if (!AcquireLock(kLockData)) return NoBackup(kAuctionFileBusy, FileName, "the auction data were busy");
-  const BOOL copied = ::CopyFileA(FileName.c_str(), target.c_str(), FALSE);
+  // Copied as it is on disk, by a new file that takes the backup's place
+  // whole; no lock is held across the write (a save writes the file only
+  // inside its own copy and rename), and the windows answer what other
+  // threads send them between its pieces.
+  std::string content;
+  bool copied = ReadFileWhole(FileName, content);
+  if (copied) {
+    CUiLongWork windows("a backup of the auction file");
+    const FileChunkWriter piece = [&windows](HANDLE file, const char* data, DWORD size) {
+      DWORD written = 0;
+      const bool ok = ::WriteFile(file, data, size, &written, nullptr) && written == size;
+      windows.LetWindowsRunWhenDue();
+      return ok;
+    };
+    copied = WriteFileReplacing(target, content, &piece) == 0;
+  }
   const DWORD error = copied ? 0 : ::GetLastError();
-  ReleaseLock(kLockData);
   if (!copied) {
     char reason[MAX_PATH + 96];
     SafeFormat(reason, sizeof(reason), "it could not be copied into %s (Windows error %lu)",
@@ -592,6 +635,8 @@ AuctionFileResult CAuctionFile::RestoreBackup(const CBackupEntry& entry) {
   const std::string current = FileName;
   const AuctionFileResult cleared = ClearAuctions();
   if (!cleared.Done()) return cleared;
+  // Not saved over until the backup is read (see LoadFile).
+  SetUnloaded(current);
   const AuctionFileResult result = LoadFrom(entry.GetPath(BackupFolder));
   if (Store.AfterLoad) Store.AfterLoad();
   if (Store.TellWindow) Store.TellWindow();
@@ -621,6 +666,8 @@ const HookRecordRegistration kHookCensus("CAuctionFile", [](CHookCensus& census)
   TW_HOOK_ROW_MIXED(census, "AuctionFileStore", file.GetStore(), HoldRecords, LinkSource::kOwner, kStore);
   TW_HOOK_NAMED(census, "CAuctionFile", "BetweenSaveHolds", file.GetBetweenSaveHolds(), LinkSource::kDefault,
                 "a test seam; empty means nothing runs between two holds of a save");
+  TW_HOOK_NAMED(census, "CAuctionFile", "BetweenLoadChunks", file.GetBetweenLoadChunks(),
+                LinkSource::kDefault, "a test seam; empty means nothing runs between two chunks of a load");
   TW_HOOK_NAMED(census, "CAuctionFile", "FileDialog", file.GetFileDialog(), LinkSource::kDefault,
                 "a test seam; empty means the real file dialog");
 });

@@ -163,7 +163,7 @@ public:
 
   // Copies the current file to a new dated backup and thins the backups.
   // 0 when the backup was made, or when there is no file yet to copy;
-  // kAuctionFileBusy without the gate or lock #1, kAuctionFileBackupFailed
+  // kAuctionFileBusy without the gate, kAuctionFileBackupFailed
   // when the copy failed. What was not done is logged, and the answer's
   // message names the file and the reason.
   AuctionFileResult BackupAuctionFile();
@@ -200,6 +200,11 @@ public:
   // Called by Save between two holds of lock #1 (not held then), with the
   // number of records copied so far; tests meet the gap with it.
   void SetBetweenSaveHolds(std::function<void(int copied)> seam) { BetweenSaveHolds = std::move(seam); }
+  // Called by a load between two chunks of lines, with the number of lines
+  // read so far, before the windows are let run; tests meet the gap with
+  // it.
+  void SetBetweenLoadChunks(std::function<void(int read)> seam) { BetweenLoadChunks = std::move(seam); }
+  const std::function<void(int)>& GetBetweenLoadChunks() const { return BetweenLoadChunks; }
   // Stands in for the file dialog of AskFileName (tests choose the file and
   // meet the moment after it with it); empty: the real dialog.
   void SetFileDialog(std::function<int(std::string& result, int open)> seam) { FileDialog = std::move(seam); }
@@ -265,9 +270,12 @@ private:
   AuctionFileStore Store;
   FileChunkWriter ChunkWriter;
   std::function<void(int)> BetweenSaveHolds;
+  std::function<void(int)> BetweenLoadChunks;
   std::function<int(std::string&, int)> FileDialog;
-  // Held by Save from its copy to the end of its write.
-  std::mutex SaveMutex;
+  // Held by Save from its copy to the end of its write. Recursive: the copy
+  // lets the window thread's messages run, and the save at the session's
+  // end may come in there.
+  std::recursive_mutex SaveMutex;
   std::atomic<uint64_t> SavesWritten{0};
   std::vector<std::string> UnreadAuctionLines;
   std::vector<std::string> UnreadGroupLines;

@@ -4,6 +4,8 @@
 #include "base/LockOrder.h"
 #include "base/LogEntry.h"
 #include "base/SafeText.h"
+#include "base/UiLockWait.h"
+#include "base/UiThread.h"
 
 namespace {
 constexpr LONG kSemaphoreMax = 2147483647;
@@ -171,27 +173,28 @@ CSyncObjects& GetSyncObjects() {
   return objects;
 }
 
-namespace {
 // A wait that gave up is one line of the log, whatever the caller then does
 // (asks again and says so, or leaves its step for later): no lock is missed
 // silently. Not for lock #4, which the log itself takes.
-void NoteLockTimedOut(int n) {
+void LogLockNotHad(int n, DWORD waitedMs, const char* how) {
   if (n == kLockEventLog) return;
   static const char* const kNames[] = {"data", "request queue", "alerts", "event log", "settings"};
   const int index = (n < kLockData || n > kLockSettings ? kLockData : n) - 1;
-  LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "Lock #%d (%s) was not had within %lu ms", index + 1,
-           kNames[index], static_cast<unsigned long>(CSyncObjects::kLockWaitMs));
+  LogEvent(kLogErrors, 0, nullptr, -1, 0, 0, "Lock #%d (%s) was not had within %lu ms%s", index + 1,
+           kNames[index], static_cast<unsigned long>(waitedMs), how != nullptr ? how : "");
 }
-}  // namespace
 
 int AcquireLock(int n) {
+  // The windows' thread answers what other threads send it while it waits,
+  // and runs nothing of its own meanwhile; the bound stays the same.
+  if (IsRegisteredUiThread()) return AcquireLockLettingWindowsRun(n, CSyncObjects::kLockWaitMs);
   CheckLockOrder(n);
   bool timedOut = false;
   const int result = GetSyncObjects().LockMutex(n, &timedOut);
   if (result == 1)
     NoteLockTaken(n);
   else if (timedOut)
-    NoteLockTimedOut(n);
+    LogLockNotHad(n, CSyncObjects::kLockWaitMs, nullptr);
   return result;
 }
 int AcquireLockWithin(int n, DWORD timeoutMs) {

@@ -12,7 +12,8 @@
 // path. The locks are recursive for the thread that holds them. A wait gives
 // up after 5000 ms, writes one line to the event log (lock #4's own waits
 // excepted) and answers 0; the caller then asks again or leaves its work for
-// a later pass.
+// a later pass. On the registered UI thread the wait lets the windows paint
+// and answer what other threads send them meanwhile (base/UiLockWait.h).
 //
 // Lock order: a thread that holds a lock waits only for locks after it in
 //   auction file gate -> #5 settings -> #2 request queue -> #1 data
@@ -134,6 +135,9 @@ private:
 CSyncObjects& GetSyncObjects();
 
 int AcquireLock(int n);
+// The event log's line of a wait for lock n that gave up after waitedMs
+// (how, when given, ends it); none for lock #4, which the log takes.
+void LogLockNotHad(int n, DWORD waitedMs, const char* how);
 // A take of lock n that waits at most timeoutMs (0: only when it is free
 // now) and logs nothing when it gives up: for a caller that waits in short
 // slices and says itself what was not done.

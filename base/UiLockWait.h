@@ -1,13 +1,16 @@
 // The waits of the user-interface thread for what another thread holds (a
-// numbered lock, the auction file's gate, the housekeeping thread's pause):
-// bounded, made in short slices, and between them the thread paints its
-// windows and answers the messages other threads send it (a worker that
-// tells a window of its result waits for that answer), so that the windows
-// stay alive. Nothing else runs inside: posted messages, timers, the user's
-// input and commands stay queued for the thread's own loop and run after
-// the command that waits, and the sent messages' handlers leave their work
-// for then (framework/UiWaitGuard.h). UI thread.
+// numbered lock, the auction file's gate, the housekeeping thread's pause)
+// and its own long steps (a load, a save, a sort of many rows): bounded or
+// made in short slices, and between them the thread paints its windows and
+// answers the messages other threads send it (a worker that tells a window
+// of its result waits for that answer), so that the windows stay alive.
+// Nothing else runs inside: posted messages, timers, the user's input and
+// commands stay queued for the thread's own loop and run after the command
+// that waits, and the sent messages' handlers leave their work for then
+// (framework/UiWaitGuard.h). UI thread.
 #pragma once
+#include <optional>
+
 #include "framework/UiWaitGuard.h"
 #include "framework/Win.h"
 
@@ -27,9 +30,45 @@ private:
   int m_opened;
 };
 
+// A long step of the UI thread (a file's load or save, a sort of many
+// rows): LetWindowsRunWhenDue lets the windows run (LetWindowsRun) once
+// kLongWorkSliceMs have passed since they last did, so that they answer
+// what other threads send them at least that often; from the first time
+// they run to the step's end it is a wait of the thread (CUiThreadWait).
+// The caller calls it only where it holds no numbered lock (a handler it
+// lets run may take any): under one it does nothing, and the lock-order
+// checker is told (base/LockOrder.h). On any other thread it does nothing.
+class CUiLongWork {
+public:
+  static constexpr DWORD kLongWorkSliceMs = 50;
+
+  explicit CUiLongWork(const char* what);
+  CUiLongWork(const CUiLongWork&) = delete;
+  CUiLongWork& operator=(const CUiLongWork&) = delete;
+
+  void LetWindowsRunWhenDue();
+  // The same at once: between two chunks of a step, where a look costs
+  // little against the chunk.
+  void LetWindowsRunNow();
+  // Whether the windows ran at least once: what they handled may have
+  // changed what the step works on.
+  bool WindowsRan() const { return m_ran; }
+
+private:
+  const char* m_what;
+  bool m_uiThread;
+  DWORD m_last;
+  std::optional<CUiThreadWait> m_wait;
+  bool m_ran = false;
+};
+
 // 1 when lock n was taken within boundMs (the caller gives it back with
-// ReleaseLock), 0 when the bound passed or the program is ending; a bound
-// that passes is one line of the event log.
+// ReleaseLock); 0 when the bound passed, or when the program's end (the
+// exit event, a posted quit) comes while it waits. A take asked once the
+// end has begun is part of that end (the exit's second save) and waits its
+// bound. A bound that passes is one line of the event log. AcquireLock on
+// the registered UI thread is this wait with the locks' own bound, so every
+// take of a numbered lock there (records, lists, the lock switch) waits so.
 int AcquireLockLettingWindowsRun(int n, DWORD boundMs);
 // One round of what a wait lets through: the painting of the thread's
 // windows and the messages sent to it.

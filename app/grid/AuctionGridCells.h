@@ -4,6 +4,7 @@
 // grid, the export and the tests share them. User-interface thread; the
 // auction's fields are read without the data lock, as the grid draws.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@ int GetAuctionSecondLine(CAuctionItem* auction, char* text, int size);
 int CompareAuctions(CAuctionItem* a, CAuctionItem* b, int columnId);
 // The exchange sort: for each i and each j after it, items i and j trade
 // places when their comparison (negated when descending) is 0 or more.
-void ExchangeSortAuctions(CObjectList& list, int columnId, int ascending);
+// between, when given, is called after each i: the sort of many rows takes
+// long (its comparisons grow with the square of the rows).
+void ExchangeSortAuctions(CObjectList& list, int columnId, int ascending,
+                          const std::function<void()>& between = nullptr);
 
 // The search words of a text: split at blanks, upper-cased.
 std::vector<std::string> SplitSearchWords(const char* text);

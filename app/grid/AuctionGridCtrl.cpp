@@ -13,8 +13,10 @@
 #include "auctions/AuctionItem.h"
 #include "auctions/AuctionKey.h"
 #include "auctions/AuctionList.h"
+#include "auctions/AuctionListServices.h"
 #include "auctions/AuctionNotifyCodes.h"
 #include "base/LockCapabilities.h"
+#include "base/UiLockWait.h"
 #include "base/UiMessage.h"
 #include "base/UiMessageCodes.h"
 #include "resources/grid_ids.h"
@@ -28,6 +30,9 @@ constexpr int kRefreshPriority = 60;
 constexpr int kManualPriority = 20;
 constexpr DWORD kGridStyles = 0x2012;
 constexpr int kUiViewApplied = 44;
+// What a refresh that could not read its rows tells the user.
+constexpr char kRefreshBusyText[] =
+    "The auctions were not refreshed: the auction data is busy. Try again in a moment.";
 
 CAuctionGridCtrl* g_grid = nullptr;
 
@@ -44,6 +49,19 @@ private:
 void CopyList(const CObjectList& from, CObjectList& into) {
   while (!into.IsEmpty()) into.DetachAt(into.GetSize() - 1);
   for (CObject* object : from) into.Add(object);
+}
+
+// rows, ordered, brought in step with current: what is no longer in it is
+// dropped, and what came into it meanwhile follows in its order there.
+void KeepRowsOf(const CObjectList& current, CObjectList& rows) {
+  const std::unordered_set<const CObject*> now(current.begin(), current.end());
+  std::unordered_set<const CObject*> kept;
+  CObjectList result(false);
+  for (CObject* object : rows)
+    if (now.count(object) != 0 && kept.insert(object).second) result.Add(object);
+  for (CObject* object : current)
+    if (kept.count(object) == 0) result.Add(object);
+  CopyList(result, rows);
 }
 
 }  // namespace
@@ -290,17 +308,34 @@ void CAuctionGridCtrl::ApplyView(const ViewRecord& view) {
   CObjectList collected(false);
   // The collection's own lists are walked by the collection under lock #1.
   const CObjectList* from = m_view.ViewId == kViewDeleted || m_collection != nullptr ? nullptr : m_source;
-  GetAuctionList().CollectAuctions(collected, m_view.ViewId, m_view.GroupId, m_view.ListingKind, from,
-                                   nullptr, nullptr);
+  // The rows of a view of many thousand auctions take a while to collect,
+  // sort and show: the windows answer what other threads send them
+  // between the steps.
+  CUiLongWork windows("a view of the auction rows");
+  CAuctionList& list = GetAuctionList();
+  const uint64_t leavesBefore = list.GetLeaveSerial();
+  const int listedBefore = list.GetCount(), deletedBefore = list.GetDeletedCount();
+  list.CollectAuctions(collected, m_view.ViewId, m_view.GroupId, m_view.ListingKind, from, nullptr, nullptr);
   int direction = m_ascending;
   int column = HeaderSortColumn(&direction);
-  if (column >= 0) SortRows(column, direction, 0, &collected);
+  const bool sorted = column >= 0 && SortRows(column, direction, 0, &collected);
+  windows.LetWindowsRunWhenDue();
+  if ((sorted || windows.WindowsRan()) &&
+      (list.GetLeaveSerial() != leavesBefore || list.GetCount() != listedBefore ||
+       list.GetDeletedCount() != deletedBefore)) {
+    // Auctions came or left while the rows were sorted.
+    CObjectList now(false);
+    GetAuctionList().CollectAuctions(now, m_view.ViewId, m_view.GroupId, m_view.ListingKind, from, nullptr,
+                                     nullptr);
+    KeepRowsOf(now, collected);
+  }
   BeginUpdate();
   CopyList(collected, m_viewRows);
   CopyList(collected, m_shown);
   m_searchText.clear();
   EndUpdate();
   SetRowCount(true);
+  windows.LetWindowsRunWhenDue();
   if ((view.Mask & ViewRecord::kGroupValid) && m_notify != nullptr) {
     CUiMessage message;
     SendUiMessage(&message, m_notify, kUiViewApplied, &m_view, 0);
@@ -346,16 +381,30 @@ void CAuctionGridCtrl::ClearSearch() {
   SetRowCount(true);
 }
 
-void CAuctionGridCtrl::SortRows(int columnId, int ascending, int redraw, CObjectList* list) {
-  if (columnId == -1 || FindColumnDef(columnId) == nullptr) return;
+bool CAuctionGridCtrl::SortRows(int columnId, int ascending, int redraw, CObjectList* list) {
+  if (columnId == -1 || FindColumnDef(columnId) == nullptr) return false;
   WaitCursor wait;
   m_sortColumn = columnId;
   m_ascending = ascending != 0 ? 1 : 0;
   m_lastSorted = columnId;
+  // A resort that a message let in by the sort below asks for: the shown
+  // rows are being sorted already.
+  if (list == nullptr && m_sortingShown != 0) return false;
+  // Sorted aside: the sort of many rows lets the windows answer what other
+  // threads send them, and a row that a message adds or drops meanwhile is
+  // kept as it left it.
+  CObjectList sorted(false);
+  CopyList(list != nullptr ? *list : m_shown, sorted);
+  CUiLongWork windows("a sort of the auction rows");
+  if (list == nullptr) ++m_sortingShown;
+  ExchangeSortAuctions(sorted, columnId, m_ascending, [&windows] { windows.LetWindowsRunWhenDue(); });
+  if (list == nullptr) --m_sortingShown;
   BeginUpdate();
-  ExchangeSortAuctions(list != nullptr ? *list : m_shown, columnId, m_ascending);
+  if (list == nullptr && windows.WindowsRan()) KeepRowsOf(m_shown, sorted);
+  CopyList(sorted, list != nullptr ? *list : m_shown);
   EndUpdate();
   if (redraw) RedrawAll();
+  return windows.WindowsRan();
 }
 
 void CAuctionGridCtrl::ResortRows(CObjectList* list, int redraw) {
@@ -368,15 +417,28 @@ int CAuctionGridCtrl::RefreshAuctions(int manual, int allRows, int priority) {
     CopyList(m_shown, taken);
   else
     GetSelectedAuctions(taken);
+  if (taken.IsEmpty()) return 0;
   CObjectList kept(false);
-  for (CObject* object : taken) {
-    auto* auction = static_cast<CAuctionItem*>(object);
-    if (auction->GetActivity(1) != kActivityIdle || !auction->IsRefreshable()) continue;
-    if (allRows && IsClosedState(auction->GetState(1))) continue;
-    kept.Add(auction);
+  {
+    // Every row's activity and state in one hold of lock #1, not one take a
+    // row: while another thread holds the data, the command waits once (the
+    // window answering meanwhile) and then says so once.
+    CDataLockHold lock;
+    if (!lock.Held()) {
+      AskAuctionListUser(m_hWnd, kRefreshBusyText, "Tarnwick", MB_OK | MB_ICONWARNING);
+      return 0;
+    }
+    for (CObject* object : taken) {
+      auto* auction = static_cast<CAuctionItem*>(object);
+      // Left for good while the take waited: no longer the file's.
+      const int state = auction->GetState(0);
+      if ((state & kStateRemoved) != 0) continue;
+      if (auction->GetActivity(0) != kActivityIdle || !auction->IsRefreshable()) continue;
+      if (allRows && IsClosedState(state)) continue;
+      if (manual) auction->SetManualRefresh(1, 0);
+      kept.Add(auction);
+    }
   }
-  for (CObject* object : kept)
-    if (manual) static_cast<CAuctionItem*>(object)->SetManualRefresh(1, 1);
   if (kept.IsEmpty()) return 0;
   return GetAuctionList().QueueItemRequests(kGridSource, m_hWnd, kept, 0, 1, 0, 0,
                                             priority ? kManualPriority : kRefreshPriority);

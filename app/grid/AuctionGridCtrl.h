@@ -117,7 +117,11 @@ public:
   void RefreshView() { ApplyView(m_view); }
   int SearchAuctions(const char* text);
   void ClearSearch();
-  void SortRows(int columnId, int ascending, int redraw, CObjectList* list = nullptr);
+  // Sorts list (the shown rows when null) by the column; whether the
+  // windows ran meanwhile (a sort of many rows lets them answer what other
+  // threads send): the caller's list may then hold an auction that left,
+  // or lack one that came.
+  bool SortRows(int columnId, int ascending, int redraw, CObjectList* list = nullptr);
   void ResortRows(CObjectList* list, int redraw);
   int RefreshAuctions(int manual, int allRows, int priority);
 
@@ -287,6 +291,8 @@ private:
   int m_sortColumn = kColShipping;
   int m_lastSorted = -1;
   int m_ascending = 1;
+  // Set while the shown rows are being sorted.
+  int m_sortingShown = 0;
   HWND m_notify = nullptr;
   HWND m_detail = nullptr;
   ViewRecord m_view;

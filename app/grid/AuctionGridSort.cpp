@@ -88,7 +88,8 @@ int CompareAuctions(CAuctionItem* a, CAuctionItem* b, int columnId) {
   }
 }
 
-void ExchangeSortAuctions(CObjectList& list, int columnId, int ascending) {
+void ExchangeSortAuctions(CObjectList& list, int columnId, int ascending,
+                          const std::function<void()>& between) {
   std::vector<CObject*> items(list.begin(), list.end());
   const size_t n = items.size();
   for (size_t i = 0; i < n; ++i) {
@@ -98,6 +99,7 @@ void ExchangeSortAuctions(CObjectList& list, int columnId, int ascending) {
       if (!ascending) r = -r;
       if (r >= 0) std::swap(items[i], items[j]);
     }
+    if (between) between();
   }
   while (!list.IsEmpty()) list.DetachAt(list.GetSize() - 1);
   for (CObject* object : items) list.Add(object);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -53,13 +54,27 @@ LRESULT HoldOnAnotherThread(WPARAM holdMs, const char* what, std::function<bool(
 }
 }  // namespace
 
+std::string HoldLetGoEventName(DWORD processId) {
+  return "Tarnwick.Test.HoldDataLock.LetGo." +
+         std::to_string(processId != 0 ? processId : ::GetCurrentProcessId());
+}
+
 UINT GetHoldDataLockMessage() {
   return g_holdLockMessage;
 }
 
 LRESULT HoldDataLockForTest(WPARAM holdMs) {
+  if (!TestRoutingAllowed()) return 0;
+  // Set just before the holder lets go, while it still holds the lock: a
+  // test that finds it clear after an answer knows the answer came first.
+  static const HANDLE letGo = ::CreateEventA(nullptr, TRUE, FALSE, HoldLetGoEventName().c_str());
+  if (letGo != nullptr) ::ResetEvent(letGo);
   return HoldOnAnotherThread(
-      holdMs, "lock #1", [] { return AcquireLock(kLockData) != 0; }, [] { ReleaseLock(kLockData); });
+      holdMs, "lock #1", [] { return AcquireLock(kLockData) != 0; },
+      [] {
+        if (letGo != nullptr) ::SetEvent(letGo);
+        ReleaseLock(kLockData);
+      });
 }
 
 UINT GetHoldAuctionFileMessage() {

@@ -7,6 +7,8 @@
 // folder of its own and the test switch) answers them, any other start
 // ignores them. UI thread.
 #pragma once
+#include <string>
+
 #include "framework/Win.h"
 
 // "Tarnwick.Test.HoldDataLock", wParam the hold's length in ms (at most a
@@ -15,6 +17,10 @@
 // was not had.
 UINT GetHoldDataLockMessage();
 LRESULT HoldDataLockForTest(WPARAM holdMs);
+// The name of the manual-reset event that a hold sets just before its
+// holder lets go of lock #1 (and that the next hold clears), in the
+// process processId (0: this one).
+std::string HoldLetGoEventName(DWORD processId = 0);
 
 // "Tarnwick.Test.HoldAuctionFile", wParam the hold's length in ms (at most
 // a minute): another thread passes into the auction file's gate

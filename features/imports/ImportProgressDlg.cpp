@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/UiLockWait.h"
 #include "engine/imports/ImportRun.h"
 #include "resources/resource.h"
 #include "settings/ImportTask.h"
@@ -20,29 +21,22 @@ std::string Shown(const char* text) {
   return shown;
 }
 
-// Waits for a thread while the calling (UI) thread's windows go on being
-// served. A WM_QUIT seen meanwhile is posted again for the loop it was for.
-void WaitServingWindows(HANDLE thread) {
-  int quitCode = 0;
-  bool quit = false;
-  // Messages already waiting are served first, and the wait wakes for any
-  // input still queued: a plain wait wakes only for input that arrives
-  // after it began, and the windows would stand still until the thread
-  // ends.
-  do {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        quitCode = static_cast<int>(msg.wParam);
-        continue;
-      }
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-  } while (::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
-           WAIT_OBJECT_0 + 1);
-  if (quit) ::PostQuitMessage(quitCode);
+// Waits for a thread as the window thread's other waits do: its windows
+// paint and answer what other threads send them, and nothing of their own
+// runs meanwhile (the user's input, a command posted by the tray, a timer
+// wait for the end of the wait). A quit posted meanwhile does not end it:
+// the job the thread works on lives on the caller's stack.
+void WaitServingWindows(HANDLE thread, const char* what) {
+  // A message sent meanwhile ends a slice at once; after a quit the slices
+  // are short, as only the peek between them answers.
+  constexpr DWORD kSliceMs = 100;
+  constexpr DWORD kSliceAfterQuitMs = 30;
+  const CUiThreadWait windows(what);
+  while (::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+    if (WaitPumping(thread, kSliceMs)) continue;
+    LetWindowsRun();
+    ::WaitForSingleObject(thread, kSliceAfterQuitMs);
+  }
 }
 }  // namespace
 
@@ -84,9 +78,10 @@ int CImportProgressDlg::Run(ImportWorkFunction work, CImportTask* job, int showD
   // The job lives on the caller's stack: the worker (and a cancel thread
   // still waiting for it) must be gone before Run returns.
   // A cancelled worker may outlast the dialog by a little: the program's
-  // windows keep being served meanwhile.
-  WaitServingWindows(m_worker);
-  if (m_canceller) WaitServingWindows(m_canceller);
+  // windows paint and answer meanwhile, and what the user does then waits
+  // until this run has returned.
+  WaitServingWindows(m_worker, "a cancelled import's work");
+  if (m_canceller) WaitServingWindows(m_canceller, "a cancelled import's work");
   s_current.store(nullptr);
   s_running.store(false);
   return 1;

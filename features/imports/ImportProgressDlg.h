@@ -6,7 +6,10 @@
 // cooperative: a cancel thread sets the cancel signal of this dialog's run
 // and no other (the page loops look at it between pages, a loading page's
 // transfer aborts on it), waits for the worker to end (kCancelWaitMs at
-// most) and posts WM_WORKER_DONE; no thread is terminated.
+// most) and posts WM_WORKER_DONE; no thread is terminated. Run returns only
+// once the work has ended; a cancelled work that outlasts its dialog is
+// waited for as the window thread's other waits do (base/UiLockWait.h):
+// what the user or another program asks for meanwhile runs after Run.
 // Made and run on the UI thread; one interactive run at a time.
 #pragma once
 #include <atomic>

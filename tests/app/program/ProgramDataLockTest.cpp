@@ -5,19 +5,24 @@
 // answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "resources/eventlog_ids.h"
 #include "resources/itemdetail_ids.h"
 #include "resources/mainwindow_ids.h"
+#include "app/program/TestStartSeams.h"
 #include "resources/resource.h"
 #include "settings/ProfileStore.h"
+#include "tests/app/program/AuctionFileTexts.h"
 #include "tests/app/program/ProgramHarness.h"
 #include "tests/core/SnipeScenario.h"
 #include "tests/support/FakeAuctionSite.h"
 #include "tests/support/FakeSiteFlows.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -42,7 +47,7 @@ protected:
       s.AddItem(kLamp, "Storm lamp", 2500, s.Now() + 3600);
       return 0;
     });
-    PrepareProgramData(site, true, [] {
+    file = PrepareProgramData(site, true, [] {
       AddSnipe(kBell, 5000, 5);
       AddSnipe(kLamp, 6000, 5);
     });
@@ -52,6 +57,7 @@ protected:
 
   ProgramDataScope keepSettings;
   FakeAuctionSite site;
+  std::string file;
 };
 
 }  // namespace
@@ -130,4 +136,182 @@ TEST_F(ProgramDataLockTest, TheIdleWindowAnswersAndKeepsItsTextWhileAnotherThrea
     EXPECT_TRUE(PumpUntil([&] { return ClockText(main) != after; }, 10000)) << after;
     EXPECT_EQ(program.Close(), 0);
   }
+}
+
+namespace {
+constexpr char kHanded[] = "220000000303";
+constexpr char kOtherFilesAuction[] = "220000000304";
+constexpr DWORD kFortySeconds = 40000;
+
+// Has the program's test seam hold lock #1 for holdMs on another of its
+// threads; the event its holder sets just before it lets go, or null when
+// the hold was not had.
+HANDLE HoldDataLock(HWND main, DWORD processId, DWORD holdMs) {
+  DWORD_PTR held = 0;
+  if (::SendMessageTimeoutA(main, ::RegisterWindowMessageA("Tarnwick.Test.HoldDataLock"), holdMs, 0,
+                            SMTO_NORMAL, 30000, &held) == 0 ||
+      held != 1)
+    return nullptr;
+  return ::OpenEventA(SYNCHRONIZE, FALSE, HoldLetGoEventName(processId).c_str());
+}
+
+bool HoldEnded(HANDLE letGo) {
+  return ::WaitForSingleObject(letGo, 0) == WAIT_OBJECT_0;
+}
+
+// Sends the window a message every 250 ms, as other threads and programs
+// do, while a hold lasts: how many were sent while it lasted and how many
+// of those were answered only once it had ended (or not at all).
+class HoldPinger {
+public:
+  HoldPinger(HWND window, HANDLE letGo) : m_window(window), m_letGo(letGo) {
+    m_thread = std::thread([this] {
+      while (!m_stop.load() && !HoldEnded(m_letGo)) {
+        ++m_sent;
+        DWORD_PTR answer = 0;
+        const bool answered =
+            ::SendMessageTimeoutA(m_window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer) != 0;
+        if (!answered || HoldEnded(m_letGo)) ++m_late;
+        ::Sleep(250);
+      }
+    });
+  }
+  ~HoldPinger() { Stop(); }
+  void Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  int Sent() const { return m_sent.load(); }
+  int Late() const { return m_late.load(); }
+
+private:
+  HWND m_window;
+  HANDLE m_letGo;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_sent{0};
+  std::atomic<int> m_late{0};
+  std::thread m_thread;
+};
+
+// A visible box (a dialog-class window) of the process other than its
+// main window, or null.
+HWND BoxOf(DWORD processId, HWND main) {
+  struct Search {
+    DWORD pid;
+    HWND main;
+    HWND found;
+  } search = {processId, main, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        char name[16] = {};
+        ::GetClassNameA(window, name, sizeof(name));
+        if (owner != s->pid || window == s->main || std::string(name) != "#32770" ||
+            !::IsWindowVisible(window))
+          return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The box the process shows next, or null after timeoutMs.
+HWND NextBox(DWORD processId, HWND main, DWORD timeoutMs) {
+  HWND box = nullptr;
+  PumpUntil([&] { return (box = BoxOf(processId, main)) != nullptr; }, timeoutMs);
+  return box;
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+}  // namespace
+
+// Another thread holds the auction data for 40 s while the user opens
+// another file (a second start hands over an auction meanwhile), and again
+// while the user chooses Refresh All in the tray: the window answers every
+// message sent to it before the hold ends (the commands wait, bounded, and
+// say that they were not done); the second start's hand-over is taken, so
+// the start ends with 0, and its auction is added once, after the command,
+// to the file open then; Refresh All says once that the data is busy.
+TEST_F(ProgramDataLockTest, FileOpenHandOverAndRefreshAllAreAnsweredWhileAnotherThreadHoldsTheData) {
+  const std::string other = file.substr(0, file.rfind('\\')) + "\\Other.tw3";
+  ASSERT_TRUE(WriteWholeFile(other, AuctionFileText({kOtherFilesAuction})));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(""));
+  HWND main = program.Window();
+  const DWORD pid = program.ProcessId();
+  ASSERT_TRUE(program.Answers());
+
+  {
+    SCOPED_TRACE("File > Open and a second start");
+    HANDLE letGo = HoldDataLock(main, pid, kFortySeconds);
+    ASSERT_NE(letGo, nullptr) << "the program's holder did not get lock #1";
+    HoldPinger pinger(main, letGo);
+    ::PostMessageA(main, WM_COMMAND, ID_CMD_OPEN, 0);
+    ASSERT_TRUE(AnswerFileDialog(pid, "Open", other));
+    // Another start hands over an auction while the Open waits for the data.
+    EXPECT_EQ(RunProgramToEnd("\"<ADD_TW_ATEM><URL>" + std::string(kHanded) + "</URL></ADD_TW_END>\"", 60000),
+              0);
+    EXPECT_FALSE(HoldEnded(letGo)) << "the hand-over was answered only once the data were free";
+    EXPECT_EQ(BoxOf(pid, main), nullptr) << "the Open had ended before the hand-over came";
+    // The Open gives up, and says so once, while the data are still held.
+    HWND box = NextBox(pid, main, 60000);
+    ASSERT_NE(box, nullptr) << "the Open said nothing";
+    EXPECT_FALSE(HoldEnded(letGo)) << "the Open waited for the hold's end";
+    EXPECT_NE(MessageBoxText(box).find("not opened"), std::string::npos) << MessageBoxText(box);
+    pinger.Stop();
+    std::printf("File > Open: %d messages sent while the data were held, %d answered late\n", pinger.Sent(),
+                pinger.Late());
+    EXPECT_GT(pinger.Sent(), 0);
+    EXPECT_EQ(pinger.Late(), 0) << "of " << pinger.Sent() << " messages sent while the data were held";
+    // The hand-over's add waits for the command's end: the box is closed
+    // once the data are free, so that the add can be made.
+    ASSERT_EQ(::WaitForSingleObject(letGo, 60000), WAIT_OBJECT_0);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
+    // Added once, to the file that stayed open; the other file never had it.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          ::SendMessageA(main, WM_COMMAND, ID_CMD_SAVE, 0);
+          return ReadWholeFile(file).find(kHanded) != std::string::npos;
+        },
+        30000));
+    EXPECT_EQ(CountOf(ReadWholeFile(file), kHanded), 1);
+    EXPECT_EQ(ReadWholeFile(other).find(kHanded), std::string::npos);
+    EXPECT_EQ(BoxOf(pid, main), nullptr) << MessageBoxText(BoxOf(pid, main));
+    ::CloseHandle(letGo);
+  }
+
+  {
+    SCOPED_TRACE("the tray's Refresh All");
+    HANDLE letGo = HoldDataLock(main, pid, kFortySeconds);
+    ASSERT_NE(letGo, nullptr) << "the program's holder did not get lock #1";
+    HoldPinger pinger(main, letGo);
+    ::PostMessageA(main, WM_COMMAND, ID_CMD_TRAY_REFRESH_ALL, 0);
+    HWND box = NextBox(pid, main, 60000);
+    ASSERT_NE(box, nullptr) << "Refresh All said nothing";
+    EXPECT_FALSE(HoldEnded(letGo)) << "Refresh All waited for the hold's end";
+    EXPECT_NE(MessageBoxText(box).find("the auction data is busy"), std::string::npos) << MessageBoxText(box);
+    pinger.Stop();
+    std::printf("Refresh All: %d messages sent while the data were held, %d answered late\n", pinger.Sent(),
+                pinger.Late());
+    EXPECT_GT(pinger.Sent(), 0);
+    EXPECT_EQ(pinger.Late(), 0) << "of " << pinger.Sent() << " messages sent while the data were held";
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
+    // Said once: the command is over, and no other box follows.
+    ASSERT_TRUE(program.Answers());
+    EXPECT_EQ(BoxOf(pid, main), nullptr) << MessageBoxText(BoxOf(pid, main));
+    ASSERT_EQ(::WaitForSingleObject(letGo, 60000), WAIT_OBJECT_0);
+    ASSERT_TRUE(program.Answers());
+    EXPECT_EQ(BoxOf(pid, main), nullptr) << MessageBoxText(BoxOf(pid, main));
+    ::CloseHandle(letGo);
+  }
+  EXPECT_EQ(program.Close(), 0);
 }

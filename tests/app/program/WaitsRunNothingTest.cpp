@@ -23,14 +23,18 @@
 #include "base/LockCapabilities.h"
 #include "base/SyncObjects.h"
 #include "core/AppCore.h"
+#include "features/imports/ImportProgressDlg.h"
 #include "framework/UiWaitGuard.h"
 #include "resources/resource.h"
+#include "settings/ImportTask.h"
 #include "tests/app/program/AuctionFileTexts.h"
 #include "tests/app/program/MainWindowFixture.h"
 #include "tests/support/GateHolder.h"
 #include "tests/support/HandOverSend.h"
 #include "tests/support/HeldLock.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SentMessageWaiting.h"
 #include "tests/support/TestDataRoot.h"
 #include "tests/support/TestPaths.h"
 
@@ -347,4 +351,109 @@ TEST_F(WaitsRunNothingTest, TrayRefreshAllAndExitRunAfterFileOpenOnce) {
   const std::string onDisk = ReadWholeFile(b);
   EXPECT_NE(onDisk.find("460000000001"), std::string::npos);
   EXPECT_NE(onDisk.find("450000000001"), std::string::npos);
+}
+
+namespace {
+HANDLE g_importRelease = nullptr;
+HANDLE g_importStarted = nullptr;
+
+// Deaf to Cancel: ends only when the test lets it.
+int DeafImportWork(CImportTask&) {
+  ::SetEvent(g_importStarted);
+  ::WaitForSingleObject(g_importRelease, 60000);
+  return 1;
+}
+}  // namespace
+
+// An import cancelled while its work does not listen: the dialog closes at
+// the cancel limit and the run waits for the work. The tray's Exit chosen
+// then runs only once the run has returned, not inside it (where it would
+// close the windows of the command still on the stack).
+TEST_F(WaitsRunNothingTest, TrayExitDuringACancelledImportsWaitRunsAfterTheRun) {
+  OpenWindow();
+  const HWND window = dlg->m_hWnd;
+  const int modals = ModalsOpenedInsideWaits();
+  g_importRelease = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  g_importStarted = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(g_importRelease, nullptr);
+  ASSERT_NE(g_importStarted, nullptr);
+  std::atomic<bool> answered{false};
+  std::thread user([&] {
+    HWND progress = nullptr;
+    if (!Eventually([&] {
+          return (progress = ::FindWindowA("#32770", "Importing ( import limit 5 )")) != nullptr;
+        }) ||
+        ::WaitForSingleObject(g_importStarted, 10000) != WAIT_OBJECT_0) {
+      ::SetEvent(g_importRelease);
+      return;
+    }
+    ::SendMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(progress, IDCANCEL)));
+    // The dialog closes at the cancel limit; the run waits for its work.
+    for (int i = 0; i < 6000 && ::IsWindow(progress); ++i) ::Sleep(5);
+    ::PostMessageA(window, WM_COMMAND, ID_CMD_EXIT, 0);
+    DWORD_PTR answer = 0;
+    answered = ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer) != 0;
+    // Then the work ends.
+    ::SetEvent(g_importRelease);
+  });
+  CImportTask job;
+  CImportProgressDlg progress(window, 5);
+  EXPECT_EQ(progress.Run(&DeafImportWork, &job, 1), 1);
+  const bool endedInside = IsGone() || dlg->IsClosing();
+  user.join();
+
+  EXPECT_TRUE(answered.load()) << "the window did not answer while the run waited";
+  EXPECT_FALSE(endedInside) << "the tray's Exit ran inside the import's run";
+  EXPECT_EQ(ModalsOpenedInsideWaits(), modals) << LastModalOpenedInsideWait();
+  EXPECT_TRUE(PumpUntil([&] { return IsGone() || !::IsWindow(window); }, 10000))
+      << "the tray's Exit did not run after the import's run";
+  ::CloseHandle(g_importRelease);
+  ::CloseHandle(g_importStarted);
+}
+
+// File > Open of a file long enough to be read in chunks, paused by a seam
+// between two of them: a second start's hand-over sent during the pause is
+// answered before the next chunk is read, and its auction is added after
+// the command, once, to the file opened.
+TEST_F(WaitsRunNothingTest, AHandOverDuringALoadIsAnsweredBetweenChunksAndAddedAfterTheOpen) {
+  OpenWindow();
+  AddAuction("480000000001", kStateOpen);
+  CAuctionFile& file = GetAuctionFile();
+  ASSERT_EQ(file.SaveFile(1).Code(), 0);
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 600; ++i) numbers.push_back(std::to_string(490000000000LL + i));
+  const std::string b = WriteAuctionFile("LongLoad.tw3", numbers);
+  ChooseFile(b);
+  const std::string handed = "480000000777";
+  const std::string received = "Hand-over from another start: add the auction " + handed;
+  const int logged = LogLinesWith(received.c_str());
+  std::atomic<bool> taken{false};
+  std::thread start;
+  int pauses = 0;
+  bool answeredBeforeNextChunk = false;
+  file.SetBetweenLoadChunks([&](int) {
+    if (++pauses == 1) {
+      start = std::thread([&] { taken = SendHandOver(dlg->m_hWnd, handed, kHandOverMs); });
+      // The load goes on once the hand-over waits for its answer.
+      EXPECT_TRUE(UntilSentMessageWaits());
+    } else if (pauses == 2) {
+      answeredBeforeNextChunk = LogLinesWith(received.c_str()) > logged;
+    }
+  });
+  RunCommand(ID_CMD_OPEN);
+  file.SetBetweenLoadChunks(nullptr);
+  if (start.joinable()) start.join();
+
+  EXPECT_TRUE(taken.load());
+  EXPECT_GE(pauses, 2);
+  EXPECT_TRUE(answeredBeforeNextChunk) << "the hand-over waited for the rest of the load";
+  EXPECT_EQ(g_addsInCommand.load(), 0) << "the hand-over was added inside File > Open";
+  EXPECT_EQ(file.GetFileName(), b);
+  EXPECT_TRUE(PumpUntil([&] { return g_adds.load() == 1; }, 20000));
+  Pump();
+  const std::vector<std::string> listed = ListedNumbers();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), handed), 1);
+  EXPECT_EQ(listed.size(), numbers.size() + 1);
+  EXPECT_EQ(file.GetFileName(), b);
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "base/SyncObjects.h"
 #include "features/imports/ImportProgressDlg.h"
+#include "framework/UiWaitGuard.h"
 #include "framework/Win.h"
 #include "settings/ImportTask.h"
 #include "tests/features/imports/ImportWindowsFixture.h"
@@ -74,6 +76,8 @@ namespace {
 int g_secondRuns = 0;
 UINT_PTR g_secondTimer = 0;
 HWND g_firstDialog = nullptr;
+bool g_firstReturned = false;
+bool g_secondAskedInsideFirst = false;
 bool g_secondReturned = false;
 
 int CountedWork(CImportTask&) {
@@ -86,6 +90,7 @@ void CALLBACK StartSecondRun(HWND, UINT, UINT_PTR, DWORD) {
   // As the user can: once the first run's dialog has closed.
   if (::IsWindow(g_firstDialog) && ::IsWindowVisible(g_firstDialog)) return;
   ::KillTimer(nullptr, g_secondTimer);
+  g_secondAskedInsideFirst = !g_firstReturned;
   CImportTask job;
   CImportProgressDlg second(nullptr, 7);
   second.Run(&CountedWork, &job, 1);
@@ -94,26 +99,36 @@ void CALLBACK StartSecondRun(HWND, UINT, UINT_PTR, DWORD) {
 }
 }  // namespace
 
-TEST(ImportProgressCancelTest, NoNewRunStartsWhileACancelledOneIsStillStopping) {
+TEST(ImportProgressCancelTest, ASecondImportAskedWhileACancelledOneIsStoppingRunsOnceThatOneHasReturned) {
   // The cancelled run's dialog has closed but its work still runs (and the
-  // exit event it set is still set): a new import is refused with a word to
-  // the user instead of starting and ending at once, showing nothing.
+  // exit event it set is still set): what the user asks for then, a new
+  // import, waits until the first run has returned and then runs, instead
+  // of starting inside it (where it would be refused, or end at once).
   ASSERT_EQ(GetSyncObjects().CreateSyncObjects((".ipd" + std::to_string(::GetCurrentProcessId())).c_str()),
             0);
   g_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   g_started = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   g_workEnded = false;
   g_secondRuns = 0;
+  g_firstReturned = false;
+  g_secondAskedInsideFirst = false;
   g_secondReturned = false;
   std::string notice;
+  std::thread releaser;
   DialogWatch watch;
   watch.On("Importing ( import limit 5 )", [&](HWND dialog) {
     ASSERT_EQ(::WaitForSingleObject(g_started, 10000), WAIT_OBJECT_0);
+    const int waits = UiWaitsBegun();
     ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
-    // Once it is gone the first run waits for its work, serving the windows.
+    // The user asks for the next import as soon as the dialog is gone.
     g_firstDialog = dialog;
     g_secondTimer = ::SetTimer(nullptr, 0, 50, &StartSecondRun);
+    // The work ends once the first run waits for it, its dialog gone.
+    releaser = std::thread([dialog, waits] {
+      for (int i = 0; i < 12000 && (::IsWindow(dialog) || UiWaitsBegun() == waits); ++i) ::Sleep(5);
+      ::SetEvent(g_release);
+    });
   });
   watch.On("Import", [&](HWND dialog) {
     char text[256] = {};
@@ -129,13 +144,16 @@ TEST(ImportProgressCancelTest, NoNewRunStartsWhileACancelledOneIsStillStopping) 
   CImportTask job;
   CImportProgressDlg dialog(nullptr, 5);
   EXPECT_EQ(dialog.Run(&DeafWork, &job, 1), 1);
+  g_firstReturned = true;
+  const bool workEndedFirst = g_workEnded;
+  EXPECT_TRUE(PumpUntil([] { return g_secondReturned; }, 30000));
   ::SetEvent(g_release);
+  if (releaser.joinable()) releaser.join();
 
-  EXPECT_TRUE(g_secondReturned);
-  EXPECT_EQ(g_secondRuns, 0) << "a second run started while the first was stopping";
-  EXPECT_FALSE(watch.Seen("Importing ( import limit 7 )"));
-  EXPECT_NE(notice.find("still stopping"), std::string::npos) << notice;
-  EXPECT_TRUE(g_workEnded);
+  EXPECT_TRUE(workEndedFirst);
+  EXPECT_FALSE(g_secondAskedInsideFirst) << "the next import was asked for inside the first run's wait";
+  EXPECT_EQ(g_secondRuns, 1);
+  EXPECT_EQ(notice, "");
   EXPECT_EQ(WaitForProcessExit(0), 0);
   ::CloseHandle(g_release);
   ::CloseHandle(g_started);
