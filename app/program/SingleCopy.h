@@ -79,6 +79,10 @@ private:
     volatile LONG Ending;
     volatile LONGLONG Window;
   };
+  // Shared between copies of the program through the named section: its
+  // layout is fixed.
+  static_assert(sizeof(LONG) == 4 && sizeof(LONGLONG) == 8 && sizeof(CopyState) == 16,
+                "the published state is 16 bytes");
   DWORD FirstProcessId() const;
   // The state the copy with processId published; all zero when it
   // published none.
