@@ -185,8 +185,10 @@ public:
     AuctionItemPool::SetPoisonFreedRecords(true);
     CAuctionList& list = GetAuctionList();
     EXPECT_TRUE(ClearCollection(list));
-    lifetime_test::Sweep();
+    // A request an earlier test left queued holds its record: dropped
+    // first, so that the sweep leaves no record of that test behind.
     GetRequestQueue().ClearRequestQueue(1);
+    lifetime_test::Sweep();
     lifetime_test::Told().clear();
     savedServices = GetAuctionListServices();
     GetAuctionListServices().AskUser = &lifetime_test::TellYes;
@@ -207,8 +209,10 @@ public:
     list.NoticeWindow = savedNoticeWindow;
     list.Init(nullptr, savedOwner);
     EXPECT_TRUE(ClearCollection(list));
-    lifetime_test::Sweep();
+    // A request an earlier test left queued holds its record: dropped
+    // first, so that the sweep leaves no record of that test behind.
     GetRequestQueue().ClearRequestQueue(1);
+    lifetime_test::Sweep();
     if (list.Lock(kLockData)) {
       PendingOf(list).RemoveAll();
       list.Unlock(kLockData);
