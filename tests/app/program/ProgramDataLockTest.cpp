@@ -193,35 +193,10 @@ private:
   std::thread m_thread;
 };
 
-// A visible box (a dialog-class window) of the process other than its
-// main window, or null.
-HWND BoxOf(DWORD processId, HWND main) {
-  struct Search {
-    DWORD pid;
-    HWND main;
-    HWND found;
-  } search = {processId, main, nullptr};
-  ::EnumWindows(
-      [](HWND window, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        char name[16] = {};
-        ::GetClassNameA(window, name, sizeof(name));
-        if (owner != s->pid || window == s->main || std::string(name) != "#32770" ||
-            !::IsWindowVisible(window))
-          return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The box the process shows next, or null after timeoutMs.
-HWND NextBox(DWORD processId, HWND main, DWORD timeoutMs) {
+HWND NextBox(DWORD processId, DWORD timeoutMs) {
   HWND box = nullptr;
-  PumpUntil([&] { return (box = BoxOf(processId, main)) != nullptr; }, timeoutMs);
+  PumpUntil([&] { return (box = FindMessageBoxOf(processId)) != nullptr; }, timeoutMs);
   return box;
 }
 
@@ -259,9 +234,9 @@ TEST_F(ProgramDataLockTest, FileOpenHandOverAndRefreshAllAreAnsweredWhileAnother
     EXPECT_EQ(RunProgramToEnd("\"<ADD_TW_ATEM><URL>" + std::string(kHanded) + "</URL></ADD_TW_END>\"", 60000),
               0);
     EXPECT_FALSE(HoldEnded(letGo)) << "the hand-over was answered only once the data were free";
-    EXPECT_EQ(BoxOf(pid, main), nullptr) << "the Open had ended before the hand-over came";
+    EXPECT_EQ(FindMessageBoxOf(pid), nullptr) << "the Open had ended before the hand-over came";
     // The Open gives up, and says so once, while the data are still held.
-    HWND box = NextBox(pid, main, 60000);
+    HWND box = NextBox(pid, 60000);
     ASSERT_NE(box, nullptr) << "the Open said nothing";
     EXPECT_FALSE(HoldEnded(letGo)) << "the Open waited for the hold's end";
     EXPECT_NE(MessageBoxText(box).find("not opened"), std::string::npos) << MessageBoxText(box);
@@ -284,7 +259,7 @@ TEST_F(ProgramDataLockTest, FileOpenHandOverAndRefreshAllAreAnsweredWhileAnother
         30000));
     EXPECT_EQ(CountOf(ReadWholeFile(file), kHanded), 1);
     EXPECT_EQ(ReadWholeFile(other).find(kHanded), std::string::npos);
-    EXPECT_EQ(BoxOf(pid, main), nullptr) << MessageBoxText(BoxOf(pid, main));
+    EXPECT_EQ(FindMessageBoxOf(pid), nullptr) << MessageBoxText(FindMessageBoxOf(pid));
     ::CloseHandle(letGo);
   }
 
@@ -294,7 +269,7 @@ TEST_F(ProgramDataLockTest, FileOpenHandOverAndRefreshAllAreAnsweredWhileAnother
     ASSERT_NE(letGo, nullptr) << "the program's holder did not get lock #1";
     HoldPinger pinger(main, letGo);
     ::PostMessageA(main, WM_COMMAND, ID_CMD_TRAY_REFRESH_ALL, 0);
-    HWND box = NextBox(pid, main, 60000);
+    HWND box = NextBox(pid, 60000);
     ASSERT_NE(box, nullptr) << "Refresh All said nothing";
     EXPECT_FALSE(HoldEnded(letGo)) << "Refresh All waited for the hold's end";
     EXPECT_NE(MessageBoxText(box).find("the auction data is busy"), std::string::npos) << MessageBoxText(box);
@@ -307,10 +282,10 @@ TEST_F(ProgramDataLockTest, FileOpenHandOverAndRefreshAllAreAnsweredWhileAnother
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     // Said once: the command is over, and no other box follows.
     ASSERT_TRUE(program.Answers());
-    EXPECT_EQ(BoxOf(pid, main), nullptr) << MessageBoxText(BoxOf(pid, main));
+    EXPECT_EQ(FindMessageBoxOf(pid), nullptr) << MessageBoxText(FindMessageBoxOf(pid));
     ASSERT_EQ(::WaitForSingleObject(letGo, 60000), WAIT_OBJECT_0);
     ASSERT_TRUE(program.Answers());
-    EXPECT_EQ(BoxOf(pid, main), nullptr) << MessageBoxText(BoxOf(pid, main));
+    EXPECT_EQ(FindMessageBoxOf(pid), nullptr) << MessageBoxText(FindMessageBoxOf(pid));
     ::CloseHandle(letGo);
   }
   EXPECT_EQ(program.Close(), 0);

@@ -157,7 +157,9 @@ HWND FindMessageBoxOf(DWORD processId) {
   return FindWindowOfProcess(processId, [](HWND window) {
     char name[16] = {};
     ::GetClassNameA(window, name, sizeof(name));
-    return std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window) != FALSE;
+    // The main window is a dialog too, and is no box.
+    return std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window) != FALSE &&
+           ::GetPropA(window, MAKEINTATOM(GetStartupAtom())) == nullptr;
   });
 }
 

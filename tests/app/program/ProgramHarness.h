@@ -89,7 +89,8 @@ int RunProgramToEnd(const std::string& arguments, DWORD timeoutMs, DWORD* elapse
 // The main window of a process: the top-level window that carries the
 // program's start-up property.
 HWND FindProgramWindow(DWORD processId);
-// A visible message box (dialog class) of a process, or null; and the texts
+// A visible message box (dialog class) of a process other than its main
+// window, or null; and the texts
 // of its static controls, one per line.
 HWND FindMessageBoxOf(DWORD processId);
 // Answers the process's file dialog captioned caption (File > Open: "Open")
