@@ -1,7 +1,9 @@
 # Run as a script (cmake -P) by the WatchdogEndControl test: a test program
 # whose tests pass but which then does not end must fail its run, with the
 # watchdog's report of where its threads stand; the same program that ends
-# must pass. The probe's hang is planted by its environment.
+# must pass, and so must one that a thread stuck in its own end (holding the
+# runtime's lock of its keys) would keep from ending. The probe's hang is
+# planted by its environment.
 # -DRUN=<scripts/wine-test.sh> -DPROBE=<endhangprobe.exe>
 function(run_probe plant out_var rc_var)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env TW_PLANT_END_HANG=${plant} TW_TEST_END_WATCHDOG=5
@@ -36,6 +38,15 @@ if(NOT ended_rc STREQUAL "0")
 endif()
 if(ended MATCHES "WATCHDOG")
   string(APPEND problems "the watchdog spoke in the run without the hang\n")
+endif()
+
+run_probe(thread-end stuck stuck_rc)
+message(STATUS "With a thread stuck in its end (exit ${stuck_rc}):\n${stuck}")
+if(NOT stuck_rc STREQUAL "0")
+  string(APPEND problems "the run with a thread stuck in its end failed: ${stuck_rc}\n")
+endif()
+if(NOT stuck MATCHES "\\[  PASSED  \\] 1 test")
+  string(APPEND problems "the probe's test did not pass in the run with a thread stuck in its end\n")
 endif()
 
 if(problems)

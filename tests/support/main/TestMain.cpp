@@ -28,6 +28,14 @@ class BackgroundWorkAllowed : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override { CBackgroundTask::AllowNewWork(); }
 };
 
+// An object whose end the runtime keeps for the thread's end: its first
+// use makes the runtime's key for such ends, and the deletion of that key
+// is registered then, for the exit.
+struct ThreadEndRegistered {
+  ~ThreadEndRegistered() {}
+};
+thread_local ThreadEndRegistered t_threadEnd;
+
 void EndProcessNow() {
   std::fflush(nullptr);
   ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(g_result));
@@ -35,6 +43,11 @@ void EndProcessNow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The key for thread ends is made before the hook below, so that the hook
+  // runs before the key is deleted: a test's shut-down may end a thread by
+  // force while that thread ends (holding the runtime's lock of its keys),
+  // and the deletion would wait for that lock for ever.
+  static_cast<void>(&t_threadEnd);
   // Registered before any function-local static exists, so it runs after all
   // of them are destroyed.
   std::atexit(EndProcessNow);
