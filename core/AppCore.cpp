@@ -1,5 +1,7 @@
 #include "core/AppCore.h"
 
+#include <atomic>
+
 #include "base/HookCensus.h"
 #include <algorithm>
 #include <string>
@@ -74,9 +76,17 @@ CAppCore::~CAppCore() {
   UnlinkImportServicesFromCore(this);
 }
 
+namespace {
+std::atomic<bool> g_threadsEndedByForce{false};
+}  // namespace
+
 CAppCore& GetAppCore() {
   static CAppCore core;
   return core;
+}
+
+bool ThreadsEndedByForce() {
+  return g_threadsEndedByForce.load();
 }
 
 bool CAppCore::Sleep(DWORD ms) {
@@ -205,6 +215,7 @@ int CAppCore::Shutdown() {
   // in the middle of a transfer: the second save and the clean-up are left.
   const bool forced = m_terminated.load() != terminatedBefore || m_threadsForcedDown != 0 ||
                       (m_workers != nullptr && m_workers->GetTerminatedCount() != 0);
+  if (forced) g_threadsEndedByForce = true;
   if (!forced) {
     // Saved again once the threads stopped: what they changed in their last
     // seconds (a refresh's result, an account's cookie state) is kept.

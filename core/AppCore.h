@@ -282,3 +282,7 @@ private:
 };
 
 CAppCore& GetAppCore();
+// Whether a shut-down of the core had to end a thread by force. The process
+// then ends without the runtime's clean-up pass: a lock the ended thread
+// held (one of the runtime's own too) would be waited for there for ever.
+bool ThreadsEndedByForce();

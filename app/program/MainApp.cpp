@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "app/program/CompositionRoot.h"
 #include "app/program/MainDlg.h"
 #include "app/program/SingleCopy.h"
+#include "core/AppCore.h"
 #include "engine/executor/SystemClock.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileStore.h"
@@ -328,7 +330,15 @@ int CMainApp::ExitInstance() {
   m_singleCopy.Release();
   if (m_restartRequested) StartRestartCommand();
   ::OleUninitialize();
-  return CWinApp::ExitInstance();
+  const int code = CWinApp::ExitInstance();
+  if (ThreadsEndedByForce()) {
+    // Everything is saved and the restart, if any, has begun. A thread
+    // ended by force may have held one of the runtime's locks, which the
+    // runtime's own end would wait for for ever: the process ends here.
+    std::fflush(nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+  }
+  return code;
 }
 
 void CMainApp::StartRestartCommand() {
