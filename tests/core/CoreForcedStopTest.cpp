@@ -45,6 +45,10 @@ TEST_F(CoreForcedStopTest, AlertThreadEndedByForceCountsAsAForcedStopAndSkipsThe
     EXPECT_EQ(m_core->GetTerminatedThreads(), c.terminated);
     const std::string text = ReadWholeFile(GetAuctionFile().GetFileName());
     EXPECT_EQ(text.find("Changed after the first save") != std::string::npos, c.secondSave);
+    // The process is then ended without the runtime's clean-up pass.
+    if (c.terminated != 0) {
+      EXPECT_TRUE(ThreadsEndedByForce());
+    }
   }
   GetCoreServices().StopAlertThread = nullptr;
 }
